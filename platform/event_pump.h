@@ -1,0 +1,20 @@
+#pragma once
+// "Let pending window messages run": the one call that long work makes between steps so that the
+// window repaints and the Stop button stays usable. It is time-sliced: a call that comes within a
+// few milliseconds of the last real pump returns at once, so hot loops may call it per block.
+
+#include <functional>
+
+namespace strovia::platform {
+
+// What one real pump does. The Qt backend installs QCoreApplication::processEvents; without a
+// display there is nothing to pump and the default does nothing.
+void setEventPumpBackend(std::function<void()> pumpOnce);
+
+// Runs the backend now, ignoring the time slice (used where one pass must surely happen).
+void pumpEventsNow();
+
+}  // namespace strovia::platform
+
+// The system's name for the pump.
+void DoEvents();

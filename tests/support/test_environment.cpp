@@ -1,0 +1,112 @@
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace strovia::test {
+namespace {
+
+fs::path g_sandbox;
+
+fs::path createSandbox() {
+  std::string pattern = (fs::temp_directory_path() / "strovia-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create the test sandbox");
+  return fs::path(pattern);
+}
+
+void setEnv(const char* name, const fs::path& value) {
+  fs::create_directories(value);
+  setenv(name, value.c_str(), 1);
+}
+
+// Installs the sandbox before the first test and removes it after the last.
+class SandboxEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_sandbox = createSandbox();
+    setEnv("HOME", g_sandbox / "home");
+    setEnv("XDG_CONFIG_HOME", g_sandbox / "home/.config");
+    setEnv("XDG_DATA_HOME", g_sandbox / "home/.local/share");
+    setEnv("XDG_CACHE_HOME", g_sandbox / "home/.cache");
+    setEnv("XDG_STATE_HOME", g_sandbox / "home/.local/state");
+    setEnv("XDG_RUNTIME_DIR", g_sandbox / "runtime");
+    fs::permissions(g_sandbox / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    setEnv("STROVIA_HOME", g_sandbox / "app/Strovia");
+    fs::create_directories(g_sandbox / "app/Common/language");
+    fs::create_directories(g_sandbox / "app/temp");
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!std::getenv("STROVIA_KEEP_SANDBOX")) fs::remove_all(g_sandbox, ec);
+  }
+};
+
+const auto* const g_registered = ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);
+
+}  // namespace
+
+const fs::path& sandboxRoot() { return g_sandbox; }
+
+fs::path makeTempDir(const std::string& hint) {
+  static std::atomic<int> counter{0};
+  fs::path dir = g_sandbox / "tmp" / (hint + "-" + std::to_string(++counter));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int runProgram(const std::vector<std::string>& argv, std::string* output) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string collected;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) collected.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = collected;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace strovia::test

@@ -1,0 +1,26 @@
+#pragma once
+// Every test process runs in a sandbox: STROVIA_HOME, HOME and the XDG folders point to a fresh
+// temporary folder, so no test ever reads or writes the user's real files.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+// The sandbox root of this test process (created by the test main before any test runs).
+const std::filesystem::path& sandboxRoot();
+
+// A fresh, empty folder below the sandbox, unique per call; removed with the sandbox.
+std::filesystem::path makeTempDir(const std::string& hint = "t");
+
+// Writes `bytes` to `path` (parents created), replacing it.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The whole content of `path`; throws when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// Runs a program with arguments (no shell), returns its exit status; output goes to `output` when given.
+int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+}  // namespace strovia::test
