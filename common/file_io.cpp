@@ -1,0 +1,145 @@
+#include "common/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace strovia::fileio {
+namespace {
+
+FaultHook& faultHook() {
+  static FaultHook hook;
+  return hook;
+}
+
+int injectedFault(Operation operation) {
+  const FaultHook& hook = faultHook();
+  return hook ? hook(operation) : 0;
+}
+
+[[noreturn]] void fail(int error, const std::string& what, const fs::path& path) {
+  throw std::system_error(error, std::generic_category(), what + " " + path.string());
+}
+
+}  // namespace
+
+void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File File::openForReading(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "cannot open", path);
+  File file(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail(errno, "cannot read the size of", path);
+  if (S_ISDIR(info.st_mode)) fail(EISDIR, "cannot read", path);
+  return file;
+}
+
+File File::createFresh(const fs::path& path, unsigned mode) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail(errno, "cannot delete", path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) fail(errno, "cannot create", path);
+  return File(fd, path);
+}
+
+std::uint64_t File::size() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(errno, "cannot read the size of", path_);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t File::read(void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    if (const int fault = injectedFault(Operation::Read)) fail(fault, "cannot read", path_);
+    const ssize_t n = ::read(fd_, out + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "cannot read", path_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void File::writeAll(const void* data, std::size_t size) {
+  const auto* in = static_cast<const char*>(data);
+  while (size > 0) {
+    if (const int fault = injectedFault(Operation::Write)) fail(fault, "cannot write", path_);
+    const ssize_t n = ::write(fd_, in, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "cannot write", path_);
+    }
+    in += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void File::sync() {
+  if (::fsync(fd_) != 0) fail(errno, "cannot flush", path_);
+}
+
+void File::close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) fail(errno, "cannot close", path_);
+}
+
+void renameFile(const fs::path& from, const fs::path& to) {
+  if (const int fault = injectedFault(Operation::Rename)) fail(fault, "cannot rename to", to);
+  if (::rename(from.c_str(), to.c_str()) != 0) fail(errno, "cannot rename to", to);
+}
+
+ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
+  // A hidden name beside the target, so the rename stays on one file system. Long names are cut
+  // to leave room for the suffix within the 255-byte name limit.
+  std::string name = "." + target.filename().string().substr(0, 200) + ".XXXXXX";
+  std::string pattern = (target.parent_path() / name).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) fail(errno, "cannot create a temporary file for", target);
+  temporary_ = pattern;
+  file_ = File(fd, temporary_);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  file_ = File();
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+}
+
+void ReplacingFile::write(const void* data, std::size_t size) { file_.writeAll(data, size); }
+
+void ReplacingFile::commit(bool sync) {
+  if (sync) file_.sync();
+  file_.close();
+  renameFile(temporary_, target_);
+  committed_ = true;
+}
+
+}  // namespace strovia::fileio

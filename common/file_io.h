@@ -1,0 +1,88 @@
+#pragma once
+// Plain POSIX file access for code that must tell a read error from the end of a file and must
+// never leave a half-written file in place of a good one.
+//
+// Every read, write and rename made through these helpers passes one test seam, so tests can make
+// the n-th of them fail (tests/support/failing_io.h) and check that the caller reports the failure
+// and keeps the old data.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace strovia::fileio {
+
+enum class Operation { Read, Write, Rename };
+
+// Test seam: called before each read, write and rename; a non-zero errno value makes that
+// operation fail with it. An empty hook (the default) lets everything through.
+using FaultHook = std::function<int(Operation)>;
+void setFaultHook(FaultHook hook);
+
+// An open file descriptor, closed on destruction. Failures throw std::system_error whose text
+// names the file.
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // An existing file, read-only. A missing file is an error, never created.
+  static File openForReading(const std::filesystem::path& path);
+  // A new file at `path`; a file or link of that name is removed first, and the new one is created
+  // exclusively, so a link planted there is never followed. `mode` is filtered by the umask.
+  static File createFresh(const std::filesystem::path& path, unsigned mode = 0666);
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::filesystem::path& path() const { return path_; }
+  std::uint64_t size() const;
+
+  // Reads until `size` bytes are in or the file ends; fewer bytes mean the end was reached.
+  // A failing read is an error, never taken for the end of the file.
+  std::size_t read(void* buffer, std::size_t size);
+  void writeAll(const void* data, std::size_t size);
+  void sync();
+  // Closes and reports a failing close (which can carry a delayed write error).
+  void close();
+
+ private:
+  friend class ReplacingFile;
+  File(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// Writes a file under a temporary name in the target's folder and renames it over the target on
+// commit(), so the target holds either its old content or the whole new content, never a part.
+// A ReplacingFile destroyed without commit() removes its temporary file. Reading the target while
+// it is being replaced is safe, which lets a file be rewritten from itself. The new file has
+// mode 0600: the files written this way hold backup data.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::filesystem::path& target);
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+
+  void write(const void* data, std::size_t size);
+  // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
+  void commit(bool sync);
+
+  const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  File file_;
+  bool committed_ = false;
+};
+
+// Renames through the test seam; throws std::system_error.
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace strovia::fileio
