@@ -115,6 +115,17 @@ TEST(BlowfishCore, OnlyTheFirst72KeyBytesCountAndShortKeysRepeat) {
             encryptHex<BlowfishArrangement::System>("abd", "0011223344556677"));
 }
 
+// The system's packing keeps only the first byte of each key word and the running "or" of the
+// others, so keys that differ only in bits already set by an earlier byte of the same word give the
+// same tables. Stored archives depend on it; it is shown here so nobody "fixes" it.
+TEST(BlowfishCore, SystemKeyPackingMakesSomeKeysEquivalent) {
+  // "=s3c" and "=S3c" both pack to 0x3D7F7F7F.
+  EXPECT_EQ(encryptHex<BlowfishArrangement::System>("K7;w=s3cretDm/3#", "0000000000000000"),
+            encryptHex<BlowfishArrangement::System>("K7;w=S3cretDm/3#", "0000000000000000"));
+  EXPECT_NE(encryptHex<BlowfishArrangement::Published>("K7;w=s3cretDm/3#", "0000000000000000"),
+            encryptHex<BlowfishArrangement::Published>("K7;w=S3cretDm/3#", "0000000000000000"));
+}
+
 TEST(BlowfishCore, AgreesWithTheReferenceForRandomKeysAndBlocks) {
   std::mt19937 random(20240607);
   for (int round = 0; round < 6; ++round) {
