@@ -1,0 +1,95 @@
+#include "crypto/file_split.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_io.h"
+#include "crypto/join_script.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+using strovia::fileio::File;
+
+namespace QVZ_FileSplit {
+namespace {
+
+constexpr const char* kPlace = "SplitFiles of Modul QVZ_FileSplit";
+constexpr std::int64_t kMostParts = 32766;
+// Each part is copied through this much memory, whatever the part size.
+constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string DetermineDirectory(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string DetermineFilename(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize) {
+  long step = 1;
+  try {
+    step = 2;
+    if (chunkSize < 0) throw strovia::Error(5, "Invalid procedure call: the part size is negative");
+
+    step = 4;
+    const std::string fileName = DetermineFilename(sourcePath);
+    if (fileName.empty()) throw strovia::Error(53, "File not found: " + sourcePath + " names no file");
+    File source = File::openForReading(sourcePath);
+    const std::uint64_t sourceSize = source.size();
+    if (sourceSize > 0 && chunkSize == 0) {
+      throw strovia::Error(5, "Invalid procedure call: a part size of 0 cannot hold " + sourcePath);
+    }
+    if (chunkSize > 0 && (sourceSize + chunkSize - 1) / static_cast<std::uint64_t>(chunkSize) > kMostParts) {
+      throw strovia::Error(6, "Overflow: " + sourcePath + " would need more than 32,766 parts");
+    }
+
+    step = 6;
+    fs::create_directories(destinationFolder);
+    const fs::path destination(destinationFolder);
+
+    step = 7;
+    std::vector<char> buffer(std::min<std::size_t>(kCopyBufferSize, static_cast<std::size_t>(chunkSize)));
+    std::uint64_t totalSize = 0;
+    int part = 1;
+    while (chunkSize > 0) {
+      // The part is created only once there is data for it, so a source of exactly k parts gives k.
+      std::size_t got = source.read(buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (part > kMostParts) throw strovia::Error(6, "Overflow: " + sourcePath + " needs more than 32,766 parts");
+      File output = File::createFresh(destination / (fileName + "." + std::to_string(part)));
+      std::uint64_t inPart = 0;
+      while (got > 0) {
+        output.writeAll(buffer.data(), got);
+        inPart += got;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), chunkSize - inPart));
+        got = wanted == 0 ? 0 : source.read(buffer.data(), wanted);
+      }
+      output.sync();
+      output.close();
+      totalSize += inPart;
+      ++part;
+    }
+
+    step = 8;
+    source.close();
+
+    step = 9;
+    const std::string script = strovia::crypto::joinScriptText(fileName, part - 1, totalSize);
+    File scriptFile = File::createFresh(destination / (fileName + ".sh"), 0777);
+    scriptFile.writeAll(script.data(), script.size());
+    scriptFile.close();
+    return true;
+  } catch (...) {
+    strovia::reportCurrentException(kPlace, step);
+    return false;
+  }
+}
+
+}  // namespace QVZ_FileSplit

@@ -1,0 +1,30 @@
+#pragma once
+// QVZ_FileSplit: cuts a file that is too large for an archive part into numbered parts of a fixed
+// size, "<name>.1", "<name>.2", ... (decimal, no padding), raw slices with nothing added, and
+// writes the joining script "<name>.sh" beside them (crypto/join_script.h). The ZIP writer stores
+// the parts and the script as ordinary members.
+//
+// Shows nothing to the user and does not pump events. Failures are reported to the error log
+// under "SplitFiles of Modul QVZ_FileSplit" with the step number.
+
+#include <cstdint>
+#include <string>
+
+namespace QVZ_FileSplit {
+
+// Splits `sourcePath` into parts of `chunkSize` bytes in `destinationFolder` (created when
+// missing). A stale part of the same name is replaced; a stale higher-numbered part is left alone.
+// True when every part and the script were written. False, with an error-log line, when the source
+// is missing or cannot be read (a read error is never taken for the end of the file, and a missing
+// source is never created), a part or the script cannot be written (no script is written then),
+// the chunk size is negative, or 0 for a non-empty source, or the file would need more than
+// 32,766 parts. The source is only read.
+bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize);
+
+// The path up to and including its last "/"; empty when it holds none ("/data/a.txt" -> "/data/").
+std::string DetermineDirectory(const std::string& path);
+
+// Everything after the last "/"; the whole path when it holds none; empty when it ends in "/".
+std::string DetermineFilename(const std::string& path);
+
+}  // namespace QVZ_FileSplit
