@@ -14,22 +14,24 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  status="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  if [ "$status" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  as_root=()
+  # sudo resets the environment, so the non-interactive front end is passed through env.
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
   if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    as_root=(sudo)
+    as_root=(sudo "${as_root[@]}")
   fi
-  export DEBIAN_FRONTEND=noninteractive
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S "$STROVIA_SOURCE_DIR" -B "$STROVIA_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$STROVIA_BUILD_DIR" -j"$(nproc)"
+# CMake's own CMAKE_BUILD_PARALLEL_LEVEL limits the jobs on a shared machine.
+cmake --build "$STROVIA_BUILD_DIR" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
