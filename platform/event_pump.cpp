@@ -1,5 +1,7 @@
 #include "platform/event_pump.h"
 
+#include "platform/controls/timer.h"
+
 #include <chrono>
 #include <utility>
 
@@ -22,11 +24,12 @@ void setEventPumpBackend(std::function<void()> pumpOnce) { backend() = std::move
 
 void pumpEventsNow() {
   g_lastPump = std::chrono::steady_clock::now();
-  if (!backend()) return;
   // Handlers may pump again from inside a pump (nested waits); each level runs its own pass.
   ++g_depth;
   try {
-    backend()();
+    if (backend()) backend()();
+    // The window timers run from the pump, so that they fire the same with and without a display.
+    controls::fireDueTimers();
   } catch (...) {
     --g_depth;
     throw;

@@ -11,7 +11,8 @@ namespace strovia::platform {
 // display there is nothing to pump and the default does nothing.
 void setEventPumpBackend(std::function<void()> pumpOnce);
 
-// Runs the backend now, ignoring the time slice (used where one pass must surely happen).
+// Runs the backend now, ignoring the time slice (used where one pass must surely happen), then the
+// handlers of the window timers that are due (platform/controls/timer.h).
 void pumpEventsNow();
 
 }  // namespace strovia::platform
