@@ -1,6 +1,7 @@
 #include "common/ini_file.h"
 
 #include "common/error.h"
+#include "common/file_io.h"
 #include "common/ini_document.h"
 #include "common/program_folder.h"
 
@@ -20,7 +21,7 @@ namespace {
 using strovia::ini::Document;
 namespace fs = std::filesystem;
 
-// Error numbers as the error log has always shown them.
+// Error numbers as the error log shows them for file failures.
 constexpr long kPermissionDenied = 70;
 constexpr long kPathFileAccessError = 75;
 constexpr long kPathNotFound = 76;
@@ -31,25 +32,6 @@ constexpr long kPathNotFound = 76;
   if (error == EACCES || error == EPERM || error == EROFS) number = kPermissionDenied;
   throw strovia::Error(number, "Cannot open the INI file " + path + ": " + std::strerror(error));
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Identifies one version of a file on disk. Every write replaces the file by a new one (a new
 // inode), so a change shows even when size and times happen to match.
@@ -101,21 +83,6 @@ DocumentCache& cache() {
   return instance;
 }
 
-std::string readAll(int fd, std::size_t sizeHint) {
-  std::string bytes;
-  bytes.reserve(sizeHint);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return bytes;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "read");
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 // The document in `path`; an empty one when the file does not exist. Throws strovia::Error when it
 // exists but cannot be read.
 std::shared_ptr<const Document> loadDocument(const std::string& path) {
@@ -124,44 +91,41 @@ std::shared_ptr<const Document> loadDocument(const std::string& path) {
     if (errno == ENOENT) return std::make_shared<const Document>();
     throwFileError(path, errno);
   }
-  if (auto cached = cache().find(path, FileSignature::of(st))) return cached;
-
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::make_shared<const Document>();
-    throwFileError(path, errno);
-  }
-  if (::fstat(fd.get(), &st) != 0) throwFileError(path, errno);
   if (!S_ISREG(st.st_mode)) throwFileError(path, EISDIR);
+  const FileSignature before = FileSignature::of(st);
+  if (auto cached = cache().find(path, before)) return cached;
+
   std::string bytes;
   try {
-    bytes = readAll(fd.get(), static_cast<std::size_t>(st.st_size));
+    strovia::fileio::File file = strovia::fileio::File::openForReading(path);
+    constexpr std::size_t kBlock = 65536;
+    for (std::size_t got = kBlock; got == kBlock;) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kBlock);
+      got = file.read(bytes.data() + at, kBlock);
+      bytes.resize(at + got);
+    }
   } catch (const std::system_error& e) {
+    if (e.code().value() == ENOENT) return std::make_shared<const Document>();
     throwFileError(path, e.code().value());
   }
   auto document = std::make_shared<const Document>(Document::parse(bytes));
-  cache().store(path, FileSignature::of(st), document);
+  // Kept only when the file did not change while it was read.
+  if (::stat(path.c_str(), &st) == 0 && FileSignature::of(st) == before) cache().store(path, before, document);
   return document;
 }
 
-// Writes `bytes` to `target` through a temporary file in the same folder: flushed, mode 0600,
-// renamed into place. False (and nothing left behind) when any step fails.
+// Writes `bytes` to `target` through a temporary file in the same folder: flushed to disk, mode
+// 0600, renamed into place. False (and nothing left behind) when any step fails.
 bool replaceAtomically(const fs::path& target, const std::string& bytes) {
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  bool ok = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
+  try {
+    strovia::fileio::ReplacingFile file(target);
+    file.write(bytes.data(), bytes.size());
+    file.commit(true);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
   }
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = fd.close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 // Applies `edit` to the file's document and writes the result when it changed. A file that cannot
@@ -223,8 +187,9 @@ const std::string& clsINI::chooseFile(const std::string& INIFileLoc) const {
 }
 
 void clsINI::EnsureINIFile() {
-  FileDescriptor fd(::open(iniFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (fd.get() < 0) throwFileError(iniFile_, errno);
+  const int fd = ::open(iniFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) throwFileError(iniFile_, errno);
+  ::close(fd);
 }
 
 void clsINI::CreateKeyValue(const std::string& section, const std::string& key, const std::string& value,

@@ -16,7 +16,7 @@
 //   ASCII letters; a section that appears twice is read from its first appearance.
 // - Inside a section a line "key=value" holds one key. Keys compare exactly (they can be paths);
 //   blanks around the key and the value are not part of them. Values are read without blanks at
-//   either end, as the platform function did, and an empty or blank value reads like a missing key.
+//   either end, and an empty or blank value reads like a missing key.
 // - A key that would not read back as written (it holds "=", CR or LF, begins with "[" or a double
 //   quote, or begins or ends with a blank) is written in double quotes with the escapes \\ \" \r \n;
 //   so is a value that holds CR, LF or NUL or begins with a double quote (so multi-line texts come
@@ -30,13 +30,12 @@
 // Writes replace the file atomically: the new text is written to a temporary file in the same
 // folder, flushed to disk and renamed over the old file; the file has mode 0600 afterwards (the
 // settings file holds the FTP password). A write that the system refuses (the folder does not exist,
-// the file is read-only, the disk is full) is lost without any report, as it always was, and leaves
+// the file is read-only, the disk is full) is lost without any report and leaves
 // the old file untouched and no temporary file behind. A write that changes nothing does not touch
 // the file.
 //
-// Values and name lists are never cut (the original cut values at 254 characters and lists at 1021,
-// which silently dropped ticked folders from backups). A list of a missing section gives
-// DefaultReturnValue whole.
+// Values and name lists are never cut: a cut list of folder-tree keys would silently drop ticked
+// folders from backups. A list of a missing section gives DefaultReturnValue whole.
 //
 // Speed: a parsed copy of each file is kept and reused for as long as the file on disk is the same
 // one (device, inode, size, modification and change times); any write through any clsINI object

@@ -2,9 +2,8 @@
 // QVZ_File_Dir, path strings: the text operations on which the program builds its folder and file
 // paths. None of them touches the file system.
 //
-// Paths are POSIX: "/" is the separator and "/" is the root, which takes the place that a drive
-// root such as "C:\" has in the program's original rules. Each rule keeps its shape with the root
-// one character long:
+// Paths are POSIX: "/" is the separator, and the root "/" stands where a Windows drive root ("C:\",
+// three characters) would stand; each rule keeps its Windows shape with a root one character long:
 //
 // - sFixDirString: the path unchanged when it ends with "/", otherwise the path followed by "/".
 //   "" gives "/". A backslash is an ordinary character ("a\" gives "a\/").
@@ -30,7 +29,7 @@
 //   3. Each component before a "/" may hold at most 254 bytes, the last one at most 255 bytes
 //      (NAME_MAX counts bytes, so a UTF-8 name is measured in bytes).
 //   4. No component may hold a forbidden character: the eight characters \ : * ? < > | and the
-//      double quote that the program has always refused (names become profile files, scheduled
+//      double quote, which callers rely on being refused (names become profile files, scheduled
 //      tasks and command-line arguments that rely on it), and the control characters 0x01 to 0x1F,
 //      0x7F and NUL (a line break in a name would split an INI line, a unit file or a log line).
 //      "/" is the separator and so never part of a component. ":" anywhere is refused: there is no

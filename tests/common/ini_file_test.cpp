@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/program_folder.h"
+#include "support/failing_io.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,25 @@ TEST_F(IniFile, AWriteIntoAMissingFolderIsLostWithoutError) {
   EXPECT_NO_THROW(ini_.DeleteSection("S"));
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{});
+}
+
+TEST_F(IniFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  using strovia::fileio::Operation;
+  writeFile(path_, "[S]\r\nk=1\r\n");
+  for (const Operation operation : {Operation::Write, Operation::Rename}) {
+    strovia::test::FailingIo failing(operation, 1, ENOSPC);
+    EXPECT_NO_THROW(ini_.CreateKeyValue("S", "k", "2"));
+    EXPECT_EQ(failing.count(), 1);
+  }
+  EXPECT_EQ(text(), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"profile.pfl"});
+  EXPECT_EQ(ini_.GetKeyValue("S", "k"), "1");
+}
+
+TEST_F(IniFile, AFailedReadRaisesTheError) {
+  writeFile(path_, "[S]\r\nk=1\r\n");
+  strovia::test::FailingIo failing(strovia::fileio::Operation::Read, 1, EIO);
+  EXPECT_THROW(ini_.GetKeyValue("S", "k"), strovia::Error);
 }
 
 TEST_F(IniFile, AReadOnlyFileIsNotReplaced) {
