@@ -1,0 +1,36 @@
+#include "platform/app_settings.h"
+
+#include "common/private_files.h"
+#include "common/text.h"
+
+#include <fstream>
+
+namespace strovia::platform {
+
+std::filesystem::path appSettingsFile() { return configFolder() / "app-settings.ini"; }
+
+std::string getAppSetting(const std::string& appName, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  std::ifstream in(appSettingsFile(), std::ios::binary);
+  if (!in) return defaultValue;
+  const std::string wantedSection = lowerAscii(appName + "\\" + section);
+  const std::string wantedKey = lowerAscii(trimBlanks(key));
+  bool inSection = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = trimBlanks(line);
+    if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
+    if (trimmed.front() == '[' && trimmed.back() == ']') {
+      inSection = lowerAscii(trimBlanks(trimmed.substr(1, trimmed.size() - 2))) == wantedSection;
+      continue;
+    }
+    if (!inSection) continue;
+    const auto equals = trimmed.find('=');
+    if (equals == std::string::npos) continue;
+    if (lowerAscii(trimBlanks(trimmed.substr(0, equals))) == wantedKey) return trimBlanks(trimmed.substr(equals + 1));
+  }
+  return defaultValue;
+}
+
+}  // namespace strovia::platform
