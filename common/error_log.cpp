@@ -1,17 +1,255 @@
 #include "common/error_log.h"
 
 #include "common/error.h"
+#include "common/error_display.h"
+#include "common/file_operations.h"
+#include "common/path_strings.h"
 #include "common/product.h"
+#include "common/program_folder.h"
+#include "common/shared_folders.h"
+#include "common/system_info.h"
+#include "common/text.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace strovia::errorlog {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+bool g_unattended = false;
+bool g_mailOffered = false;
+
+// Writes `text` with one write call, so that a report made while another is being written still
+// lands as a whole line.
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Appends lines to the log, creating its folder; never reports (the log is where reports go).
+// When the log cannot be written the text goes to standard error, so it is not lost silently.
+void appendToLog(const std::string& lines) {
+  std::error_code ec;
+  fs::create_directories(logFolder(), ec);
+  const int fd = ::open(logFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const bool written = fd >= 0 && writeAll(fd, lines);
+  if (fd >= 0) ::close(fd);
+  if (!written) std::fprintf(stderr, "%s", lines.c_str());
+}
+
+std::string percentEncode(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  std::size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string logFolder() { return commonFolder(); }
+
+std::string logFile() { return logFolder() + "/error.log"; }
+
+std::string dateTimeText(std::chrono::system_clock::time_point instant) {
+  const std::tm t = platform::localTime(instant);
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return buffer;
+}
+
+std::string escapeControls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buffer[5];
+          std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string errorLine(const std::string& productName, const std::string& place, long lineNumber, long errorNumber,
+                      const std::string& errorText, std::chrono::system_clock::time_point instant) {
+  return dateTimeText(instant) + "  " + escapeControls(productName) + " : " + product::kProductNumber + " v." +
+         std::to_string(product::kVersionMajor) + "." + std::to_string(product::kVersionMinor) + "." +
+         std::to_string(product::kVersionRevision) + "  " + escapeControls(place) + "  " +
+         std::to_string(lineNumber) + "  " + std::to_string(errorNumber) + "  " + escapeControls(errorText);
+}
+
+std::string errorBoxText(const std::string& productName, const std::string& place, long lineNumber,
+                         long errorNumber, const std::string& errorText) {
+  return productName + "/" + place + " : " + std::to_string(lineNumber) + "\r\n\r\n" + std::to_string(errorNumber) +
+         ":" + errorText + "\r\n\r\nPlease report this error to " + product::kSupportEmail;
+}
+
+std::string mailLink(const std::string& body, std::chrono::system_clock::time_point instant) {
+  const std::string subject = std::string(product::kAppName) + "  - error.log report -  " + dateTimeText(instant);
+  std::string link = std::string("mailto:") + product::kSupportEmail + "?subject=" + percentEncode(subject);
+  if (body.empty()) return link;
+  std::string text = body;
+  if (text.size() > kMailBodyLimit) {
+    // Keep the newest lines: start after the first line end inside the kept tail.
+    std::size_t start = text.size() - kMailBodyLimit;
+    const std::size_t lineStart = text.find('\n', start);
+    if (lineStart != std::string::npos) start = lineStart + 1;
+    text = "(The beginning of the log is left out; the whole log is " + logFile() + ")\r\n" + text.substr(start);
+  }
+  text = replaceAll(text, "\t", "     ");
+  return link + "&body=" + percentEncode(text);
+}
+
+void setUnattended(bool unattended) { g_unattended = unattended; }
+
+void resetSessionState() {
+  g_mailOffered = false;
+  detail::forgetReportedError();
+}
+
+}  // namespace strovia::errorlog
 
 namespace QVZ_ErrorLog {
 
+using namespace strovia::errorlog;
+
+DetailValue::DetailValue(std::chrono::system_clock::time_point date) : text(dateTimeText(date)) {}
+
+std::string DetailValue::doubleText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 void ReportError(bool showBox, const std::string& productName, const std::string& place, long lineNumber,
                  long errorNumber, const std::string& errorText) {
-  // Placeholder until the log file writer lands: the report goes to standard error.
-  std::fprintf(stderr, "%s  %s  %ld  %ld  %s\n", productName.c_str(), place.c_str(), lineNumber, errorNumber,
-               errorText.c_str());
+  try {
+    if (showBox && detail::errorBoxWanted())
+      detail::showErrorBox(productName + " Error Message",
+                           errorBoxText(productName, place, lineNumber, errorNumber, errorText));
+  } catch (...) {
+  }
+  try {
+    appendToLog(errorLine(productName, place, lineNumber, errorNumber, errorText,
+                          strovia::platform::clock().wallNow()) +
+                kLineEnd);
+  } catch (...) {
+  }
+  try {
+    detail::lightErrorIndicator();
+  } catch (...) {
+  }
+  try {
+    // The log is offered by mail at most once per program run, and never in an unattended run.
+    if (!g_unattended && !g_mailOffered && detail::mailWanted()) {
+      g_mailOffered = true;
+      Email_Error(QVZ_File_Dir::ReadFileText(logFile()));
+    }
+  } catch (...) {
+  }
+  DoEvents();
+}
+
+void writeErrorDetailsLine(const std::vector<DetailValue>& values) {
+  try {
+    std::string line;
+    for (const auto& value : values) {
+      if (value.text.empty()) continue;
+      if (!line.empty()) line += "  ";
+      line += escapeControls(value.text);
+    }
+    appendToLog(line + kLineEnd);
+  } catch (...) {
+  }
+}
+
+void CreateErrorLogHeader() {
+  try {
+    std::string path = logFile();
+    if (QVZ_File_Dir::FileExists(path)) return;
+    // Created here only when the folder exists; O_EXCL keeps a log that appeared meanwhile intact.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const auto now = strovia::platform::clock().wallNow();
+    const std::string versionName = QVZ_GetSystemInfos::GetWinVersion();
+    const auto& info = QVZ_GetSystemInfos::g_OSVersionInfo;
+    std::string header;
+    header += "########  q.v.z error log file - created " + dateTimeText(now) + kLineEnd;
+    header += escapeControls(std::to_string(SysLanguageID()) + "  " + SysLanguageName()) + kLineEnd;
+    header += escapeControls(Country() + "  " + LanguageName() + "  " + NativeCountryName()) + kLineEnd;
+    header += escapeControls(QVZ_GetSystemInfos::GetSysDir() + "  " + QVZ_GetSystemInfos::GetWinDir() + "  " +
+                             strovia::programFolder()) +
+              kLineEnd;
+    std::string version = std::to_string(info.dwMajorVersion) + "  " + std::to_string(info.dwMinorVersion) + "  " +
+                          std::to_string(info.dwBuildNumber) + "  " + std::to_string(info.dwPlatformId) + "  " +
+                          versionName;
+    // The record's description names the system where the version table knows none (Linux).
+    const std::string description = strovia::trimBlanks(info.szCSDVersion);
+    if (!description.empty()) version += "  " + description;
+    header += escapeControls(version) + kLineEnd;
+    header += std::string("########  End of Header  ##########") + kLineEnd;
+    writeAll(fd, header);
+    ::close(fd);
+  } catch (...) {
+  }
+}
+
+void Email_Error(const std::string& text) {
+  try {
+    detail::openMailLink(mailLink(text, strovia::platform::clock().wallNow()));
+  } catch (...) {
+    strovia::reportCurrentException("Email_Error of Modul QVZ_ErrorLog", 0);
+  }
+  DoEvents();
 }
 
 }  // namespace QVZ_ErrorLog

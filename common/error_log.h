@@ -1,16 +1,77 @@
 #pragma once
-// QVZ_ErrorLog: the one place where the program records its failures (Common/error.log beside the
-// program folder). Every procedure that catches a failure reports it here and then resumes or
-// returns; nothing is raised past a procedure of the system.
+// QVZ_ErrorLog: the one place where the program records its failures, the file "error.log" in the
+// folder Common beside the program folder. Every procedure that catches a failure reports it here
+// and then resumes or returns; nothing is raised past a procedure of the system.
+//
+// One report appends one line (UTF-8, CR LF):
+//   2025-03-07 14:05:09  qvz Strovia XP 2005 : 300 v.3.0.0  Name of Modul X  20  53  File not found
+// Dates are written in the fixed form "yyyy-mm-dd hh:mm:ss" (local time). Control characters in
+// the values become visible escapes (\r, \n, \t, \xHH), so no value can add a line to the log.
+//
+// The logger never reports its own failures: when the log cannot be written the line goes to
+// standard error instead, and the caller is never disturbed.
+//
+// Before the main window registers its error display (common/error_display.h) the logger writes
+// the line only: no box (the switch that allows boxes is not loaded yet, and its default is off),
+// no mail; the indicator is lit as soon as a display is registered, so start-up errors still show.
 
+#include <chrono>
+#include <concepts>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace QVZ_ErrorLog {
 
-// Appends one error line to the log; shows a box only when `showBox` is true and the user asked for
-// error boxes; lights the main window's error indicator.
+// Shows the error in a box when `showBox` is true and chkErrMsgBox is ticked, appends the error
+// line, lights the error indicator, and offers the log by mail when chkErrorLogEmail is ticked.
 void ReportError(bool showBox, const std::string& productName, const std::string& place, long lineNumber,
                  long errorNumber, const std::string& errorText);
+
+// One detail value: a text, a number, a flag or a date.
+struct DetailValue {
+  DetailValue(const std::string& value) : text(value) {}
+  DetailValue(const char* value) : text(value ? value : "") {}
+  DetailValue(bool value) : text(value ? "True" : "False") {}
+  template <class T>
+    requires(std::is_integral_v<T> && !std::same_as<T, bool>)
+  DetailValue(T value) : text(std::to_string(value)) {}
+  template <class T>
+    requires std::is_floating_point_v<T>
+  DetailValue(T value) : text(doubleText(static_cast<double>(value))) {}
+  DetailValue(std::chrono::system_clock::time_point date);
+  std::string text;
+
+ private:
+  static std::string doubleText(double value);
+};
+
+// Appends one line with up to ten values in their order (empty values are left out), two blanks
+// apart; for procedures that add their argument values after a report.
+void writeErrorDetailsLine(const std::vector<DetailValue>& values);
+template <class... Values>
+void WriteErrorDetails(const Values&... values) {
+  static_assert(sizeof...(Values) <= 10, "the detail line holds at most ten values");
+  writeErrorDetailsLine({DetailValue(values)...});
+}
+
+// At start-up: writes the six header lines when the log file does not exist yet (the folder is not
+// created for it).
+void CreateErrorLogHeader();
+
+// Opens the user's mail program with a new mail to the support address holding `text` (the log).
+void Email_Error(const std::string& text);
+
+// Locale queries for the header.
+long SysLanguageID();
+std::string SysLanguageName();
+std::string Country();
+std::string LanguageName();
+std::string NativeCountryName();
+// The locale information of the user's locale for a Windows locale type (LOCALE_SENGCOUNTRY 0x1002,
+// LOCALE_SENGLANGUAGE 0x1001, LOCALE_SNATIVELANGNAME 4, LOCALE_SNATIVECTRYNAME 8); empty for any
+// other type and when the locale does not say.
+std::string GetLocaleString(long lcType);
 
 }  // namespace QVZ_ErrorLog
 
@@ -20,4 +81,33 @@ namespace strovia {
 // with the product name and a box where the user allows one.
 void reportCurrentException(const std::string& place, long lineNumber, bool showBox = true);
 
+namespace errorlog {
+
+// commonFolder() and its "error.log".
+std::string logFolder();
+std::string logFile();
+
+// "yyyy-mm-dd hh:mm:ss" in local time.
+std::string dateTimeText(std::chrono::system_clock::time_point instant);
+// The value with every control character made visible (\r \n \t \xHH); other text unchanged.
+std::string escapeControls(const std::string& text);
+// The error line without its line end, dated `instant`.
+std::string errorLine(const std::string& productName, const std::string& place, long lineNumber, long errorNumber,
+                      const std::string& errorText, std::chrono::system_clock::time_point instant);
+// The text of the error box.
+std::string errorBoxText(const std::string& productName, const std::string& place, long lineNumber,
+                         long errorNumber, const std::string& errorText);
+// The mail link for the log text `body`, the subject dated `instant`. Every character outside the
+// unreserved set is percent-encoded, so no text can add header fields to the mail; TAB becomes five
+// blanks first. A body longer than kMailBodyLimit keeps its last lines (the newest errors) after a
+// note, so the link stays short enough for the mail program to receive.
+inline constexpr std::size_t kMailBodyLimit = 24000;
+std::string mailLink(const std::string& body, std::chrono::system_clock::time_point instant);
+
+// An unattended run ("/run") never offers the log by mail.
+void setUnattended(bool unattended);
+// Forgets that the log was offered by mail and that an error was reported (for tests).
+void resetSessionState();
+
+}  // namespace errorlog
 }  // namespace strovia

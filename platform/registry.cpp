@@ -1,7 +1,7 @@
 #include "platform/registry.h"
 
 #include "common/error.h"
-#include "common/private_files.h"
+#include "common/safe_files.h"
 #include "common/text.h"
 
 #include <cerrno>

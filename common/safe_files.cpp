@@ -1,4 +1,4 @@
-#include "common/private_files.h"
+#include "common/safe_files.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -45,7 +45,9 @@ void ensurePrivateFolder(const fs::path& folder) {
   }
 }
 
-void replaceFilePrivately(const fs::path& path, const std::string& bytes) {
+namespace {
+
+void writeAndRename(const fs::path& path, const std::string& bytes, mode_t mode) {
   std::string pattern = path.string() + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -68,6 +70,7 @@ void replaceFilePrivately(const fs::path& path, const std::string& bytes) {
     }
     written += static_cast<std::size_t>(n);
   }
+  if (mode != 0600 && fchmod(fd, mode) != 0) fail("cannot set the mode of " + tempPath);
   if (fsync(fd) != 0) fail("cannot flush " + tempPath);
   if (close(fd) != 0) {
     const int saved = errno;
@@ -81,6 +84,22 @@ void replaceFilePrivately(const fs::path& path, const std::string& bytes) {
     errno = saved;
     throwErrno("cannot replace " + path.string());
   }
+}
+
+mode_t currentUmask() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+void replaceFilePrivately(const fs::path& path, const std::string& bytes) { writeAndRename(path, bytes, 0600); }
+
+void replaceFile(const fs::path& path, const std::string& bytes) {
+  struct stat existing {};
+  const mode_t mode = stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
+  writeAndRename(path, bytes, mode);
 }
 
 }  // namespace strovia

@@ -1,0 +1,62 @@
+#include "common/file_attributes.h"
+
+#include "common/error_log.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace strovia {
+namespace {
+
+std::function<bool(const std::string&)>& archiveBitSource() {
+  static std::function<bool(const std::string&)> source;
+  return source;
+}
+
+std::string lastComponent(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void setArchiveBitSource(std::function<bool(const std::string& path)> source) {
+  archiveBitSource() = std::move(source);
+}
+
+std::int32_t attributeBits(const std::string& name, const struct stat& status, const std::string& path) {
+  std::int32_t bits = 0;
+  if ((status.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
+  if (name.size() > 1 && name[0] == '.' && name != "..") bits |= kAttrHidden;
+  if (S_ISDIR(status.st_mode)) {
+    bits |= kAttrDirectory;
+  } else if (!S_ISREG(status.st_mode)) {
+    bits |= kAttrSystem;
+  } else {
+    const auto& source = archiveBitSource();
+    if (!source || source(path)) bits |= kAttrArchive;
+  }
+  return bits;
+}
+
+}  // namespace strovia
+
+namespace A_Strovia_Sub {
+
+std::int32_t GetAttributes(const std::string& path) {
+  try {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) throw std::system_error(errno, std::generic_category(), path);
+      // A link whose target is missing is still an entry: neither a file nor a folder.
+      if (lstat(path.c_str(), &status) != 0) return -1;
+    }
+    return strovia::attributeBits(strovia::lastComponent(path), status, path);
+  } catch (...) {
+    strovia::reportCurrentException("GetAttributes of Modul A_Strovia_Sub", 0);
+    return 0;
+  }
+}
+
+}  // namespace A_Strovia_Sub

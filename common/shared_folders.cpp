@@ -1,0 +1,18 @@
+#include "common/shared_folders.h"
+
+#include "common/program_folder.h"
+
+#include <filesystem>
+
+namespace strovia {
+
+std::string commonFolder() {
+  // "..\Common" beside the program folder, taken by name: the parent of the program folder as it
+  // is written, so a program folder reached through a link keeps its Common folder beside the link.
+  const std::filesystem::path program(programFolder());
+  return (program.parent_path() / "Common").string();
+}
+
+std::string languageFolder() { return commonFolder() + "/language"; }
+
+}  // namespace strovia

@@ -1,0 +1,14 @@
+#pragma once
+// The folders beside the program folder that every installation shares: "Common" (error log,
+// language files, animations, URL list) and its "language" sub-folder.
+
+#include <string>
+
+namespace strovia {
+
+// The folder "Common" beside the program folder: programFolder()'s parent followed by "/Common".
+std::string commonFolder();
+// commonFolder() followed by "/language".
+std::string languageFolder();
+
+}  // namespace strovia
