@@ -7,7 +7,7 @@
 #include "common/file_attributes.h"
 #include "common/file_search.h"
 #include "common/path_strings.h"
-#include "common/safe_files.h"
+#include "common/file_io.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -94,39 +94,6 @@ std::optional<std::string> fileToCompare(std::string& path) {
   return std::nullopt;
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) throwErrno("cannot open " + path);
-  }
-  ~FileHandle() { ::close(fd_); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-  off_t size() const {
-    struct stat status {};
-    if (fstat(fd_, &status) != 0) throwErrno("cannot read the size");
-    return status.st_size;
-  }
-  // Reads exactly `count` bytes (fewer only at the end of the file).
-  std::size_t read(char* buffer, std::size_t count) const {
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::read(fd_, buffer + done, count - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throwErrno("cannot read");
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::chrono::system_clock::time_point FILETIME::toTimePoint() const {
@@ -208,13 +175,13 @@ bool compare_files(std::string& first, std::string& second) {
     const std::optional<std::string> a = fileToCompare(first);
     const std::optional<std::string> b = fileToCompare(second);
     if (!a || !b) return false;
-    const FileHandle fileA(*a);
-    const FileHandle fileB(*b);
-    const off_t length = fileA.size();
+    strovia::fileio::File fileA = strovia::fileio::File::openForReading(*a);
+    strovia::fileio::File fileB = strovia::fileio::File::openForReading(*b);
+    const std::uint64_t length = fileA.size();
     if (length != fileB.size()) return false;
     std::array<char, kCompareBlock> blockA{};
     std::array<char, kCompareBlock> blockB{};
-    auto remaining = static_cast<std::uint64_t>(length);
+    std::uint64_t remaining = length;
     while (remaining > 0) {
       const std::size_t want = remaining < kCompareBlock ? static_cast<std::size_t>(remaining) : kCompareBlock;
       const std::size_t gotA = fileA.read(blockA.data(), want);
@@ -296,7 +263,7 @@ double filelenDbl(const std::string& path) {
 std::string ReadFileText(const std::string& path) {
   try {
     if (!isRegularFile(path)) return "";
-    const FileHandle file(path);
+    strovia::fileio::File file = strovia::fileio::File::openForReading(path);
     std::string text(static_cast<std::size_t>(file.size()), '\0');
     text.resize(file.read(text.data(), text.size()));
     return text;
@@ -310,7 +277,9 @@ void WriteFileW(const std::string& path, const std::string& text, bool append) {
     CreateDirectoryStruct(sParsePath(path));
     const std::string line = text + "\r\n";
     if (!append) {
-      strovia::replaceFile(path, line);
+      strovia::fileio::ReplacingFile replacement(path);
+      replacement.write(line.data(), line.size());
+      replacement.commit(true);
       return;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

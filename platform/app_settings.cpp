@@ -1,6 +1,6 @@
 #include "platform/app_settings.h"
 
-#include "common/safe_files.h"
+#include "common/config_folder.h"
 #include "common/text.h"
 
 #include <fstream>

@@ -1,7 +1,8 @@
 #include "platform/registry.h"
 
 #include "common/error.h"
-#include "common/safe_files.h"
+#include "common/config_folder.h"
+#include "common/file_io.h"
 #include "common/text.h"
 
 #include <cerrno>
@@ -258,7 +259,10 @@ void save(const fs::path& file, const Keys& keys) {
     }
   }
   ensurePrivateFolder(file.parent_path());
-  replaceFilePrivately(file, out.str());
+  const std::string bytes = out.str();
+  fileio::ReplacingFile replacement(file);
+  replacement.write(bytes.data(), bytes.size());
+  replacement.commit(true);
 }
 
 bool keyExists(const Keys& keys, const std::string& keyPath) {

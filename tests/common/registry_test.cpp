@@ -1,6 +1,6 @@
 #include "common/registry.h"
 
-#include "common/safe_files.h"
+#include "common/config_folder.h"
 #include "log_capture.h"
 #include "platform/app_settings.h"
 #include "platform/registry.h"
