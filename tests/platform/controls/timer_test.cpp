@@ -1,10 +1,14 @@
+#include "common/error_log.h"
 #include "platform/clock.h"
 #include "platform/controls/controls.h"
 #include "platform/event_pump.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -132,12 +136,14 @@ TEST_F(TimerTest, FailureInAHandlerIsLoggedAndTheTimerGoesOn) {
     throw strovia::Error(53, "File not found");
   };
   w.TimerRT.setEnabled(true);
-  testing::internal::CaptureStderr();
+  std::filesystem::remove(strovia::errorlog::logFile());
   fakeClock.advance(5s);
   pumpEventsNow();
   fakeClock.advance(5s);
   pumpEventsNow();
-  const std::string log = testing::internal::GetCapturedStderr();
+  std::ostringstream content;
+  content << std::ifstream(strovia::errorlog::logFile()).rdbuf();
+  const std::string log = content.str();
   EXPECT_EQ(w.ticks, 2);
   EXPECT_NE(log.find("TimerRT_Timer of Formular fMainForm"), std::string::npos) << log;
   EXPECT_NE(log.find("File not found"), std::string::npos);
