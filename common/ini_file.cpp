@@ -131,6 +131,7 @@ bool replaceAtomically(const fs::path& target, const std::string& bytes) {
 // Applies `edit` to the file's document and writes the result when it changed. A file that cannot
 // be read or written keeps its content; the write is then lost without a report.
 void modifyFile(const std::string& path, const std::function<bool(Document&)>& edit) {
+  if (path.empty()) return;
   fs::path target = path;
   // Replace the file a symbolic link points to, not the link.
   struct stat link{};

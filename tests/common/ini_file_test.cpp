@@ -315,6 +315,15 @@ TEST_F(IniFile, AWriteIntoAMissingFolderIsLostWithoutError) {
   EXPECT_NO_THROW(ini_.DeleteSection("S"));
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{});
+
+  const auto here = [] {
+    std::vector<fs::path> entries(fs::directory_iterator(fs::current_path()), fs::directory_iterator());
+    return entries.size();
+  };
+  const auto before = here();
+  ini_.INIFile("");
+  EXPECT_NO_THROW(ini_.CreateKeyValue("S", "k", "v"));
+  EXPECT_EQ(here(), before);
 }
 
 TEST_F(IniFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
