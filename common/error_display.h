@@ -1,10 +1,64 @@
 #pragma once
-// The main window's controls that the error log reads and lights.
+// The main window's error display: what the module QVZ_ErrorLog needs of the main window, the two
+// switches that the error log reads, the two controls it lights, and for the feature notices the
+// always-on-top layer. The object holds the four controls and registers them with the window that owns it;
+// the main window keeps one as a member and makes these its controls of the same names:
+//
+//   class fMainForm : public Window {
+//     ErrorDisplay errorDisplay{*this};
+//     CheckBox& chkErrMsgBox = errorDisplay.chkErrMsgBox;  ...
+//   };
+//   strovia::errorlog::setDisplay(&form.errorDisplay);   // once the window is loaded
+//
+// Until a display is registered the log writes its lines only (no box, no mail); an error reported
+// before lights the indicator when the display is registered.
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/picture_box.h"
+
+#include <functional>
 #include <string>
 
-namespace strovia::errorlog::detail {
+namespace strovia {
 
+class ErrorDisplay {
+ public:
+  // The four controls, registered with `owner` in this order. chkErrorLogEmail starts at 0 like
+  // every check box: the settings loader sets both switches (its defaults: mail 1, box 0).
+  // ErrorIndicator's double click and lblError's click open the log.
+  explicit ErrorDisplay(controls::Window& owner);
+  ~ErrorDisplay();
+  ErrorDisplay(const ErrorDisplay&) = delete;
+  ErrorDisplay& operator=(const ErrorDisplay&) = delete;
+
+  controls::CheckBox chkErrMsgBox;      // "Show Error Message Box": a box for each report
+  controls::CheckBox chkErrorLogEmail;  // "eMail error.log (user confirmation required)"
+  controls::PictureBox ErrorIndicator;  // background &H8080FF once an error was reported
+  controls::Label lblError;             // "Click Error log": visible once an error was reported
+
+  // For the feature notices (InNTVersion, InNextVersion), set by the main window: its "Windows always
+  // on top" switch, and the operation that puts the window into (true) or out of (false) the
+  // always-on-top layer. Either may stay unset.
+  const controls::CheckBox* chkWinOnTop = nullptr;
+  std::function<void(bool onTop)> setTopMost;
+};
+
+namespace errorlog {
+
+// The indicator's colour after a report (red 255, green 128, blue 128).
+inline constexpr long kErrorIndicatorColor = 0x8080FF;
+
+// Registers the display the log reads and lights (not owned); nullptr: none.
+void setDisplay(ErrorDisplay* display);
+ErrorDisplay* display();
+
+// Opens the log file in the desktop's viewer for text files.
+void openErrorLog();
+
+namespace detail {
+
+// What ReportError asks of the display and the UI services.
 bool errorBoxWanted();
 void showErrorBox(const std::string& title, const std::string& text);
 void lightErrorIndicator();
@@ -12,4 +66,6 @@ void forgetReportedError();
 bool mailWanted();
 void openMailLink(const std::string& link);
 
-}  // namespace strovia::errorlog::detail
+}  // namespace detail
+}  // namespace errorlog
+}  // namespace strovia

@@ -1,0 +1,99 @@
+#include "common/language.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/product.h"
+#include "common/shared_folders.h"
+#include "common/text.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+
+#include <fstream>
+
+std::vector<std::string> g_LangText;
+
+namespace QVZ_Language {
+namespace {
+
+constexpr long kErrTypeMismatch = 13;
+constexpr long kErrSubscriptOutOfRange = 9;
+constexpr long kErrFileNotReadable = 75;
+
+void showFatalMessage(const std::string& fileName) {
+  using namespace strovia::platform;
+  MsgBox("The language file " + fileName + " is missing or corrupted!\r\nPlease install the the program again.\r\n"
+         "The program will be terminated now.",
+         vbOKOnly | vbSystemModal, strovia::product::kAppName);
+}
+
+// The number of an entry line: the four characters after the "T", blanks around them allowed, an
+// optional sign, digits only (what the system's integer conversion accepts of such a field).
+long entryNumber(const std::string& line, long lineNumber, const std::string& fileName) {
+  const std::string field = strovia::trimBlanks(line.substr(1, 4));
+  std::size_t pos = (!field.empty() && (field[0] == '-' || field[0] == '+')) ? 1 : 0;
+  const bool digits = pos < field.size() && field.find_first_not_of("0123456789", pos) == std::string::npos;
+  if (line.size() < 5 || !digits)
+    throw strovia::Error(kErrTypeMismatch,
+                         "Type mismatch: no entry number in line " + std::to_string(lineNumber) + " of " + fileName);
+  const long number = std::stol(field);
+  if (number < 0)
+    throw strovia::Error(kErrSubscriptOutOfRange, "Subscript out of range: entry number " + std::to_string(number) +
+                                                      " in line " + std::to_string(lineNumber) + " of " + fileName);
+  return number;
+}
+
+}  // namespace
+
+std::string LanguageFile(const std::string& fileName) { return strovia::languageFolder() + "/" + fileName; }
+
+bool set_language(const std::string& fileName) {
+  bool result = false;
+  std::string line;
+  try {
+    std::string path = LanguageFile(fileName);
+    if (!QVZ_File_Dir::FileExists(path)) {
+      showFatalMessage(fileName);
+      return false;
+    }
+    g_LangText.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw strovia::Error(kErrFileNotReadable, "Path/File access error: " + path);
+    long lineNumber = 0;
+    while (std::getline(in, line)) {
+      ++lineNumber;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line = strovia::trimBlanks(line);
+      if (line.empty() || line[0] != 'T') continue;
+      const auto tab = line.find('\t');
+      if (tab == std::string::npos || tab == line.size() - 1) continue;
+      const long number = entryNumber(line, lineNumber, fileName);
+      // Entry 0 has no place before the table holds an entry (the system's table starts empty).
+      if (number == 0 && g_LangText.empty())
+        throw strovia::Error(kErrSubscriptOutOfRange, "Subscript out of range: entry number 0 in line " +
+                                                          std::to_string(lineNumber) + " of " + fileName);
+      if (static_cast<std::size_t>(number) >= g_LangText.size()) g_LangText.resize(static_cast<std::size_t>(number) + 1);
+      g_LangText[static_cast<std::size_t>(number)] = strovia::trimBlanks(line.substr(tab + 1));
+    }
+    if (in.bad()) throw strovia::Error(kErrFileNotReadable, "Path/File access error: " + path);
+    result = true;
+    DoEvents();
+    return result;
+  } catch (...) {
+    strovia::reportCurrentException("set_language of Modul QVZ_Language", 0);
+    QVZ_ErrorLog::WriteErrorDetails(fileName, line);
+    showFatalMessage(fileName);
+    return false;
+  }
+}
+
+}  // namespace QVZ_Language
+
+namespace strovia {
+
+std::string langText(int number) {
+  if (number < 0 || static_cast<std::size_t>(number) >= g_LangText.size()) return {};
+  return g_LangText[static_cast<std::size_t>(number)];
+}
+
+}  // namespace strovia
