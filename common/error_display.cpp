@@ -1,6 +1,7 @@
 #include "common/error_display.h"
 
 #include "common/error_log.h"
+#include "platform/display.h"
 #include "platform/ui_services.h"
 
 namespace strovia {
@@ -60,7 +61,8 @@ void lightErrorIndicator() {
 
 void forgetReportedError() { g_errorReported = false; }
 
-bool mailWanted() { return g_display && g_display->chkErrorLogEmail.ticked(); }
+// Without a display nobody is there to send the mail: such a start is an unattended run.
+bool mailWanted() { return g_display && g_display->chkErrorLogEmail.ticked() && platform::displayAvailable(); }
 
 void openMailLink(const std::string& link) { platform::uiServices().openLinkOrFile(link); }
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -168,6 +171,20 @@ TEST_F(ErrorLog, NoMailInAnUnattendedRun) {
   strovia::errorlog::setUnattended(false);
   EXPECT_TRUE(ui.opened().empty());
   EXPECT_EQ(logLines().size(), 1u);
+}
+
+TEST_F(ErrorLog, NoMailWithoutADisplay) {
+  MainWindowStandIn window;
+  strovia::errorlog::setDisplay(&window.errorDisplay);
+  window.errorDisplay.chkErrorLogEmail.setValue(1);
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  ReportError(false, kProduct, "A of Modul B", 1, 2, "headless start");
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_TRUE(ui.opened().empty());
 }
 
 TEST_F(ErrorLog, UnwritableLogNeitherRecursesNorDisturbsTheCaller) {
