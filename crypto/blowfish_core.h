@@ -34,6 +34,7 @@ class BlowfishCore {
   void encryptBlock(std::uint32_t& left, std::uint32_t& right) const {
     std::uint32_t l = left;
     std::uint32_t r = right;
+#pragma GCC unroll 8
     for (int i = 0; i < 16; i += 2) {
       l ^= p_[i];
       r ^= f(l);
@@ -47,6 +48,7 @@ class BlowfishCore {
   void decryptBlock(std::uint32_t& left, std::uint32_t& right) const {
     std::uint32_t l = right ^ p_[16];
     std::uint32_t r = left ^ p_[17];
+#pragma GCC unroll 8
     for (int i = 14; i >= 0; i -= 2) {
       l ^= f(r);
       r ^= p_[i + 1];

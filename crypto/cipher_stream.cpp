@@ -3,6 +3,7 @@
 #include "platform/event_pump.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace strovia::crypto {
@@ -11,14 +12,14 @@ namespace {
 constexpr std::size_t kBlocksPerPump = 512;  // 4 KiB of stream, a few microseconds of work
 
 std::uint32_t loadBigEndian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return __builtin_bswap32(word);
 }
 
 void storeBigEndian(std::uint8_t* p, std::uint32_t word) {
-  p[0] = static_cast<std::uint8_t>(word >> 24);
-  p[1] = static_cast<std::uint8_t>(word >> 16);
-  p[2] = static_cast<std::uint8_t>(word >> 8);
-  p[3] = static_cast<std::uint8_t>(word);
+  word = __builtin_bswap32(word);
+  std::memcpy(p, &word, 4);
 }
 
 void storeLittleEndian(std::uint8_t* p, std::uint32_t word) {
@@ -57,18 +58,26 @@ void CbcChain::offerPump() {
   DoEvents();
 }
 
+// The hot loops keep the cipher, the chaining value and the next progress threshold in locals: the
+// byte stores into `data` could alias members, which would make the compiler reload them per block.
 void CbcChain::encrypt(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress) {
+  const SystemBlowfish& cipher = cipher_;
+  std::int64_t nextReport = progress.nextThreshold();
   std::uint32_t chainLeft = chainLeft_;
   std::uint32_t chainRight = chainRight_;
   for (std::size_t o = 0; o + 8 <= size; o += 8) {
     std::uint32_t left = loadBigEndian(data + o) ^ chainLeft;
     std::uint32_t right = loadBigEndian(data + o + 4) ^ chainRight;
-    cipher_.encryptBlock(left, right);
+    cipher.encryptBlock(left, right);
     storeBigEndian(data + o, left);
     storeBigEndian(data + o + 4, right);
     chainLeft = left;
     chainRight = right;
-    progress.afterBlock(streamOffset + static_cast<std::int64_t>(o));
+    const std::int64_t offset = streamOffset + static_cast<std::int64_t>(o);
+    if (offset >= nextReport) {
+      progress.afterBlock(offset);
+      nextReport = progress.nextThreshold();
+    }
     offerPump();
   }
   chainLeft_ = chainLeft;
@@ -76,6 +85,8 @@ void CbcChain::encrypt(std::uint8_t* data, std::size_t size, std::int64_t stream
 }
 
 void CbcChain::decrypt(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress) {
+  const SystemBlowfish& cipher = cipher_;
+  std::int64_t nextReport = progress.nextThreshold();
   std::uint32_t chainLeft = chainLeft_;
   std::uint32_t chainRight = chainRight_;
   for (std::size_t o = 0; o + 8 <= size; o += 8) {
@@ -83,12 +94,16 @@ void CbcChain::decrypt(std::uint8_t* data, std::size_t size, std::int64_t stream
     const std::uint32_t cipherRight = loadBigEndian(data + o + 4);
     std::uint32_t left = cipherLeft;
     std::uint32_t right = cipherRight;
-    cipher_.decryptBlock(left, right);
+    cipher.decryptBlock(left, right);
     storeBigEndian(data + o, left ^ chainLeft);
     storeBigEndian(data + o + 4, right ^ chainRight);
     chainLeft = cipherLeft;
     chainRight = cipherRight;
-    progress.afterBlock(streamOffset + static_cast<std::int64_t>(o));
+    const std::int64_t offset = streamOffset + static_cast<std::int64_t>(o);
+    if (offset >= nextReport) {
+      progress.afterBlock(offset);
+      nextReport = progress.nextThreshold();
+    }
     offerPump();
   }
   chainLeft_ = chainLeft;

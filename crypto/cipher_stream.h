@@ -49,6 +49,8 @@ class StreamProgress {
   void afterBlock(std::int64_t offset) {
     if (offset >= threshold_) raise(offset);
   }
+  // The offset from which the next block raises a percentage.
+  std::int64_t nextThreshold() const { return threshold_; }
   void finish() {
     if (handler_) handler_(100);
   }
