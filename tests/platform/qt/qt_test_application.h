@@ -1,0 +1,11 @@
+#pragma once
+// The one QApplication of a test program that tests Qt views (QT_QPA_PLATFORM=offscreen), created
+// on first use and destroyed after the last test.
+
+#include <QApplication>
+
+namespace strovia::test {
+
+QApplication& qtApplication();
+
+}  // namespace strovia::test
