@@ -1,6 +1,5 @@
 #include "platform/controls/control.h"
 
-#include "platform/controls/property_errors.h"
 #include "platform/controls/window.h"
 
 namespace strovia::controls {
@@ -26,15 +25,5 @@ void Control::setEnabled(bool enabled) {
 void Control::setVisible(bool visible) { assign(visible_, visible, {Prop::Visible}); }
 
 void Control::setToolTipText(std::string text) { assign(toolTip_, std::move(text), {Prop::ToolTipText}); }
-
-void Control::setGeometry(int left, int top, int width, int height) {
-  if (width < 0 || height < 0) throwInvalidPropertyValue();
-  if (left == left_ && top == top_ && width == width_ && height == height_) return;
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  notify({Prop::Geometry});
-}
 
 }  // namespace strovia::controls

@@ -14,6 +14,7 @@
 // with it in their order of creation.
 
 #include "platform/controls/observable.h"
+#include "platform/controls/twips_geometry.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ namespace strovia::controls {
 
 class Window;
 
-class Control : public Observable {
+class Control : public Observable, public TwipsGeometry<Control> {
  public:
   // `index` is the element's index in a control array, -1 for a control outside an array.
   Control(Window& owner, std::string name, int index = -1);
@@ -51,16 +52,11 @@ class Control : public Observable {
   const std::string& Tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
 
-  // Position and size in twips; the view applies them only where it was asked to.
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void setLeft(int twips) { setGeometry(twips, top_, width_, height_); }
-  void setTop(int twips) { setGeometry(left_, twips, width_, height_); }
-  void setWidth(int twips) { setGeometry(left_, top_, twips, height_); }
-  void setHeight(int twips) { setGeometry(left_, top_, width_, twips); }
-  void setGeometry(int left, int top, int width, int height);
+  // Position and size in twips (Left, Top, Width, Height and their setters); the view applies
+  // them only where it was asked to.
+  void setGeometry(int left, int top, int width, int height) {
+    if (storeGeometry(left, top, width, height)) notify({Prop::Geometry});
+  }
 
   // Asks the view to repaint the control now.
   void Refresh() { notify({Prop::Refresh}); }
@@ -85,10 +81,6 @@ class Control : public Observable {
   bool visible_ = true;
   std::string toolTip_;
   std::string tag_;
-  int left_ = 0;
-  int top_ = 0;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 // A control that shows a caption ("&" marks the access key, "&&" is a literal ampersand).

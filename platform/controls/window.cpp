@@ -32,13 +32,8 @@ void Window::setCaption(std::string caption) {
 }
 
 void Window::setGeometry(int left, int top, int width, int height) {
-  if (width < 0 || height < 0) throwInvalidPropertyValue();
-  if (left == left_ && top == top_ && width == width_ && height == height_) return;
-  const bool resized = width != width_ || height != height_;
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
+  const bool resized = width != Width() || height != Height();
+  if (!storeGeometry(left, top, width, height)) return;
   notify({Prop::Geometry});
   if (resized) Form_Resize();
 }

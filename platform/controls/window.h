@@ -19,6 +19,7 @@
 // 15 twips to a pixel at 96 dpi.
 
 #include "platform/controls/observable.h"
+#include "platform/controls/twips_geometry.h"
 
 #include <functional>
 #include <string>
@@ -28,10 +29,6 @@
 namespace strovia::controls {
 
 class Control;
-
-inline constexpr int kTwipsPerPixel = 15;
-inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-inline int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 
 // Window states.
 inline constexpr int vbNormal = 0;
@@ -50,7 +47,7 @@ inline constexpr int vbFormControlMenu = 0;  // the user closed it
 inline constexpr int vbFormCode = 1;         // the program unloads it
 inline constexpr int vbAppWindows = 2;       // the desktop session ends
 
-class Window : public Observable {
+class Window : public Observable, public TwipsGeometry<Window> {
  public:
   explicit Window(std::string name);
   ~Window() override;
@@ -60,15 +57,7 @@ class Window : public Observable {
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string caption);
 
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void setLeft(int twips) { setGeometry(twips, top_, width_, height_); }
-  void setTop(int twips) { setGeometry(left_, twips, width_, height_); }
-  void setWidth(int twips) { setGeometry(left_, top_, twips, height_); }
-  void setHeight(int twips) { setGeometry(left_, top_, width_, twips); }
-  // Runs Form_Resize when the size changes.
+  // Left, Top, Width, Height in twips and their setters; a change of the size runs Form_Resize.
   void setGeometry(int left, int top, int width, int height);
 
   int WindowState() const { return windowState_; }
@@ -127,10 +116,6 @@ class Window : public Observable {
  private:
   std::string name_;
   std::string caption_;
-  int left_ = 0;
-  int top_ = 0;
-  int width_ = 0;
-  int height_ = 0;
   int windowState_ = vbNormal;
   bool enabled_ = true;
   int mousePointer_ = vbDefault;

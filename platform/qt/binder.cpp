@@ -114,7 +114,8 @@ int mouseButton(Qt::MouseButton button) {
 }
 
 // Label, frame and picture: the mouse events of the model from the widget's.
-bool mouseEvent(QWidget* widget, QEvent* event, MouseEvents& model, const std::function<void(const char*, std::function<void()>)>& user) {
+bool mouseEvent(QWidget* widget, QEvent* event, MouseEvents& model,
+                const std::function<void(const char*, const std::function<void()>&)>& user) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const int button = mouseButton(static_cast<QMouseEvent*>(event)->button());
@@ -242,6 +243,22 @@ bool Binder::focusEvent(Binding& binding, QEvent* event, const std::function<voi
     fromUser(binding, "LostFocus", lostFocus);
   }
   return false;
+}
+
+template <class Focusable>
+void Binder::watchFocus(Binding& binding, QObject* object, Focusable& control) {
+  binding.onEvent = [this, &binding, &control](QEvent* event) {
+    return focusEvent(binding, event, [&control] { control.raiseGotFocus(); }, [&control] { control.raiseLostFocus(); });
+  };
+  filterEvents(binding, object);
+}
+
+void Binder::watchMouse(Binding& binding, QWidget* widget, MouseEvents& control) {
+  binding.onEvent = [this, &binding, &control, widget](QEvent* event) {
+    return mouseEvent(widget, event, control,
+                      [this, &binding](const char* name, const std::function<void()>& action) { fromUser(binding, name, action); });
+  };
+  filterEvents(binding, widget);
 }
 
 void Binder::syncCommon(Binding& binding, QWidget* widget, const Change* change) {
@@ -414,10 +431,7 @@ void Binder::bind(TextBox& control, QLineEdit* widget) {
   connect(widget, &QLineEdit::textEdited, this, [this, &binding, &control](const QString& text) {
     fromUser(binding, "Change", [&control, text] { control.setText(str(text)); });
   });
-  binding.onEvent = [this, &binding, &control](QEvent* event) {
-    return focusEvent(binding, event, [&control] { control.raiseGotFocus(); }, [&control] { control.raiseLostFocus(); });
-  };
-  filterEvents(binding, widget);
+  watchFocus(binding, widget, control);
   watchModel(binding, control);
 }
 
@@ -435,10 +449,7 @@ void Binder::bind(TextBox& control, QPlainTextEdit* widget) {
     const std::string text = lfToCrlf(widget->toPlainText());
     fromUser(binding, "Change", [&control, text] { control.setText(text); });
   });
-  binding.onEvent = [this, &binding, &control](QEvent* event) {
-    return focusEvent(binding, event, [&control] { control.raiseGotFocus(); }, [&control] { control.raiseLostFocus(); });
-  };
-  filterEvents(binding, widget);
+  watchFocus(binding, widget, control);
   watchModel(binding, control);
 }
 
@@ -476,10 +487,7 @@ void Binder::bind(ComboBox& control, QComboBox* widget) {
       fromUser(binding, "Change", [&control, text] { control.raiseUserEdit(str(text)); });
     });
   }
-  binding.onEvent = [this, &binding, &control](QEvent* event) {
-    return focusEvent(binding, event, [&control] { control.raiseGotFocus(); }, [&control] { control.raiseLostFocus(); });
-  };
-  filterEvents(binding, widget);
+  watchFocus(binding, widget, control);
   watchModel(binding, control);
 }
 
@@ -585,12 +593,8 @@ void Binder::bind(Label& control, QLabel* widget) {
     if (is(change, Prop::BackColor)) applyColor(widget, QPalette::Window, control.BackColor());
     if (is(change, Prop::ForeColor)) applyColor(widget, QPalette::WindowText, control.ForeColor());
   };
-  binding.onEvent = [this, &binding, &control, widget](QEvent* event) {
-    return mouseEvent(widget, event, control,
-                      [this, &binding](const char* name, std::function<void()> action) { fromUser(binding, name, action); });
-  };
+  watchMouse(binding, widget, control);
   widget->setTextFormat(Qt::PlainText);
-  filterEvents(binding, widget);
   watchModel(binding, control);
 }
 
@@ -600,11 +604,7 @@ void Binder::bind(Frame& control, QGroupBox* widget) {
     syncCommon(binding, widget, change);
     if (applyText(change, Prop::Caption, control.Caption())) widget->setTitle(qs(control.Caption()));
   };
-  binding.onEvent = [this, &binding, &control, widget](QEvent* event) {
-    return mouseEvent(widget, event, control,
-                      [this, &binding](const char* name, std::function<void()> action) { fromUser(binding, name, action); });
-  };
-  filterEvents(binding, widget);
+  watchMouse(binding, widget, control);
   watchModel(binding, control);
 }
 
@@ -617,11 +617,7 @@ void Binder::bind(PictureBox& control, QWidget* widget) {
       label->setPixmap(control.Picture().empty() ? QPixmap() : QPixmap(qs(control.Picture())));
     }
   };
-  binding.onEvent = [this, &binding, &control, widget](QEvent* event) {
-    return mouseEvent(widget, event, control,
-                      [this, &binding](const char* name, std::function<void()> action) { fromUser(binding, name, action); });
-  };
-  filterEvents(binding, widget);
+  watchMouse(binding, widget, control);
   watchModel(binding, control);
 }
 
@@ -658,10 +654,7 @@ void Binder::bind(TabControl& control, QTabWidget* widget) {
     if (tab < 0 || tab >= control.Tabs()) return;
     fromUser(binding, "Click", [&control, tab] { control.setTab(tab); });
   });
-  binding.onEvent = [this, &binding, &control](QEvent* event) {
-    return focusEvent(binding, event, [&control] { control.raiseGotFocus(); }, [&control] { control.raiseLostFocus(); });
-  };
-  filterEvents(binding, widget->tabBar());
+  watchFocus(binding, widget->tabBar(), control);
   watchModel(binding, control);
 }
 

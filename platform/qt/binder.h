@@ -101,6 +101,9 @@ class Binder : public QObject {
   void fromUser(Binding& binding, const char* event, const std::function<void()>& action);
   bool focusEvent(Binding& binding, QEvent* event, const std::function<void()>& gotFocus,
                   const std::function<void()>& lostFocus);
+  template <class Focusable>
+  void watchFocus(Binding& binding, QObject* object, Focusable& control);
+  void watchMouse(Binding& binding, QWidget* widget, controls::MouseEvents& control);
   void bindWindow();
   void syncCommon(Binding& binding, QWidget* widget, const controls::Change* change);
   void buildToolbar(Binding& binding, controls::Toolbar& toolbar, QToolBar* widget);
