@@ -1,7 +1,7 @@
 #include "platform/controls/controls.h"
 #include "platform/qt/binder.h"
 #include "platform/qt/gui_application.h"
-#include "qt_test_application.h"
+#include "support/qt/qt_application.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/qt/gui_application.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
-#include "qt_test_application.h"
+#include "support/qt/qt_application.h"
 
 #include <gtest/gtest.h>
 

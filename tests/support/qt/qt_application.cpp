@@ -1,4 +1,4 @@
-#include "qt_test_application.h"
+#include "support/qt/qt_application.h"
 
 #include <gtest/gtest.h>
 
