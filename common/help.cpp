@@ -4,7 +4,7 @@
 #include "common/program_folder.h"
 #include "platform/ui_services.h"
 
-std::string g_HelpFilePath;
+// g_HelpFilePath is defined with the other program-wide values (profiles/program_values.cpp).
 
 namespace strovia {
 

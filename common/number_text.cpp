@@ -1,0 +1,64 @@
+#include "common/number_text.h"
+
+#include "common/error.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace strovia {
+namespace {
+
+[[noreturn]] void typeMismatch() { throw Error(kErrTypeMismatch, "Type mismatch"); }
+[[noreturn]] void overflow() { throw Error(kErrOverflow, "Overflow"); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+template <class Whole>
+Whole roundToWhole(double value) {
+  // Half to even, as the system's whole-number conversion rounds.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= static_cast<double>(std::numeric_limits<Whole>::min()) &&
+        rounded <= static_cast<double>(std::numeric_limits<Whole>::max())))
+    overflow();
+  return static_cast<Whole>(rounded);
+}
+
+}  // namespace
+
+double textToDouble(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // from_chars reads no sign of its own here, and neither "inf" nor "nan" are numbers to the system.
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) typeMismatch();
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (end != text.data() + text.size()) typeMismatch();
+  if (error == std::errc::result_out_of_range) {
+    // A tiny value is 0; a huge one cannot be held.
+    if (std::fabs(value) > 1) overflow();
+    value = 0;
+  } else if (error != std::errc()) {
+    typeMismatch();
+  }
+  return negative ? -value : value;
+}
+
+std::int16_t textToInteger(std::string_view text) { return roundToWhole<std::int16_t>(textToDouble(text)); }
+
+std::int32_t textToLong(std::string_view text) { return roundToWhole<std::int32_t>(textToDouble(text)); }
+
+float textToSingle(std::string_view text) {
+  const double value = textToDouble(text);
+  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) overflow();
+  return static_cast<float>(value);
+}
+
+}  // namespace strovia

@@ -1,0 +1,242 @@
+// Backup mode and backup type: each mode and each list entry, from a state opposite to the one it
+// must produce, so that a row the handler must leave alone is seen to stay as it was.
+
+#include "main_form_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::controls;
+using namespace strovia::platform;
+using strovia::test::MainFormTest;
+
+// One row of the mode table: a property of the window as a number, how to set it, and its value
+// after each mode (nullopt: the mode leaves it alone).
+struct ModeRow {
+  std::string name;
+  std::function<int(ui::MainForm&)> get;
+  std::function<void(ui::MainForm&, int)> set;
+  std::optional<int> after[3];
+};
+
+ModeRow visibility(std::string name, std::function<Control&(ui::MainForm&)> control, std::optional<int> zip,
+                   std::optional<int> copy, std::optional<int> sync) {
+  return {name, [control](ui::MainForm& f) { return control(f).Visible() ? 1 : 0; },
+          [control](ui::MainForm& f, int v) { control(f).setVisible(v != 0); }, {zip, copy, sync}};
+}
+
+ModeRow enabled(std::string name, std::function<Control&(ui::MainForm&)> control, std::optional<int> zip,
+                std::optional<int> copy, std::optional<int> sync) {
+  return {name, [control](ui::MainForm& f) { return control(f).Enabled() ? 1 : 0; },
+          [control](ui::MainForm& f, int v) { control(f).setEnabled(v != 0); }, {zip, copy, sync}};
+}
+
+ModeRow tabVisible(int tab, std::optional<int> zip, std::optional<int> copy, std::optional<int> sync) {
+  return {"tab " + std::to_string(tab), [tab](ui::MainForm& f) { return f.SSTab1.TabVisible(tab) ? 1 : 0; },
+          [tab](ui::MainForm& f, int v) { f.SSTab1.setTabVisible(tab, v != 0); }, {zip, copy, sync}};
+}
+
+std::vector<ModeRow> modeTable() {
+  constexpr int shown = 1, hidden = 0, on = 1, off = 0;
+  const std::nullopt_t kept = std::nullopt;
+  std::vector<ModeRow> rows = {
+      {"heading", [](ui::MainForm& f) { return f.Label1(0).Caption() == "text 285" ? 285 : f.Label1(0).Caption() == "text 284" ? 284 : 0; },
+       [](ui::MainForm& f, int) { f.Label1(0).setCaption("other"); },
+       {284, 284, 285}},
+      tabVisible(3, shown, shown, hidden),
+      tabVisible(4, shown, hidden, hidden),
+      visibility("fldrView", [](ui::MainForm& f) -> Control& { return f.fldrView; }, shown, shown, hidden),
+      visibility("picSync", [](ui::MainForm& f) -> Control& { return f.picSync; }, hidden, hidden, shown),
+      visibility("Label26", [](ui::MainForm& f) -> Control& { return f.Label26; }, hidden, hidden, shown),
+      visibility("Label43(0)", [](ui::MainForm& f) -> Control& { return f.Label43(0); }, shown, shown, hidden),
+      visibility("txtTotalFiles", [](ui::MainForm& f) -> Control& { return f.txtTotalFiles; }, shown, shown, hidden),
+      visibility("txtTotalSize", [](ui::MainForm& f) -> Control& { return f.txtTotalSize; }, shown, shown, hidden),
+      visibility("Label44(0)", [](ui::MainForm& f) -> Control& { return f.Label44(0); }, shown, shown, hidden),
+      visibility("Label56", [](ui::MainForm& f) -> Control& { return f.Label56; }, shown, shown, hidden),
+      visibility("txtCompSize", [](ui::MainForm& f) -> Control& { return f.txtCompSize; }, shown, shown, hidden),
+      visibility("Label42", [](ui::MainForm& f) -> Control& { return f.Label42; }, shown, shown, hidden),
+      visibility("ProgressBar1", [](ui::MainForm& f) -> Control& { return f.ProgressBar1; }, shown, shown, hidden),
+      visibility("ProgressBar2", [](ui::MainForm& f) -> Control& { return f.ProgressBar2; }, shown, shown, hidden),
+      visibility("Frame7", [](ui::MainForm& f) -> Control& { return f.Frame7; }, shown, shown, hidden),
+      visibility("Frame5", [](ui::MainForm& f) -> Control& { return f.Frame5; }, shown, shown, hidden),
+      visibility("Frame12", [](ui::MainForm& f) -> Control& { return f.Frame12; }, shown, shown, hidden),
+      visibility("Frame4", [](ui::MainForm& f) -> Control& { return f.Frame4; }, shown, shown, hidden),
+      {"Restore button", [](ui::MainForm& f) { return f.tbTools.Buttons("Restore").Enabled() ? 1 : 0; },
+       [](ui::MainForm& f, int v) { f.tbTools.Buttons("Restore").setEnabled(v != 0); },
+       {on, on, kept}},
+      visibility("Label41(0)", [](ui::MainForm& f) -> Control& { return f.Label41(0); }, shown, hidden, hidden),
+      visibility("txtZipSize", [](ui::MainForm& f) -> Control& { return f.txtZipSize; }, shown, hidden, hidden),
+      visibility("Label18", [](ui::MainForm& f) -> Control& { return f.Label18; }, shown, hidden, hidden),
+      visibility("txtAnzFiles", [](ui::MainForm& f) -> Control& { return f.txtAnzFiles; }, shown, hidden, hidden),
+      visibility("Label19", [](ui::MainForm& f) -> Control& { return f.Label19; }, shown, hidden, hidden),
+      {"Frame2 height", [](ui::MainForm& f) { return f.Frame2.Height(); },
+       [](ui::MainForm& f, int v) { f.Frame2.setHeight(v == 920 ? 1830 : 920); },
+       {920, 1830, 1830}},
+      enabled("Frame8", [](ui::MainForm& f) -> Control& { return f.Frame8; }, on, off, off),
+      visibility("frmZipStatistc", [](ui::MainForm& f) -> Control& { return f.frmZipStatistc; }, shown, kept, kept),
+      visibility("pctArchive", [](ui::MainForm& f) -> Control& { return f.pctArchive; }, shown, hidden, hidden),
+      visibility("chkSendEmail", [](ui::MainForm& f) -> Control& { return f.chkSendEmail; }, shown, hidden, kept),
+      visibility("chkFTP", [](ui::MainForm& f) -> Control& { return f.chkFTP; }, shown, hidden, kept),
+      enabled("chkDrive", [](ui::MainForm& f) -> Control& { return f.chkDrive; }, on, off, kept),
+      {"chkDrive value", [](ui::MainForm& f) { return f.chkDrive.Value(); },
+       [](ui::MainForm& f, int v) { f.chkDrive.setValue(v); }, {kept, vbChecked, kept}},
+      visibility("cmdSetupMedia", [](ui::MainForm& f) -> Control& { return f.cmdSetupMedia; }, shown, hidden, kept),
+      visibility("cmdSetupFTP", [](ui::MainForm& f) -> Control& { return f.cmdSetupFTP; }, shown, hidden, kept),
+      visibility("cmdSetupEmail", [](ui::MainForm& f) -> Control& { return f.cmdSetupEmail; }, shown, hidden, kept),
+  };
+  return rows;
+}
+
+// The value a row starts from: the opposite of what the mode must produce, or, for a row the mode
+// leaves alone, one of the two values `keptValue` (0 or 1) so that both are seen to stay.
+int startValue(const ModeRow& row, int mode, int keptValue) {
+  const std::optional<int>& after = row.after[mode];
+  if (!after) return keptValue;
+  if (row.name == "heading" || row.name == "Frame2 height") return *after;  // its setter picks another value
+  return *after ? 0 : 1;
+}
+
+TEST_F(MainFormTest, EachBackupModeFromTheOppositeState) {
+  const auto rows = modeTable();
+  for (int mode = ui::kModeZip; mode <= ui::kModeFileSync; ++mode) {
+    for (int keptValue : {0, 1}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", rows left alone start at " + std::to_string(keptValue));
+      ui::MainForm window;
+      bool tab4VisibleWhenStatisticsRead = false;
+      int statisticsRead = 0;
+      window.readBackupStatistic = [&] {
+        ++statisticsRead;
+        tab4VisibleWhenStatisticsRead = window.SSTab1.TabVisible(ui::kTabZipOptions);
+      };
+      for (const auto& row : rows) row.set(window, startValue(row, mode, keptValue));
+      const std::vector<int> before = [&] {
+        std::vector<int> values;
+        for (const auto& row : rows) values.push_back(row.get(window));
+        return values;
+      }();
+
+      window.optBuMode_Click(mode);
+
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(rows[i].get(window), rows[i].after[mode].value_or(before[i]));
+        if (rows[i].after[mode]) {
+          EXPECT_NE(before[i], *rows[i].after[mode]) << "the row must start opposite";
+        }
+      }
+      EXPECT_EQ(statisticsRead, mode == ui::kModeZip ? 1 : 0);
+      EXPECT_FALSE(tab4VisibleWhenStatisticsRead) << "the statistics are read before tab 4 comes back";
+    }
+  }
+}
+
+TEST_F(MainFormTest, AModeOutsideTheGroupChangesNothing) {
+  const auto rows = modeTable();
+  form->optBuMode_Click(ui::kModeFileSync);
+  std::vector<int> before;
+  for (const auto& row : rows) before.push_back(row.get(*form));
+  for (int index : {-1, 3, 100}) {
+    form->optBuMode_Click(index);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].get(*form), before[i]) << rows[i].name << " " << index;
+  }
+}
+
+TEST_F(MainFormTest, ChoosingAModeButtonRunsTheModeHandler) {
+  form->optBuMode(ui::kModeFileSync).setValue(true);
+  EXPECT_FALSE(form->fldrView.Visible());
+  EXPECT_FALSE(form->SSTab1.TabVisible(ui::kTabMedia));
+  form->optBuMode(ui::kModeZip).raiseUserChoice();
+  EXPECT_TRUE(form->fldrView.Visible());
+  EXPECT_TRUE(form->SSTab1.TabVisible(ui::kTabMedia));
+}
+
+TEST_F(MainFormTest, FileCopyTicksTheDriveAndZipGivesItBackWithItsValue) {
+  form->chkDrive.setValue(vbUnchecked);
+  form->optBuMode_Click(ui::kModeFileCopy);
+  EXPECT_EQ(form->chkDrive.Value(), vbChecked);
+  EXPECT_FALSE(form->chkDrive.Enabled());
+  form->optBuMode_Click(ui::kModeZip);
+  EXPECT_EQ(form->chkDrive.Value(), vbChecked);
+  EXPECT_TRUE(form->chkDrive.Enabled());
+}
+
+// ---- Backup type ----
+
+struct TypeRow {
+  int position;
+  int resetArchiveBit;
+  const char* typeWord;  // nullptr: left as it was
+  bool specialBackups;
+};
+
+TEST_F(MainFormTest, EachBackupTypeFromTheOppositeState) {
+  const TypeRow rows[] = {
+      {0, vbChecked, "incremental", true},    {1, vbUnchecked, "incremental", false},
+      {2, vbChecked, "normal", true},         {3, vbUnchecked, "copy", true},
+      {4, vbUnchecked, "differential", true}, {5, vbUnchecked, nullptr, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("position " + std::to_string(row.position));
+    ui::MainForm window;
+    window.chkResetArchiveBit.setValue(row.resetArchiveBit == vbChecked ? vbUnchecked : vbChecked);
+    window.Frame14.setVisible(!row.specialBackups);
+    g_SysStateBackupType = "before";
+    window.cmbBackupTypes.setListIndex(row.position);
+    EXPECT_EQ(window.chkResetArchiveBit.Value(), row.resetArchiveBit);
+    EXPECT_EQ(g_SysStateBackupType, row.typeWord ? row.typeWord : "before");
+    EXPECT_EQ(window.Frame14.Visible(), row.specialBackups);
+    EXPECT_EQ(window.cmbBackupTypes.ListIndex(), row.position);
+  }
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(MainFormTest, InstantBackupShowsTheNoticeAndFallsBackToTheFirstEntry) {
+  form->chkResetArchiveBit.setValue(vbUnchecked);
+  form->Frame14.setVisible(false);
+  g_SysStateBackupType = "copy";
+  ui.answerNextBox(vbOK);
+  form->cmbBackupTypes.setListIndex(6);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 21\r\ntext 22");
+  EXPECT_EQ(ui.boxes()[0].title, "text 23");
+  EXPECT_EQ(form->cmbBackupTypes.ListIndex(), 0);
+  EXPECT_EQ(form->cmbBackupTypes.Text(), "Incremental  (archive bit reset)");
+  EXPECT_EQ(form->chkResetArchiveBit.Value(), vbChecked);
+  EXPECT_EQ(g_SysStateBackupType, "incremental");
+  EXPECT_TRUE(form->Frame14.Visible());
+}
+
+TEST_F(MainFormTest, DailyAfterCopyKeepsTheTypeWord) {
+  form->cmbBackupTypes.setListIndex(3);
+  form->cmbBackupTypes.setListIndex(5);
+  EXPECT_EQ(g_SysStateBackupType, "copy");
+  EXPECT_FALSE(form->Frame14.Visible());
+}
+
+TEST_F(MainFormTest, NoEntryChangesNothing) {
+  form->cmbBackupTypes.setListIndex(1);
+  form->chkResetArchiveBit.setValue(vbChecked);
+  form->Frame14.setVisible(true);
+  g_SysStateBackupType = "kept";
+  form->cmbBackupTypes.setListIndex(-1);
+  EXPECT_EQ(form->chkResetArchiveBit.Value(), vbChecked);
+  EXPECT_TRUE(form->Frame14.Visible());
+  EXPECT_EQ(g_SysStateBackupType, "kept");
+}
+
+TEST_F(MainFormTest, AFailingTypeStepIsLoggedAndTheDoneStepsStay) {
+  // A handler of "Reset archive bit" that fails stands for any failing step.
+  form->chkResetArchiveBit.Click = [] { throw Error(5, "Invalid procedure call"); };
+  form->Frame14.setVisible(true);
+  form->cmbBackupTypes.setListIndex(1);
+  EXPECT_EQ(form->chkResetArchiveBit.Value(), vbUnchecked);
+  EXPECT_TRUE(form->Frame14.Visible()) << "the handler ends at the failing step";
+  EXPECT_EQ(reportsOf("cmbBackupTypes_Click of Formular fMainForm"), 1);
+}
+
+}  // namespace

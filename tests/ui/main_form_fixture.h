@@ -1,0 +1,61 @@
+#pragma once
+// A main window for one test: a fresh error log, scripted boxes, a fake clock, the language table
+// filled with "text N" for every number, and the program-wide values at their start values.
+
+#include "common/language.h"
+#include "common/log_capture.h"
+#include "common/program_folder.h"
+#include "common/system_info.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui_services.h"
+#include "profiles/program_values.h"
+#include "support/test_environment.h"
+#include "ui/main_form.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+class MainFormTest : public FreshErrorLog {
+ protected:
+  void SetUp() override {
+    FreshErrorLog::SetUp();
+    std::filesystem::remove_all(profilesFolder());
+    g_LangText.assign(320, "");
+    for (std::size_t n = 1; n < g_LangText.size(); ++n) g_LangText[n] = "text " + std::to_string(n);
+    g_UserName = "TESTER";
+    g_RunMode = false;
+    g_HasSound = false;
+    g_ProfilesDir.clear();
+    g_SysStateBackupType.clear();
+    g_WizardMode.clear();
+    form = std::make_unique<ui::MainForm>();
+  }
+  void TearDown() override {
+    form.reset();
+    g_LangText.clear();
+  }
+
+  static std::filesystem::path profilesFolder() { return std::filesystem::path(programFolder()) / "profiles"; }
+  static std::filesystem::path settingsFile() { return profilesFolder() / "TESTER.pfl"; }
+  static void writeSettings(const std::string& settingsSection) {
+    writeFile(settingsFile(), "[Settings]\r\n" + settingsSection);
+  }
+
+  // The names of the operations called, in their order, for seams wired with record().
+  std::vector<std::string> calls;
+  std::function<void()> record(std::string name) {
+    return [this, name] { calls.push_back(name); };
+  }
+
+  platform::ScriptedUiServices ui;
+  platform::ScopedUiServices installedUi{ui};
+  platform::FakeClock clock{std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 30)};
+  platform::ScopedClock installedClock{clock};
+  std::unique_ptr<ui::MainForm> form;
+};
+
+}  // namespace strovia::test

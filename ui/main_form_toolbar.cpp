@@ -1,0 +1,225 @@
+// The main window's commands: the toolbar by button key, its drop-down help menu, the menus of the
+// notification icon, the exit sequence, the logo's link and the schedule tab's refresh timer.
+//
+// Toolbar, menu, exit and focus handlers skip a failing statement without a report and go on.
+
+#include "common/feature_notices.h"
+#include "common/file_operations.h"
+#include "common/help.h"
+#include "common/language.h"
+#include "common/path_strings.h"
+#include "common/product.h"
+#include "common/program_folder.h"
+#include "common/shared_folders.h"
+#include "common/system_info.h"
+#include "common/text.h"
+#include "common/waits.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+#include "profiles/program_values.h"
+#include "ui/handler_steps.h"
+#include "ui/main_form.h"
+#include "ui/maker_pages.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <string_view>
+
+namespace strovia::ui {
+
+using namespace controls;
+using namespace platform;
+
+namespace {
+
+bool sameKey(std::string_view a, std::string_view b) {
+  return lowerAscii(a) == lowerAscii(b);
+}
+
+// A profile name that the "save as" prompt refuses: blank, or holding a character that no file
+// name may hold (a blank inside the name passes here; saving refuses it later).
+bool refusedProfileName(const std::string& name) {
+  if (trimBlanks(name).empty()) return true;
+  return name.find_first_of("\\/:?*<>|\"") != std::string::npos;
+}
+
+void openPage(const std::string& address) { uiServices().openLinkOrFile(address); }
+
+}  // namespace
+
+void MainForm::tbTools_ButtonClick(ToolbarButton& button) {
+  const std::string& key = button.Key();
+  if (sameKey(key, "Exit")) {
+    skipOnError([&] { mnuExit_Click(); });
+  } else if (sameKey(key, "Start")) {
+    skipOnError([&] { cmdBackUpNow(); });
+  } else if (sameKey(key, "Stop")) {
+    skipOnError([&] { cmdCancelBackUp_Click(); });
+  } else if (sameKey(key, "SaveAs")) {
+    saveProfileAs();
+  } else if (sameKey(key, "New")) {
+    skipOnError([&] { g_WizardMode = langText(213); });
+    showChildWindow(openWizard);
+  } else if (sameKey(key, "Delete")) {
+    deleteCurrentProfile();
+  } else if (sameKey(key, "Restore")) {
+    showChildWindow(openRestoreWindow);
+  } else if (sameKey(key, "Help")) {
+    skipOnError([&] { QVZ_HTMLHelp::ShowHelp(1); });
+  } else if (sameKey(key, "Home")) {
+    skipOnError([&] { OpenHomeAndLoadNews(); });
+  } else if (sameKey(key, "Update")) {
+    checkForUpdate();
+  } else if (sameKey(key, "Minimize")) {
+    skipOnError([&] { cmdSetTray(); });
+  }
+}
+
+void MainForm::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
+  const std::string& key = menu.Key;
+  if (sameKey(key, "Product")) {
+    skipOnError([&] { mnuProduct_Click(); });
+  } else if (sameKey(key, "Online")) {
+    skipOnError([&] { openPage(maker::kOnlineHelpPage); });
+  } else if (sameKey(key, "Forum")) {
+    skipOnError([&] {
+      openPage(std::string(maker::kForumPage) + "?show=subject&page=1&subject=" + product::kProductNumber);
+    });
+  } else if (sameKey(key, "About")) {
+    skipOnError([&] { openAbout(); });
+  }
+}
+
+// The modal child windows (wizard, restore window): the main window hides while one is open and
+// comes back whatever the child did. A child that is not part of the program yet opens nothing.
+void MainForm::showChildWindow(const Seam<void()>& open) {
+  if (!open) return;
+  skipOnError([&] { Hide(); });
+  skipOnError([&] { open(); });
+  skipOnError([&] { Show(vbModeless); });
+}
+
+void MainForm::saveProfileAs() {
+  std::string name;
+  skipOnError([&] {
+    txtProfile.setText(InputBox(langText(210), langText(211), cmbProfiles.Text()));
+    name = txtProfile.Text();
+  });
+  if (refusedProfileName(name)) {
+    skipOnError([&] { MsgBox(langText(273) + "\r\n" + langText(277), vbExclamation, langText(23)); });
+    skipOnError([&] { MsgBox(langText(212), vbExclamation, langText(23)); });
+    return;
+  }
+  skipOnError([&] { cmdSaveProfile(); });
+}
+
+void MainForm::deleteCurrentProfile() {
+  std::string name;
+  skipOnError([&] { name = cmbProfiles.Text(); });
+  if (lowerAscii(trimBlanks(name)) == "standard") {
+    skipOnError([&] { MsgBox(langText(214), vbInformation, langText(23)); });
+    return;
+  }
+  if (cmbProfiles.ListIndex() < 0) {
+    skipOnError([&] { MsgBox(langText(215), vbInformation, langText(23)); });
+    return;
+  }
+  int answer = vbNo;
+  skipOnError([&] { answer = MsgBox(langText(216), vbYesNo | vbExclamation, langText(217)); });
+  if (answer != vbYes) return;
+  skipOnError([&] {
+    const std::string base =
+        QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sFixDirString(programFolder()) + "profiles/" + g_UserName) + name;
+    const std::string profileFile = base + ".pfl";
+    if (!QVZ_File_Dir::FileExists(profileFile)) return;
+    // Kept as ".bak"; an existing ".bak" is never overwritten (the rename is then skipped).
+    ::renameat2(AT_FDCWD, profileFile.c_str(), AT_FDCWD, (base + ".bak").c_str(), RENAME_NOREPLACE);
+  });
+  skipOnError([&] { cmbProfiles.RemoveItem(cmbProfiles.ListIndex()); });
+  skipOnError([&] { cmbProfiles.setText(cmbProfiles.List(0)); });
+  skipOnError([&] { loadSettings(); });
+}
+
+void MainForm::checkForUpdate() {
+  bool frame7Visible = true;
+  skipOnError([&] { frame7Visible = Frame7.Visible(); });
+  skipOnError([&] { Frame7.setVisible(false); });
+  skipOnError([&] { setMousePointer(vbHourglass); });
+  skipOnError([&] { tbTools.Buttons("Update").setEnabled(false); });
+  skipOnError([&] { Animation1.Open(commonFolder() + "/avi/update_app.AVI"); });
+  skipOnError([&] { Animation1.setVisible(true); });
+  skipOnError([&] { Animation1.Play(); });
+  skipOnError([&] { checkNewVersion(); });
+  skipOnError([&] { Animation1.setVisible(false); });
+  skipOnError([&] { Animation1.Stop(); });
+  skipOnError([&] { tbTools.Buttons("Update").setEnabled(true); });
+  skipOnError([&] { Frame7.setVisible(frame7Visible); });
+  skipOnError([&] { setMousePointer(vbDefault); });
+}
+
+void MainForm::mnuExit_Click() {
+  if (runInProgress_) {
+    // The run must not lose its window: it is asked to stop, and the exit follows when it returns.
+    exitPending_ = true;
+    skipOnError([&] { cmdCancelBackUp_Click(); });
+    return;
+  }
+  if (exiting_) return;
+  exiting_ = true;
+  skipOnError([&] { Animation1.Stop(); });
+  skipOnError([&] { Animation2.Stop(); });
+  bool sayGoodbye = false;
+  skipOnError([&] { sayGoodbye = chkSound.Value() == vbChecked && g_HasSound; });
+  if (sayGoodbye) {
+    skipOnError([&] { speak(langText(169)); });
+    skipOnError([&] { QVZ_Time::Wait(3); });
+  }
+  skipOnError([&] { Unload(vbFormCode); });
+  skipOnError([&] { endProgram(); });
+}
+
+void MainForm::mnuExit1_Click() { skipOnError([&] { mnuExit_Click(); }); }
+
+void MainForm::mnuHelp_Click() { skipOnError([&] { openPage(maker::kOnlineHelpPage); }); }
+
+void MainForm::mnuHelp1_Click() { skipOnError([&] { mnuHelp_Click(); }); }
+
+void MainForm::mnuProduct_Click() { skipOnError([&] { openPage(maker::kProductPage); }); }
+
+void MainForm::mnuAbout_Click() { skipOnError([&] { openAbout(); }); }
+
+void MainForm::mnuShow_Click() {
+  const std::string place = "mnuShow_Click of Formular frmMain_Strovia";
+  logOnError(place, 1, [&] { removeTrayIcon(); });
+  logOnError(place, 4, [&] { pumpEventsNow(); });
+  logOnError(place, 4, [&] { Show(vbModeless); });
+  logOnError(place, 4, [&] { pumpEventsNow(); });
+}
+
+void MainForm::AniGIF1_click() {
+  logOnError("AniGIF1_click of Formular fMainForm", 1, [&] {
+    const std::string linkFile = QVZ_File_Dir::sFixDirString(programFolder()) + "link.txt";
+    std::string address = maker::kHomePage;
+    if (QVZ_File_Dir::FileExists(linkFile)) {
+      // The file's line end (an editor always writes one) is no part of the address.
+      address = QVZ_File_Dir::ReadFileText(linkFile);
+      while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+      address = trimBlanks(address);
+    }
+    openPage(address);
+  });
+  pumpEventsNow();
+}
+
+void MainForm::SSTab2_GotFocus() {
+  skipOnError([&] { RefreshList(); });
+  skipOnError([&] {
+    TimerRT.setInterval(5000);
+    TimerRT.setEnabled(true);
+  });
+}
+
+void MainForm::SSTab2_LostFocus() { skipOnError([&] { TimerRT.setEnabled(false); }); }
+
+}  // namespace strovia::ui
