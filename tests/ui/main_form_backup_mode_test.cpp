@@ -232,10 +232,12 @@ TEST_F(MainFormTest, NoEntryChangesNothing) {
 TEST_F(MainFormTest, AFailingTypeStepIsLoggedAndTheDoneStepsStay) {
   // A handler of "Reset archive bit" that fails stands for any failing step.
   form->chkResetArchiveBit.Click = [] { throw Error(5, "Invalid procedure call"); };
-  form->Frame14.setVisible(true);
-  form->cmbBackupTypes.setListIndex(1);
-  EXPECT_EQ(form->chkResetArchiveBit.Value(), vbUnchecked);
-  EXPECT_TRUE(form->Frame14.Visible()) << "the handler ends at the failing step";
+  form->Frame14.setVisible(false);
+  g_SysStateBackupType = "before";
+  form->cmbBackupTypes.setListIndex(0);
+  EXPECT_EQ(form->chkResetArchiveBit.Value(), vbChecked);
+  EXPECT_EQ(g_SysStateBackupType, "before");
+  EXPECT_FALSE(form->Frame14.Visible()) << "the handler ends at the failing step";
   EXPECT_EQ(reportsOf("cmbBackupTypes_Click of Formular fMainForm"), 1);
 }
 
