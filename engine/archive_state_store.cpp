@@ -1,0 +1,227 @@
+#include "engine/archive_state_store.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_attributes.h"
+#include "profiles/profile_folder.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace strovia::engine {
+namespace {
+
+constexpr long kErrDatabaseBase = 3000;
+
+std::int64_t nanoseconds(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  identity.size = static_cast<std::int64_t>(status.st_size);
+  identity.modifiedNs = nanoseconds(status.st_mtim);
+  identity.changedNs = nanoseconds(status.st_ctim);
+  return identity;
+}
+
+// One prepared statement, finalised when it goes out of scope.
+class ArchiveStateStore::Statement {
+ public:
+  Statement(const ArchiveStateStore& store, const char* sql) : store_(store) {
+    const int code = sqlite3_prepare_v2(store.db_, sql, -1, &statement_, nullptr);
+    if (code != SQLITE_OK) store.fail(code);
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, const std::string& text) {
+    check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(int index, std::int64_t number) {
+    check(sqlite3_bind_int64(statement_, index, number));
+    return *this;
+  }
+  Statement& bind(int index, std::uint64_t number) { return bind(index, static_cast<std::int64_t>(number)); }
+  // True while a row is there.
+  bool step() {
+    const int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW) return true;
+    if (code == SQLITE_DONE) return false;
+    store_.fail(code);
+  }
+  std::int64_t column(int index) const { return sqlite3_column_int64(statement_, index); }
+
+ private:
+  void check(int code) const {
+    if (code != SQLITE_OK) store_.fail(code);
+  }
+  const ArchiveStateStore& store_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(databaseFile) {
+  // Created private before SQLite opens it: the records list the user's file names.
+  const int fd = open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const std::error_code error(errno, std::generic_category());
+    throw Error(kErrDatabaseBase + SQLITE_CANTOPEN, "cannot open " + file_ + ": " + error.message());
+  }
+  close(fd);
+  const int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (code != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw Error(kErrDatabaseBase + code, "cannot open " + file_ + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  try {
+    // One record per stored file: with a write-ahead log and no flush per statement a run records
+    // thousands of files per second. A crash may lose the last records, which only means that
+    // those files are backed up once more.
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=NORMAL");
+    execute(
+        "CREATE TABLE IF NOT EXISTS cleared ("
+        " path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+        " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL)");
+    execute(
+        "CREATE TABLE IF NOT EXISTS pending ("
+        " part_id TEXT NOT NULL, path TEXT NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+        " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
+        " PRIMARY KEY (part_id, path))");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+ArchiveStateStore::~ArchiveStateStore() { sqlite3_close(db_); }
+
+void ArchiveStateStore::fail(int code) const {
+  throw Error(kErrDatabaseBase + code, std::string("archive-state store: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
+}
+
+void ArchiveStateStore::execute(const char* sql) {
+  Statement statement(*this, sql);
+  while (statement.step()) {
+  }
+}
+
+bool ArchiveStateStore::archiveBitSet(const std::string& path) {
+  const auto now = fileIdentity(path);
+  if (!now) return true;
+  Statement query(*this,
+                  "SELECT device, inode, size, modified_ns, changed_ns FROM cleared WHERE path = ?1");
+  query.bind(1, path);
+  if (!query.step()) return true;
+  FileIdentity recorded;
+  recorded.device = static_cast<std::uint64_t>(query.column(0));
+  recorded.inode = static_cast<std::uint64_t>(query.column(1));
+  recorded.size = query.column(2);
+  recorded.modifiedNs = query.column(3);
+  recorded.changedNs = query.column(4);
+  return !(recorded == *now);
+}
+
+void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
+                                           const FileIdentity& identity) {
+  Statement insert(*this,
+                   "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  insert.bind(1, partId)
+      .bind(2, path)
+      .bind(3, identity.device)
+      .bind(4, identity.inode)
+      .bind(5, identity.size)
+      .bind(6, identity.modifiedNs)
+      .bind(7, identity.changedNs);
+  insert.step();
+}
+
+void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path) {
+  if (const auto identity = fileIdentity(path)) recordPendingClear(partId, path, *identity);
+}
+
+int ArchiveStateStore::commitPart(const std::string& partId) {
+  execute("BEGIN IMMEDIATE");
+  try {
+    Statement copy(*this,
+                   "INSERT OR REPLACE INTO cleared (path, device, inode, size, modified_ns, changed_ns)"
+                   " SELECT path, device, inode, size, modified_ns, changed_ns FROM pending WHERE part_id = ?1");
+    copy.bind(1, partId);
+    copy.step();
+    const int count = sqlite3_changes(db_);
+    Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
+    remove.bind(1, partId);
+    remove.step();
+    execute("COMMIT");
+    return count;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+int ArchiveStateStore::discardPart(const std::string& partId) {
+  Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
+  remove.bind(1, partId);
+  remove.step();
+  return sqlite3_changes(db_);
+}
+
+int ArchiveStateStore::discardAllPending() {
+  execute("DELETE FROM pending");
+  return sqlite3_changes(db_);
+}
+
+int ArchiveStateStore::pendingCount(const std::string& partId) {
+  Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1");
+  count.bind(1, partId);
+  return count.step() ? static_cast<int>(count.column(0)) : 0;
+}
+
+std::string archiveStateFile() { return profiles::userProfilesFolder() + "archive-state.sqlite"; }
+
+ArchiveStateStore& archiveStateStore() {
+  static std::unique_ptr<ArchiveStateStore> store;
+  const std::string file = archiveStateFile();
+  if (!store || store->file() != file) {
+    store.reset();
+    profiles::ensureUserProfilesFolder();
+    store = std::make_unique<ArchiveStateStore>(file);
+  }
+  return *store;
+}
+
+void installArchiveStateStore() {
+  setArchiveBitSource([](const std::string& path) {
+    try {
+      return archiveStateStore().archiveBitSet(path);
+    } catch (...) {
+      // Once per program run: a broken store would otherwise add a line for every file.
+      static bool reported = false;
+      if (!reported) reportCurrentException("archiveBitSet of Modul A_Strovia_Sub", 0);
+      reported = true;
+      return true;
+    }
+  });
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,95 @@
+#pragma once
+// The archive attribute on Linux: an SQLite database per user
+// (profiles/<USER>/archive-state.sqlite) that records, for each file whose bit was cleared, the
+// file's device, inode, size, modification and change times at that moment. A file's archive bit is
+// set when there is no record for its path or any of these differs now.
+//
+// A clear takes effect only once the archive part (or the copy) that holds the file has been
+// delivered: the writer records a pending clear under the part's identifier, and the delivery
+// commits the part (its pending clears become records) or discards it (a failed or stopped
+// delivery, a part deleted with the temporary folder). So a file whose archive never reached its
+// destination is taken again by the next incremental run.
+//
+//   ArchiveStateStore& store = archiveStateStore();
+//   store.recordPendingClear(partId, path, identityWhenRead);   // the writer, after storing
+//   store.commitPart(partId);                                   // the delivery, after success
+//   store.discardPart(partId);                                  // the delivery, after failure
+//
+// Part identifiers are the caller's: any text that names one delivery (for instance the part's
+// temporary path with the run's start time). A run should discard what an earlier, interrupted run
+// left pending (discardAllPending) before it records anything.
+//
+// Every statement is prepared with bound values; paths are never part of the SQL text. Failures of
+// the database throw strovia::Error (number 3000 + the SQLite result code) with SQLite's message.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace strovia::engine {
+
+// What the store compares: the file as stat() sees it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;  // nanoseconds since 1970, UTC
+  std::int64_t changedNs = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at `path` (links followed); nothing when it cannot be read.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+class ArchiveStateStore {
+ public:
+  // Opens the database, creating it (mode 0600) and its tables when missing.
+  explicit ArchiveStateStore(const std::string& databaseFile);
+  ~ArchiveStateStore();
+  ArchiveStateStore(const ArchiveStateStore&) = delete;
+  ArchiveStateStore& operator=(const ArchiveStateStore&) = delete;
+
+  const std::string& file() const { return file_; }
+
+  // True when the file's bit is set: no record, a record that differs from the file as it is now,
+  // or a file that cannot be read.
+  bool archiveBitSet(const std::string& path);
+  // Records a pending clear of `path` for the part `partId`, with the file's identity when it was
+  // read into the part (or, without one, as it is now; a file that cannot be read is not recorded).
+  // A second record of the same path for the same part replaces the first.
+  void recordPendingClear(const std::string& partId, const std::string& path, const FileIdentity& identity);
+  void recordPendingClear(const std::string& partId, const std::string& path);
+  // The part was delivered: its pending clears become the files' records. Returns how many.
+  int commitPart(const std::string& partId);
+  // The part was not delivered: its pending clears are forgotten. Returns how many.
+  int discardPart(const std::string& partId);
+  // Forgets every pending clear (at the start of a run).
+  int discardAllPending();
+  // The number of pending clears of a part (for tests and checks).
+  int pendingCount(const std::string& partId);
+
+ private:
+  class Statement;
+  void execute(const char* sql);
+  [[noreturn]] void fail(int code) const;
+
+  std::string file_;
+  sqlite3* db_ = nullptr;
+};
+
+// The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on
+// first use and opened afresh when the user name or program folder changed.
+ArchiveStateStore& archiveStateStore();
+// The file of that store.
+std::string archiveStateFile();
+
+// Makes A_Strovia_Sub.GetAttributes ask the current user's store for the archive bit of regular
+// files (start-up calls it once). A store that cannot be read answers "set" (the file is backed up)
+// and is reported to the error log.
+void installArchiveStateStore();
+
+}  // namespace strovia::engine
