@@ -48,12 +48,17 @@ File::~File() {
 }
 
 File File::openForReading(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a FIFO cannot hang the program before it is recognised.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail(errno, "cannot open", path);
   File file(fd, path);
   struct stat info {};
   if (::fstat(fd, &info) != 0) fail(errno, "cannot read the size of", path);
   if (S_ISDIR(info.st_mode)) fail(EISDIR, "cannot read", path);
+  // FIFOs, sockets and devices are never read as files.
+  if (!S_ISREG(info.st_mode)) fail(EINVAL, "not a regular file:", path);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno, "cannot open", path);
   return file;
 }
 

@@ -32,7 +32,8 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  // An existing file, read-only. A missing file is an error, never created.
+  // An existing regular file, read-only. A missing file is an error, never created; a folder, FIFO,
+  // socket or device is refused without being read.
   static File openForReading(const std::filesystem::path& path);
   // A new file at `path`; a file or link of that name is removed first, and the new one is created
   // exclusively, so a link planted there is never followed. `mode` is filtered by the umask.

@@ -21,11 +21,11 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(
 std::string textOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Windows-1252 bytes of a text, or an error with a clear message.
-std::string codePageBytes(const std::string& text, const char* what) {
+std::string codePageBytes(const std::string& text) {
   std::optional<std::string> bytes = utf8ToWindows1252(text);
   if (!bytes) {
-    throw strovia::Error(5, std::string(what) + " holds a character that the Western European character set "
-                                                "(Windows-1252) cannot hold.");
+    throw strovia::Error(5, "The text holds a character that the Western European character set (Windows-1252) "
+                            "cannot hold.");
   }
   return *std::move(bytes);
 }
@@ -120,7 +120,7 @@ void clsBlowfish::DecryptByte(std::vector<std::uint8_t>& byteArray, const std::s
 std::string clsBlowfish::EncryptString(const std::string& Text, const std::string& Key, bool InHex) {
   std::string result;
   try {
-    std::vector<std::uint8_t> bytes = bytesOf(codePageBytes(Text, "The text"));
+    std::vector<std::uint8_t> bytes = bytesOf(codePageBytes(Text));
     if (encryptBytes(bytes, Key)) {
       if (InHex) {
         appendHex(result, bytes.data(), bytes.size());
@@ -145,7 +145,7 @@ std::string clsBlowfish::DecryptString(const std::string& Text, const std::strin
         throw strovia::Error(13, "The text holds a character that is no hexadecimal digit.");
       }
     } else {
-      bytes = bytesOf(codePageBytes(Text, "The text"));
+      bytes = bytesOf(codePageBytes(Text));
     }
     if (decryptBytes(bytes, Key)) result = windows1252ToUtf8(textOf(bytes));
   } catch (...) {

@@ -1,3 +1,4 @@
+#include "common/log_capture.h"  // tests/common: a fresh error log per test
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "reference_script.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ std::string randomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-class CryContainer : public ::testing::Test {
+class CryContainer : public strovia::test::FreshErrorLog {
  protected:
   fs::path dir = strovia::test::makeTempDir("cry");
   const std::string key = strovia::crypto::archiveKey("s3cret");
@@ -39,6 +41,17 @@ class CryContainer : public ::testing::Test {
   }
   bool decrypt(const std::string& in, const std::string& out, const std::string& withKey, bool hex = false) {
     return clsBlowfish().DecryptFile(in, out, true, withKey, hex);
+  }
+
+  // Starts the error log afresh within a test.
+  void resetLog() { FreshErrorLog::SetUp(); }
+
+  // How many error lines name `place` at `step`.
+  static int reportsAt(const std::string& place, long step) {
+    int count = 0;
+    for (const auto& line : logLines())
+      if (line.find("  " + place + "  " + std::to_string(step) + "  ") != std::string::npos) ++count;
+    return count;
   }
 
   // Names in the folder, to show that no temporary file is left behind.
@@ -118,6 +131,7 @@ TEST_F(CryContainer, WrongPasswordGivesFalseAndNoOutput) {
   EXPECT_FALSE(decrypt(path("a.cry"), path("old.zip"), strovia::crypto::archiveKey("t3cret")));
   EXPECT_TRUE(readFile(path("old.zip")) == "previous archive");
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"a.cry", "a.zip", "old.zip"}));
+  EXPECT_TRUE(logLines().empty());  // the caller tells the user; nothing failed in the program
 }
 
 TEST_F(CryContainer, DamagedContainersGiveFalseAndNoOutput) {
@@ -170,14 +184,20 @@ TEST_F(CryContainer, FailingReadWriteOrRenameKeepsTheOldOutput) {
   writeFile(path("a.zip"), original);
   ASSERT_TRUE(encrypt(path("a.zip"), path("good.cry"), key));
   const std::string goodContainer = readFile(path("good.cry"));
-  const std::pair<Operation, int> faults[] = {
-      {Operation::Write, 1}, {Operation::Write, 3}, {Operation::Read, 2}, {Operation::Rename, 1}};
-  for (const auto& [operation, nth] : faults) {
+  struct Fault {
+    Operation operation;
+    int nth;
+    long step;  // the step of EncryptFile that reports it
+  };
+  const Fault faults[] = {{Operation::Write, 1, 5}, {Operation::Write, 3, 5}, {Operation::Read, 2, 3}, {Operation::Rename, 1, 5}};
+  for (const auto& [operation, nth, step] : faults) {
+    resetLog();
     {
       strovia::test::FailingIo failing(operation, nth);
       EXPECT_FALSE(encrypt(path("a.zip"), path("good.cry"), key));
       EXPECT_GE(failing.count(), nth);
     }
+    EXPECT_EQ(reportsAt("EncryptFile of Klassenmodul clsBlowfish", step), 1) << step;
     EXPECT_TRUE(readFile(path("good.cry")) == goodContainer);
 
     writeFile(path("a.zip"), original);  // the archive itself is also kept when it is the output
@@ -200,6 +220,16 @@ TEST_F(CryContainer, MissingInputIsAFailureAndIsNotCreated) {
   EXPECT_FALSE(encrypt(path("gone.zip"), path("gone.zip.cry"), key));
   EXPECT_FALSE(decrypt(path("gone.cry"), path("gone.zip"), key));
   EXPECT_TRUE(folderNames().empty());
+  EXPECT_EQ(reportsAt("EncryptFile of Klassenmodul clsBlowfish", 3), 1);
+  EXPECT_EQ(reportsAt("DecryptFile of Klassenmodul clsBlowfish", 3), 1);
+}
+
+TEST_F(CryContainer, SpecialFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(encrypt(path("pipe"), path("pipe.cry"), key));
+  EXPECT_FALSE(encrypt("/dev/zero", path("zero.cry"), key));
+  EXPECT_FALSE(fs::exists(path("pipe.cry")));
+  EXPECT_FALSE(fs::exists(path("zero.cry")));
 }
 
 TEST_F(CryContainer, FilesOf2GiBOrMoreAreRefused) {
@@ -210,6 +240,8 @@ TEST_F(CryContainer, FilesOf2GiBOrMoreAreRefused) {
   ASSERT_EQ(::truncate(path("huge.zip").c_str(), std::int64_t{1} << 31), 0);
   EXPECT_FALSE(encrypt(path("huge.zip"), path("huge.zip.cry"), key));
   EXPECT_FALSE(fs::exists(path("huge.zip.cry")));
+  ASSERT_EQ(reportsAt("EncryptFile of Klassenmodul clsBlowfish", 3), 1);
+  EXPECT_NE(logLines().back().find("2 GiB or larger"), std::string::npos) << logLines().back();
 }
 
 TEST_F(CryContainer, PasswordOutsideWindows1252IsRefusedBeforeAnythingIsWritten) {
@@ -219,6 +251,9 @@ TEST_F(CryContainer, PasswordOutsideWindows1252IsRefusedBeforeAnythingIsWritten)
   EXPECT_FALSE(encrypt(path("a.zip"), path("a.cry"), strovia::crypto::archiveKey(password)));
   EXPECT_FALSE(fs::exists(path("a.cry")));
   EXPECT_TRUE(strovia::crypto::archivePasswordIsUsable("Fran\u00E7ois \u20AC5"));
+  ASSERT_EQ(reportsAt("Key of Klassenmodul clsBlowfish", 2), 1);
+  EXPECT_NE(logLines().back().find("Windows-1252"), std::string::npos);
+  for (const auto& line : logLines()) EXPECT_EQ(line.find(password), std::string::npos) << "password in the log";
 }
 
 TEST_F(CryContainer, HexFormHasTwoUpperCaseDigitsPerByte) {

@@ -1,5 +1,7 @@
 #include "crypto/file_split.h"
 
+#include "common/log_capture.h"  // tests/common: a fresh error log per test
+
 #include "support/failing_io.h"
 #include "support/test_environment.h"
 
@@ -30,10 +32,13 @@ std::vector<std::string> namesIn(const fs::path& dir) {
   return names;
 }
 
-class FileSplit : public ::testing::Test {
+class FileSplit : public strovia::test::FreshErrorLog {
  protected:
   fs::path sourceDir = strovia::test::makeTempDir("split-src");
   fs::path partsDir = strovia::test::makeTempDir("split-parts") / "splitfile";
+
+  // Starts the error log afresh within a test.
+  void resetLog() { FreshErrorLog::SetUp(); }
 
   // Runs the joining script with sh, from another folder than its own; returns its exit status.
   int runJoin(const std::string& name, std::string* output = nullptr) {
@@ -176,17 +181,22 @@ TEST_F(FileSplit, RefusedCallsWriteNothing) {
   struct Case {
     std::string source;
     std::int32_t chunkSize;
+    long step;  // reported at
   };
   const Case cases[] = {
-      {(sourceDir / "vanished.mdb").string(), 1000},  // missing: not created empty
-      {sourceDir.string() + "/", 1000},               // names no file
-      {(sourceDir / "data.mdb").string(), -1},
-      {(sourceDir / "data.mdb").string(), 0},          // would drop the data
-      {(sourceDir / "data.mdb").string(), 1},          // 32,767 parts
+      {(sourceDir / "vanished.mdb").string(), 1000, 4},  // missing: not created empty
+      {sourceDir.string() + "/", 1000, 4},               // names no file
+      {(sourceDir / "data.mdb").string(), -1, 2},
+      {(sourceDir / "data.mdb").string(), 0, 4},          // would drop the data
+      {(sourceDir / "data.mdb").string(), 1, 4},          // 32,767 parts
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(QVZ_FileSplit::SplitFiles(c.source, partsDir.string(), c.chunkSize)) << c.source << " " << c.chunkSize;
     EXPECT_FALSE(fs::exists(partsDir) && !fs::is_empty(partsDir)) << c.source << " " << c.chunkSize;
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_NE(logLines().back().find("  SplitFiles of Modul QVZ_FileSplit  " + std::to_string(c.step) + "  "),
+              std::string::npos)
+        << logLines().back();
   }
   EXPECT_FALSE(fs::exists(sourceDir / "vanished.mdb"));
 }
@@ -198,6 +208,8 @@ TEST_F(FileSplit, ReadOrWriteErrorsFailTheSplitAndWriteNoScript) {
     strovia::test::FailingIo failing(operation, 3);
     EXPECT_FALSE(QVZ_FileSplit::SplitFiles((sourceDir / "data.mdb").string(), partsDir.string(), 1000));
     EXPECT_FALSE(fs::exists(partsDir / "data.mdb.sh"));
+    EXPECT_EQ(reportsOf("SplitFiles of Modul QVZ_FileSplit"), 1);
+    resetLog();
   }
 }
 
