@@ -58,21 +58,15 @@ void CbcChain::offerPump() {
   DoEvents();
 }
 
-// The hot loops keep the cipher, the chaining value and the next progress threshold in locals: the
-// byte stores into `data` could alias members, which would make the compiler reload them per block.
-void CbcChain::encrypt(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress) {
-  const SystemBlowfish& cipher = cipher_;
+// Runs `transform` on each whole block, then the progress step and the pump. The hot loops keep the
+// cipher, the chaining value and the next progress threshold in locals: the byte stores into `data`
+// could alias members, which would make the compiler reload them for every block.
+template <class Transform>
+void CbcChain::forEachBlock(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress,
+                            Transform transform) {
   std::int64_t nextReport = progress.nextThreshold();
-  std::uint32_t chainLeft = chainLeft_;
-  std::uint32_t chainRight = chainRight_;
   for (std::size_t o = 0; o + 8 <= size; o += 8) {
-    std::uint32_t left = loadBigEndian(data + o) ^ chainLeft;
-    std::uint32_t right = loadBigEndian(data + o + 4) ^ chainRight;
-    cipher.encryptBlock(left, right);
-    storeBigEndian(data + o, left);
-    storeBigEndian(data + o + 4, right);
-    chainLeft = left;
-    chainRight = right;
+    transform(data + o);
     const std::int64_t offset = streamOffset + static_cast<std::int64_t>(o);
     if (offset >= nextReport) {
       progress.afterBlock(offset);
@@ -80,32 +74,40 @@ void CbcChain::encrypt(std::uint8_t* data, std::size_t size, std::int64_t stream
     }
     offerPump();
   }
+}
+
+void CbcChain::encrypt(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress) {
+  const SystemBlowfish& cipher = cipher_;
+  std::uint32_t chainLeft = chainLeft_;
+  std::uint32_t chainRight = chainRight_;
+  forEachBlock(data, size, streamOffset, progress, [&](std::uint8_t* block) {
+    std::uint32_t left = loadBigEndian(block) ^ chainLeft;
+    std::uint32_t right = loadBigEndian(block + 4) ^ chainRight;
+    cipher.encryptBlock(left, right);
+    storeBigEndian(block, left);
+    storeBigEndian(block + 4, right);
+    chainLeft = left;
+    chainRight = right;
+  });
   chainLeft_ = chainLeft;
   chainRight_ = chainRight;
 }
 
 void CbcChain::decrypt(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress) {
   const SystemBlowfish& cipher = cipher_;
-  std::int64_t nextReport = progress.nextThreshold();
   std::uint32_t chainLeft = chainLeft_;
   std::uint32_t chainRight = chainRight_;
-  for (std::size_t o = 0; o + 8 <= size; o += 8) {
-    const std::uint32_t cipherLeft = loadBigEndian(data + o);
-    const std::uint32_t cipherRight = loadBigEndian(data + o + 4);
+  forEachBlock(data, size, streamOffset, progress, [&](std::uint8_t* block) {
+    const std::uint32_t cipherLeft = loadBigEndian(block);
+    const std::uint32_t cipherRight = loadBigEndian(block + 4);
     std::uint32_t left = cipherLeft;
     std::uint32_t right = cipherRight;
     cipher.decryptBlock(left, right);
-    storeBigEndian(data + o, left ^ chainLeft);
-    storeBigEndian(data + o + 4, right ^ chainRight);
+    storeBigEndian(block, left ^ chainLeft);
+    storeBigEndian(block + 4, right ^ chainRight);
     chainLeft = cipherLeft;
     chainRight = cipherRight;
-    const std::int64_t offset = streamOffset + static_cast<std::int64_t>(o);
-    if (offset >= nextReport) {
-      progress.afterBlock(offset);
-      nextReport = progress.nextThreshold();
-    }
-    offerPump();
-  }
+  });
   chainLeft_ = chainLeft;
   chainRight_ = chainRight;
 }

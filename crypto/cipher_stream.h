@@ -77,6 +77,9 @@ class CbcChain {
 
  private:
   void offerPump();
+  template <class Transform>
+  void forEachBlock(std::uint8_t* data, std::size_t size, std::int64_t streamOffset, StreamProgress& progress,
+                    Transform transform);
 
   const SystemBlowfish& cipher_;
   std::uint32_t chainLeft_ = 0;

@@ -73,6 +73,9 @@ class clsBlowfish {
   // Makes `key` the key in force; false (reported under "Key of Klassenmodul clsBlowfish") when the
   // key is refused or empty.
   bool assignKey(const std::string& key);
+  // The start of a file operation: false when `OutPath` exists and may not be replaced, or when the
+  // key is refused; `step` tells how far it came.
+  bool readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step);
   // EncryptByte and DecryptByte, telling whether the array was processed.
   bool encryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);
   bool decryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);

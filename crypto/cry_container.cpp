@@ -97,13 +97,18 @@ class ContainerOutput {
 
 }  // namespace
 
+bool clsBlowfish::readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step) {
+  step = kStepExists;
+  if (!Overwrite && pathExists(OutPath)) return false;
+  step = kStepCipher;
+  return Key.empty() || assignKey(Key);
+}
+
 bool clsBlowfish::EncryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite,
                               const std::string& Key, bool InHex) {
   long step = kStepExists;
   try {
-    if (!Overwrite && pathExists(OutPath)) return false;
-    step = kStepCipher;
-    if (!Key.empty() && !assignKey(Key)) {
+    if (!readyForFile(OutPath, Overwrite, Key, step)) {
       DoEvents();
       return false;
     }
@@ -158,9 +163,7 @@ bool clsBlowfish::DecryptFile(const std::string& InPath, const std::string& OutP
                               const std::string& Key, bool InHex) {
   long step = kStepExists;
   try {
-    if (!Overwrite && pathExists(OutPath)) return false;
-    step = kStepCipher;
-    if (!Key.empty() && !assignKey(Key)) {
+    if (!readyForFile(OutPath, Overwrite, Key, step)) {
       DoEvents();
       return false;
     }
