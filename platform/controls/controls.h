@@ -10,6 +10,7 @@
 #include "platform/controls/control_array.h"
 #include "platform/controls/date_picker.h"
 #include "platform/controls/frame.h"
+#include "platform/controls/grid.h"
 #include "platform/controls/label.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/menu.h"
