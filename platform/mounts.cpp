@@ -1,0 +1,87 @@
+#include "platform/mounts.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace strovia::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The table writes blanks, tabs, line ends and backslashes in names as three octal digits.
+std::string decodeField(std::string_view field) {
+  std::string result;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      result.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+      i += 3;
+    } else {
+      result.push_back(field[i]);
+    }
+  }
+  return result;
+}
+
+std::string readFirstLine(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+std::vector<MountEntry> parseMountTable(std::string_view text) {
+  std::vector<MountEntry> entries;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string device, mountPoint, fileSystem, options;
+    if (!(fields >> device >> mountPoint >> fileSystem >> options)) continue;
+    entries.push_back({decodeField(device), decodeField(mountPoint), decodeField(fileSystem), decodeField(options)});
+  }
+  return entries;
+}
+
+std::vector<MountEntry> readMountTable(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseMountTable(text.str());
+}
+
+bool isRemovableDevice(const std::string& device, const fs::path& sysRoot) {
+  if (device.rfind("/dev/", 0) != 0) return false;
+  std::error_code ec;
+  fs::path devicePath = fs::canonical(device, ec);
+  if (ec) devicePath = device;  // the node may not be visible here; its name still tells
+  const std::string name = devicePath.filename().string();
+  if (name.empty()) return false;
+
+  // A partition's sysfs entry lies inside its disk's entry.
+  std::string disk = name;
+  const fs::path classEntry = sysRoot / "class" / "block" / name;
+  if (fs::exists(classEntry / "partition", ec)) {
+    const fs::path resolved = fs::canonical(classEntry, ec);
+    if (ec) return false;
+    disk = resolved.parent_path().filename().string();
+  }
+  return readFirstLine(sysRoot / "block" / disk / "removable") == "1";
+}
+
+std::vector<std::string> removableMountPoints(const fs::path& mountTable, const fs::path& sysRoot) {
+  std::vector<std::string> points;
+  for (const MountEntry& entry : readMountTable(mountTable)) {
+    if (!isRemovableDevice(entry.device, sysRoot)) continue;
+    if (std::find(points.begin(), points.end(), entry.mountPoint) == points.end()) points.push_back(entry.mountPoint);
+  }
+  return points;
+}
+
+}  // namespace strovia::platform

@@ -1,0 +1,36 @@
+#pragma once
+// The mounted file systems and which of them sit on removable media: the mount table
+// (/proc/self/mounts) and, for the kind of a block device, sysfs (/sys/block/<disk>/removable).
+// Both places can be given, so tests read a mount table and a sysfs tree of their own.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace strovia::platform {
+
+struct MountEntry {
+  std::string device;      // "/dev/sdb1", or a name such as "tmpfs" for virtual file systems
+  std::string mountPoint;  // with the table's escapes (\040 for a blank...) decoded
+  std::string fileSystem;  // "vfat", "ext4", "nfs"...
+  std::string options;     // "rw,nosuid,..."
+};
+
+inline constexpr const char* kMountTableFile = "/proc/self/mounts";
+inline constexpr const char* kSysfsRoot = "/sys";
+
+// The entries of a mount table's text, in its order; malformed lines are skipped.
+std::vector<MountEntry> parseMountTable(std::string_view text);
+// The mount table file read and parsed; empty when it cannot be read.
+std::vector<MountEntry> readMountTable(const std::filesystem::path& file = kMountTableFile);
+
+// Whether `device` (a /dev path, links such as /dev/disk/by-label/... followed) is a removable
+// disk or a partition of one, as sysfs below `sysRoot` says.
+bool isRemovableDevice(const std::string& device, const std::filesystem::path& sysRoot = kSysfsRoot);
+
+// The mount points of the file systems on removable media, in mount-table order, each once.
+std::vector<std::string> removableMountPoints(const std::filesystem::path& mountTable = kMountTableFile,
+                                              const std::filesystem::path& sysRoot = kSysfsRoot);
+
+}  // namespace strovia::platform
