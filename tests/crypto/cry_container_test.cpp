@@ -1,6 +1,7 @@
 #include "common/log_capture.h"  // tests/common: a fresh error log per test
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
+#include "platform/event_pump.h"
 #include "reference_script.h"
 #include "support/failing_io.h"
 #include "support/test_environment.h"
@@ -118,6 +119,22 @@ TEST_F(CryContainer, ProgressMatchesTheCipherStreamFigures) {
       EXPECT_EQ(seen, expected) << size << (encrypting ? " encrypting" : " decrypting");
     }
   }
+}
+
+TEST_F(CryContainer, WindowEventsRunWhileALargeFileIsEncrypted) {
+  writeFile(path("a.zip"), randomBytes(8 * kMiB, 9));
+  int passes = 0;
+  int passesDuringProgress = 0;
+  strovia::platform::setEventPumpBackend([&] { ++passes; });
+  clsBlowfish cipher;
+  cipher.setProgressHandler([&](std::int32_t percent) {
+    if (percent > 0 && percent < 100 && passes > 0) ++passesDuringProgress;
+  });
+  const bool encrypted = cipher.EncryptFile(path("a.zip"), path("a.cry"), true, key, false);
+  strovia::platform::setEventPumpBackend(nullptr);
+  EXPECT_TRUE(encrypted);
+  EXPECT_GE(passes, 2);  // pumped between blocks, not only at the end
+  EXPECT_GT(passesDuringProgress, 0);
 }
 
 TEST_F(CryContainer, WrongPasswordGivesFalseAndNoOutput) {
