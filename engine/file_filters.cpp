@@ -1,0 +1,134 @@
+#include "engine/file_filters.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_search.h"
+#include "common/folder_entries.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/text.h"
+#include "common/virtual_file_system.h"
+#include "engine/file_times.h"
+#include "engine/mask_matching.h"
+#include "platform/clock.h"
+#include "profiles/mask_tables.h"
+#include "ui/main_form.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+std::vector<std::string> g_FoundFiles;
+
+namespace strovia::engine {
+namespace {
+
+constexpr const char* kFindFilesPlace = "Find_Files of Formular fMainForm";
+constexpr const char* kFileFilterPlace = "File_Filter of Formular fMainForm";
+
+}  // namespace
+
+void Find_Files(const std::string& pattern) {
+  try {
+    if (pattern.size() < 3) return;
+    const std::string prefix = pattern.substr(0, pattern.size() - 3);
+    const auto slash = pattern.rfind('/');
+    const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
+    g_FoundFiles.emplace_back();  // grown by one slot before the first match
+
+    std::string folder = prefix;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty() || isVirtualFileSystem(folder)) return;
+    std::vector<FolderEntry> entries;
+    try {
+      entries = listFolderEntries(folder);
+    } catch (const std::system_error& e) {
+      // A folder deleted since the list was built is no failure; one that cannot be read is not
+      // "empty" either: the user learns that its files were not backed up.
+      if (!isMissingFolderError(e.code())) throw;
+      return;
+    }
+    bool first = true;
+    for (const auto& entry : entries) {
+      if (entry.type != FolderEntry::Type::File || !fileSearch::matchesPattern(namePattern, entry.name)) continue;
+      if (first) {
+        g_FoundFiles[g_FoundFiles.size() - 2] = prefix + entry.name;
+        first = false;
+      } else {
+        g_FoundFiles.back() = prefix + entry.name;
+        g_FoundFiles.emplace_back();
+      }
+    }
+  } catch (...) {
+    reportCurrentException(kFindFilesPlace, 0);
+  }
+}
+
+namespace {
+
+// Thrown when the file was deleted after it was listed: it is left out without a report.
+struct Vanished {};
+
+std::chrono::sys_days fileDay(const std::string& path) {
+  const auto modified = modificationTime(path);
+  if (!modified) {
+    if (errno == ENOENT || errno == ENOTDIR) throw Vanished{};
+    throw std::system_error(errno, std::generic_category(), path);
+  }
+  return std::chrono::sys_days(localDate(*modified));
+}
+
+}  // namespace
+
+bool File_Filter(const std::string& path) {
+  if (path.empty()) return true;
+  try {
+    const ui::MainForm& form = fMainForm();
+    if (form.chkUsingFilters.Value() != 1) return false;
+    if (File_Excluded(path)) return true;
+
+    // The file's day is read once, when the first date test needs it.
+    std::optional<std::chrono::sys_days> day;
+    auto modifiedDay = [&] {
+      if (!day) day = fileDay(path);
+      return *day;
+    };
+    const auto limit = std::chrono::sys_days(form.DTPicker1.Value());
+    if (form.chkExclOldFiles.Value() == 1 && modifiedDay() < limit) return true;
+    if (form.chkExclYoungFiles.Value() == 1 && modifiedDay() > limit) return true;
+    if (form.chkExclYoungDayFiles.Value() == 1) {
+      const long days = textToInteger(form.txtExclYoungDay.Text());
+      const auto today = std::chrono::sys_days(localDate(platform::clock().wallNow()));
+      if (std::labs((modifiedDay() - today).count()) < days) return true;
+    }
+    return false;
+  } catch (const Vanished&) {
+    return true;
+  } catch (...) {
+    reportCurrentException(kFileFilterPlace, 0);
+    return true;
+  }
+}
+
+bool File_Excluded(const std::string& path) {
+  return maskTableMatches(g_Exclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
+                          "File_Excluded of Formular fMainForm");
+}
+
+bool File_Included(const std::string& path) {
+  return maskTableMatches(g_Inclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
+                          "File_Included of Formular fMainForm");
+}
+
+bool File_DirExcluded(const std::string& path) {
+  std::string folder = path;
+  return maskTableMatches(g_DirExclusions, upperAscii(QVZ_File_Dir::sParseLastDir(folder)),
+                          "File_DirExcluded of Formular fMainForm");
+}
+
+}  // namespace strovia::engine

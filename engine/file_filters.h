@@ -1,0 +1,45 @@
+#pragma once
+// Which files and folders enter a backup: the file listing of one backup-list entry and the four
+// predicates over the main window's current profile values and the three mask tables. They are the
+// main window's procedures (fMainForm.Find_Files ...); each reads the window's controls at the
+// moment of the call, nothing is cached.
+//
+// Linux meaning:
+// - Find_Files lists the regular files of one folder, hidden ones included; never a folder, a
+//   symbolic link (links are not followed), a FIFO, socket or device, and nothing in a virtual file
+//   system. The names come in byte order. A folder that no longer exists ends the listing quietly;
+//   a folder that cannot be read (no permission) is reported once to the error log.
+// - The date filters compare the local calendar date of the file's last modification with the
+//   user's local dates (DTPicker1, today on the program's clock).
+// - Names are compared with the masks without regard to letter case.
+
+#include <string>
+#include <vector>
+
+// The files found in the folder entry being walked (see Find_Files for the slot layout). The run
+// resets it to one empty slot before each folder entry.
+extern std::vector<std::string> g_FoundFiles;
+
+namespace strovia::engine {
+
+// `pattern` is a folder followed by "/*.*" ("/*.*" for the root). Appends the full paths of the
+// folder's files that match the pattern's last component: the list is first grown by one slot, the
+// first match goes into the slot below the upper bound, each further one into the next slot and the
+// list grows again, so exactly one empty slot ends the list (two when nothing was found).
+void Find_Files(const std::string& pattern);
+
+// True when the file is left out: an empty path; otherwise, with "Use the file filters" on, a file
+// that an exclusion mask matches, is older or younger than DTPicker1 (when those are ticked), or is
+// younger than txtExclYoungDay days (when ticked). A failure (a day count that is not a number) is
+// logged and leaves the file out.
+bool File_Filter(const std::string& path);
+
+// True when an exclusion / inclusion mask matches the file name of `path` (the text after its last
+// "/").
+bool File_Excluded(const std::string& path);
+bool File_Included(const std::string& path);
+// True when an excluded-folder mask matches the last folder name of `path` (one trailing "/"
+// dropped); a bare folder name is its own last name.
+bool File_DirExcluded(const std::string& path);
+
+}  // namespace strovia::engine
