@@ -8,3 +8,4 @@ bool g_SplashWait = false;
 bool g_BackupStarted = false;
 bool g_RunMode = false;
 std::string g_ProfilesDir;
+strovia::RunOutcome g_RunOutcome = strovia::RunOutcome::None;

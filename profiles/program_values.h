@@ -14,3 +14,16 @@ extern bool g_SplashWait;            // true while the splash window runs
 extern bool g_BackupStarted;         // a backup run has been started since the program started
 extern bool g_RunMode;               // started with "/run": run at once, save nothing, end afterwards
 extern std::string g_ProfilesDir;    // the profiles folder (or the user's folder below it), trailing "/"
+
+namespace strovia {
+
+// How the last backup run ended. A run started with "/run" ends the program, and the program's exit
+// status tells a scheduler whether it succeeded (profiles/startup.h), so the run records here how it
+// ended: start-up sets None before it starts the run, the run sets Completed when it reached its
+// normal end and Stopped or Failed otherwise. Anything but Completed counts as a failure, a run
+// that never started (None) included.
+enum class RunOutcome { None, Completed, Stopped, Failed };
+
+}  // namespace strovia
+
+extern strovia::RunOutcome g_RunOutcome;

@@ -1,0 +1,7 @@
+#include "common/internet.h"
+
+namespace QVZ_Internet {
+
+void Get_UrlList() {}
+
+}  // namespace QVZ_Internet

@@ -1,0 +1,16 @@
+#include "common/products.h"
+
+#include "common/product.h"
+#include "common/text.h"
+
+std::string g_ProductNumber;
+
+namespace QVZ_Products {
+
+void Product_param(std::string& productName) {
+  if (productName.empty()) productName = strovia::product::kProductName;
+  const bool ours = strovia::lowerAscii(productName) == strovia::lowerAscii(strovia::product::kProductName);
+  g_ProductNumber = ours ? strovia::product::kProductNumber : "990";
+}
+
+}  // namespace QVZ_Products

@@ -1,0 +1,16 @@
+#include "profiles/profile_name.h"
+
+#include <algorithm>
+
+namespace strovia {
+
+bool isValidProfileName(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+}  // namespace strovia

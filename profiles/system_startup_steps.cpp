@@ -1,0 +1,120 @@
+#include "profiles/system_startup_steps.h"
+
+#include "common/config_folder.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/internet.h"
+#include "common/language.h"
+#include "common/play_sound.h"
+#include "common/product.h"
+#include "common/products.h"
+#include "common/program_folder.h"
+#include "common/system_info.h"
+#include "platform/app_settings.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/event_pump.h"
+#include "platform/instance_lock.h"
+#include "platform/window_views.h"
+#include "profiles/program_values.h"
+#include "ui/frm_splash.h"
+
+namespace strovia::startup {
+namespace {
+
+constexpr auto kPollPause = std::chrono::milliseconds(10);
+
+}  // namespace
+
+std::filesystem::path instanceLockFile() {
+  return std::filesystem::path(programFolder()) / "profiles" / (g_UserName + ".lock");
+}
+
+std::string applicationSettingsKey() { return std::string("QVZ\\") + product::kAppName + "\\" + g_UserName; }
+
+SystemStartupSteps::SystemStartupSteps() = default;
+SystemStartupSteps::~SystemStartupSteps() = default;
+
+bool SystemStartupSteps::displayAvailable() { return platform::displayAvailable(); }
+
+std::int16_t SystemStartupSteps::GetWinVersionNum() { return QVZ_GetSystemInfos::GetWinVersionNum(); }
+
+bool SystemStartupSteps::HasSound() { return QVZ_PlaySound::HasSound(); }
+
+void SystemStartupSteps::Get_UrlList() { QVZ_Internet::Get_UrlList(); }
+
+void SystemStartupSteps::Product_param(std::string& productName) { QVZ_Products::Product_param(productName); }
+
+void SystemStartupSteps::GetPCInfos() { QVZ_GetSystemInfos::GetPCInfos(); }
+
+std::string SystemStartupSteps::languageSetting() {
+  return platform::getAppSetting(applicationSettingsKey(), "Settings", "Language", "english");
+}
+
+bool SystemStartupSteps::set_language(const std::string& fileName) { return QVZ_Language::set_language(fileName); }
+
+void SystemStartupSteps::Ini_TTS() { QVZ_PlaySound::Ini_TTS(); }
+
+bool SystemStartupSteps::lockSingleInstance() {
+  const std::filesystem::path file = instanceLockFile();
+  ensurePrivateFolder(file.parent_path());
+  auto lock = std::make_unique<platform::InstanceLock>(file);
+  switch (lock->state()) {
+    case platform::InstanceLock::State::Acquired:
+      instanceLock_ = std::move(lock);
+      return true;
+    case platform::InstanceLock::State::HeldElsewhere:
+      return false;
+    case platform::InstanceLock::State::Failed:
+      break;
+  }
+  throw Error(75, lock->failure());
+}
+
+void SystemStartupSteps::CreateErrorLogHeader() { QVZ_ErrorLog::CreateErrorLogHeader(); }
+
+void SystemStartupSteps::showSplash() {
+  frmSplash splash;
+  platform::createWindowView(splash);
+  // Its load shows it and returns when its time is over, having cleared g_SplashWait.
+  splash.Show();
+  while (g_SplashWait) {
+    ::DoEvents();
+    platform::clock().pause(kPollPause);
+  }
+  splash.Unload();
+}
+
+// ---- The main window ----
+
+void SystemStartupSteps::loadMainWindow() {}
+void SystemStartupSteps::setMainWindowCaption(const std::string& caption) {}
+void SystemStartupSteps::refreshMainWindow() {}
+void SystemStartupSteps::resetFolderTree() {}
+void SystemStartupSteps::Delete_ShortCuts() {}
+void SystemStartupSteps::Load_Settings() {}
+int SystemStartupSteps::systrayValue() { return 0; }
+void SystemStartupSteps::cmdSetTray() {}
+std::string SystemStartupSteps::profileText() { return {}; }
+void SystemStartupSteps::setProfileText(const std::string& text) {}
+int SystemStartupSteps::profileCount() { return 0; }
+std::string SystemStartupSteps::profileEntry(int position) { return {}; }
+
+std::string SystemStartupSteps::profileIndexSetting() {
+  return platform::getAppSetting(applicationSettingsKey(), "Settings", "ProfileIndex", "0");
+}
+
+std::string SystemStartupSteps::backupPath() { return {}; }
+void SystemStartupSteps::setBackupPath(const std::string& folder) {}
+
+void SystemStartupSteps::CreateDirectoryStruct(const std::string& folder) {
+  QVZ_File_Dir::CreateDirectoryStruct(folder);
+}
+
+void SystemStartupSteps::cmdBackUpNow() {}
+void SystemStartupSteps::unloadMainWindow() {}
+
+void SystemStartupSteps::DoEvents() { ::DoEvents(); }
+
+}  // namespace strovia::startup

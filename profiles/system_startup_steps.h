@@ -1,0 +1,67 @@
+#pragma once
+// The start-up steps of the real program: the system's own calls, the single-instance lock, the
+// splash window and the main window fMainForm.
+
+#include "profiles/startup_steps.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace strovia::platform {
+class InstanceLock;
+}
+
+namespace strovia::startup {
+
+// The lock file of the one running instance: "<USER>.lock" in the profiles folder below the
+// program folder, beside the user's settings file, so every start of this program folder by this
+// user, with or without a display, meets the same lock.
+std::filesystem::path instanceLockFile();
+
+class SystemStartupSteps : public StartupSteps {
+ public:
+  SystemStartupSteps();
+  ~SystemStartupSteps() override;
+
+  bool displayAvailable() override;
+  std::int16_t GetWinVersionNum() override;
+  bool HasSound() override;
+  void Get_UrlList() override;
+  void Product_param(std::string& productName) override;
+  void GetPCInfos() override;
+  std::string languageSetting() override;
+  bool set_language(const std::string& fileName) override;
+  void Ini_TTS() override;
+  bool lockSingleInstance() override;
+  void CreateErrorLogHeader() override;
+  void showSplash() override;
+
+  void loadMainWindow() override;
+  void setMainWindowCaption(const std::string& caption) override;
+  void refreshMainWindow() override;
+  void resetFolderTree() override;
+  void Delete_ShortCuts() override;
+  void Load_Settings() override;
+  int systrayValue() override;
+  void cmdSetTray() override;
+  std::string profileText() override;
+  void setProfileText(const std::string& text) override;
+  int profileCount() override;
+  std::string profileEntry(int position) override;
+  std::string profileIndexSetting() override;
+  std::string backupPath() override;
+  void setBackupPath(const std::string& folder) override;
+  void CreateDirectoryStruct(const std::string& folder) override;
+  void cmdBackUpNow() override;
+  void unloadMainWindow() override;
+  void DoEvents() override;
+
+ private:
+  // Held until the program ends.
+  std::unique_ptr<platform::InstanceLock> instanceLock_;
+};
+
+// The per-user application-settings key of this program: "QVZ\Strovia\" + the user name.
+std::string applicationSettingsKey();
+
+}  // namespace strovia::startup
