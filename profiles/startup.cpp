@@ -2,10 +2,9 @@
 
 #include "common/error.h"
 #include "common/error_log.h"
+#include "common/help.h"
 #include "common/language.h"
-#include "common/path_strings.h"
 #include "common/product.h"
-#include "common/program_folder.h"
 #include "common/text.h"
 #include "platform/ui_services.h"
 #include "profiles/command_line.h"
@@ -82,7 +81,7 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   const bool display = steps.displayAvailable();
 
   // 1-2. The short name is the constant product::kAppName; the help pages lie in the program folder.
-  step([&] { g_HelpFilePath = QVZ_File_Dir::sFixDirString(programFolder()) + "help/index.html"; });
+  step([&] { g_HelpFilePath = installedHelpFile(); });
   // 3-7. Version, sound, URL list, product number, user name.
   step([&] { g_WinVersion = steps.GetWinVersionNum(); });
   step([&] { g_HasSound = steps.HasSound(); });

@@ -1,0 +1,68 @@
+#include "profiles/command_line.h"
+#include "profiles/profile_name.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using strovia::startup::CommandLine;
+using strovia::startup::parseCommandLine;
+
+struct Case {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::optional<std::string> profile;
+  std::optional<std::string> destination;
+  bool run;
+};
+
+const std::vector<Case> kCases = {
+    {"no arguments", {}, std::nullopt, std::nullopt, false},
+    {"switch in capitals, name in another case", {"/PROFILE:daily"}, "daily", std::nullopt, false},
+    {"blanks around the name, a further switch after it", {"/profile:  Daily ", "/run"}, "Daily", std::nullopt, true},
+    {"nothing after the profile switch", {"/profile:"}, "", std::nullopt, false},
+    {"the scheduled task's line", {"/run", "/profile:Daily", "/dir:/home/u/backup"}, "Daily", "/home/u/backup", true},
+    {"one trailing slash removed", {"/dir:/media/save/"}, std::nullopt, "/media/save", false},
+    {"only one trailing slash removed", {"/dir:/media/save//"}, std::nullopt, "/media/save/", false},
+    {"the root keeps its slash", {"/dir:/"}, std::nullopt, "/", false},
+    {"blanks around the folder, then the slash", {"/dir:  /media/save/  "}, std::nullopt, "/media/save", false},
+    {"a folder with blanks inside", {"/dir:/home/u/My Backups"}, std::nullopt, "/home/u/My Backups", false},
+    {"/path: does what /dir: does", {"/path:/media/save/"}, std::nullopt, "/media/save", false},
+    {"/dir: wins over an earlier /path:", {"/path:/a", "/dir:/b"}, std::nullopt, "/b", false},
+    {"/dir: wins over a later /path:", {"/DIR:/b", "/Path:/a"}, std::nullopt, "/b", false},
+    {"a folder below /run starts no run", {"/dir:/run/media/usb"}, std::nullopt, "/run/media/usb", false},
+    {"a profile named like a switch starts no run", {"/profile:/run"}, "/run", std::nullopt, false},
+    {"an argument beginning with /run runs", {"/running"}, std::nullopt, std::nullopt, true},
+    {"/run in capitals, last on the line", {"/profile:x", "/RUN"}, "x", std::nullopt, true},
+    {"/run inside an argument does not run", {"x/run"}, std::nullopt, std::nullopt, false},
+    {"the first of two profile switches counts", {"/profile:first", "/profile:second"}, "first", std::nullopt, false},
+    {"unknown arguments are ignored", {"--verbose", "profile:x", "/dirx:/a"}, std::nullopt, std::nullopt, false},
+    {"an empty folder", {"/dir:"}, std::nullopt, "", false},
+};
+
+TEST(CommandLine, TableOfSwitches) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.profile, c.profile);
+    EXPECT_EQ(line.destination, c.destination);
+    EXPECT_EQ(line.run, c.run);
+  }
+}
+
+TEST(ProfileName, RefusesNamesThatWouldLeaveTheProfileFolder) {
+  for (const char* good : {"Standard", "Daily", "my-profile_2", "Mehrfach ä", ".hidden", "a.b"}) {
+    EXPECT_TRUE(strovia::isValidProfileName(good)) << good;
+  }
+  for (const std::string& bad : {std::string(""), std::string("a/b"), std::string("/"), std::string(".."),
+                                std::string("../x"), std::string("a..b"), std::string("tab\there"),
+                                std::string("line\nbreak"), std::string("nul\0x", 5), std::string("del\x7f")}) {
+    EXPECT_FALSE(strovia::isValidProfileName(bad)) << bad;
+  }
+}
+
+}  // namespace
