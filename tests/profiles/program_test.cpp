@@ -1,0 +1,97 @@
+// The real program binary, started without a display in a temporary program folder.
+
+#include "common/system_info.h"
+#include "platform/instance_lock.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using strovia::test::makeTempDir;
+using strovia::test::readFile;
+using strovia::test::runProgram;
+using strovia::test::writeFile;
+
+// Sets or removes an environment variable for the lifetime of the guard.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Program : public ::testing::Test {
+ protected:
+  Program() : app_(makeTempDir("app")) {
+    fs::create_directories(programFolder());
+    fs::copy(fs::path(STROVIA_SOURCE_DIR) / "resources/Common", app_ / "Common", fs::copy_options::recursive);
+  }
+
+  fs::path programFolder() const { return app_ / "Strovia"; }
+  fs::path errorLog() const { return app_ / "Common/error.log"; }
+
+  // Runs the program without a display in the temporary program folder.
+  int run(const std::vector<std::string>& arguments, std::string* output) {
+    std::vector<std::string> argv = {STROVIA_PROGRAM_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runProgram(argv, output);
+  }
+
+  fs::path app_;
+  ScopedEnv home_{"STROVIA_HOME", programFolder().string()};
+  ScopedEnv display_{"DISPLAY", std::nullopt};
+  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnv platform_{"QT_QPA_PLATFORM", std::nullopt};
+};
+
+TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
+  std::string output;
+  EXPECT_EQ(run({}, &output), 0) << output;
+  EXPECT_NE(output.find("no display"), std::string::npos) << output;
+  EXPECT_TRUE(fs::is_regular_file(errorLog())) << "start-up writes the error log's header";
+  EXPECT_TRUE(fs::is_directory(programFolder() / "profiles"));
+}
+
+TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
+  // Until the backup run exists, a "/run" start finds no run that completed: exit status 1.
+  std::string output;
+  EXPECT_EQ(run({"/run", "/profile:Standard"}, &output), 1) << output;
+}
+
+TEST_F(Program, MissingLanguageFileEndsTheProgram) {
+  fs::remove(app_ / "Common/language/english.lng");
+  std::string output;
+  EXPECT_EQ(run({"/run"}, &output), 2) << output;
+}
+
+TEST_F(Program, SecondInstanceIsRefused) {
+  QVZ_GetSystemInfos::GetPCInfos();
+  fs::create_directories(programFolder() / "profiles");
+  strovia::platform::InstanceLock running(programFolder() / "profiles" / (g_UserName + ".lock"));
+  ASSERT_EQ(running.state(), strovia::platform::InstanceLock::State::Acquired);
+
+  std::string output;
+  EXPECT_EQ(run({"/run"}, &output), 3) << output;
+  EXPECT_NE(output.find("Strovia is already running"), std::string::npos) << output;
+  EXPECT_NE(output.find("Strovia Info"), std::string::npos) << output;
+}
+
+}  // namespace
