@@ -115,16 +115,38 @@ std::shared_ptr<const Document> loadDocument(const std::string& path) {
   return document;
 }
 
-// Writes `bytes` to `target` through a temporary file in the same folder: flushed to disk, mode
-// 0600, renamed into place. False (and nothing left behind) when any step fails.
-bool replaceAtomically(const fs::path& target, const std::string& bytes) {
+// The file that a write of `path` replaces: the file a symbolic link points to, not the link.
+// Throws strovia::Error when the link cannot be followed.
+fs::path writeTarget(const std::string& path) {
+  fs::path target = path;
+  struct stat link{};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code ec;
+    target = fs::weakly_canonical(target, ec);
+    if (ec) throwFileError(path, ec.value());
+  }
+  return target;
+}
+
+// Writes `updated` as the new content of `path`. Throws strovia::Error when it cannot; the old
+// file then stays as it was and no temporary file is left behind.
+void storeDocument(const std::string& path, Document updated) {
+  const fs::path target = writeTarget(path);
+  // A file the user made read-only stays as it is (a rename would replace it regardless).
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) throwFileError(path, EACCES);
+
+  const std::string bytes = updated.serialize();
+  cache().clear();
   try {
     strovia::fileio::ReplacingFile file(target);
     file.write(bytes.data(), bytes.size());
     file.commit(true);
-    return true;
-  } catch (const std::system_error&) {
-    return false;
+  } catch (const std::system_error& e) {
+    throwFileError(path, e.code().value());
+  }
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) {
+    cache().store(path, FileSignature::of(st), std::make_shared<const Document>(std::move(updated)));
   }
 }
 
@@ -132,32 +154,11 @@ bool replaceAtomically(const fs::path& target, const std::string& bytes) {
 // be read or written keeps its content; the write is then lost without a report.
 void modifyFile(const std::string& path, const std::function<bool(Document&)>& edit) {
   if (path.empty()) return;
-  fs::path target = path;
-  // Replace the file a symbolic link points to, not the link.
-  struct stat link{};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::error_code ec;
-    target = fs::weakly_canonical(target, ec);
-    if (ec) return;
-  }
-
-  std::shared_ptr<const Document> current;
   try {
-    current = loadDocument(target.string());
+    Document updated = *loadDocument(writeTarget(path).string());
+    if (!edit(updated)) return;
+    storeDocument(path, std::move(updated));
   } catch (const strovia::Error&) {
-    return;
-  }
-  Document updated = *current;
-  if (!edit(updated)) return;
-  // A file the user made read-only stays as it is (a rename would replace it regardless).
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return;
-
-  const std::string bytes = updated.serialize();
-  cache().clear();
-  if (!replaceAtomically(target, bytes)) return;
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) {
-    cache().store(path, FileSignature::of(st), std::make_shared<const Document>(std::move(updated)));
   }
 }
 
@@ -265,6 +266,42 @@ void clsINI::RenameSection(const std::string& CurrentSection, const std::string&
     }
     return doc.removeSection(CurrentSection) || changed;
   });
+}
+
+// ---- Whole-file edits ----
+
+clsINI::FileEdit::FileEdit(std::string file, std::unique_ptr<Document> document)
+    : file_(std::move(file)), document_(std::move(document)) {}
+clsINI::FileEdit::FileEdit(FileEdit&&) noexcept = default;
+clsINI::FileEdit& clsINI::FileEdit::operator=(FileEdit&&) noexcept = default;
+clsINI::FileEdit::~FileEdit() = default;
+
+clsINI::FileEdit clsINI::EditFile(const std::string& INIFileLoc) const {
+  const std::string& file = chooseFile(INIFileLoc);
+  if (file.empty()) throw strovia::Error(kPathNotFound, "No INI file named");
+  return FileEdit(file, std::make_unique<Document>(*loadDocument(writeTarget(file).string())));
+}
+
+void clsINI::FileEdit::CreateKeyValue(const std::string& section, const std::string& key, const std::string& value) {
+  strovia::ini::checkSectionName(section);
+  strovia::ini::checkKeyName(key);
+  changed_ = document_->setValue(section, key, value) || changed_;
+}
+
+void clsINI::FileEdit::DeleteSection(const std::string& section) {
+  changed_ = document_->removeSection(section) || changed_;
+}
+
+std::string clsINI::FileEdit::GetKeyValue(const std::string& section, const std::string& key,
+                                          const std::string& INIDefaultValue) const {
+  const std::string* value = document_->value(section, key);
+  return value && !value->empty() ? *value : INIDefaultValue;
+}
+
+void clsINI::FileEdit::Commit() {
+  if (!changed_) return;
+  storeDocument(file_, *document_);
+  changed_ = false;
 }
 
 namespace strovia {

@@ -42,8 +42,13 @@
 // drops every kept copy. Reading a profile key by key, or thousands of folder-tree keys one after
 // the other, so costs one parse, not one per key.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace strovia::ini {
+class Document;
+}
 
 class clsINI {
  public:
@@ -82,6 +87,40 @@ class clsINI {
   // section to its own name (ignoring case) keeps its keys and only changes the header's spelling.
   void RenameSection(const std::string& CurrentSection, const std::string& NewSection,
                      const std::string& INIFileLoc = {});
+
+  // A whole-file save: the file is read once, every write made through the edit changes that copy
+  // in memory, and Commit() replaces the file in one step. So a save that stops part-way (a failed
+  // step, a crash, a full disk) leaves the file as it was, never half old and half new. Reads made
+  // meanwhile (through any clsINI object) see the file as it was until Commit().
+  class FileEdit {
+   public:
+    FileEdit(FileEdit&&) noexcept;
+    FileEdit& operator=(FileEdit&&) noexcept;
+    ~FileEdit();
+
+    const std::string& file() const { return file_; }
+    // As the clsINI operations of the same names, on the copy in memory. Names that cannot be
+    // stored are refused with strovia::Error, as there.
+    void CreateKeyValue(const std::string& section, const std::string& key, const std::string& value);
+    void DeleteSection(const std::string& section);
+    // The value as the copy holds it now ("" or `INIDefaultValue` as GetKeyValue gives them).
+    std::string GetKeyValue(const std::string& section, const std::string& key,
+                            const std::string& INIDefaultValue = {}) const;
+    // Replaces the file (mode 0600, through a temporary file in its folder) when anything changed.
+    // Unlike the single writes, a failure is not lost: strovia::Error says why the file could not
+    // be written (missing folder, read-only file, full disk), and the old file stays as it was.
+    void Commit();
+
+   private:
+    friend class clsINI;
+    FileEdit(std::string file, std::unique_ptr<strovia::ini::Document> document);
+    std::string file_;
+    std::unique_ptr<strovia::ini::Document> document_;
+    bool changed_ = false;
+  };
+  // Starts a whole-file edit of INIFileLoc, or of INIFile when that is empty. A missing file starts
+  // empty; a file that exists but cannot be read throws strovia::Error.
+  FileEdit EditFile(const std::string& INIFileLoc = {}) const;
 
  private:
   // Creates INIFile, empty and with mode 0600, when it does not exist; throws strovia::Error when

@@ -406,3 +406,72 @@ TEST(SplitNameList, SplitsAtNul) {
 }
 
 }  // namespace
+
+// ---- Whole-file edits ----
+
+TEST_F(IniFile, AFileEditWritesEveryChangeInOneReplacement) {
+  writeFile(path_, "[Settings]\r\nold=1\r\n[Statistic]\r\nruns=3\r\n[UserDefFiles]\r\nx0=a\r\n");
+  struct stat before{};
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+
+  clsINI::FileEdit edit = ini_.EditFile();
+  edit.CreateKeyValue("Settings", "a", "1");
+  edit.CreateKeyValue("Settings", "b", "line one\r\nline two");
+  edit.DeleteSection("UserDefFiles");
+  edit.CreateKeyValue("UserDefFiles", "x0", "b");
+  EXPECT_EQ(edit.GetKeyValue("Settings", "a"), "1");
+  // Until the commit the file and every reader see the old content.
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "a", "none"), "none");
+  struct stat during{};
+  ASSERT_EQ(::stat(path_.c_str(), &during), 0);
+  EXPECT_EQ(during.st_ino, before.st_ino);
+
+  edit.Commit();
+  EXPECT_EQ(text(),
+            "[Settings]\r\nold=1\r\na=1\r\nb=\"line one\\r\\nline two\"\r\n[Statistic]\r\nruns=3\r\n"
+            "[UserDefFiles]\r\nx0=b\r\n");
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "b"), "line one\r\nline two");
+  EXPECT_EQ(mode(path_), 0600u);
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"profile.pfl"});
+}
+
+TEST_F(IniFile, AFileEditOfAMissingFileCreatesItOnCommitOnly) {
+  {
+    clsINI::FileEdit edit = ini_.EditFile();
+    edit.CreateKeyValue("S", "k", "v");
+  }  // abandoned: nothing written
+  EXPECT_FALSE(fs::exists(path_));
+
+  clsINI::FileEdit edit = ini_.EditFile();
+  edit.CreateKeyValue("S", "k", "v");
+  edit.Commit();
+  EXPECT_EQ(text(), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(mode(path_), 0600u);
+}
+
+TEST_F(IniFile, AFailedFileEditReportsTheFailureAndKeepsTheOldFile) {
+  using strovia::fileio::Operation;
+  writeFile(path_, "[S]\r\nk=1\r\nj=1\r\n");
+  for (const Operation operation : {Operation::Write, Operation::Rename}) {
+    clsINI::FileEdit edit = ini_.EditFile();
+    edit.CreateKeyValue("S", "k", "2");
+    edit.CreateKeyValue("S", "j", "2");
+    strovia::test::FailingIo failing(operation, 1, ENOSPC);
+    EXPECT_THROW(edit.Commit(), strovia::Error);
+  }
+  EXPECT_EQ(text(), "[S]\r\nk=1\r\nj=1\r\n");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"profile.pfl"});
+
+  clsINI::FileEdit intoMissingFolder = ini_.EditFile((dir_ / "gone" / "x.ini").string());
+  intoMissingFolder.CreateKeyValue("S", "k", "v");
+  EXPECT_THROW(intoMissingFolder.Commit(), strovia::Error);
+  EXPECT_THROW(intoMissingFolder.CreateKeyValue("S\n[Evil]", "k", "v"), strovia::Error);
+
+  if (geteuid() != 0) {
+    fs::permissions(path_, fs::perms(0400));
+    clsINI::FileEdit readOnly = ini_.EditFile();
+    readOnly.CreateKeyValue("S", "k", "3");
+    EXPECT_THROW(readOnly.Commit(), strovia::Error);
+    EXPECT_EQ(text(), "[S]\r\nk=1\r\nj=1\r\n");
+  }
+}
