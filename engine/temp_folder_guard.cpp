@@ -1,0 +1,59 @@
+#include "engine/temp_folder_guard.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace strovia::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as the file system resolves it, without a trailing "/".
+fs::path resolved(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) absolute = fs::path(path);
+  fs::path canonical = fs::weakly_canonical(absolute, ec);
+  if (ec) canonical = absolute.lexically_normal();
+  if (!canonical.has_filename() && canonical.has_relative_path()) canonical = canonical.parent_path();
+  return canonical;
+}
+
+// True when `inner` is `outer` or lies below it.
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+// Why the temporary folder may not share its place with `other`; empty when it does not.
+std::string clash(const fs::path& temp, const std::string& otherText, const std::string& what) {
+  if (otherText.empty()) return {};
+  const fs::path other = resolved(otherText);
+  if (temp == other) return "The temporary folder " + temp.string() + " is the " + what + ".";
+  if (within(temp, other))
+    return "The temporary folder " + temp.string() + " lies inside the " + what + " " + other.string() + ".";
+  if (within(other, temp))
+    return "The temporary folder " + temp.string() + " holds the " + what + " " + other.string() + ".";
+  return {};
+}
+
+}  // namespace
+
+std::string tempFolderRefusal(const std::string& tempFolder, const std::string& destination,
+                              const std::vector<std::string>& tickedSources) {
+  if (tempFolder.empty()) return "No temporary folder is set.";
+  const fs::path temp = resolved(tempFolder);
+  if (temp.filename() != kTempFolderName)
+    return "The temporary folder " + temp.string() + " is not a folder named " + kTempFolderName + ".";
+  if (std::string why = clash(temp, destination, "destination folder"); !why.empty()) return why;
+  for (const std::string& source : tickedSources) {
+    if (std::string why = clash(temp, source, "ticked source"); !why.empty()) return why;
+  }
+  return {};
+}
+
+}  // namespace strovia::engine

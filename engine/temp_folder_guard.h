@@ -1,0 +1,30 @@
+#pragma once
+// The test that every deletion in a run's temporary folder passes first: the run empties the
+// folder, and loading the settings removes old work files from it. The temporary folder is a
+// setting the user types, so a slip (the destination folder, the home folder, "/") must never turn
+// these deletions on the user's archives or files. A temporary folder is usable only when
+//   - its last component is "temp_qvz", and
+//   - it neither is, holds nor lies inside the destination folder, nor any ticked source.
+// Paths are compared as the file system resolves them ("." and ".." removed, symbolic links
+// followed, relative paths taken from the current folder), so a link cannot lead around the test.
+
+#include <string>
+#include <vector>
+
+namespace strovia::engine {
+
+// The last component a temporary folder must have.
+inline constexpr const char* kTempFolderName = "temp_qvz";
+
+// Why `tempFolder` may not be used as the temporary folder, as a sentence for the user; empty when
+// it may. An empty destination or source entry is passed over (no folder destination, a blank
+// entry). Ticked sources may be folders or single files.
+std::string tempFolderRefusal(const std::string& tempFolder, const std::string& destination,
+                              const std::vector<std::string>& tickedSources);
+
+inline bool tempFolderUsable(const std::string& tempFolder, const std::string& destination,
+                             const std::vector<std::string>& tickedSources) {
+  return tempFolderRefusal(tempFolder, destination, tickedSources).empty();
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,70 @@
+#include "engine/temp_folder_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using strovia::engine::tempFolderRefusal;
+using strovia::engine::tempFolderUsable;
+
+class TempFolderGuard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = strovia::test::makeTempDir("guard");
+    fs::create_directories(root_ / "prog" / "temp_qvz");
+    fs::create_directories(root_ / "backups");
+    fs::create_directories(root_ / "docs");
+  }
+  std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+  fs::path root_;
+};
+
+TEST_F(TempFolderGuard, AcceptsAFolderNamedTempQvzApartFromDestinationAndSources) {
+  EXPECT_EQ(tempFolderRefusal(at("prog/temp_qvz"), at("backups"), {at("docs"), at("prog/readme.txt")}), "");
+  EXPECT_TRUE(tempFolderUsable(at("prog/temp_qvz/"), "", {}));                    // a trailing "/" and no destination
+  EXPECT_TRUE(tempFolderUsable(at("prog/not_yet/temp_qvz"), at("backups"), {}));  // need not exist yet
+  EXPECT_TRUE(tempFolderUsable(at("prog/temp_qvz"), at("prog/temp_qvz2"), {at("prog/temp")}));  // names, not prefixes
+}
+
+TEST_F(TempFolderGuard, RefusesEveryPlaceThatCouldReachOtherFiles) {
+  fs::create_directories(root_ / "backups" / "temp_qvz");
+  fs::create_directories(root_ / "docs" / "sub" / "temp_qvz");
+  fs::create_directory_symlink(root_ / "backups", root_ / "prog" / "link");
+  fs::create_directories(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", root_ / "temp_qvz");
+
+  struct Case {
+    std::string temp;
+    std::string destination;
+    std::vector<std::string> sources;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"", at("backups"), {}, "No temporary folder"},
+      {at("backups"), at("backups"), {}, "not a folder named temp_qvz"},
+      {"/", "", {}, "not a folder named temp_qvz"},
+      {at("prog"), at("backups"), {}, "not a folder named temp_qvz"},
+      {at("prog/temp_qvz"), at("prog/temp_qvz"), {}, "is the destination folder"},
+      {at("prog/temp_qvz"), at("prog/temp_qvz/../temp_qvz/"), {}, "is the destination folder"},
+      {at("backups/temp_qvz"), at("backups"), {}, "lies inside the destination folder"},
+      {at("prog/temp_qvz"), at("prog/temp_qvz/archives"), {}, "holds the destination folder"},
+      {at("prog/link/temp_qvz"), at("backups"), {}, "lies inside the destination folder"},  // through a link
+      {at("temp_qvz"), at("backups"), {}, "not a folder named temp_qvz"},                   // a link to another name
+      {at("docs/sub/temp_qvz"), at("backups"), {at("docs")}, "lies inside the ticked source"},
+      {at("prog/temp_qvz"), at("backups"), {at("prog/temp_qvz/keep.txt")}, "holds the ticked source"},
+      {at("prog/temp_qvz"), at("backups"), {"", at("prog/temp_qvz")}, "is the ticked source"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = tempFolderRefusal(c.temp, c.destination, c.sources);
+    EXPECT_NE(why.find(c.why), std::string::npos) << "temp " << c.temp << " dest " << c.destination << ": " << why;
+  }
+}
+
+}  // namespace
