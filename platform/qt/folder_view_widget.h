@@ -1,0 +1,46 @@
+#pragma once
+// The Qt view of the folder tree (platform/folder_view.h): a tree with a check box per node, where a
+// person opens folders and ticks folders and files. The model stays the truth: a tick goes to the
+// model as the person's change (so NodeChecked runs, and a refused tick is shown taken back), the
+// boxes show the states the model derives (2 and 4 ticked, 3 partly ticked), folders are read when
+// they are first opened and read again when the person opens them once more, and the model's
+// current node and opened folders are shown as the tree's current item and expanded items.
+//
+// The widget's visibility and enabled state follow the control through the window's binder
+// (Binder::bindCommon); the widget only draws the tree. It may outlive the model (it then shows
+// nothing).
+
+#include "platform/folder_view.h"
+
+#include <QTreeView>
+
+#include <memory>
+
+namespace strovia::qt {
+
+class FolderTreeModel;
+
+class FolderViewWidget : public QTreeView {
+ public:
+  explicit FolderViewWidget(platform::FolderView& tree, QWidget* parent = nullptr);
+  ~FolderViewWidget() override;
+
+  FolderTreeModel* treeModel() const { return model_; }
+  // The index of a node (invalid when it is not shown).
+  QModelIndex indexOf(platform::FolderNode* node) const;
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  class Watcher;
+  void showModelState();
+  void showExpanded(platform::FolderNode& node);
+
+  FolderTreeModel* model_;
+  std::unique_ptr<Watcher> watcher_;
+  controls::Observable::Subscription subscription_;
+  bool applying_ = false;  // the widget is showing the model's state; no echo back to it
+};
+
+}  // namespace strovia::qt
