@@ -166,15 +166,18 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
 
 namespace A_Strovia_Main {
 
-strovia::startup::StartupResult Main(const std::vector<std::string>& arguments) {
-  if (strovia::startup::parseCommandLine(arguments).run) {
+int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop) {
+  using namespace strovia::startup;
+  if (parseCommandLine(arguments).run) {
     // An unattended run never waits on a box and never offers the error log by mail.
     strovia::platform::setUiServices(nullptr);
     strovia::errorlog::setUnattended(true);
   }
-  // The steps live as long as the program: they hold the instance lock and the main window.
-  static strovia::startup::SystemStartupSteps steps;
-  return strovia::startup::runStartup(arguments, steps);
+  // The steps hold the instance lock and the windows until the program ends.
+  SystemStartupSteps steps;
+  const StartupResult result = runStartup(arguments, steps);
+  if (result.programEnds || !eventLoop) return result.exitStatus;
+  return eventLoop();
 }
 
 }  // namespace A_Strovia_Main

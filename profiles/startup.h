@@ -19,6 +19,7 @@
 
 #include "profiles/startup_steps.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ std::string absoluteFolder(const std::string& folder);
 
 namespace A_Strovia_Main {
 
-// The program's entry with the system's own steps. With "/run" it installs the headless UI
-// services (no box waits) before anything can show one.
-strovia::startup::StartupResult Main(const std::vector<std::string>& arguments);
+// The program from its start to its end, with the system's own steps: start-up, then, when
+// start-up leaves the program to the main window, `eventLoop` (the display's event loop; empty
+// without a display) until the main window is unloaded; then the windows go. Returns the exit
+// status. With "/run" the headless UI services answer every box from the start.
+int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop = {});
 
 }  // namespace A_Strovia_Main

@@ -19,6 +19,7 @@
 #include "platform/window_views.h"
 #include "profiles/program_values.h"
 #include "ui/frm_splash.h"
+#include "ui/main_form.h"
 
 namespace strovia::startup {
 namespace {
@@ -33,8 +34,28 @@ std::filesystem::path instanceLockFile() {
 
 std::string applicationSettingsKey() { return std::string("QVZ\\") + product::kAppName + "\\" + g_UserName; }
 
+void plugMainFormOperations(ui::MainForm& form) {
+  // The main window reaches the operations that other parts of the program provide through its
+  // seams; each part plugs its operations in here as it comes: the profile store (saveSettings,
+  // loadSettings, readBackupStatistic, cmdSaveProfile), the backup run (runBackup,
+  // cmdCancelBackUp_Click, closeRunFiles), the other windows (openRestoreWindow, openWizard,
+  // openAbout), the notification area (cmdSetTray, removeTrayIcon), the update check, the
+  // scheduled tasks and speech. The end of the program (endProgram) belongs to the event loop that
+  // runs the window (ui/qt/main_window_loop.h).
+  (void)form;
+}
+
 SystemStartupSteps::SystemStartupSteps() = default;
-SystemStartupSteps::~SystemStartupSteps() = default;
+
+SystemStartupSteps::~SystemStartupSteps() {
+  // The windows go before the lock: the program has ended when another instance can start.
+  mainForm_.reset();
+}
+
+ui::MainForm& SystemStartupSteps::mainForm() {
+  if (!mainForm_) throw Error(91, "Object variable or With block variable not set");
+  return *mainForm_;
+}
 
 bool SystemStartupSteps::displayAvailable() { return platform::displayAvailable(); }
 
@@ -88,32 +109,59 @@ void SystemStartupSteps::showSplash() {
 
 // ---- The main window ----
 
-void SystemStartupSteps::loadMainWindow() {}
-void SystemStartupSteps::setMainWindowCaption(const std::string& caption) {}
-void SystemStartupSteps::refreshMainWindow() {}
-void SystemStartupSteps::resetFolderTree() {}
-void SystemStartupSteps::Delete_ShortCuts() {}
-void SystemStartupSteps::Load_Settings() {}
-int SystemStartupSteps::systrayValue() { return 0; }
-void SystemStartupSteps::cmdSetTray() {}
-std::string SystemStartupSteps::profileText() { return {}; }
-void SystemStartupSteps::setProfileText(const std::string& text) {}
-int SystemStartupSteps::profileCount() { return 0; }
-std::string SystemStartupSteps::profileEntry(int position) { return {}; }
+void SystemStartupSteps::loadMainWindow() {
+  mainForm_ = std::make_unique<ui::MainForm>();
+  plugMainFormOperations(*mainForm_);
+  platform::createWindowView(*mainForm_);
+  mainForm_->Load();
+}
+
+void SystemStartupSteps::setMainWindowCaption(const std::string& caption) { mainForm().setCaption(caption); }
+
+void SystemStartupSteps::refreshMainWindow() { mainForm().Refresh(); }
+
+void SystemStartupSteps::resetFolderTree() { mainForm().fldrView.showRootCollapsed(); }
+
+void SystemStartupSteps::Delete_ShortCuts() {
+  // The folder tree's shortcut entries (symbolic links) are removed by the main window's
+  // Delete_ShortCuts, which comes with the folder tree's check marks; until then there is nothing
+  // to remove.
+}
+
+void SystemStartupSteps::Load_Settings() { mainForm().loadSettings(); }
+
+int SystemStartupSteps::systrayValue() { return mainForm().chkSystray.Value(); }
+
+void SystemStartupSteps::cmdSetTray() { mainForm().cmdSetTray(); }
+
+std::string SystemStartupSteps::profileText() { return mainForm().cmbProfiles.Text(); }
+
+void SystemStartupSteps::setProfileText(const std::string& text) { mainForm().cmbProfiles.setText(text); }
+
+int SystemStartupSteps::profileCount() { return mainForm().cmbProfiles.ListCount(); }
+
+std::string SystemStartupSteps::profileEntry(int position) {
+  const controls::ComboBox& list = mainForm().cmbProfiles;
+  return position >= 0 && position < list.ListCount() ? list.List(position) : std::string();
+}
 
 std::string SystemStartupSteps::profileIndexSetting() {
   return platform::getAppSetting(applicationSettingsKey(), "Settings", "ProfileIndex", "0");
 }
 
-std::string SystemStartupSteps::backupPath() { return {}; }
-void SystemStartupSteps::setBackupPath(const std::string& folder) {}
+std::string SystemStartupSteps::backupPath() { return mainForm().txtPathBackUp.Text(); }
+
+void SystemStartupSteps::setBackupPath(const std::string& folder) { mainForm().txtPathBackUp.setText(folder); }
 
 void SystemStartupSteps::CreateDirectoryStruct(const std::string& folder) {
   QVZ_File_Dir::CreateDirectoryStruct(folder);
 }
 
-void SystemStartupSteps::cmdBackUpNow() {}
-void SystemStartupSteps::unloadMainWindow() {}
+void SystemStartupSteps::cmdBackUpNow() { mainForm().cmdBackUpNow(); }
+
+void SystemStartupSteps::unloadMainWindow() {
+  if (mainForm_) mainForm_->Unload(controls::vbFormCode);
+}
 
 void SystemStartupSteps::DoEvents() { ::DoEvents(); }
 

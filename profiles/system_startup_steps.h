@@ -10,6 +10,9 @@
 namespace strovia::platform {
 class InstanceLock;
 }
+namespace strovia::ui {
+class MainForm;
+}
 
 namespace strovia::startup {
 
@@ -57,9 +60,15 @@ class SystemStartupSteps : public StartupSteps {
   void DoEvents() override;
 
  private:
+  ui::MainForm& mainForm();
+
   // Held until the program ends.
   std::unique_ptr<platform::InstanceLock> instanceLock_;
+  std::unique_ptr<ui::MainForm> mainForm_;
 };
+
+// Plugs into the main window the operations that other parts of the program provide.
+void plugMainFormOperations(ui::MainForm& form);
 
 // The per-user application-settings key of this program: "QVZ\Strovia\" + the user name.
 std::string applicationSettingsKey();

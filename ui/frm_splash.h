@@ -8,6 +8,8 @@
 // shortly before midnight or across a clock change waits as long as any other, and a test runs the
 // wait on a FakeClock. Between passes the wait lets window messages run and then yields the
 // processor for a moment.
+//
+// The window's pictures are left to its view; the model holds the texts and the progress bar.
 
 #include "platform/controls/controls.h"
 
@@ -24,8 +26,6 @@ class frmSplash : public strovia::controls::Window {
   // The registry application key of the start counter: "QVZ\Strovia\" + the user name.
   static std::string counterApplicationKey();
 
-  strovia::controls::Image Image1{*this, "Image1"};
-  strovia::controls::Animation AniGIF1{*this, "AniGIF1"};
   strovia::controls::Label lblTitel2{*this, "lblTitel2"};  // drawn behind lblTitle as its shadow
   strovia::controls::Label lblTitle{*this, "lblTitle"};
   strovia::controls::Label lblVersion2{*this, "lblVersion2"};

@@ -72,8 +72,10 @@ TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
 
 TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
   // Until the backup run exists, a "/run" start finds no run that completed: exit status 1.
+  const fs::path destination = app_ / "backups/daily";
   std::string output;
-  EXPECT_EQ(run({"/run", "/profile:Standard"}, &output), 1) << output;
+  EXPECT_EQ(run({"/run", "/profile:Standard", "/dir:" + destination.string() + "/"}, &output), 1) << output;
+  EXPECT_TRUE(fs::is_directory(destination)) << "the destination of the command line is created";
 }
 
 TEST_F(Program, MissingLanguageFileEndsTheProgram) {

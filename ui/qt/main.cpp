@@ -1,17 +1,27 @@
-// The program's entry point. With a display the Qt application object and the Qt backends are set
-// up first; without one (a scheduled run) the program runs on its window models alone. Start-up
-// reads the command line and brings up the windows; the program ends with its exit status
-// (profiles/startup.h).
+// The program's entry point. With a display the Qt application object, the Qt backends and the
+// windows' views are set up first; without one (a scheduled run) the program runs on its window
+// models alone. Start-up reads the command line and brings up the windows; the program ends with
+// its exit status (profiles/startup.h).
 
 #include "platform/qt/gui_application.h"
 #include "profiles/startup.h"
+#include "ui/qt/main_window_loop.h"
+#include "ui/qt/window_views.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
   const auto gui = strovia::qt::createGuiApplication(argc, argv);
+  std::optional<strovia::ui::QtWindowViews> views;
+  std::function<int()> eventLoop;
+  if (gui) {
+    views.emplace();
+    eventLoop = strovia::ui::runMainWindowEventLoop;
+  }
   // The application object has taken its own arguments out of argv.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return A_Strovia_Main::Main(arguments).exitStatus;
+  return A_Strovia_Main::Main(arguments, eventLoop);
 }

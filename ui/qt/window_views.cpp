@@ -1,0 +1,38 @@
+#include "ui/qt/window_views.h"
+
+#include "platform/window_views.h"
+#include "ui/frm_splash.h"
+#include "ui/qt/splash_view.h"
+
+#include <algorithm>
+
+namespace strovia::ui {
+
+QtWindowViews::QtWindowViews() {
+  platform::setWindowViewFactory([this](controls::Window& window) { createView(window); });
+}
+
+QtWindowViews::~QtWindowViews() {
+  platform::setWindowViewFactory(nullptr);
+  views_.clear();
+}
+
+void QtWindowViews::createView(controls::Window& window) {
+  if (auto* splash = dynamic_cast<frmSplash*>(&window)) {
+    keep(window, std::make_shared<SplashView>(*splash));
+  }
+}
+
+void QtWindowViews::keep(controls::Window& window, std::shared_ptr<void> view) {
+  auto held = std::make_unique<Held>();
+  Held* raw = held.get();
+  held->window = &window;
+  held->view = std::move(view);
+  held->watch = window.watch([this, raw](const controls::Change& change) {
+    if (change.prop != controls::Prop::Destroyed) return;
+    std::erase_if(views_, [raw](const std::unique_ptr<Held>& entry) { return entry.get() == raw; });
+  });
+  views_.push_back(std::move(held));
+}
+
+}  // namespace strovia::ui
