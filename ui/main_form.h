@@ -23,6 +23,7 @@
 
 #include "common/error_display.h"
 #include "common/ini_file.h"
+#include "platform/folder_view.h"
 #include "platform/controls/controls.h"
 #include "ui/main_form_components.h"
 #include "ui/seam.h"
@@ -140,8 +141,7 @@ class MainForm : public controls::Window {
   // Tab 1 " Sources".
   controls::ControlArray<controls::Label> Label1{*this, "Label1"};  // element 0: the tab's heading
   controls::TextBox txtProfile{*this, "txtProfile"};
-  // The folder tree. TODO(folder view): becomes `FolderView fldrView` from platform/folder_view.h.
-  FolderViewPlaceholder fldrView{*this, "fldrView"};
+  platform::FolderView fldrView{*this, "fldrView"};  // the folder tree with check marks
   controls::TextBox txtSourceSync{*this, "txtSourceSync"};
   controls::CommandButton cmdSelectSyncSourceDirectory{*this, "cmdSelectSyncSourceDirectory"};
   controls::TextBox txtDestinySync{*this, "txtDestinySync"};

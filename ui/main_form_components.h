@@ -1,8 +1,8 @@
 #pragma once
 // Controls of the main window that are outside components in the system and are not (yet) full
-// controls of the window-control model: the animated logo, the news box's scroll bar, the folder
-// tree until its own component is in place, and the invisible components (Internet transfer,
-// mail socket, CD recorder) until their subsystems replace these members with their own types.
+// controls of the window-control model: the animated logo, the news box's scroll bar, and the
+// invisible components (Internet transfer, mail socket, CD recorder) until their subsystems replace
+// these members with their own types.
 
 #include "platform/controls/control.h"
 #include "platform/controls/picture_box.h"
@@ -39,17 +39,6 @@ class FlatScrollBar : public controls::Control {
  public:
   using controls::Control::Control;
   const char* TypeName() const override { return "FlatScrollBar"; }
-};
-
-// The place of the folder tree `fldrView` on the sources tab, until the folder view component
-// (platform/folder_view.h) takes this member over. It knows the one request that loading the main
-// window makes of the tree.
-class FolderViewPlaceholder : public controls::Control {
- public:
-  using controls::Control::Control;
-  const char* TypeName() const override { return "FolderView"; }
-  // Shows the tree at its root, collapsed (the loading's path selection with an empty path).
-  void showRootCollapsed() {}
 };
 
 // An invisible component of the window (`Inet1`, `Inet2`, `sckSMTP`, `CDWriterXP1`): it has a

@@ -88,7 +88,11 @@ void MainForm::Form_Load() {
   logOnError(kLoadPlace, 8, [&] { setHeight(twipsFromText(INI.GetKeyValue(kSettings, "MainHeight", "7785"))); });
   logOnError(kLoadPlace, 8, [&] { setWidth(twipsFromText(INI.GetKeyValue(kSettings, "MainWidth", "9730"))); });
   logOnError(kLoadPlace, 9, [&] { SSTab1.setTab(kTabBackup); });
-  logOnError(kLoadPlace, 10, [&] { fldrView.showRootCollapsed(); });
+  logOnError(kLoadPlace, 10, [&] {
+    // The tree starts at its top node, not opened.
+    fldrView.SelectPath("", 0, false);
+    if (platform::FolderNode* node = fldrView.SelectedNode()) node->setExpanded(false);
+  });
   logOnError(kLoadPlace, 11, [&] { tbTools.Buttons("Start").setEnabled(true); });
   logOnError(kLoadPlace, 12, [&] { Show(vbModeless); });
   logOnError(kLoadPlace, 13, [&] {

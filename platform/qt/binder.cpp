@@ -835,4 +835,10 @@ void Binder::bind(StatusBar& control, QStatusBar* widget) {
   watchModel(binding, control);
 }
 
+void Binder::bindCommon(Control& control, QWidget* widget) {
+  Binding& binding = add(&control, widget);
+  binding.sync = [this, &binding, widget](const Change* change) { syncCommon(binding, widget, change); };
+  watchModel(binding, control);
+}
+
 }  // namespace strovia::qt

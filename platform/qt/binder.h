@@ -80,6 +80,9 @@ class Binder : public QObject {
   void bind(controls::DatePicker& control, QDateEdit* widget);
   void bind(controls::Animation& control, QProgressBar* widget);     // a busy bar while it plays
   void bind(controls::StatusBar& control, QStatusBar* widget);
+  // A control of a kind without its own binding (a component's place, a scroll bar that the widget
+  // brings along): only what every control has, visible, enabled and tool tip.
+  void bindCommon(controls::Control& control, QWidget* widget);
   // Also places a bound control's widget at the control's Left/Top/Width/Height (twips), for
   // widgets laid out by position rather than by a layout.
   void bindGeometry(controls::Control& control);

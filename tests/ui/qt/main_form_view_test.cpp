@@ -1,0 +1,106 @@
+// The main window's Qt view under the offscreen platform: every control of the model has a widget,
+// the tabs and groups follow the model, and closing the window goes through the exit sequence.
+
+#include "ui/main_form_fixture.h"
+#include "support/qt/qt_application.h"
+#include "ui/qt/main_form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::controls;
+using strovia::test::MainFormTest;
+
+class MainFormViewTest : public MainFormTest {
+ protected:
+  static void SetUpTestSuite() { strovia::test::qtApplication(); }
+  void SetUp() override {
+    MainFormTest::SetUp();
+    view = std::make_unique<ui::MainFormView>(*form);
+  }
+  void TearDown() override {
+    view.reset();
+    MainFormTest::TearDown();
+  }
+  QTabWidget* mainTabs() const {
+    for (QTabWidget* tabs : view->window()->findChildren<QTabWidget*>())
+      if (tabs->count() == 6) return tabs;
+    return nullptr;
+  }
+  std::unique_ptr<ui::MainFormView> view;
+};
+
+TEST_F(MainFormViewTest, EveryModelControlHasAWidget) {
+  EXPECT_EQ(view->unboundControls(), std::vector<std::string>{});
+  int needingWidgets = 0;
+  for (const Control* control : form->Controls()) needingWidgets += control->hasView() ? 1 : 0;
+  EXPECT_GT(needingWidgets, 200);
+}
+
+TEST_F(MainFormViewTest, LoadingShowsTheWindowWithItsSixTabs) {
+  form->Load();
+  QApplication::processEvents();
+  EXPECT_TRUE(view->window()->isVisible());
+  EXPECT_EQ(view->window()->windowTitle().toStdString(), form->Caption());
+  QTabWidget* tabs = mainTabs();
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs->tabText(i).toStdString(), form->SSTab1.TabCaption(i));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(MainFormViewTest, TheViewFollowsTheBackupMode) {
+  form->Load();
+  QTabWidget* tabs = mainTabs();
+  ASSERT_NE(tabs, nullptr);
+  form->optBuMode_Click(ui::kModeFileSync);
+  EXPECT_FALSE(tabs->isTabVisible(ui::kTabMedia));
+  EXPECT_FALSE(tabs->isTabVisible(ui::kTabZipOptions));
+  form->optBuMode_Click(ui::kModeZip);
+  EXPECT_TRUE(tabs->isTabVisible(ui::kTabMedia));
+  EXPECT_TRUE(tabs->isTabVisible(ui::kTabZipOptions));
+}
+
+TEST_F(MainFormViewTest, AClickOnACheckBoxReachesTheModel) {
+  form->Load();
+  QCheckBox* box = nullptr;
+  for (QCheckBox* candidate : view->window()->findChildren<QCheckBox*>())
+    if (candidate->text() == "Use the file filters") box = candidate;
+  ASSERT_NE(box, nullptr);
+  box->click();
+  EXPECT_EQ(form->chkUsingFilters.Value(), vbChecked);
+}
+
+TEST_F(MainFormViewTest, ClosingTheWindowRunsTheExitSequence) {
+  int ended = 0;
+  int saved = 0;
+  form->endProgram = [&] { ++ended; };
+  form->saveSettings = [&] { ++saved; };
+  form->Load();
+  QApplication::processEvents();
+  view->window()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(saved, 1);
+  EXPECT_FALSE(form->isLoaded());
+  EXPECT_FALSE(view->window()->isVisible());
+}
+
+TEST_F(MainFormViewTest, RunningStateDisablesTheTabsInTheView) {
+  form->Load();
+  form->showRunningState();
+  EXPECT_FALSE(mainTabs()->isEnabled());
+  form->showIdleState();
+  EXPECT_TRUE(mainTabs()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "ui/qt/main_form_view.h"
+
+#include "ui/qt/view_builder.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMovie>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace strovia::ui {
+
+namespace {
+
+// A tab's page: its contents scroll when the window is smaller than they are.
+QWidget* scrolling(QWidget* contents) {
+  auto* area = new QScrollArea;
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidget(contents);
+  return area;
+}
+
+bool endsWithGif(const std::string& path) {
+  return path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).compare(".gif", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_unique<QMainWindow>()) {
+  window_->setObjectName(QStringLiteral("fMainForm"));
+  binder_ = std::make_unique<qt::Binder>(form_, window_.get());
+  ViewBuilder make(*binder_);
+
+  auto* toolbar = new QToolBar;
+  toolbar->setMovable(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  window_->addToolBar(toolbar);
+  binder_->bind(form_.tbTools, toolbar);
+  auto* statusBar = new QStatusBar;
+  window_->setStatusBar(statusBar);
+  binder_->bind(form_.sbStatusBar, statusBar);
+
+  auto* tabs = new QTabWidget;
+  tabs->addTab(scrolling(backupTab(make)), QString());
+  tabs->addTab(scrolling(sourcesTab(make)), QString());
+  tabs->addTab(scrolling(optionsTab(make)), QString());
+  tabs->addTab(scrolling(mediaTab(make)), QString());
+  tabs->addTab(scrolling(zipOptionsTab(make)), QString());
+  tabs->addTab(scrolling(scheduleTab(make)), QString());
+  binder_->bind(form_.SSTab1, tabs);
+
+  auto* central = new QWidget;
+  auto* column = new QVBoxLayout(central);
+  column->addWidget(header(make));
+  column->addWidget(tabs, 1);
+  column->addWidget(statistics(make));
+  window_->setCentralWidget(central);
+
+  bindMenus();
+  followLogo();
+}
+
+MainFormView::~MainFormView() {
+  logoWatch_.reset();
+  // The binder lets go of the widgets before they go.
+  binder_.reset();
+}
+
+QWidget* MainFormView::header(ViewBuilder& make) {
+  auto* widget = new QWidget;
+  auto* row = new QHBoxLayout(widget);
+  row->setContentsMargins(0, 0, 0, 0);
+  logo_ = qobject_cast<QLabel*>(make.picture(form_.AniGIF1));
+  logo_->setText(QStringLiteral("Strovia"));
+  logo_->setCursor(Qt::PointingHandCursor);
+  row->addWidget(logo_);
+  row->addWidget(make.link(form_.lblQVZHome));
+  row->addStretch(1);
+  row->addWidget(make.link(form_.Label32));
+  row->addWidget(make.link(form_.lblBugReport(0)));
+  QWidget* lamp = make.picture(form_.ErrorIndicator);
+  lamp->setFixedSize(14, 14);
+  lamp->setToolTip(QStringLiteral("Error indicator: double-click to open the error log"));
+  row->addWidget(lamp);
+  row->addWidget(make.link(form_.lblError));
+  return widget;
+}
+
+QWidget* MainFormView::statistics(ViewBuilder& make) {
+  auto* grid = new QGridLayout;
+  const std::pair<const char*, controls::Label*> values[] = {
+      {"Number of backups:", &form_.lblNumberOfBackups},
+      {"Total size of archives (MB):", &form_.lblTotalSizeOfArchives},
+      {"Archives in the destination:", &form_.lblAnzOfArchives},
+      {"Total number of files:", &form_.lblTotalNumOfFiles},
+      {"Average backup time (s):", &form_.lblAverageBuTime},
+      {"Last backup:", &form_.lblLastBackupDate},
+  };
+  int index = 0;
+  for (const auto& [caption, label] : values) {
+    const int row = index % 2;
+    const int column = (index / 2) * 2;
+    grid->addWidget(ViewBuilder::text(caption), row, column);
+    grid->addWidget(make.label(*label), row, column + 1);
+    ++index;
+  }
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  grid->setColumnStretch(5, 1);
+  QGroupBox* frame = make.frame(form_.frmZipStatistc, grid);
+  frame->setToolTip(QStringLiteral("Double-click to reset the statistics of the current profile"));
+
+  auto* widget = new QWidget;
+  auto* row = new QHBoxLayout(widget);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(frame, 1);
+  auto* side = new QVBoxLayout;
+  side->addWidget(ViewBuilder::text("Language:"));
+  side->addWidget(make.combo(form_.cmbLanguage));
+  side->addWidget(make.button(form_.Command1));
+  side->addStretch(1);
+  row->addLayout(side);
+  return widget;
+}
+
+void MainFormView::bindMenus() {
+  popup_ = new QMenu(window_.get());
+  binder_->bind(form_.mnuPopup, popup_->menuAction());
+  for (controls::Menu* item : {&form_.mnuHelp, &form_.mnuShow, &form_.mnuExit}) {
+    QAction* action = popup_->addAction(QString());
+    binder_->bind(*item, action);
+  }
+  // The hidden top-level entries: actions of the window without a visible menu bar.
+  for (controls::Menu* hidden : {&form_.mnuExit1, &form_.mnuHelp1, &form_.mnuAbout}) {
+    auto* action = new QAction(window_.get());
+    window_->addAction(action);
+    binder_->bind(*hidden, action);
+  }
+}
+
+// An animated GIF plays as a movie while the model plays it; any other picture stays still.
+void MainFormView::followLogo() {
+  auto apply = [this] {
+    if (!logo_) return;
+    const std::string& picture = form_.AniGIF1.Picture();
+    const bool animate = form_.AniGIF1.isPlaying() && endsWithGif(picture);
+    if (animate && !movie_) {
+      movie_ = new QMovie(QString::fromStdString(picture), QByteArray(), logo_);
+      logo_->setMovie(movie_);
+      movie_->start();
+    } else if (!animate && movie_) {
+      movie_->stop();
+      logo_->setMovie(nullptr);
+      movie_->deleteLater();
+      if (!picture.empty()) logo_->setPixmap(QPixmap(QString::fromStdString(picture)));
+    }
+  };
+  logoWatch_ = form_.AniGIF1.watch([apply](const controls::Change& change) {
+    if (change.prop == controls::Prop::Animation || change.prop == controls::Prop::Picture) apply();
+  });
+  apply();
+}
+
+}  // namespace strovia::ui
