@@ -1,6 +1,7 @@
 // The six tabs of the main window's view, each a column of control groups.
 
 #include "ui/qt/main_form_view.h"
+#include "platform/qt/folder_view_widget.h"
 #include "ui/qt/view_builder.h"
 
 #include <QFrame>
@@ -94,12 +95,8 @@ QWidget* MainFormView::sourcesTab(ViewBuilder& make) {
   column->addWidget(make.label(form_.Label1(0)));
   column->addLayout(row({ViewBuilder::text("Profile name:"), make.line(form_.txtProfile)}));
 
-  // The folder tree's own widget comes with the folder view component; until then its place.
-  auto* tree = new QFrame;
-  tree->setFrameShape(QFrame::StyledPanel);
-  tree->setMinimumHeight(160);
-  auto* treeLayout = new QVBoxLayout(tree);
-  treeLayout->addWidget(ViewBuilder::text("Folder tree", true));
+  auto* tree = new qt::FolderViewWidget(form_.fldrView);
+  tree->setMinimumHeight(200);
   binder_->bindCommon(form_.fldrView, tree);
   column->addWidget(tree, 1);
 
