@@ -1,0 +1,312 @@
+#include "platform/zip/member_extractor.h"
+
+#include "platform/event_pump.h"
+#include "platform/zip/dos_time.h"
+#include "platform/zip/member_name.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace strovia::platform::zip {
+namespace {
+
+constexpr std::size_t kInputBlock = 256 * 1024;
+constexpr std::size_t kOutputBlock = 1 << 20;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void targetError(const std::string& what, const std::string& path, int error) {
+  throw ZipError(ZipErrc::ExtractTargetError, what + " " + path + ": " + systemErrorText(error));
+}
+
+// Opens `folder` itself (the caller's choice, links allowed), creating it when missing.
+Descriptor openBaseFolder(const std::string& folder) {
+  if (folder.empty()) throw ZipError(ZipErrc::ExtractTargetError, "No target folder given for the extraction");
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) targetError("Cannot create the target folder", folder, ec.value());
+    dir = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (dir.get() < 0) targetError("Cannot open the target folder", folder, errno);
+  return dir;
+}
+
+// Opens (creating when missing) the sub-folder `part` of `parent`, refusing a symbolic link.
+Descriptor openChildFolder(const Descriptor& parent, const std::string& part, const std::string& shownPath) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Descriptor child(::openat(parent.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (child.get() >= 0) return child;
+    int error = errno;
+    if (error == ENOENT) {
+      if (::mkdirat(parent.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+        targetError("Cannot create the folder", shownPath, errno);
+      }
+      continue;
+    }
+    struct stat info {};
+    if (::fstatat(parent.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(info.st_mode)) {
+        throw ZipError(ZipErrc::SymlinkInPath, "Refused to extract through the symbolic link " + shownPath);
+      }
+      if (!S_ISDIR(info.st_mode)) {
+        throw ZipError(ZipErrc::ExtractTargetError, "A file is in the way of the folder " + shownPath);
+      }
+    }
+    targetError("Cannot open the folder", shownPath, error);
+  }
+  targetError("Cannot create the folder", shownPath, ENOENT);
+}
+
+// The mode of the extracted file: the stored rwx bits of a member made on Unix, else the usual
+// mode for new files (read-only when the DOS read-only bit is set).
+mode_t fileMode(const Entry& entry) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if ((entry.versionMadeBy >> 8) == 3) {
+    mode_t stored = static_cast<mode_t>(entry.externalAttributes >> 16);
+    if ((stored & S_IFMT) == S_IFREG && (stored & 0777) != 0) return stored & 0777;
+  }
+  mode_t mode = (entry.externalAttributes & 1) ? 0444 : 0666;
+  return mode & ~mask;
+}
+
+bool isFolderEntry(const Entry& entry) {
+  if (!entry.name.empty() && entry.name.back() == '/') return true;
+  return (entry.versionMadeBy >> 8) == 3 && ((entry.externalAttributes >> 16) & S_IFMT) == S_IFDIR;
+}
+
+std::string temporaryName(const std::string& leaf) {
+  static std::atomic<unsigned> counter{0};
+  auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned long long mix = stamp ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "%012llx", mix & 0xFFFFFFFFFFFFull);
+  return "." + leaf.substr(0, 200) + ".strovia-" + suffix;
+}
+
+// Where the member's data begins, after its local header has been checked against the entry.
+std::uint64_t locateData(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd) {
+  auto bad = [&](const std::string& fault) {
+    throw ZipError(ZipErrc::BadLocalHeader, "Bad local header of the member " + entry.name + " in " + archive.path() +
+                                                ": " + fault);
+  };
+  unsigned char header[kLocalHeaderSize];
+  if (entry.localHeaderOffset > dataEnd || dataEnd - entry.localHeaderOffset < kLocalHeaderSize) {
+    bad("its offset " + std::to_string(entry.localHeaderOffset) + " lies beyond the member data");
+  }
+  archive.readExactly(entry.localHeaderOffset, header, sizeof header, "local header");
+  if (get32(header) != kLocalHeaderSignature) {
+    bad("no local header signature at offset " + std::to_string(entry.localHeaderOffset));
+  }
+  std::uint64_t nameLength = get16(header + 26);
+  std::uint64_t extraLength = get16(header + 28);
+  std::uint64_t dataStart = entry.localHeaderOffset + kLocalHeaderSize + nameLength + extraLength;
+  if (dataStart > dataEnd || dataEnd - dataStart < entry.compressedSize) {
+    bad("its " + std::to_string(entry.compressedSize) + " bytes of data run past the member data, which ends at " +
+        std::to_string(dataEnd));
+  }
+  if (nameLength != entry.name.size()) bad("its name length differs from the central directory's");
+  std::string localName(nameLength, '\0');
+  archive.readExactly(entry.localHeaderOffset + kLocalHeaderSize, localName.data(), localName.size(), "local header name");
+  if (localName != entry.name) bad("its name \"" + localName + "\" differs from the central directory's");
+  return dataStart;
+}
+
+// Streams the member's data, inflated when needed, into `out`; checks size and CRC.
+void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataStart, int out,
+              const std::string& shownTarget) {
+  auto runsPast = [&]() {
+    throw ZipError(ZipErrc::SizeMismatch, "The data of the member " + entry.name + " runs past its declared size of " +
+                                              std::to_string(entry.uncompressedSize) + " bytes");
+  };
+  std::vector<unsigned char> input(static_cast<std::size_t>(std::min<std::uint64_t>(kInputBlock, entry.compressedSize)));
+  std::vector<unsigned char> output(kOutputBlock);
+  uLong crc = crc32_z(0, nullptr, 0);
+  std::uint64_t produced = 0;
+  std::uint64_t readAt = dataStart;
+  std::uint64_t left = entry.compressedSize;
+
+  auto put = [&](const unsigned char* data, std::size_t length) {
+    if (length > entry.uncompressedSize - produced) runsPast();
+    crc = crc32_z(crc, data, length);
+    produced += length;
+    std::size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::write(out, data + done, length - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) targetError("Cannot write", shownTarget, n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+  };
+
+  if (entry.method == kMethodStored) {
+    if (entry.compressedSize != entry.uncompressedSize) {
+      throw ZipError(ZipErrc::SizeMismatch, "The stored member " + entry.name + " declares " +
+                                                std::to_string(entry.compressedSize) + " bytes of data for " +
+                                                std::to_string(entry.uncompressedSize) + " bytes");
+    }
+    while (left > 0) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), left));
+      archive.readExactly(readAt, input.data(), n, "member data");
+      readAt += n;
+      left -= n;
+      put(input.data(), n);
+      DoEvents();
+    }
+  } else {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+      throw ZipError(ZipErrc::ExtractTargetError, "Cannot start the decompressor (out of memory)");
+    }
+    struct InflateEnd {
+      z_stream* s;
+      ~InflateEnd() { inflateEnd(s); }
+    } guard{&stream};
+    bool ended = false;
+    while (!ended) {
+      if (stream.avail_in == 0 && left > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), left));
+        archive.readExactly(readAt, input.data(), n, "member data");
+        readAt += n;
+        left -= n;
+        stream.next_in = input.data();
+        stream.avail_in = static_cast<uInt>(n);
+      }
+      stream.next_out = output.data();
+      stream.avail_out = static_cast<uInt>(output.size());
+      int result = inflate(&stream, Z_NO_FLUSH);
+      std::size_t got = output.size() - stream.avail_out;
+      if (got > 0) put(output.data(), got);
+      if (result == Z_STREAM_END) {
+        ended = true;
+      } else if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
+        throw ZipError(ZipErrc::CorruptData, "The compressed data of the member " + entry.name + " is damaged (" +
+                                                 (stream.msg ? stream.msg : "invalid data") + ")");
+      } else if (result == Z_MEM_ERROR) {
+        throw ZipError(ZipErrc::ExtractTargetError, "Out of memory while extracting " + entry.name);
+      } else if (result == Z_BUF_ERROR || (result == Z_OK && stream.avail_in == 0 && left == 0 && got == 0)) {
+        if (stream.avail_in == 0 && left == 0) {
+          throw ZipError(ZipErrc::CorruptData, "The compressed data of the member " + entry.name +
+                                                   " ends before its end marker");
+        }
+      }
+      DoEvents();
+    }
+    std::uint64_t unused = stream.avail_in + left;
+    if (unused > 0) {
+      throw ZipError(ZipErrc::SizeMismatch, "The compressed data of the member " + entry.name + " ends " +
+                                                std::to_string(unused) + " bytes before its declared size of " +
+                                                std::to_string(entry.compressedSize) + " bytes");
+    }
+  }
+  if (produced != entry.uncompressedSize) {
+    throw ZipError(ZipErrc::SizeMismatch, "The member " + entry.name + " holds " + std::to_string(produced) +
+                                              " bytes, its declared size is " + std::to_string(entry.uncompressedSize));
+  }
+  if (static_cast<std::uint32_t>(crc) != entry.crc) {
+    char text[64];
+    std::snprintf(text, sizeof text, "CRC-32 %08x, stored %08x", static_cast<unsigned>(crc), entry.crc);
+    throw ZipError(ZipErrc::CrcMismatch, "The data of the member " + entry.name + " is damaged (" + text + ")");
+  }
+}
+
+}  // namespace
+
+void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder) {
+  MemberPath where = splitMemberName(entry.name);
+  bool folderOnly = where.isFolder || isFolderEntry(entry);
+  if (entry.flags & kFlagEncrypted) {
+    throw ZipError(ZipErrc::UnsupportedMember, "The member " + entry.name + " is encrypted, which is not supported");
+  }
+  if (!folderOnly && entry.method != kMethodStored && entry.method != kMethodDeflated) {
+    throw ZipError(ZipErrc::UnsupportedMember, "The member " + entry.name + " uses the compression method " +
+                                                   std::to_string(entry.method) + ", which is not supported");
+  }
+
+  Descriptor dir = openBaseFolder(folder);
+  std::string shown = folder;
+  if (!where.isFolder && folderOnly) {
+    where.folders.push_back(where.leaf);
+    where.leaf.clear();
+  }
+  for (const std::string& part : where.folders) {
+    shown += (shown.empty() || shown.back() == '/' ? "" : "/") + part;
+    dir = openChildFolder(dir, part, shown);
+  }
+  if (folderOnly) return;
+
+  std::string target = shown + (shown.back() == '/' ? "" : "/") + where.leaf;
+  struct stat existing {};
+  if (::fstatat(dir.get(), where.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+    throw ZipError(ZipErrc::ExtractTargetError, "A folder is in the way of the file " + target);
+  }
+  std::uint64_t dataStart = locateData(archive, entry, dataEnd);
+
+  std::string temporary;
+  Descriptor out;
+  for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
+    temporary = temporaryName(where.leaf);
+    out = Descriptor(::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0 && errno != EEXIST) targetError("Cannot create a temporary file for", target, errno);
+  }
+  if (out.get() < 0) targetError("Cannot create a temporary file for", target, EEXIST);
+
+  try {
+    copyData(archive, entry, dataStart, out.get(), target);
+    if (::fchmod(out.get(), fileMode(entry)) != 0) targetError("Cannot set the permissions of", target, errno);
+    auto modified = fromDosDateTime({entry.dosDate, entry.dosTime});
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = std::chrono::system_clock::to_time_t(modified);
+    times[1].tv_nsec = 0;
+    if (::futimens(out.get(), times) != 0) targetError("Cannot set the date of", target, errno);
+    if (::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
+    if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
+    if (::renameat(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str()) != 0) {
+      targetError("Cannot put the extracted file in place as", target, errno);
+    }
+  } catch (...) {
+    out.reset();
+    ::unlinkat(dir.get(), temporary.c_str(), 0);
+    throw;
+  }
+}
+
+}  // namespace strovia::platform::zip

@@ -1,0 +1,170 @@
+#include "platform/zip/member_writer.h"
+
+#include "platform/event_pump.h"
+#include "platform/zip/dos_time.h"
+#include "platform/zip/member_name.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace strovia::platform::zip {
+namespace {
+
+// Large blocks keep system calls and pump checks rare; both buffers live as long as the object.
+constexpr std::size_t kInputBlock = 1 << 20;
+constexpr std::size_t kOutputBlock = 1 << 20;
+
+}  // namespace
+
+MemberWriter::MemberWriter() : input_(kInputBlock), output_(kOutputBlock) {}
+
+MemberWriter::~MemberWriter() {
+  if (streamReady_) deflateEnd(&stream_);
+}
+
+void MemberWriter::prepareDeflate(int level) {
+  if (!streamReady_) {
+    // Raw deflate (negative window bits): ZIP has its own headers and CRC.
+    if (deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw ZipError(ZipErrc::ArchiveWriteError, "Cannot start the compressor (out of memory)");
+    }
+    streamReady_ = true;
+    streamLevel_ = level;
+    return;
+  }
+  deflateReset(&stream_);
+  if (level != streamLevel_) {
+    // Right after a reset nothing is pending, so the new level applies from the first byte.
+    if (deflateParams(&stream_, level, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw ZipError(ZipErrc::ArchiveWriteError, "Cannot set the compression level " + std::to_string(level));
+    }
+    streamLevel_ = level;
+  }
+}
+
+void MemberWriter::flushOutput() {
+  if (outputUsed_ == 0) return;
+  if (writeOffset_ + outputUsed_ > limit_) {
+    throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64 records");
+  }
+  archive_->writeAll(writeOffset_, output_.data(), outputUsed_);
+  writeOffset_ += outputUsed_;
+  outputUsed_ = 0;
+  headerInBuffer_ = false;
+}
+
+void MemberWriter::emit(const unsigned char* data, std::size_t length) {
+  while (length > 0) {
+    std::size_t room = output_.size() - outputUsed_;
+    std::size_t part = std::min(room, length);
+    std::memcpy(output_.data() + outputUsed_, data, part);
+    outputUsed_ += part;
+    data += part;
+    length -= part;
+    if (outputUsed_ == output_.size()) flushOutput();
+  }
+}
+
+void MemberWriter::deflateBlock(int flush, const std::string& name) {
+  for (;;) {
+    stream_.next_out = output_.data() + outputUsed_;
+    stream_.avail_out = static_cast<uInt>(output_.size() - outputUsed_);
+    int result = deflate(&stream_, flush);
+    outputUsed_ = output_.size() - stream_.avail_out;
+    if (result == Z_STREAM_ERROR) throw ZipError(ZipErrc::ArchiveWriteError, "Compression failed for " + name);
+    if (outputUsed_ == output_.size()) {
+      flushOutput();
+      continue;  // the compressor may hold more
+    }
+    if (flush == Z_FINISH ? result == Z_STREAM_END : stream_.avail_in == 0) return;
+  }
+}
+
+Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name,
+                          int level, std::uint64_t limit) {
+  Entry entry;
+  entry.versionMadeBy = kMadeByUnix;
+  entry.versionNeeded = level == 0 ? kVersionStored : kVersionDeflated;
+  entry.flags = isValidUtf8(name) ? kFlagUtf8 : 0;
+  entry.method = level == 0 ? kMethodStored : kMethodDeflated;
+  DosDateTime stamp = toDosDateTime(source.modified());
+  entry.dosDate = stamp.date;
+  entry.dosTime = stamp.time;
+  // Unix mode in the high half; the DOS read-only bit in the low byte for readers that use it.
+  entry.externalAttributes = (static_cast<std::uint32_t>(source.mode()) << 16) | ((source.mode() & S_IWUSR) ? 0 : 1);
+  entry.localHeaderOffset = offset;
+  entry.name = name;
+
+  archive_ = &archive;
+  writeOffset_ = offset;
+  outputUsed_ = 0;
+  headerInBuffer_ = true;
+  limit_ = limit;
+
+  unsigned char header[kLocalHeaderSize] = {};
+  put32(header, kLocalHeaderSignature);
+  put16(header + 4, entry.versionNeeded);
+  put16(header + 6, entry.flags);
+  put16(header + 8, entry.method);
+  put16(header + 10, entry.dosTime);
+  put16(header + 12, entry.dosDate);
+  // CRC and sizes (offsets 14 to 25) are filled in when the data is written.
+  put16(header + 26, static_cast<std::uint16_t>(name.size()));
+  put16(header + 28, 0);
+  emit(header, sizeof header);
+  emit(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  const std::uint64_t dataStart = offset + kLocalHeaderSize + name.size();
+
+  if (level > 0) prepareDeflate(level);
+  uLong crc = crc32_z(0, nullptr, 0);
+  std::uint64_t total = 0;
+  // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
+  // keeps its new tail for the next backup, a file that shrinks fails the add.
+  while (total < source.size()) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), source.size() - total));
+    std::size_t got = source.read(input_.data(), want);
+    if (got == 0) {
+      throw ZipError(ZipErrc::SourceChanged, "The file became shorter while it was read (" + std::to_string(total) +
+                                                 " of " + std::to_string(source.size()) + " bytes): " + source.path());
+    }
+    crc = crc32_z(crc, input_.data(), got);
+    total += got;
+    if (level == 0) {
+      emit(input_.data(), got);
+    } else {
+      stream_.next_in = input_.data();
+      stream_.avail_in = static_cast<uInt>(got);
+      deflateBlock(Z_NO_FLUSH, source.path());
+    }
+    DoEvents();
+  }
+  if (level > 0) {
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    deflateBlock(Z_FINISH, source.path());
+  }
+
+  std::uint64_t end = writeOffset_ + outputUsed_;
+  if (end > limit) throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64 records");
+  entry.crc = static_cast<std::uint32_t>(crc);
+  entry.uncompressedSize = total;
+  entry.compressedSize = end - dataStart;
+
+  unsigned char sizes[12];
+  put32(sizes, entry.crc);
+  put32(sizes + 4, static_cast<std::uint32_t>(entry.compressedSize));
+  put32(sizes + 8, static_cast<std::uint32_t>(entry.uncompressedSize));
+  if (headerInBuffer_) {
+    // Small members: header and data leave in one write.
+    std::memcpy(output_.data() + 14, sizes, sizeof sizes);
+    flushOutput();
+  } else {
+    flushOutput();
+    archive.writeAll(offset + 14, sizes, sizeof sizes);
+  }
+  archive_ = nullptr;
+  return entry;
+}
+
+}  // namespace strovia::platform::zip

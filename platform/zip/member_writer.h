@@ -1,0 +1,51 @@
+#pragma once
+// Writes one member: the local header, then the file's data stored or deflated as it is read, then
+// the header's CRC and sizes once they are known. One z_stream and two fixed buffers serve every
+// member of every archive of the owning object, so an add allocates nothing per file.
+
+#include "platform/zip/archive_file.h"
+#include "platform/zip/source_file.h"
+#include "platform/zip/zip_format.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace strovia::platform::zip {
+
+class MemberWriter {
+ public:
+  MemberWriter();
+  ~MemberWriter();
+  MemberWriter(const MemberWriter&) = delete;
+  MemberWriter& operator=(const MemberWriter&) = delete;
+
+  // Writes `source` as member `name` at `offset` of `archive` with `level` (0 stores). The member's
+  // last byte must lie below `limit`, else Zip64Required. Returns the central directory entry;
+  // the member ends at offset + 30 + name + compressed size. On failure the bytes written from
+  // `offset` on are garbage for the caller to cut off.
+  Entry write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name, int level,
+              std::uint64_t limit);
+
+ private:
+  void prepareDeflate(int level);
+  void deflateBlock(int flush, const std::string& name);
+  void emit(const unsigned char* data, std::size_t length);
+  void flushOutput();
+
+  z_stream stream_{};
+  bool streamReady_ = false;
+  int streamLevel_ = -1;
+  std::vector<unsigned char> input_;
+  std::vector<unsigned char> output_;
+  std::size_t outputUsed_ = 0;
+  // Where the output buffer goes in the archive, and whether the buffer still holds the header.
+  ArchiveFile* archive_ = nullptr;
+  std::uint64_t writeOffset_ = 0;
+  bool headerInBuffer_ = false;
+  std::uint64_t limit_ = 0;
+};
+
+}  // namespace strovia::platform::zip

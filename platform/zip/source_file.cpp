@@ -1,0 +1,56 @@
+#include "platform/zip/source_file.h"
+
+#include "platform/zip/archive_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace strovia::platform::zip {
+
+SourceFile::SourceFile(const std::string& path) : path_(path) {
+  // O_NONBLOCK so that opening a FIFO does not wait for a writer; O_NOATIME (allowed only for the
+  // file's owner) so that a backup leaves access times alone.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags | O_NOATIME);
+  if (fd_ < 0 && errno == EPERM) fd_ = ::open(path.c_str(), flags);
+  if (fd_ < 0) {
+    int error = errno;
+    if (error == ENOENT || error == ENOTDIR) throw ZipError(ZipErrc::SourceNotFound, "File not found: " + path);
+    throw ZipError(ZipErrc::SourceReadError, "Cannot open " + path + ": " + systemErrorText(error));
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw ZipError(ZipErrc::SourceReadError, "Cannot read the file information of " + path + ": " + systemErrorText(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ZipError(ZipErrc::SourceNotRegular, "Not a regular file (a folder, device, FIFO or socket): " + path);
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  modified_ = info.st_mtim.tv_sec;
+  mode_ = info.st_mode;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+}
+
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t SourceFile::read(void* buffer, std::size_t length) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, length);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(errno));
+  }
+}
+
+}  // namespace strovia::platform::zip

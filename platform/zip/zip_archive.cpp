@@ -1,0 +1,218 @@
+#include "platform/zip_archive.h"
+
+#include "platform/zip/central_directory.h"
+#include "platform/zip/dos_time.h"
+#include "platform/zip/member_extractor.h"
+#include "platform/zip/member_name.h"
+#include "platform/zip/member_writer.h"
+#include "platform/zip/session.h"
+#include "platform/zip/source_file.h"
+
+#include <charconv>
+
+namespace strovia::platform {
+
+using zip::BusyGuard;
+using zip::Entry;
+using zip::Session;
+
+// ---- ZipMember ----
+
+ZipMember::ZipMember(std::weak_ptr<Session> session, const Entry& entry)
+    : session_(std::move(session)), entry_(std::make_unique<Entry>(entry)) {}
+ZipMember::ZipMember(const ZipMember& other) : session_(other.session_), entry_(std::make_unique<Entry>(*other.entry_)) {}
+ZipMember& ZipMember::operator=(const ZipMember& other) {
+  if (this != &other) {
+    session_ = other.session_;
+    entry_ = std::make_unique<Entry>(*other.entry_);
+  }
+  return *this;
+}
+ZipMember::~ZipMember() = default;
+
+const std::string& ZipMember::Name() const { return entry_->name; }
+std::chrono::system_clock::time_point ZipMember::ModificationDate() const {
+  return zip::fromDosDateTime({entry_->dosDate, entry_->dosTime});
+}
+std::uint64_t ZipMember::UncompressedSize() const { return entry_->uncompressedSize; }
+std::uint64_t ZipMember::CompressedSize() const { return entry_->compressedSize; }
+
+void ZipMember::Extract(const std::string& folder) const {
+  std::shared_ptr<Session> session = session_.lock();
+  if (!session || !session->file) {
+    throw ZipError(ZipErrc::NoArchiveOpen, "The archive of the member " + entry_->name + " is no longer open");
+  }
+  BusyGuard busy(*session);
+  zip::extractMember(*session->file, *entry_, session->dataEnd, folder);
+}
+
+// ---- ZipFiles ----
+
+long ZipFiles::Count() const {
+  return owner_.session_ ? static_cast<long>(owner_.session_->entries.size()) : 0;
+}
+
+ZipMember ZipFiles::Item(long index) const {
+  std::shared_ptr<Session> session = owner_.session();
+  if (index < 0 || static_cast<std::size_t>(index) >= session->entries.size()) {
+    throw ZipError(ZipErrc::IndexOutOfRange, "No member with the index " + std::to_string(index) + " (the archive has " +
+                                                 std::to_string(session->entries.size()) + " members)");
+  }
+  return ZipMember(session, session->entries[static_cast<std::size_t>(index)]);
+}
+
+ZipMember ZipFiles::Item(std::string_view index) const {
+  std::string_view text = index;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw ZipError(ZipErrc::BadIndex, "The member index is not a whole number: \"" + std::string(index) + "\"");
+  }
+  return Item(value);
+}
+
+void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, bool replace) {
+  std::shared_ptr<Session> session = owner_.session();
+  std::shared_ptr<zip::MemberWriter> writer = owner_.writer_;
+  BusyGuard busy(*session);
+  session->requireWritable();
+  if (level < 0 || level > 9) {
+    throw ZipError(ZipErrc::BadLevel, "The compression level " + std::to_string(level) + " is not between 0 and 9");
+  }
+  std::string name = zip::memberNameForPath(path, flag);
+  zip::SourceFile source(path);
+  zip::ArchiveFile& file = *session->file;
+  if (source.device() == file.device() && source.inode() == file.inode()) {
+    throw ZipError(ZipErrc::SourceIsArchive, "The archive cannot be added to itself: " + path);
+  }
+  if (source.size() > zip::kMax32) {
+    throw ZipError(ZipErrc::Zip64Required, "The file is too large for a plain ZIP archive (" +
+                                               std::to_string(source.size()) + " bytes; it would need ZIP64): " + path);
+  }
+
+  // What the directory will be after the add decides how far the member may reach.
+  std::size_t replaced = 0;
+  std::uint64_t replacedBytes = 0;
+  if (replace && session->nameCounts.count(name)) {
+    for (const Entry& entry : session->entries) {
+      if (entry.name == name) ++replaced, replacedBytes += entry.centralRecordSize();
+    }
+  }
+  if (session->entries.size() - replaced + 1 > zip::kMaxMembers) {
+    throw ZipError(ZipErrc::Zip64Required, "The archive holds " + std::to_string(session->entries.size()) +
+                                               " members; more would need ZIP64: " + file.path());
+  }
+  std::uint64_t tail = session->directoryBytes - replacedBytes + zip::kCentralHeaderSize + name.size() +
+                       zip::kEndRecordSize + session->comment.size();
+  std::uint64_t start = session->dataEnd;
+  if (tail > zip::kMax32 || start + zip::kLocalHeaderSize + name.size() > zip::kMax32 - tail) {
+    throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + file.path());
+  }
+
+  bool hadDirectory = session->directoryOnDisk;
+  try {
+    session->directoryOnDisk = false;
+    Entry entry = writer->write(file, start, source, name, static_cast<int>(level), zip::kMax32 - tail);
+    session->dataEnd = start + zip::kLocalHeaderSize + name.size() + entry.compressedSize;
+    session->changed = true;
+    if (replace) session->removeNamed(name);
+    session->append(std::move(entry));
+  } catch (...) {
+    // Back to the archive as it was: cut off the partial member and, when the file ended with
+    // its directory before, write that directory again.
+    try {
+      file.truncate(start);
+      if (hadDirectory) {
+        std::string directory = zip::writeDirectory(session->entries, session->comment, start);
+        file.writeAll(start, directory.data(), directory.size());
+        session->directoryOnDisk = true;
+        session->changed = false;
+      }
+    } catch (...) {
+      // Close writes the directory again.
+    }
+    throw;
+  }
+}
+
+// ---- ZipArchive ----
+
+ZipArchive::ZipArchive() : writer_(std::make_shared<zip::MemberWriter>()) {}
+
+ZipArchive::~ZipArchive() {
+  if (session_ && session_->busy) {
+    // A call still runs below us in the event pump; it holds the session and finishes it.
+    session_.reset();
+    return;
+  }
+  try {
+    Close();
+  } catch (...) {
+    // Dropping the object cannot report; callers that care call Close.
+  }
+}
+
+std::shared_ptr<Session> ZipArchive::session() const {
+  if (!session_) throw ZipError(ZipErrc::NoArchiveOpen, "No archive is open");
+  return session_;
+}
+
+bool ZipArchive::isOpen() const { return session_ != nullptr; }
+std::string ZipArchive::path() const { return session_ ? session_->file->path() : std::string(); }
+
+void ZipArchive::Create(const std::string& path) {
+  Close();
+  auto file = std::make_unique<zip::ArchiveFile>(path, zip::ArchiveFile::Mode::CreateNew);
+  std::string empty = zip::writeDirectory({}, std::string(), 0);
+  file->writeAll(0, empty.data(), empty.size());
+  session_ = std::make_shared<Session>(std::move(file));
+}
+
+void ZipArchive::Open(const std::string& path) {
+  Close();
+  auto file = std::make_unique<zip::ArchiveFile>(path, zip::ArchiveFile::Mode::OpenExisting);
+  zip::Directory directory = zip::readDirectory(*file);
+  auto session = std::make_shared<Session>(std::move(file));
+  session->adopt(std::move(directory.entries));
+  session->comment = std::move(directory.comment);
+  session->dataEnd = directory.centralOffset;
+  session->zip64 = directory.zip64;
+  session_ = std::move(session);
+}
+
+void ZipArchive::Close() {
+  if (!session_) return;
+  std::shared_ptr<Session> session = session_;
+  BusyGuard busy(*session);
+  session_.reset();
+  try {
+    session->finish();
+    session->file->close();
+  } catch (...) {
+    session->file.reset();  // closed as it is; nothing more is tried when the session goes
+    throw;
+  }
+}
+
+std::string ZipArchive::Comment() const { return session_ ? session_->comment : std::string(); }
+
+void ZipArchive::Comment(const std::string& text) {
+  std::shared_ptr<Session> session = this->session();
+  BusyGuard busy(*session);
+  session->requireWritable();
+  if (text.size() > zip::kMaxCommentSize) {
+    throw ZipError(ZipErrc::CommentTooLong,
+                   "The archive comment is " + std::to_string(text.size()) + " bytes long; at most 65535 fit");
+  }
+  if (session->dataEnd + session->directoryBytes + zip::kEndRecordSize + text.size() > zip::kMax32) {
+    throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + session->file->path());
+  }
+  if (text == session->comment) return;
+  session->comment = text;
+  session->changed = true;
+}
+
+}  // namespace strovia::platform

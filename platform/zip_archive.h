@@ -1,0 +1,174 @@
+#pragma once
+// The ZIP archive component: one object holds at most one open archive, which it creates, opens,
+// lists, extracts from and adds files to. Our own streaming reader and writer on zlib rather than
+// a ZIP library, because the backup run needs what general libraries do not give together: each
+// member's sizes right after it is added, a part that grows on disk as files go in (the run
+// measures it), an existing part continued in place (new members go after the last member's data
+// and only the central directory is rewritten at Close) and a member replaced by name.
+//
+// Archives written are plain ZIP (no ZIP64): a file, an offset or a member count that would need
+// ZIP64 is refused with Zip64Required, and the add leaves the archive as it was. ZIP64 archives
+// written by other programs are read and extracted but not changed.
+//
+// Every failure is raised as ZipError (a strovia::Error) with a number from ZipErrc and a text that
+// names the archive or file and the fault. The object stays usable after any error.
+//
+// DoEvents() runs between data blocks of an add or an extraction. A call that reaches the same
+// archive object from inside that pump (another Add, Close, Open...) is refused with ArchiveBusy.
+
+#include "common/error.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace strovia::platform {
+
+// Error numbers of the component. Callers log them; none depends on a particular number except
+// that every failure of Open on a file that is no usable archive comes as an error (the backup run
+// then creates the part anew).
+enum class ZipErrc : long {
+  NoArchiveOpen = 31001,          // a member call with no archive open, or a member of a closed one
+  ArchiveBusy = 31002,            // called again from inside the event pump of a running call
+  CannotCreateArchive = 31003,    // the archive file cannot be created
+  CannotOpenArchive = 31004,      // the archive file cannot be opened (missing, no access)
+  NotAnArchive = 31005,           // no end-of-central-directory record: not a ZIP file
+  BadEndRecord = 31006,           // the end record (or its ZIP64 form) holds an impossible value
+  BadCentralDirectory = 31007,    // a central directory entry is cut short or holds a bad field
+  BadLocalHeader = 31008,         // a member's local header is missing or disagrees with the directory
+  ArchiveReadError = 31009,       // reading the archive failed or ended early
+  ArchiveWriteError = 31010,      // writing the archive failed (disk full, I/O error)
+  ArchiveReadOnly = 31011,        // a change to an archive opened without write access
+  Zip64Required = 31012,          // the change would need ZIP64 (sizes, offsets, member count)
+  Zip64NotWritable = 31013,       // a change to an archive that uses ZIP64 records
+  IndexOutOfRange = 31014,        // Files.Item with an index outside 0 .. Count - 1
+  BadIndex = 31015,               // Files.Item with a text that is no whole number
+  BadLevel = 31016,               // a compression level outside 0 .. 9
+  SourceNotFound = 31017,         // the file to add does not exist
+  SourceNotRegular = 31018,       // the file to add is a folder, device, FIFO or socket
+  SourceReadError = 31019,        // the file to add cannot be opened or read
+  SourceChanged = 31020,          // the file to add became shorter while it was read
+  SourceIsArchive = 31021,        // the file to add is the open archive itself
+  BadMemberName = 31022,          // a file path that gives no member name, or a name too long
+  CommentTooLong = 31023,         // a comment longer than 65535 bytes
+  UnsafeMemberName = 31024,       // extraction refused: absolute name, "..", NUL, empty part
+  SymlinkInPath = 31025,          // extraction refused: the target path passes a symbolic link
+  UnsupportedMember = 31026,      // encrypted member, unknown method, spanned archive
+  CorruptData = 31027,            // compressed data that does not inflate, or ends early
+  SizeMismatch = 31028,           // data that runs past (or falls short of) its declared size
+  CrcMismatch = 31029,            // extracted data whose CRC-32 differs from the stored one
+  ExtractTargetError = 31030,     // the target folder or file cannot be created or written
+};
+
+class ZipError : public strovia::Error {
+ public:
+  ZipError(ZipErrc code, const std::string& text) : Error(static_cast<long>(code), text), code_(code) {}
+  ZipErrc code() const noexcept { return code_; }
+
+ private:
+  ZipErrc code_;
+};
+
+namespace zip {
+struct Session;
+struct Entry;
+class MemberWriter;
+}  // namespace zip
+
+// One member as Files.Item found it: its stored values are a snapshot taken then; Extract works
+// while the archive it came from stays open (after Close it raises NoArchiveOpen).
+class ZipMember {
+ public:
+  // The stored path: the file's absolute path without the leading "/", "/" between folders.
+  const std::string& Name() const;
+  // The stored date and time (local time, two-second steps) as a wall-clock instant.
+  std::chrono::system_clock::time_point ModificationDate() const;
+  std::uint64_t UncompressedSize() const;
+  std::uint64_t CompressedSize() const;
+  // Writes the member below `folder` under its stored path, creating missing folders and
+  // replacing an existing file. The data goes to a temporary name in the target folder and is
+  // renamed into place only after its size and CRC-32 were verified; names that are absolute,
+  // hold "..", "." or NUL, or lead through a symbolic link are refused. A member whose name ends
+  // in "/" is a folder and is created as one. The file gets the stored date and, for members
+  // stored on Unix, the stored permission bits (rwx only).
+  void Extract(const std::string& folder) const;
+
+  ZipMember(const ZipMember&);
+  ZipMember& operator=(const ZipMember&);
+  ~ZipMember();
+
+ private:
+  friend class ZipFiles;
+  ZipMember(std::weak_ptr<zip::Session> session, const zip::Entry& entry);
+  std::weak_ptr<zip::Session> session_;
+  std::unique_ptr<zip::Entry> entry_;
+};
+
+class ZipArchive;
+
+// The members of the open archive (ZipArchive::Files).
+class ZipFiles {
+ public:
+  // Number of members; 0 when no archive is open.
+  long Count() const;
+  // The member at `index`, 0 .. Count - 1.
+  ZipMember Item(long index) const;
+  // The same with the index as decimal text (blanks around it allowed), as a grid cell gives it.
+  ZipMember Item(std::string_view index) const;
+  // Adds the file at `path` (read in fixed-size blocks, never whole) as the last member, index
+  // Count - 1, whose sizes can be read at once. `level` 0 stores, 1 to 9 deflate. `flag` True
+  // names the member by the file's absolute path without the leading "/"; False by the file name
+  // alone (the system always passes True). `replace` True drops every earlier member of the same
+  // name from the directory (Count stays), False keeps them beside the new one. On any failure
+  // (unreadable or shrinking source, disk full...) the archive is left exactly as it was.
+  void AddFileByName(const std::string& path, long level, bool flag, bool replace);
+
+  ZipFiles(const ZipFiles&) = delete;
+  ZipFiles& operator=(const ZipFiles&) = delete;
+
+ private:
+  friend class ZipArchive;
+  explicit ZipFiles(ZipArchive& owner) : owner_(owner) {}
+  ZipArchive& owner_;
+};
+
+class ZipArchive {
+ public:
+  ZipArchive();
+  // Closes an open archive; a failure to finish it is ignored here (call Close to see it).
+  ~ZipArchive();
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  // Closes what is open, then makes a new empty archive at `path` (an existing file there is
+  // replaced) and keeps it open for adding.
+  void Create(const std::string& path);
+  // Closes what is open, then opens the existing archive at `path` for listing, extraction and
+  // adding (read only when the file cannot be written). A file that is no archive raises.
+  void Open(const std::string& path);
+  // Writes the central directory when members or the comment changed, flushes the file to disk
+  // and closes it. Harmless when nothing is open. The archive is closed afterwards also when
+  // finishing it failed (the error is raised).
+  void Close();
+
+  // The archive comment: read, or set (stored at Close).
+  std::string Comment() const;
+  void Comment(const std::string& text);
+
+  ZipFiles Files{*this};
+
+  // Our own helpers: whether an archive is open, and its path.
+  bool isOpen() const;
+  std::string path() const;
+
+ private:
+  friend class ZipFiles;
+  std::shared_ptr<zip::Session> session() const;  // the open session, or raises NoArchiveOpen
+
+  std::shared_ptr<zip::Session> session_;
+  std::shared_ptr<zip::MemberWriter> writer_;  // compression state, reused from add to add
+};
+
+}  // namespace strovia::platform
