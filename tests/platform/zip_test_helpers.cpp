@@ -57,6 +57,12 @@ std::string dosDateOf(const fs::path& path) {
   return localDateText(std::chrono::system_clock::from_time_t(even));
 }
 
+std::chrono::system_clock::time_point modificationOf(const fs::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path.string());
+  return std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+}
+
 PythonListing listWithPython(const fs::path& archive, const fs::path& extractTo) {
   static const char* const script = R"PY(
 import sys, zipfile

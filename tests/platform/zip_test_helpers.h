@@ -8,8 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace strovia::platform {
+// Error codes print as their numbers in test failures.
+inline void PrintTo(ZipErrc code, std::ostream* out) { *out << "ZipErrc " << static_cast<long>(code); }
+}  // namespace strovia::platform
 
 namespace strovia::test::zip {
 
@@ -28,6 +34,8 @@ std::string memberNameOf(const fs::path& path);
 
 // The local date and time of a file's modification, with odd seconds taken down, "YYYY-MM-DD hh:mm:ss".
 std::string dosDateOf(const fs::path& path);
+// A file's modification time, whole seconds.
+std::chrono::system_clock::time_point modificationOf(const fs::path& path);
 // The same for an instant.
 std::string localDateText(std::chrono::system_clock::time_point instant);
 
