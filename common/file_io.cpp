@@ -18,11 +18,6 @@ FaultHook& faultHook() {
   return hook;
 }
 
-int injectedFault(Operation operation) {
-  const FaultHook& hook = faultHook();
-  return hook ? hook(operation) : 0;
-}
-
 [[noreturn]] void fail(int error, const std::string& what, const fs::path& path) {
   throw std::system_error(error, std::generic_category(), what + " " + path.string());
 }
@@ -30,6 +25,11 @@ int injectedFault(Operation operation) {
 }  // namespace
 
 void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+
+int injectedFault(Operation operation) {
+  const FaultHook& hook = faultHook();
+  return hook ? hook(operation) : 0;
+}
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}

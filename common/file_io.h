@@ -21,6 +21,11 @@ enum class Operation { Read, Write, Rename };
 using FaultHook = std::function<int(Operation)>;
 void setFaultHook(FaultHook hook);
 
+// The errno value the hook asks for on this operation (0: none). For code that makes its own
+// system calls (positioned reads and writes, calls relative to a folder descriptor) and calls this
+// just before each of them, so that it fails through the same seam.
+int injectedFault(Operation operation);
+
 // An open file descriptor, closed on destruction. Failures throw std::system_error whose text
 // names the file.
 class File {

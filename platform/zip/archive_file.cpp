@@ -1,5 +1,7 @@
 #include "platform/zip/archive_file.h"
 
+#include "common/file_io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,6 +59,9 @@ void ArchiveFile::readExactly(std::uint64_t offset, void* buffer, std::size_t le
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
+    if (int fault = fileio::injectedFault(fileio::Operation::Read)) {
+      fail(ZipErrc::ArchiveReadError, std::string("Cannot read the ") + what + " of", fault);
+    }
     ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -73,6 +78,9 @@ void ArchiveFile::readExactly(std::uint64_t offset, void* buffer, std::size_t le
 
 std::size_t ArchiveFile::readSome(std::uint64_t offset, void* buffer, std::size_t length) const {
   for (;;) {
+    if (int fault = fileio::injectedFault(fileio::Operation::Read)) {
+      fail(ZipErrc::ArchiveReadError, "Cannot read member data of", fault);
+    }
     ssize_t n = ::pread(fd_, buffer, length, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) fail(ZipErrc::ArchiveReadError, "Cannot read member data of", errno);
@@ -83,6 +91,9 @@ void ArchiveFile::writeAll(std::uint64_t offset, const void* data, std::size_t l
   const auto* in = static_cast<const unsigned char*>(data);
   std::size_t done = 0;
   while (done < length) {
+    if (int fault = fileio::injectedFault(fileio::Operation::Write)) {
+      fail(ZipErrc::ArchiveWriteError, "Cannot write to the archive", fault);
+    }
     ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;

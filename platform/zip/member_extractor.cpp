@@ -1,5 +1,6 @@
 #include "platform/zip/member_extractor.h"
 
+#include "common/file_io.h"
 #include "platform/event_pump.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_name.h"
@@ -168,6 +169,7 @@ void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t data
     produced += length;
     std::size_t done = 0;
     while (done < length) {
+      if (int fault = fileio::injectedFault(fileio::Operation::Write)) targetError("Cannot write", shownTarget, fault);
       ssize_t n = ::write(out, data + done, length - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) targetError("Cannot write", shownTarget, n < 0 ? errno : ENOSPC);
@@ -299,6 +301,9 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     if (::futimens(out.get(), times) != 0) targetError("Cannot set the date of", target, errno);
     if (::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
     if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
+    if (int fault = fileio::injectedFault(fileio::Operation::Rename)) {
+      targetError("Cannot put the extracted file in place as", target, fault);
+    }
     if (::renameat(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str()) != 0) {
       targetError("Cannot put the extracted file in place as", target, errno);
     }

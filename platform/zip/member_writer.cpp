@@ -15,12 +15,22 @@ namespace {
 constexpr std::size_t kInputBlock = 1 << 20;
 constexpr std::size_t kOutputBlock = 1 << 20;
 
+// Data that deflate cannot shrink (photos, archives, encrypted files) is the slowest to compress
+// for nothing. A full block whose output is at least kIncompressible of its input switches the
+// member to stored deflate blocks; while storing, the start of each block is test-compressed at
+// level 1, and data that compresses again returns to the asked level. Small files (one block)
+// are never switched.
+constexpr double kIncompressible = 0.97;
+constexpr double kCompressibleAgain = 0.90;
+constexpr std::size_t kProbeSample = 64 * 1024;
+
 }  // namespace
 
 MemberWriter::MemberWriter() : input_(kInputBlock), output_(kOutputBlock) {}
 
 MemberWriter::~MemberWriter() {
   if (streamReady_) deflateEnd(&stream_);
+  if (probeReady_) deflateEnd(&probe_);
 }
 
 void MemberWriter::prepareDeflate(int level) {
@@ -41,6 +51,39 @@ void MemberWriter::prepareDeflate(int level) {
     }
     streamLevel_ = level;
   }
+}
+
+bool MemberWriter::compressible(const unsigned char* data, std::size_t length) {
+  if (!probeReady_) {
+    if (deflateInit2(&probe_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
+    probeReady_ = true;
+    probeOutput_.resize(deflateBound(&probe_, kProbeSample));
+  } else {
+    deflateReset(&probe_);
+  }
+  std::size_t sample = std::min(length, kProbeSample);
+  probe_.next_in = const_cast<unsigned char*>(data);
+  probe_.avail_in = static_cast<uInt>(sample);
+  probe_.next_out = probeOutput_.data();
+  probe_.avail_out = static_cast<uInt>(probeOutput_.size());
+  if (deflate(&probe_, Z_FINISH) != Z_STREAM_END) return true;
+  return static_cast<double>(probe_.total_out) < kCompressibleAgain * static_cast<double>(sample);
+}
+
+void MemberWriter::changeLevel(int level) {
+  for (;;) {
+    stream_.next_out = output_.data() + outputUsed_;
+    stream_.avail_out = static_cast<uInt>(output_.size() - outputUsed_);
+    int result = deflateParams(&stream_, level, Z_DEFAULT_STRATEGY);
+    outputUsed_ = output_.size() - stream_.avail_out;
+    if (result == Z_OK) break;
+    // The pending block did not fit the output buffer: write the buffer out and go on.
+    if (result != Z_BUF_ERROR || outputUsed_ == 0) {
+      throw ZipError(ZipErrc::ArchiveWriteError, "Cannot change the compression level to " + std::to_string(level));
+    }
+    flushOutput();
+  }
+  streamLevel_ = level;
 }
 
 void MemberWriter::flushOutput() {
@@ -119,6 +162,7 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
   if (level > 0) prepareDeflate(level);
   uLong crc = crc32_z(0, nullptr, 0);
   std::uint64_t total = 0;
+  bool storing = false;  // deflating in stored blocks: the data did not compress
   // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
   // keeps its new tail for the next backup, a file that shrinks fails the add.
   while (total < source.size()) {
@@ -133,9 +177,19 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
     if (level == 0) {
       emit(input_.data(), got);
     } else {
+      if (storing && compressible(input_.data(), got)) {
+        changeLevel(level);
+        storing = false;
+      }
       stream_.next_in = input_.data();
       stream_.avail_in = static_cast<uInt>(got);
+      uLong outBefore = stream_.total_out;
       deflateBlock(Z_NO_FLUSH, source.path());
+      if (!storing && got == input_.size() && total < source.size() &&
+          static_cast<double>(stream_.total_out - outBefore) >= kIncompressible * static_cast<double>(got)) {
+        changeLevel(0);
+        storing = true;
+      }
     }
     DoEvents();
   }

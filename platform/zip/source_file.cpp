@@ -1,5 +1,6 @@
 #include "platform/zip/source_file.h"
 
+#include "common/file_io.h"
 #include "platform/zip/archive_file.h"
 
 #include <cerrno>
@@ -47,6 +48,9 @@ SourceFile::~SourceFile() {
 
 std::size_t SourceFile::read(void* buffer, std::size_t length) {
   for (;;) {
+    if (int fault = fileio::injectedFault(fileio::Operation::Read)) {
+      throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(fault));
+    }
     ssize_t n = ::read(fd_, buffer, length);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(errno));

@@ -76,6 +76,8 @@ ZipMember ZipFiles::Item(std::string_view index) const {
 
 void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, bool replace) {
   std::shared_ptr<Session> session = owner_.session();
+  // The compressor and its buffers come with the first add, so listing and extracting need none.
+  if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>();
   std::shared_ptr<zip::MemberWriter> writer = owner_.writer_;
   BusyGuard busy(*session);
   session->requireWritable();
@@ -140,7 +142,7 @@ void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, boo
 
 // ---- ZipArchive ----
 
-ZipArchive::ZipArchive() : writer_(std::make_shared<zip::MemberWriter>()) {}
+ZipArchive::ZipArchive() = default;
 
 ZipArchive::~ZipArchive() {
   if (session_ && session_->busy) {

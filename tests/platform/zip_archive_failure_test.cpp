@@ -2,6 +2,7 @@
 // shrinking source, a failed rename. The archive must stay as it was, nothing half-written may
 // be left under a target name, and the object must go on working.
 
+#include "platform/event_pump.h"
 #include "platform/zip_archive.h"
 #include "support/failing_io.h"
 #include "support/test_environment.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using strovia::platform::ZipArchive;
 using strovia::platform::ZipErrc;
 using strovia::platform::ZipError;
+using strovia::fileio::Operation;
 using strovia::test::FailingIo;
 using namespace strovia::test;
 using namespace strovia::test::zip;
@@ -69,9 +71,9 @@ TEST_F(ZipFailureTest, AFailedWriteLeavesTheArchiveAsItWasBeforeTheAdd) {
     std::optional<ZipErrc> error;
     bool triggered;
     {
-      FailingIo disk(parts, FailingIo::Operation::Write, nth, ENOSPC);
+      FailingIo disk(Operation::Write, nth, ENOSPC);
       error = errorOf([&] { zip.Files.AddFileByName(big.string(), 0, true, false); });
-      triggered = disk.triggered();
+      triggered = disk.count() >= nth;
     }
     if (!triggered) {
       // More writes than the add makes: the add went through.
@@ -99,7 +101,7 @@ TEST_F(ZipFailureTest, AFailedWriteLaterInTheSessionCutsOffOnlyThatMember) {
   zip.Files.AddFileByName(first.string(), 6, true, false);
   std::uint64_t size = fs::file_size(archive);
   {
-    FailingIo disk(parts, FailingIo::Operation::Write, 2, EIO);
+    FailingIo disk(Operation::Write, 2, EIO);
     EXPECT_EQ(errorOf([&] { zip.Files.AddFileByName(big.string(), 6, true, false); }), ZipErrc::ArchiveWriteError);
   }
   EXPECT_EQ(fs::file_size(archive), size);
@@ -111,32 +113,44 @@ TEST_F(ZipFailureTest, AFailedWriteLaterInTheSessionCutsOffOnlyThatMember) {
   EXPECT_TRUE(unzipTestPasses(archive));
 }
 
-TEST_F(ZipFailureTest, AnUnreadableOrShrinkingSourceLeavesTheArchiveAsItWas) {
+TEST_F(ZipFailureTest, AnUnreadableSourceLeavesTheArchiveAsItWas) {
   makeArchive();
   const std::string before = readFile(archive);
-  struct Case {
-    const char* what;
-    int nth;
-    int error;  // 0: the read reports the end of the file early
-    ZipErrc expected;
-  } cases[] = {
-      {"first read fails", 1, EIO, ZipErrc::SourceReadError},
-      {"second read fails", 2, EIO, ZipErrc::SourceReadError},
-      {"file ends early", 3, 0, ZipErrc::SourceChanged},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE("read " + std::to_string(nth) + " fails");
     ZipArchive zip;
     zip.Open(archive.string());
     {
-      FailingIo medium(src, FailingIo::Operation::Read, c.nth, c.error);
-      EXPECT_EQ(errorOf([&] { zip.Files.AddFileByName(big.string(), 6, true, true); }), c.expected);
-      EXPECT_TRUE(medium.triggered());
+      FailingIo medium(Operation::Read, nth, EIO);
+      EXPECT_EQ(errorOf([&] { zip.Files.AddFileByName(big.string(), 6, true, true); }), ZipErrc::SourceReadError);
+      EXPECT_GE(medium.count(), nth);
     }
     EXPECT_EQ(readFile(archive), before);
     zip.Close();
     EXPECT_EQ(readFile(archive), before);
   }
+}
+
+// A file cut short while it is read (another program truncates it between two blocks).
+TEST_F(ZipFailureTest, ASourceThatShrinksWhileReadLeavesTheArchiveAsItWas) {
+  makeArchive();
+  const std::string before = readFile(archive);
+  ZipArchive zip;
+  zip.Open(archive.string());
+  bool cut = false;
+  // The first pump comes after the first block (compressing it takes longer than a time slice).
+  strovia::platform::setEventPumpBackend([&] {
+    if (!cut) fs::resize_file(big, 1024 * 1024 + 10);
+    cut = true;
+  });
+  auto error = errorOf([&] { zip.Files.AddFileByName(big.string(), 6, true, false); });
+  strovia::platform::setEventPumpBackend(nullptr);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(error, ZipErrc::SourceChanged);
+  EXPECT_EQ(zip.Files.Count(), 1);
+  EXPECT_EQ(readFile(archive), before);
+  zip.Close();
+  EXPECT_EQ(readFile(archive), before);
 }
 
 TEST_F(ZipFailureTest, AFailedExtractionLeavesNoFileUnderTheTargetName) {
@@ -147,11 +161,11 @@ TEST_F(ZipFailureTest, AFailedExtractionLeavesNoFileUnderTheTargetName) {
   ZipArchive zip;
   zip.Open(archive.string());
   {
-    FailingIo disk(target, FailingIo::Operation::Write, 1, ENOSPC);
+    FailingIo disk(Operation::Write, 1, ENOSPC);
     EXPECT_EQ(errorOf([&] { zip.Files.Item(0).Extract(target.string()); }), ZipErrc::ExtractTargetError);
   }
   {
-    FailingIo disk(target, FailingIo::Operation::Rename, 1, EIO);
+    FailingIo disk(Operation::Rename, 1, EIO);
     EXPECT_EQ(errorOf([&] { zip.Files.Item(0).Extract(target.string()); }), ZipErrc::ExtractTargetError);
   }
   EXPECT_EQ(readFile(existing), "the user's current file");
@@ -159,7 +173,7 @@ TEST_F(ZipFailureTest, AFailedExtractionLeavesNoFileUnderTheTargetName) {
 
   fs::path fresh = root / "fresh";
   {
-    FailingIo disk(fresh, FailingIo::Operation::Write, 1, ENOSPC);
+    FailingIo disk(Operation::Write, 1, ENOSPC);
     EXPECT_EQ(errorOf([&] { zip.Files.Item(0).Extract(fresh.string()); }), ZipErrc::ExtractTargetError);
   }
   EXPECT_TRUE(filesBelow(fresh).empty());
@@ -172,7 +186,7 @@ TEST_F(ZipFailureTest, AFailedCloseIsReportedAndTheObjectStaysUsable) {
   zip.Create(archive.string());
   zip.Files.AddFileByName(first.string(), 6, true, false);
   {
-    FailingIo disk(parts, FailingIo::Operation::Write, 1, ENOSPC);
+    FailingIo disk(Operation::Write, 1, ENOSPC);
     EXPECT_EQ(errorOf([&] { zip.Close(); }), ZipErrc::ArchiveWriteError);
   }
   EXPECT_FALSE(zip.isOpen());

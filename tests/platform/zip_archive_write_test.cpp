@@ -139,6 +139,25 @@ TEST_F(ZipWriteTest, SizesReadRightAfterEachAddEqualThoseOfTheFinishedArchive) {
   }
 }
 
+// Incompressible stretches go into stored deflate blocks (fast, no larger); data that compresses
+// again later in the same file is compressed again.
+TEST_F(ZipWriteTest, ALargeFileOfMixedDataStaysSmallAndSound) {
+  const std::size_t randomPart = 10 * 1024 * 1024, textPart = 12 * 1024 * 1024;
+  fs::path mixed = add("mixed.bin", randomBytes(randomPart, 31) + textBytes(textPart, 32));
+  ZipArchive zip;
+  zip.Create(archive.string());
+  zip.Files.AddFileByName(mixed.string(), 6, true, false);
+  auto member = zip.Files.Item(0);
+  EXPECT_LT(member.CompressedSize(), randomPart + textPart / 3);
+  EXPECT_LT(member.CompressedSize(), randomPart + randomPart / 100 + textPart / 3);
+  zip.Close();
+  std::string output;
+  EXPECT_TRUE(unzipTestPasses(archive, &output)) << output;
+  PythonListing listing = listWithPython(archive, root / "out");
+  ASSERT_TRUE(listing.ok) << listing.output;
+  EXPECT_EQ(readFile(root / "out" / memberNameOf(mixed)), readFile(mixed));
+}
+
 TEST_F(ZipWriteTest, ContinuingAnArchiveKeepsTheOldMembersByteForByte) {
   fs::path a = add("a.txt", textBytes(40000, 5));
   fs::path b = add("b.bin", randomBytes(30000, 6));
