@@ -148,11 +148,13 @@ void FolderNode::Remove() {
   if (removed_) return;
   if (!parent_) {
     // The top node cannot leave the tree; Remove takes its children instead.
-    while (!children_.empty()) view_.removeChild(*this, *children_.back());
+    while (!children_.empty()) view_.removeChild(*this, *children_.back(), true);
     return;
   }
   if (type_ == Type::Link) parent_->removedNames_.insert(name_);
-  view_.removeChild(*parent_, *this);
+  // The folder that held the node becomes current, so a pass that removes one node after the other
+  // starts again where it removed.
+  view_.removeChild(*parent_, *this, true);
 }
 
 bool FolderNode::IsSpecialFolder(int csidl) const {
@@ -439,7 +441,7 @@ void FolderView::insertChildren(FolderNode& node, std::vector<std::shared_ptr<Fo
   raiseAdded(added);
 }
 
-void FolderView::removeChild(FolderNode& parent, FolderNode& child) {
+void FolderView::removeChild(FolderNode& parent, FolderNode& child, bool makeParentCurrent) {
   const auto it = std::find_if(parent.children_.begin(), parent.children_.end(),
                                [&](const auto& c) { return c.get() == &child; });
   if (it == parent.children_.end()) return;
@@ -451,14 +453,10 @@ void FolderView::removeChild(FolderNode& parent, FolderNode& child) {
   child.row_ = -1;
   graveyard_.push_back(std::move(keep));
   rebuildShown(parent);
-  // A current node inside the removed one gives way to the parent.
-  for (FolderNode* n = selected_; n; n = n->parent_)
-    if (n == &child) {
-      selected_ = &parent;
-      break;
-    }
   if (row >= 0) tell([&](FolderViewObserver& o) { o.rowsRemoved(parent); });
-  tell([this](FolderViewObserver& o) { o.selectionChanged(selected_); });
+  bool currentInside = false;
+  for (FolderNode* n = selected_; n; n = n->parent_) currentInside = currentInside || n == &child;
+  if (makeParentCurrent || currentInside) select(&parent);
 }
 
 bool FolderView::syncChildren(FolderNode& node) {
@@ -488,7 +486,7 @@ bool FolderView::syncChildren(FolderNode& node) {
       fresh.erase(f);
   }
   for (FolderNode* child : gone) {
-    removeChild(node, *child);
+    removeChild(node, *child, false);
     changed = true;
   }
   // New entries go in at their place in the display order, one at a time.

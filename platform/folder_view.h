@@ -76,8 +76,8 @@ class FolderNode {
   FolderNode* NextSibling() const;
   // The node's bits under `mask` (SFGAO_FOLDER for folders and the top node, SFGAO_LINK for links).
   long GetAttributes(long mask) const;
-  // Takes the node out of the tree; a link taken out this way does not come back when its folder
-  // is read again.
+  // Takes the node out of the tree and makes its folder the current node; a link taken out this
+  // way does not come back when its folder is read again.
   void Remove();
   // True when the node is the special folder `csidl` (platform/special_folders.h).
   bool IsSpecialFolder(int csidl) const;
@@ -211,7 +211,7 @@ class FolderView : public controls::Control {
   void loadChildren(FolderNode& node);
   bool syncChildren(FolderNode& node);
   void insertChildren(FolderNode& node, std::vector<std::shared_ptr<FolderNode>> added);
-  void removeChild(FolderNode& parent, FolderNode& child);
+  void removeChild(FolderNode& parent, FolderNode& child, bool makeParentCurrent);
   void rebuildShown(FolderNode& node);
   void rebuildShownAll(FolderNode& node);
   void raiseAdded(const std::vector<std::shared_ptr<FolderNode>>& added);

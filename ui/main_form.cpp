@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include "common/product.h"
+#include "engine/folder_selection.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -285,6 +286,7 @@ void MainForm::wireHandlers() {
   TimerRT.Tick = [this] { RefreshList(); };
   optBuMode.on(&OptionButton::Click, [this](int index) { optBuMode_Click(index); });
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
+  engine::connectFolderTree(fldrView);
 }
 
 }  // namespace strovia::ui

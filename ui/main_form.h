@@ -28,6 +28,7 @@
 #include "ui/main_form_components.h"
 #include "ui/seam.h"
 
+#include <cstdint>
 #include <string>
 
 // The type word of the system-state backup ("incremental", "normal", "copy", "differential"), set
@@ -63,6 +64,11 @@ class MainForm : public controls::Window {
   // ---- The window's own members ----
 
   clsINI INI;  // the one INI object of the program
+
+  // Run variables of the file being walked, set by the run before it hands the file to a backup
+  // type (engine/backup_types.h).
+  std::int16_t CurFileAttr = 0;  // its attribute bits (A_Strovia_Sub.GetAttributes)
+  bool ArchiveBitSet = false;    // its archive bit (0x20) is set
 
   // ---- Controls, in the window's order ----
   // Window level: toolbar, status bar, logo, error display, statistics, language list, menus.
@@ -287,6 +293,10 @@ class MainForm : public controls::Window {
   Seam<void()> runBackup;              // the run itself; reached through cmdBackUpNow
   Seam<void()> cmdCancelBackUp_Click;  // the stop request
   Seam<void()> closeRunFiles;          // unloading: closes the run log, releases the archive (Zip)
+  // The workers of the backup types: store one taken file (ZIP writer: the file and NewPart; file
+  // copy: the file). Their result is the dispatcher's result.
+  Seam<bool(const std::string& file, bool newPart)> WriteToZip;
+  Seam<bool(const std::string& file)> Copy_Now;
   // Windows of other Parts: each shows its window modally (owner: this window) and unloads it.
   Seam<void()> openRestoreWindow;  // frmRestore
   Seam<void()> openWizard;         // frmWizard (reads g_WizardMode)

@@ -1,0 +1,83 @@
+#include "engine/backup_types.h"
+
+#include "common/date_text.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/text.h"
+#include "engine/file_filters.h"
+#include "engine/file_times.h"
+#include "platform/clock.h"
+#include "ui/main_form.h"
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+namespace strovia::engine {
+namespace {
+
+constexpr long kErrTypeMismatch = 13;
+
+std::chrono::system_clock::time_point lastModified(const std::string& file) {
+  const auto modified = modificationTime(file);
+  if (!modified) throw std::system_error(errno, std::generic_category(), file);
+  return *modified;
+}
+
+// Whether the type at list position `type` takes the file.
+bool takes(ui::MainForm& form, int type, const std::string& file) {
+  using std::chrono::floor;
+  using std::chrono::minutes;
+  switch (type) {
+    case 0:
+    case 4: {
+      const bool included = File_Included(file);  // asked first, in every case
+      return included || form.ArchiveBitSet;
+    }
+    case 1: {
+      const std::string caption = form.lblLastBackupDate.Caption();
+      // No backup recorded yet: every file is new since then.
+      if (trimBlanks(caption).empty()) return true;
+      const auto last = parseDateText(caption);
+      if (!last) throw Error(kErrTypeMismatch, "Type mismatch: last backup date \"" + caption + "\"");
+      return floor<minutes>(lastModified(file)) >= floor<minutes>(*last);
+    }
+    case 2:
+    case 3:
+      return true;
+    case 5:
+      return localDate(lastModified(file)) == localDate(platform::clock().wallNow());
+    default:
+      return false;
+  }
+}
+
+bool dispatch(const std::string& file, const char* place, const std::function<bool(ui::MainForm&)>& worker) {
+  try {
+    ui::MainForm& form = fMainForm();
+    const int type = form.cmbBackupTypes.ListIndex();
+    if (type < 0) return true;
+    form.chkResetArchiveBit.setValue(resetArchiveBitOf(type));
+    if (!takes(form, type, file)) return true;
+    return worker(form);
+  } catch (...) {
+    reportCurrentException(place, 0);
+    return false;
+  }
+}
+
+}  // namespace
+
+int resetArchiveBitOf(int backupType) { return backupType == 0 || backupType == 2 ? 1 : 0; }
+
+bool Zip_Now(const std::string& file, bool NewPart) {
+  return dispatch(file, "Zip_Now of Formular frmMain_Strovia",
+                  [&](ui::MainForm& form) { return form.WriteToZip(file, NewPart); });
+}
+
+bool CopyByBackupType(const std::string& file) {
+  return dispatch(file, "CopyByBackupType of Formular frmMain_Strovia",
+                  [&](ui::MainForm& form) { return form.Copy_Now(file); });
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,37 @@
+#pragma once
+// The backup types: the seven entries of the main window's list cmbBackupTypes decide file by file
+// whether a file found by the run enters the backup, and whether its archive bit is cleared once it
+// has been stored ("Reset archive bit", written before every file):
+//
+//   0 Incremental (archive bit reset)        box 1   taken when an inclusion mask matches its name
+//                                                    or its archive bit is set (ArchiveBitSet)
+//   1 Incremental (since last backup date)   box 0   taken when its last modification is not before
+//                                                    the last backup date, both cut to the minute
+//   2 Normal (complete - archive bit reset)  box 1   always taken
+//   3 Copy (complete backup)                 box 0   always taken
+//   4 Differential backup                    box 0   as type 0
+//   5 Daily backup                           box 0   taken when it was last modified today
+//   6 Instant backup                         box 0   never taken
+//
+// The archive bit is the archive-state store's (engine/archive_state_store.h): the run reads it
+// once per file into the main window's ArchiveBitSet; the worker that stores a taken file records
+// the pending clear when the box is 1 and the bit was set.
+//
+// The last backup date is the caption of lblLastBackupDate in the program's date text
+// (common/date_text.h); a blank caption (statistics reset, no backup yet) takes every file.
+
+#include <string>
+
+namespace strovia::engine {
+
+// "Reset archive bit" of a list position: 1 for the positions 0 and 2, else 0.
+int resetArchiveBitOf(int backupType);
+
+// ZIP mode: sets the box from the type and hands a taken file to the main window's WriteToZip with
+// `NewPart`. True when the type does not take the file; the worker's result when it was called;
+// false after an error (logged).
+bool Zip_Now(const std::string& file, bool NewPart);
+// File-copy mode: the same with the main window's Copy_Now.
+bool CopyByBackupType(const std::string& file);
+
+}  // namespace strovia::engine

@@ -1,0 +1,302 @@
+#include "engine/folder_selection.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/folder_entries.h"
+#include "common/ini_file.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/text.h"
+#include "engine/file_filters.h"
+#include "platform/event_pump.h"
+#include "platform/special_folders.h"
+#include "platform/ui_services.h"
+#include "profiles/profile_folder.h"
+#include "profiles/program_values.h"
+#include "ui/main_form.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
+namespace strovia::engine {
+
+using platform::FolderNode;
+
+namespace {
+
+constexpr long kErrObjectNotSet = 91;
+
+[[noreturn]] void objectNotSet() { throw Error(kErrObjectNotSet, "Object variable or With block variable not set"); }
+
+// The entries of the list being built, so that a folder or file reached twice is listed once. The
+// set is taken from List1 when the outermost Load_BackupList or AddSub starts (List1 then holds
+// the run's special-backup entries) and kept up to date while the build runs.
+struct ListBuild {
+  std::unordered_set<std::string> listed;
+  int depth = 0;
+};
+ListBuild g_build;
+
+class ListBuildScope {
+ public:
+  ListBuildScope() {
+    if (g_build.depth++ > 0) return;
+    g_build.listed.clear();
+    const auto& list = fMainForm().List1;
+    for (int i = 0; i < list.ListCount(); ++i) g_build.listed.insert(list.List(i));
+  }
+  ~ListBuildScope() { --g_build.depth; }
+  ListBuildScope(const ListBuildScope&) = delete;
+  ListBuildScope& operator=(const ListBuildScope&) = delete;
+};
+
+void appendEntry(const std::string& entry) {
+  if (!g_build.listed.insert(entry).second) return;
+  fMainForm().List1.AddItem(entry);
+}
+
+std::string folderEntry(const std::string& folder) { return folder == "/" ? "/*.*" : folder + "/*.*"; }
+
+// The names of folders that are never backed up (compared with the upper-cased last name).
+constexpr std::array<std::string_view, 4> kNeverBackedUp = {"?", "PAGEFILE.SYS", "RECYCLED", "WIN386.SWP"};
+
+bool neverBackedUp(const std::string& folder) {
+  std::string path = folder;
+  const std::string name = upperAscii(QVZ_File_Dir::sParseLastDir(path));
+  for (std::string_view never : kNeverBackedUp)
+    if (name == never) return true;
+  if (File_DirExcluded(name) || File_DirExcluded(folder)) return true;
+  return upperAscii(folder).find("BACKUP_") != std::string::npos;
+}
+
+bool hasSubFolder(const std::vector<FolderEntry>& entries) {
+  for (const auto& entry : entries)
+    if (entry.type == FolderEntry::Type::Folder) return true;
+  return false;
+}
+
+// The sub-folders of a folder; none when it cannot be read (its own entry is listed already, and
+// the run's listing of it reports a folder that cannot be read).
+std::vector<FolderEntry> entriesOrNone(const std::string& folder) {
+  try {
+    return listFolderEntries(folder);
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
+void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
+  std::string current;
+  std::size_t subFolders = 0;
+  try {
+    if (neverBackedUp(folder)) {
+      DoEvents();
+      return;
+    }
+    appendEntry(folderEntry(folder));
+    const std::vector<FolderEntry> entries = known ? *known : entriesOrNone(folder);
+    for (const auto& entry : entries) {
+      if (entry.type != FolderEntry::Type::Folder) continue;
+      current = childPath(folder, entry.name);
+      const std::vector<FolderEntry> below = entriesOrNone(current);
+      subFolders = 0;
+      for (const auto& e : below)
+        if (e.type == FolderEntry::Type::Folder) ++subFolders;
+      if (hasSubFolder(below))
+        addSub(current, &below);
+      else
+        appendEntry(folderEntry(current));  // listed without the tests above
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException(" AddSub of Formular frmMain ", 0);
+    QVZ_ErrorLog::WriteErrorDetails(folder, current, current, static_cast<long>(subFolders));
+    DoEvents();
+  }
+}
+
+// Whether `path` is a folder that the file system lets us look up now.
+bool folderExists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+const char* const kSection = "SourceFoldersFiles";
+
+// Steps 1 to 3 of both tree-state procedures: the profiles folder, the profile name and the file.
+void pointIniAtProfile(ui::MainForm& form) {
+  g_ProfilesDir = profiles::ensureUserProfilesFolder();
+  if (trimBlanks(form.cmbProfiles.Text()).empty()) form.cmbProfiles.setText("Standard");
+  form.INI.INIFile(g_ProfilesDir + form.cmbProfiles.Text() + ".pfl");
+}
+
+}  // namespace
+
+void Load_BackupList(FolderNode* node) {
+  ListBuildScope scope;
+  FolderNode* current = node;
+  try {
+    while (current) {
+      switch (current->CheckState()) {
+        case 2:
+        case 4: {
+          const std::string path = current->Path();
+          if (path.empty()) break;
+          if (current->GetAttributes(platform::SFGAO_FOLDER) != 0) {
+            // A folder that is gone or cannot be looked up adds nothing and is no error.
+            if (folderExists(path)) addSub(path, nullptr);
+          } else {
+            appendEntry(path);
+          }
+          break;
+        }
+        case 3: {
+          current->setExpanded(true);
+          FolderNode* first = current->FirstChild(0);
+          // The ticks below it are gone from the disk (a deleted folder): nothing to walk.
+          if (!first) break;
+          first->setSelected(true);
+          Load_BackupList(first);
+          break;
+        }
+        default:
+          break;
+      }
+      current = current->NextSibling();
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("Load_BackupList of Formular fmainform", 0);
+    QVZ_ErrorLog::WriteErrorDetails(current ? current->Path() : std::string());
+    DoEvents();
+  }
+}
+
+void AddSub(const std::string& folder) {
+  ListBuildScope scope;
+  addSub(folder, nullptr);
+}
+
+void fldrView_NodeChecked(FolderNode& node) {
+  try {
+    for (int id = platform::kFirstSpecialFolder; id <= platform::kLastSpecialFolder; ++id) {
+      if (!node.IsSpecialFolder(id)) continue;
+      node.setChecked(false);
+      node.setExpanded(true);
+      platform::MsgBox("Please select subdirectories of " + node.DisplayName(),
+                       platform::vbInformation + platform::vbOKOnly, "Help");
+      DoEvents();
+      return;
+    }
+    node.setSelected(true);
+    Save_fldrView_Settings();
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("fldrView_NodeChecked of Formular fMainForm", 0);
+    DoEvents();
+  }
+}
+
+void fldrView_OnAfterNodeAdd(FolderNode& node) {
+  try {
+    Hide_Checkbox4Special_Folders(node);
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("fldrView_OnAfterNodeAdd of Formular fMainForm", 0);
+    DoEvents();
+  }
+}
+
+void Delete_ShortCuts() {
+  try {
+    platform::FolderView& tree = fMainForm().fldrView;
+    FolderNode* current = tree.SelectedNode();
+    if (!current) return;
+    current->setCheckBoxVisible(false);
+    current->setExpanded(true);
+    FolderNode* first = current->FirstChild(0);
+    if (!first) objectNotSet();
+    first->setSelected(true);
+    for (FolderNode* n = first; n; n = n->NextSibling()) {
+      Hide_Checkbox4Special_Folders(*n);
+      if (n->GetAttributes(platform::SFGAO_LINK) != 0) {
+        n->Remove();
+        tree.RefreshTree();
+        Delete_ShortCuts();
+        return;
+      }
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("Delete_ShortCuts of Formular fmainform", 0);
+    DoEvents();
+  }
+}
+
+void Hide_Checkbox4Special_Folders(FolderNode&) {}
+
+void Save_fldrView_Settings() {
+  long step = 1;
+  try {
+    ui::MainForm& form = fMainForm();
+    pointIniAtProfile(form);
+    step = 2;
+    FolderNode* node = form.fldrView.SelectedNode();
+    if (!node) objectNotSet();
+    // The top node has no path, so no key.
+    if (!node->Path().empty()) {
+      const int state = node->CheckState();
+      if (state == 0 || state == 1 || state == 3)
+        form.INI.DeleteKey(kSection, node->Path());
+      else if (state == 2 || state == 4)
+        form.INI.CreateKeyValue(kSection, node->Path(), std::to_string(node->CheckState()));
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("Save_fldrView_Settings of Formular fMainForm", step);
+    DoEvents();
+  }
+}
+
+void Load_fldrView_Settings() {
+  long step = 1;
+  try {
+    ui::MainForm& form = fMainForm();
+    pointIniAtProfile(form);
+    step = 2;
+    platform::FolderView& tree = form.fldrView;
+    tree.ClearChecks();
+    // The shortcut pass works on the current node: from the top node, as at start-up, so that no
+    // folder the person happened to select loses its box.
+    tree.SelectPath("", 0, false);
+    Delete_ShortCuts();
+    tree.SelectPath("", 0, false);
+    step = 3;
+    const std::string savedDefault = form.INI.DefaultReturnValue();
+    form.INI.DefaultReturnValue("");
+    const std::string keyList = form.INI.GetKeysInSection(kSection);
+    form.INI.DefaultReturnValue(savedDefault);
+    step = 4;
+    // Restoring is no change of the person's: nothing is stored again, no box is shown.
+    platform::FolderView::EventsPaused quiet(tree);
+    for (const std::string& key : splitNameList(keyList)) {
+      const bool reached = tree.SelectPath(key, 0, true);
+      const int value = textToInteger(form.INI.GetKeyValue(kSection, key, ""));
+      if (reached && value >= 2 && value <= 4) tree.SelectedNode()->setChecked(true);
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException("Load_fldrView_Settings of Formular fMainForm", step);
+    DoEvents();
+  }
+}
+
+void connectFolderTree(platform::FolderView& fldrView) {
+  fldrView.NodeChecked = [](FolderNode& node) { fldrView_NodeChecked(node); };
+  fldrView.OnAfterNodeAdd = [](FolderNode& node) { fldrView_OnAfterNodeAdd(node); };
+}
+
+}  // namespace strovia::engine
