@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "profiles/program_values.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool g_unattended = false;
 bool g_mailOffered = false;
 
 // Writes `text` with one write call, so that a report made while another is being written still
@@ -149,8 +149,6 @@ std::string mailLink(const std::string& body, std::chrono::system_clock::time_po
   return link + "&body=" + percentEncode(text);
 }
 
-void setUnattended(bool unattended) { g_unattended = unattended; }
-
 void resetSessionState() {
   g_mailOffered = false;
   detail::forgetReportedError();
@@ -189,8 +187,9 @@ void ReportError(bool showBox, const std::string& productName, const std::string
   } catch (...) {
   }
   try {
-    // The log is offered by mail at most once per program run, and never in an unattended run.
-    if (!g_unattended && !g_mailOffered && detail::mailWanted()) {
+    // The log is offered by mail at most once per program run, and never in an unattended run
+    // ("/run", or no display: see mailWanted).
+    if (!g_RunMode && !g_mailOffered && detail::mailWanted()) {
       g_mailOffered = true;
       Email_Error(QVZ_File_Dir::ReadFileText(logFile()));
     }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// The first page of the help (set by the start-up; GetHelpFile falls back to the installed page
-// while it is empty).
+// The first page of the help, a program-wide value of the start-up (profiles/program_values.h);
+// GetHelpFile falls back to the installed page while it is empty.
 extern std::string g_HelpFilePath;
 
 namespace QVZ_HTMLHelp {

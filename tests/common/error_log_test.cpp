@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/controls/window.h"
 #include "platform/scripted_ui_services.h"
+#include "profiles/program_values.h"
 
 #include <gtest/gtest.h>
 
@@ -166,9 +167,9 @@ TEST_F(ErrorLog, NoMailInAnUnattendedRun) {
   MainWindowStandIn window;
   strovia::errorlog::setDisplay(&window.errorDisplay);
   window.errorDisplay.chkErrorLogEmail.setValue(1);
-  strovia::errorlog::setUnattended(true);
+  g_RunMode = true;
   ReportError(false, kProduct, "A of Modul B", 1, 2, "scheduled run");
-  strovia::errorlog::setUnattended(false);
+  g_RunMode = false;
   EXPECT_TRUE(ui.opened().empty());
   EXPECT_EQ(logLines().size(), 1u);
 }

@@ -18,7 +18,6 @@ class FreshErrorLog : public ::testing::Test {
   void SetUp() override {
     std::filesystem::remove_all(errorlog::logFile());
     errorlog::resetSessionState();
-    errorlog::setUnattended(false);
   }
 
   // The log's lines without their CR LF; empty when there is no log.
