@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 
 bool g_mailOffered = false;
+bool g_unattended = false;
 
 // Writes `text` with one write call, so that a report made while another is being written still
 // lands as a whole line.
@@ -149,6 +150,8 @@ std::string mailLink(const std::string& body, std::chrono::system_clock::time_po
   return link + "&body=" + percentEncode(text);
 }
 
+void setUnattended(bool unattended) { g_unattended = unattended; }
+
 void resetSessionState() {
   g_mailOffered = false;
   detail::forgetReportedError();
@@ -189,7 +192,7 @@ void ReportError(bool showBox, const std::string& productName, const std::string
   try {
     // The log is offered by mail at most once per program run, and never in an unattended run
     // ("/run", or no display: see mailWanted).
-    if (!g_RunMode && !g_mailOffered && detail::mailWanted()) {
+    if (!g_unattended && !g_RunMode && !g_mailOffered && detail::mailWanted()) {
       g_mailOffered = true;
       Email_Error(QVZ_File_Dir::ReadFileText(logFile()));
     }

@@ -25,7 +25,7 @@ namespace QVZ_ErrorLog {
 
 // Shows the error in a box when `showBox` is true and chkErrMsgBox is ticked, appends the error
 // line, lights the error indicator, and offers the log by mail when chkErrorLogEmail is ticked: at
-// most once while the program runs, and never in an unattended run (g_RunMode, or no display).
+// most once while the program runs, and never in an unattended run (setUnattended, g_RunMode, or no display).
 void ReportError(bool showBox, const std::string& productName, const std::string& place, long lineNumber,
                  long errorNumber, const std::string& errorText);
 
@@ -105,6 +105,9 @@ std::string errorBoxText(const std::string& productName, const std::string& plac
 inline constexpr std::size_t kMailBodyLimit = 24000;
 std::string mailLink(const std::string& body, std::chrono::system_clock::time_point instant);
 
+// Marks the run unattended from the very start (a "/run" start, before g_RunMode is set): the log
+// is never offered by mail.
+void setUnattended(bool unattended);
 // Forgets that the log was offered by mail and that an error was reported (for tests).
 void resetSessionState();
 

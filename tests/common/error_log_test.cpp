@@ -167,11 +167,14 @@ TEST_F(ErrorLog, NoMailInAnUnattendedRun) {
   MainWindowStandIn window;
   strovia::errorlog::setDisplay(&window.errorDisplay);
   window.errorDisplay.chkErrorLogEmail.setValue(1);
+  strovia::errorlog::setUnattended(true);
+  ReportError(false, kProduct, "A of Modul B", 1, 2, "started with /run");
+  strovia::errorlog::setUnattended(false);
   g_RunMode = true;
-  ReportError(false, kProduct, "A of Modul B", 1, 2, "scheduled run");
+  ReportError(false, kProduct, "A of Modul B", 3, 4, "scheduled run");
   g_RunMode = false;
   EXPECT_TRUE(ui.opened().empty());
-  EXPECT_EQ(logLines().size(), 1u);
+  EXPECT_EQ(logLines().size(), 2u);
 }
 
 TEST_F(ErrorLog, NoMailWithoutADisplay) {
