@@ -99,14 +99,18 @@ ScopedNumberConventions::~ScopedNumberConventions() {
     overridden().reset();
 }
 
-std::string formatDisplayNumber(double value, int decimals, bool grouping) {
+std::string fixedNumber(double value, int decimals) {
   // Half away from zero, as the system's number formats round.
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::round(value * scale) / scale;
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, decimals);
-  return toUserForm(std::string(buffer, result.ptr), grouping);
+  return std::string(buffer, result.ptr);
+}
+
+std::string formatDisplayNumber(double value, int decimals, bool grouping) {
+  return toUserForm(fixedNumber(value, decimals), grouping);
 }
 
 std::string fixedDouble(double value) {

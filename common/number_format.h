@@ -42,6 +42,8 @@ class ScopedNumberConventions {
 // `value` rounded to `decimals` places (half away from zero), with the user's decimal point and,
 // when `grouping` is set, the user's thousands separator between groups of three digits.
 std::string formatDisplayNumber(double value, int decimals, bool grouping);
+// `value` rounded to `decimals` places in the stored form ("1234.50").
+std::string fixedNumber(double value, int decimals);
 // The default text of a double in the user's form.
 std::string displayDouble(double value);
 // The default text of a double in the stored form.

@@ -289,6 +289,8 @@ class MainForm : public controls::Window {
   Seam<void()> loadSettings;         // A_Strovia_Sub.Load_Settings: settings and the current profile
   Seam<void()> readBackupStatistic;  // A_Strovia_Sub.read_Backup_Statistic: the statistics labels
   Seam<void()> cmdSaveProfile;       // saves under the name in txtProfile (after "SaveAs")
+  // Backup selection.
+  Seam<void()> Load_fldrView_Settings;  // the folder tree's check marks from the current profile
   // Backup run.
   Seam<void()> runBackup;              // the run itself; reached through cmdBackUpNow
   Seam<void()> cmdCancelBackUp_Click;  // the stop request

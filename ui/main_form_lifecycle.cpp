@@ -9,6 +9,7 @@
 #include "common/system_info.h"
 #include "common/text.h"
 #include "platform/event_pump.h"
+#include "profiles/profile_name.h"
 #include "profiles/program_values.h"
 #include "ui/handler_steps.h"
 #include "ui/main_form.h"
@@ -71,15 +72,22 @@ void MainForm::Form_Load() {
     chkProfileStandard.setValue(textToInteger(INI.GetKeyValue(kSettings, "chkProfileStandard", "0")));
   });
   logOnError(kLoadPlace, 6, [&] {
-    if (chkProfileStandard.Value() == vbChecked || trimBlanks(cmbProfiles.Text()).empty()) {
+    // The profile that was current when the settings were last saved opens again (at start-up the
+    // list is still empty, so an empty text must not decide for "Standard"), unless the user asked
+    // to start with "Standard". The stored name comes from a file: it must name a profile file.
+    if (chkProfileStandard.Value() == vbChecked) {
       cmbProfiles.setText("Standard");
       return;
     }
     const std::string name = INI.GetKeyValue(kSettings, "ProfileText", "Standard");
-    if (name == "Standard") return;
+    if (name == "Standard") {
+      if (trimBlanks(cmbProfiles.Text()).empty()) cmbProfiles.setText("Standard");
+      return;
+    }
     const std::string profileFile =
         QVZ_File_Dir::sFixDirString(programFolderSlash + "profiles/" + g_UserName) + name + ".pfl";
-    cmbProfiles.setText(QVZ_File_Dir::FileExists(profileFile) ? name : "Standard");
+    const bool exists = isValidProfileName(name) && QVZ_File_Dir::FileExists(profileFile);
+    cmbProfiles.setText(exists ? name : "Standard");
   });
   logOnError(kLoadPlace, 7, [&] { txtProfile.setText(cmbProfiles.Text()); });
   // 8. Each coordinate on its own: one that cannot be read keeps its place, the others apply.

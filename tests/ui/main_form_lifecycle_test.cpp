@@ -92,14 +92,17 @@ struct ProfileNameCase {
 
 TEST_F(MainFormTest, CurrentProfileNameAtLoading) {
   const ProfileNameCase cases[] = {
-      {"", "0", "Work", true, "Standard"},       // nothing in the list yet (start-up)
+      {"", "0", "Work", true, "Work"},           // start-up: the profile current at the last close
+      {"", "0", nullptr, true, "Standard"},      // start-up without a stored name
+      {"", "0", "Standard", true, "Standard"},   // start-up with "Standard" stored
+      {"", "0", "../TESTER/Work", true, "Standard"},  // a name that leaves the profile folder
       {"Old", "0", "Work", true, "Work"},        // the stored name, its file exists
       {"Old", "0", "Work", false, "Standard"},   // its file is gone
       {"Old", "0", "Standard", true, "Old"},     // "Standard" stored: the list's text stays
       {"Old", "0", nullptr, true, "Old"},        // the key's default is "Standard"
       {"Old", "0", "standard", false, "Standard"},  // compared exactly: another name, no such file
       {"Old", "1", "Work", true, "Standard"},    // always start with "Standard"
-      {"   ", "0", "Work", true, "Standard"},    // a blank text counts as empty
+      {"   ", "0", "Work", true, "Work"},        // a blank text counts as empty
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.textBefore) + " / " + c.profileStandard + " / " + (c.profileText ? c.profileText : "-"));

@@ -1,0 +1,196 @@
+#include "profiles/backup_statistics.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/ini_file.h"
+#include "common/number_format.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "platform/event_pump.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/profile_list.h"
+#include "profiles/profile_paths.h"
+#include "profiles/program_values.h"
+#include "ui/main_form.h"
+
+namespace strovia::profiles {
+namespace {
+
+constexpr const char* kReadPlace = "read_Backup_Statistic of Modul A_Strovia_Sub";
+constexpr const char* kWritePlace = "write_Backup_Statistic of Modul A_Strovia_Sub";
+
+enum class StatKind { Decimal, Whole, Date, Average };
+
+struct Statistic {
+  controls::Label ui::MainForm::*label;
+  const char* key;
+  StatKind kind;
+  const char* fallback;
+  long readStep;
+};
+
+const Statistic kStatistics[] = {
+    {&ui::MainForm::lblTotalSizeOfArchives, "lblTotalSizeOfArchives", StatKind::Decimal, "0", 70},
+    {&ui::MainForm::lblNumberOfBackups, "lblNumberOfBackups", StatKind::Whole, "0", 80},
+    {&ui::MainForm::lblLastBackupDate, "lblLastBackupDate", StatKind::Date, kNoBackupDate, 90},
+    {&ui::MainForm::lblAverageBuTime, "lblAverageBuTime", StatKind::Average, "0", 100},
+    {&ui::MainForm::lblTotalNumOfFiles, "lblTotalNumOfFiles", StatKind::Whole, "0", 110},
+};
+
+[[noreturn]] void overflow() { throw Error(kErrOverflow, "Overflow"); }
+
+// A whole number as the user sees it, rounded half to even as the system's conversion rounds.
+std::int32_t wholeNumber(const std::string& text) {
+  const double rounded = std::nearbyint(parseDisplayNumber(text));
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+    overflow();
+  return static_cast<std::int32_t>(rounded);
+}
+
+// The label's text of a stored value; throws strovia::Error when the value is not of its kind.
+std::string shownText(const Statistic& statistic, const std::string& stored) {
+  switch (statistic.kind) {
+    case StatKind::Decimal:
+      return displayDouble(textToDouble(stored));
+    case StatKind::Whole:
+      return std::to_string(textToLong(stored));
+    case StatKind::Date:
+      return stored;
+    case StatKind::Average:
+      // The first run's seconds stay a whole number; later averages carry two decimals.
+      if (stored.find('.') == std::string::npos) return std::to_string(textToLong(stored));
+      return formatDisplayNumber(textToDouble(stored), 2, true);
+  }
+  return stored;
+}
+
+// Steps 20 to 50 of the reader, the writer and the reset: the INI object on the current profile's
+// file. Returns the step that failed, or 0.
+void chooseProfileFile(ui::MainForm& form, long& step) {
+  step = 20;
+  g_ProfilesDir = userProfileFolder();
+  step = 30;
+  createProfileFolders(true);
+  step = 40;
+  const std::string name = currentProfileName(form);
+  step = 50;
+  form.INI.INIFile(profileFile(name));
+}
+
+}  // namespace
+
+void frmZipStatistc_DblClick(ui::MainForm& form) {
+  long step = 1;
+  try {
+    form.txtTotalFiles.setText("0");
+    form.txtTotalSize.setText("0");
+    form.txtCompSize.setText("0");
+    step = 2;
+    for (const Statistic& statistic : kStatistics)
+      (form.*statistic.label).setCaption(statistic.kind == StatKind::Date ? " " : "0");
+    chooseProfileFile(form, step);
+    step = 60;
+    clsINI::FileEdit edit = form.INI.EditFile();
+    for (const Statistic& statistic : kStatistics)
+      edit.CreateKeyValue(kStatisticSection, statistic.key, statistic.kind == StatKind::Date ? " " : "0");
+    edit.Commit();
+  } catch (...) {
+    reportCurrentException(kWritePlace, step);
+  }
+}
+
+}  // namespace strovia::profiles
+
+namespace A_Strovia_Sub {
+
+using namespace strovia::profiles;
+
+void read_Backup_Statistic() {
+  long step = 10;
+  try {
+    strovia::ui::MainForm& form = fMainForm();
+    chooseProfileFile(form, step);
+    step = 60;
+    const std::string destination = QVZ_File_Dir::sFixDirString(form.txtPathBackUp.Text());
+    const long archives =
+        QVZ_File_Dir::GetFileCount(destination + "*.zip") + QVZ_File_Dir::GetFileCount(destination + "*.cry");
+    form.lblAnzOfArchives.setCaption(std::to_string(archives));
+    for (const Statistic& statistic : kStatistics) {
+      step = statistic.readStep;
+      const std::string stored = form.INI.GetKeyValue(kStatisticSection, statistic.key, statistic.fallback);
+      std::string shown;
+      try {
+        shown = shownText(statistic, stored);
+      } catch (...) {
+        // A value that is no number of its kind would stop every later run's statistics.
+        strovia::reportCurrentException(kReadPlace, step);
+        shown = shownText(statistic, statistic.fallback);
+      }
+      (form.*statistic.label).setCaption(shown);
+    }
+  } catch (...) {
+    strovia::reportCurrentException(kReadPlace, step);
+  }
+  strovia::platform::pumpEventsNow();
+}
+
+void write_Backup_Statistic() {
+  long step = 10;
+  try {
+    strovia::ui::MainForm& form = fMainForm();
+    chooseProfileFile(form, step);
+    clsINI::FileEdit edit = form.INI.EditFile();
+
+    step = 60;
+    const double size = strovia::parseDisplayNumber(form.lblTotalSizeOfArchives.Caption()) +
+                        strovia::parseDisplayNumber(form.txtTotalSize.Text());
+    form.lblTotalSizeOfArchives.setCaption(strovia::displayDouble(size));
+    step = 70;
+    edit.CreateKeyValue(kStatisticSection, "lblTotalSizeOfArchives", strovia::fixedDouble(size));
+
+    step = 80;
+    const std::int32_t runsBefore = wholeNumber(form.lblNumberOfBackups.Caption());
+    if (runsBefore == std::numeric_limits<std::int32_t>::max()) overflow();
+    edit.CreateKeyValue(kStatisticSection, "lblNumberOfBackups", std::to_string(runsBefore + 1));
+    step = 90;
+    edit.CreateKeyValue(kStatisticSection, "lblLastBackupDate", form.lblLastBackupDate.Caption());
+
+    step = 100;
+    const std::int32_t n = runsBefore;
+    std::string averageStored;
+    if (n < 1) {
+      step = 110;
+      form.lblAverageBuTime.setCaption(form.txtBackUpTime.Text());
+      averageStored = form.txtBackUpTime.Text();
+    } else {
+      step = 130;
+      const double average =
+          (strovia::parseDisplayNumber(form.lblAverageBuTime.Caption()) * n + wholeNumber(form.txtBackUpTime.Text())) /
+          (static_cast<double>(n) + 1);
+      form.lblAverageBuTime.setCaption(strovia::formatDisplayNumber(average, 2, true));
+      averageStored = strovia::fixedNumber(average, 2);
+    }
+    step = 150;
+    edit.CreateKeyValue(kStatisticSection, "lblAverageBuTime", averageStored);
+
+    step = 160;
+    const std::int64_t files = static_cast<std::int64_t>(wholeNumber(form.lblTotalNumOfFiles.Caption())) +
+                               wholeNumber(form.txtTotalFiles.Text());
+    if (files > std::numeric_limits<std::int32_t>::max() || files < std::numeric_limits<std::int32_t>::min())
+      overflow();
+    form.lblTotalNumOfFiles.setCaption(std::to_string(files));
+    step = 170;
+    edit.CreateKeyValue(kStatisticSection, "lblTotalNumOfFiles", std::to_string(files));
+    edit.Commit();
+  } catch (...) {
+    strovia::reportCurrentException(kWritePlace, step);
+  }
+  strovia::platform::pumpEventsNow();
+}
+
+}  // namespace A_Strovia_Sub

@@ -1,0 +1,42 @@
+// The three parsers of the main window's mask boxes into the mask tables.
+
+#include <string>
+
+#include "common/error_log.h"
+#include "engine/mask_matching.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/mask_lists.h"
+#include "profiles/mask_tables.h"
+#include "ui/main_form.h"
+
+namespace {
+
+// Parses `box` into `table` and reports each mask that does not compile, once, under `place`.
+void parseBox(strovia::controls::TextBox strovia::ui::MainForm::*box, strovia::MaskTable& table, bool fileMasks,
+              const std::string& place) {
+  try {
+    strovia::storeMasks(table, strovia::parseMaskList((fMainForm().*box).Text(), fileMasks));
+    strovia::engine::checkMaskTable(table, place);
+  } catch (...) {
+    strovia::reportCurrentException(place, 0);
+  }
+}
+
+}  // namespace
+
+namespace A_Strovia_Sub {
+
+void load_backup_exclusions() {
+  parseBox(&strovia::ui::MainForm::txtExclusions, g_Exclusions, true, "load_backup_exclusions of Modul A_Strovia_Sub");
+}
+
+void load_backup_DirExclusions() {
+  parseBox(&strovia::ui::MainForm::txtDirExclusions, g_DirExclusions, false,
+           "load_backup_DirExclusions of Modul A_Strovia_Sub");
+}
+
+void load_backup_inclusions() {
+  parseBox(&strovia::ui::MainForm::txtInclusions, g_Inclusions, true, "load_backup_inclusions of Modul A_Strovia_Sub");
+}
+
+}  // namespace A_Strovia_Sub

@@ -1,0 +1,122 @@
+#include "profiles/profile_keys.h"
+
+#include <algorithm>
+
+#include "common/path_strings.h"
+#include "common/program_folder.h"
+#include "platform/clock.h"
+#include "platform/special_folders.h"
+#include "profiles/profile_values.h"
+
+namespace strovia::profiles {
+
+const std::vector<ProfileKey>& profileKeys() {
+  // key, control, index, kind, default rule, default, reader order, writer order, reader's step
+  static const std::vector<ProfileKey> keys = {
+      {"txtExclusions", "txtExclusions", -1, KeyKind::Text, DefaultRule::Fixed,
+       "*.swp,*.sys,*.exe,*.bak,*.vbw,*.tmp,*.zip,*.cry,*.cab,*.rar,*.dll,*.ocx,*.log,*.wav,*.avi,*.qvz", 1, 17, 60},
+      {"txtDirExclusions", "txtDirExclusions", -1, KeyKind::Text, DefaultRule::Fixed, "backup,temp,test", 2, 18, 80},
+      {"txtInclusions", "txtInclusions", -1, KeyKind::Text, DefaultRule::Fixed, "@*.zip", 3, 19, 100},
+      {"chkUsingFilters", "chkUsingFilters", -1, KeyKind::Check, DefaultRule::Fixed, "1", 4, 1, 140},
+      {"cmbBackupTypesListIndex", "cmbBackupTypes", -1, KeyKind::Position, DefaultRule::Fixed, "0", 5, 2, 150},
+      {"chkRemeberPassword", "chkRemeberPassword", -1, KeyKind::Check, DefaultRule::Fixed, "0", 6, 4, 160},
+      {"txtEncryptPassword", "txtEncryptPassword", -1, KeyKind::Text, DefaultRule::Fixed, "", 7, 5, 180},
+      {"chkWinXPStyle", "chkWinXPStyle", -1, KeyKind::Check, DefaultRule::Fixed, "1", 8, 6, 200},
+      {"chkWriteLog", "chkWriteLog", -1, KeyKind::Check, DefaultRule::Fixed, "1", 9, 7, 210},
+      {"SldRatio", "Slider1", -1, KeyKind::Slider, DefaultRule::Fixed, "6", 10, 10, 220},
+      {"txtSpareSpace", "txtSpareSpace", -1, KeyKind::Text, DefaultRule::Fixed, "0", 11, 3, 230},
+      {"txtPathBackUp", "txtPathBackUp", -1, KeyKind::Text, DefaultRule::ProgramFolder, "", 12, 11, 240},
+      {"txtPathTemp", "txtPathTemp", -1, KeyKind::Text, DefaultRule::TempFolder, "", 13, 12, 250},
+      {"chkExclOldFiles", "chkExclOldFiles", -1, KeyKind::Check, DefaultRule::Fixed, "0", 14, 13, 260},
+      {"chkExclYoungFiles", "chkExclYoungFiles", -1, KeyKind::Check, DefaultRule::Fixed, "0", 15, 14, 270},
+      {"chkExclYoungDayFiles", "chkExclYoungDayFiles", -1, KeyKind::Check, DefaultRule::Fixed, "0", 16, 15, 280},
+      {"txtExclYoungDay", "txtExclYoungDay", -1, KeyKind::Text, DefaultRule::Fixed, "0", 17, 16, 290},
+      {"chkHiddenFolders", "chkHiddenFolders", -1, KeyKind::Check, DefaultRule::Fixed, "1", 18, 21, 300},
+      {"chkEncrypt", "chkEncrypt", -1, KeyKind::Check, DefaultRule::Fixed, "0", 19, 20, 310},
+      {"chkDeleteArchive", "chkDeleteArchive", -1, KeyKind::Check, DefaultRule::Fixed, "0", 20, 22, 320},
+      {"txtDeleteArchive", "txtDeleteArchive", -1, KeyKind::Text, DefaultRule::Fixed, "365", 21, 23, 330},
+      {"txtMaxFiles", "txtMaxFiles", -1, KeyKind::Text, DefaultRule::Fixed, "10000", 22, 24, 340},
+      {"txtMaxZIPsize", "txtMaxZIPsize", -1, KeyKind::Text, DefaultRule::Fixed, "700", 23, 25, 350},
+      {"optBuMode0", "optBuMode", 0, KeyKind::Option, DefaultRule::Fixed, "-1", 24, 26, 360},
+      {"optBuMode1", "optBuMode", 1, KeyKind::Option, DefaultRule::Fixed, "0", 25, 27, 370},
+      {"optBuMode2", "optBuMode", 2, KeyKind::Option, DefaultRule::Fixed, "0", 26, 28, 380},
+      {"optArchive0", "optArchive", 0, KeyKind::Option, DefaultRule::Fixed, "-1", 27, 29, 390},
+      {"optArchive1", "optArchive", 1, KeyKind::Option, DefaultRule::Fixed, "0", 28, 30, 400},
+      {"optArchive2", "optArchive", 2, KeyKind::Option, DefaultRule::Fixed, "0", 29, 31, 410},
+      {"chkSendEmail", "chkSendEmail", -1, KeyKind::Check, DefaultRule::Fixed, "0", 30, 32, 420},
+      {"chkFTP", "chkFTP", -1, KeyKind::Check, DefaultRule::Fixed, "0", 31, 33, 430},
+      {"chkDrive", "chkDrive", -1, KeyKind::Check, DefaultRule::Fixed, "1", 32, 34, 440},
+      {"chkAppendArchive", "chkAppendArchive", -1, KeyKind::Check, DefaultRule::Fixed, "1", 33, 39, 450},
+      {"DTPicker1", "DTPicker1", -1, KeyKind::Date, DefaultRule::Today, "", 34, 69, 490},
+      {"DTPicker2", "DTPicker2", -1, KeyKind::Date, DefaultRule::Today, "", 35, 70, 500},
+      {"chkSplit", "chkSplit", -1, KeyKind::Check, DefaultRule::Fixed, "1", 36, 35, 510},
+      {"chkOverwriteFile", "chkOverwriteFile", -1, KeyKind::Check, DefaultRule::Fixed, "1", 37, 36, 520},
+      {"chkInclSubDirStruct", "chkInclSubDirStruct", -1, KeyKind::Check, DefaultRule::Fixed, "1", 38, 37, 530},
+      {"chkResetArchiveBit", "chkResetArchiveBit", -1, KeyKind::Check, DefaultRule::Fixed, "1", 39, 38, 540},
+      {"chkShutdown", "chkShutdown", -1, KeyKind::Check, DefaultRule::Fixed, "0", 40, 8, 550},
+      {"txtFTPdir", "txtFTPdir", -1, KeyKind::Text, DefaultRule::Fixed, "backup", 41, 9, 560},
+      {"chkRunBefore", "chkRunBefore", -1, KeyKind::Check, DefaultRule::Fixed, "0", 42, 40, 570},
+      {"chkRunAfter", "chkRunAfter", -1, KeyKind::Check, DefaultRule::Fixed, "0", 43, 41, 580},
+      {"txtPathBefore", "txtPathBefore", -1, KeyKind::Text, DefaultRule::Fixed, "", 44, 42, 590},
+      {"txtCommandlineBefore", "txtCommandlineBefore", -1, KeyKind::Text, DefaultRule::Fixed, "", 45, 43, 600},
+      {"txtPathAfter", "txtPathAfter", -1, KeyKind::Text, DefaultRule::Fixed, "", 46, 44, 610},
+      {"txtCommandlineAfter", "txtCommandlineAfter", -1, KeyKind::Text, DefaultRule::Fixed, "", 47, 45, 620},
+      {"cboDevices", "cboDevices", -1, KeyKind::Index, DefaultRule::Fixed, "0", 48, 55, 630},
+      {"cboWriteSpeed", "cboWriteSpeed", -1, KeyKind::Index, DefaultRule::Fixed, "0", 49, 56, 640},
+      {"chkUseCDRecorder", "chkUseCDRecorder", -1, KeyKind::Check, DefaultRule::Fixed, "0", 50, 53, 650},
+      {"chkUseBurnProof", "chkUseBurnProof", -1, KeyKind::Check, DefaultRule::Fixed, "0", 51, 54, 660},
+      {"txtOutlookPath", "txtOutlookPath", -1, KeyKind::Text, DefaultRule::Fixed, "", 52, 51, 720},
+      {"chkInclRegistry", "chkInclRegistry", -1, KeyKind::Check, DefaultRule::Fixed, "0", 53, 46, 670},
+      {"optRegistryTXT", "optRegistryTXT", -1, KeyKind::Option, DefaultRule::Fixed, "0", 54, 47, 680},
+      {"optRegistryREG", "optRegistryREG", -1, KeyKind::Option, DefaultRule::Fixed, "-1", 55, 48, 690},
+      {"chkInclOutlookE", "chkInclOutlookE", -1, KeyKind::Check, DefaultRule::Fixed, "0", 56, 49, 700},
+      {"chkInclOutlook", "chkInclOutlook", -1, KeyKind::Check, DefaultRule::Fixed, "0", 57, 50, 710},
+      {"chkSystemStateData", "chkSystemStateData", -1, KeyKind::Check, DefaultRule::Fixed, "0", 58, 52, 740},
+      {"txtSourceSync", "txtSourceSync", -1, KeyKind::Text, DefaultRule::HomeFolder, "", 59, 65, 820},
+      {"txtDestinySync", "txtDestinySync", -1, KeyKind::Text, DefaultRule::HomeFolder, "", 60, 66, 830},
+      {"chkSyncBothDirections", "chkSyncBothDirections", -1, KeyKind::Check, DefaultRule::Fixed, "0", 61, 67, 840},
+      {"chkSyncSubDirs", "chkSyncSubDirs", -1, KeyKind::Check, DefaultRule::Fixed, "0", 62, 68, 850},
+      {"txtWaitSecondsBefore", "txtWaitSecondsBefore", -1, KeyKind::Text, DefaultRule::Fixed, "30", 63, 57, 860},
+      {"txtWaitSecondsAfter", "txtWaitSecondsAfter", -1, KeyKind::Text, DefaultRule::Fixed, "30", 64, 58, 870},
+      {"optWaitBefore0", "optWaitBefore", 0, KeyKind::Option, DefaultRule::Fixed, "0", 65, 59, 880},
+      {"optWaitBefore1", "optWaitBefore", 1, KeyKind::Option, DefaultRule::Fixed, "-1", 66, 60, 890},
+      {"optWaitBefore2", "optWaitBefore", 2, KeyKind::Option, DefaultRule::Fixed, "0", 67, 61, 900},
+      {"optWaitAfter3", "optWaitAfter", 3, KeyKind::Option, DefaultRule::Fixed, "0", 68, 62, 910},
+      {"optWaitAfter4", "optWaitAfter", 4, KeyKind::Option, DefaultRule::Fixed, "-1", 69, 63, 920},
+      {"optWaitAfter5", "optWaitAfter", 5, KeyKind::Option, DefaultRule::Fixed, "0", 70, 64, 930},
+  };
+  return keys;
+}
+
+std::vector<const ProfileKey*> profileKeysInWriterOrder() {
+  std::vector<const ProfileKey*> keys;
+  for (const ProfileKey& key : profileKeys()) keys.push_back(&key);
+  std::sort(keys.begin(), keys.end(),
+            [](const ProfileKey* a, const ProfileKey* b) { return a->writerOrder < b->writerOrder; });
+  return keys;
+}
+
+const ProfileKey* findProfileKey(const std::string& key) {
+  for (const ProfileKey& row : profileKeys()) {
+    if (key == row.key) return &row;
+  }
+  return nullptr;
+}
+
+std::string defaultText(const ProfileKey& key) {
+  switch (key.rule) {
+    case DefaultRule::Fixed:
+      return key.fixedDefault;
+    case DefaultRule::ProgramFolder:
+      return programFolder();
+    case DefaultRule::TempFolder:
+      return QVZ_File_Dir::sFixDirString(programFolder()) + "temp_qvz";
+    case DefaultRule::HomeFolder:
+      return platform::homeFolderPath();
+    case DefaultRule::Today:
+      return dateText(today());
+  }
+  return key.fixedDefault;
+}
+
+}  // namespace strovia::profiles

@@ -1,0 +1,63 @@
+#pragma once
+// The one table of the 70 keys of a profile file's section [Settings]: which control each key
+// feeds, the kind of its value, its default, and where the reader and the writer take it up.
+// Saving (profiles/save_profile.cpp) and loading (profiles/load_profile.cpp) both walk this table,
+// so a key cannot be written under one name and read under another.
+//
+// Key names are the controls' names, except "SldRatio" (Slider1), "cmbBackupTypesListIndex"
+// (cmbBackupTypes) and the option buttons, stored one key per button as the group's name and the
+// button's index ("optBuMode0", "optWaitAfter3"...).
+//
+// Value kinds, every value a text:
+//   Check     a check box's state "0", "1" or "2"
+//   Option    "-1" for the chosen button of its group, "0" for the others; read: not "0" is chosen
+//   Position  the chosen list entry from 0, "-1" for none
+//   Text      a text box's text exactly as typed
+//   Slider    the slider's position
+//   Date      a date picker's date, "yyyy-mm-dd" whatever the user's locale
+//   Index     written as Position from the list; read into a module variable (g_CDDeviceIndex,
+//             g_CDWriteSpeedIndex) that the CD recorder's handler applies once the list is filled
+
+#include <string>
+#include <vector>
+
+namespace strovia::profiles {
+
+enum class KeyKind { Check, Option, Position, Text, Slider, Date, Index };
+
+// Defaults that depend on where the program runs or on the day.
+enum class DefaultRule {
+  Fixed,          // the row's text
+  ProgramFolder,  // the program folder
+  TempFolder,     // the program folder and "temp_qvz"
+  HomeFolder,     // the user's home folder (where the system named the drive root "C:\")
+  Today,          // today's date
+};
+
+struct ProfileKey {
+  const char* key;      // the key in [Settings]
+  const char* control;  // the control's name in the main window
+  int index;            // the control's index in its control array, -1 outside one
+  KeyKind kind;
+  DefaultRule rule;
+  const char* fixedDefault;  // the default for DefaultRule::Fixed
+  int readerOrder;           // 1 to 70: the order in which loading reads the keys (the table's order)
+  int writerOrder;           // 1 to 70: the order in which saving writes them
+  int readStep;              // the step number that loading reports when the key cannot be read
+};
+
+inline constexpr int kProfileKeyCount = 70;
+// Saving writes the sections of the user-defined special files after this writer position.
+inline constexpr int kSpecialFilesAfterWriterOrder = 52;
+
+// The 70 keys in reader order.
+const std::vector<ProfileKey>& profileKeys();
+// The same keys in writer order.
+std::vector<const ProfileKey*> profileKeysInWriterOrder();
+// The row of `key`; nullptr for a key that is not in the table.
+const ProfileKey* findProfileKey(const std::string& key);
+
+// The key's default as a stored text.
+std::string defaultText(const ProfileKey& key);
+
+}  // namespace strovia::profiles

@@ -1,0 +1,63 @@
+#include "profiles/profile_store.h"
+
+#include "common/error_log.h"
+#include "platform/controls/controls.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/backup_statistics.h"
+#include "ui/main_form.h"
+
+namespace strovia::profiles {
+namespace {
+
+// Runs one step of a handler; a failure is reported and the handler goes on with the next step.
+template <class Statement>
+void step(const char* place, long number, Statement&& statement) {
+  try {
+    statement();
+  } catch (...) {
+    reportCurrentException(place, number);
+  }
+}
+
+// Leaving a mask box saves the profile and parses the box again.
+void maskBoxLostFocus(const char* place, void (*parse)()) {
+  step(place, 10, [] { A_Strovia_Sub::Save_Settings(); });
+  step(place, 20, parse);
+}
+
+}  // namespace
+
+void cmbProfiles_GotFocus(ui::MainForm&) {
+  step("cmbProfiles_GotFocus of Formular frmMain_Strovia", 20, [] { A_Strovia_Sub::Save_Settings(); });
+}
+
+void cmbProfiles_Click(ui::MainForm& form) {
+  const char* place = "cmbProfiles_click of Formular frmMain_Strovia";
+  int pointer = controls::vbDefault;
+  step(place, 30, [&] { pointer = form.MousePointer(); });
+  step(place, 40, [&] { form.setMousePointer(controls::vbHourglass); });
+  step(place, 90, [] { A_Strovia_Sub::Load_Settings(); });
+  step(place, 100, [&] { form.txtProfile.setText(form.cmbProfiles.Text()); });
+  step(place, 110, [&] { form.setMousePointer(pointer); });
+}
+
+void connectProfileStore(ui::MainForm& form) {
+  form.saveSettings = [] { A_Strovia_Sub::Save_Settings(); };
+  form.loadSettings = [] { A_Strovia_Sub::Load_Settings(); };
+  form.readBackupStatistic = [] { A_Strovia_Sub::read_Backup_Statistic(); };
+  form.cmbProfiles.GotFocus = [&form] { cmbProfiles_GotFocus(form); };
+  form.cmbProfiles.Click = [&form] { cmbProfiles_Click(form); };
+  form.txtExclusions.LostFocus = [] {
+    maskBoxLostFocus("txtExclusions_LostFocus of Formular frmMain_Strovia", &A_Strovia_Sub::load_backup_exclusions);
+  };
+  form.txtDirExclusions.LostFocus = [] {
+    maskBoxLostFocus("txtDirExclusions_LostFocus of Formular frmMain_Strovia",
+                     &A_Strovia_Sub::load_backup_DirExclusions);
+  };
+  form.txtInclusions.LostFocus = [] {
+    maskBoxLostFocus("txtInclusions_LostFocus of Formular frmMain_Strovia", &A_Strovia_Sub::load_backup_inclusions);
+  };
+  form.frmZipStatistc.DblClick = [&form] { frmZipStatistc_DblClick(form); };
+}
+
+}  // namespace strovia::profiles

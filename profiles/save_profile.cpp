@@ -1,0 +1,81 @@
+// A_Strovia_Sub.saveProfile: the values of the main window's profile controls into the current
+// profile's file. The whole file is built in memory and replaced in one step, so a failure part-way
+// leaves the file as it was instead of half old and half new; the failure is reported.
+
+#include <optional>
+#include <string>
+
+#include "common/error_log.h"
+#include "common/ini_file.h"
+#include "platform/controls/controls.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/profile_keys.h"
+#include "profiles/profile_list.h"
+#include "profiles/profile_paths.h"
+#include "profiles/profile_values.h"
+#include "profiles/program_values.h"
+#include "ui/main_form.h"
+
+namespace strovia::profiles {
+namespace {
+
+constexpr const char* kPlace = "saveProfile of Modul A_Strovia_Sub";
+constexpr const char* kSettings = "Settings";
+
+// The step number of a key's write in the error log.
+long writeStep(const ProfileKey& key) {
+  return key.writerOrder <= kSpecialFilesAfterWriterOrder ? 100 + 10 * key.writerOrder : 110 + 10 * key.writerOrder;
+}
+constexpr long kSpecialFilesStep = 100 + 10 * kSpecialFilesAfterWriterOrder + 5;
+constexpr long kCommitStep = 900;
+
+// The user-defined special files: both sections rewritten from the list, one key pair per entry,
+// numbered from 0 without gaps.
+void writeSpecialFiles(clsINI::FileEdit& edit, const controls::CheckList& list) {
+  edit.DeleteSection("UserDefFiles");
+  edit.DeleteSection("UserDefFilesSelected");
+  for (int position = 0; position < list.ListCount(); ++position) {
+    const std::string key = "lstUserDefinedSpecialFiles" + std::to_string(position);
+    edit.CreateKeyValue("UserDefFiles", key, list.List(position));
+    edit.CreateKeyValue("UserDefFilesSelected", key, list.Selected(position) ? "-1" : "0");
+  }
+}
+
+}  // namespace
+}  // namespace strovia::profiles
+
+namespace A_Strovia_Sub {
+
+void saveProfile() {
+  using namespace strovia::profiles;
+  long step = 10;
+  try {
+    strovia::ui::MainForm& form = fMainForm();
+    g_ProfilesDir = userProfileFolder();
+    createProfileFolders(true);
+    step = 20;
+    const std::string name = currentProfileName(form);
+    step = 30;
+    form.INI.INIFile(profileFile(name));
+    step = 40;
+    clsINI::FileEdit edit = form.INI.EditFile();
+    for (const ProfileKey* key : profileKeysInWriterOrder()) {
+      step = writeStep(*key);
+      std::string value = storedValue(*key, form);
+      // The archive password stays in the file only while "Remember password" is ticked; otherwise
+      // the key is kept with an empty value, so a password stored before is wiped.
+      if (std::string(key->key) == "txtEncryptPassword" && !form.chkRemeberPassword.ticked()) value.clear();
+      edit.CreateKeyValue(kSettings, key->key, value);
+      if (key->writerOrder == kSpecialFilesAfterWriterOrder) {
+        step = kSpecialFilesStep;
+        writeSpecialFiles(edit, form.lstUserDefinedSpecialFiles);
+      }
+    }
+    step = kCommitStep;
+    edit.Commit();
+  } catch (...) {
+    strovia::reportCurrentException(kPlace, step);
+  }
+}
+
+}  // namespace A_Strovia_Sub
