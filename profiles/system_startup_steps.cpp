@@ -120,7 +120,7 @@ void SystemStartupSteps::setMainWindowCaption(const std::string& caption) { main
 
 void SystemStartupSteps::refreshMainWindow() { mainForm().Refresh(); }
 
-void SystemStartupSteps::resetFolderTree() { mainForm().fldrView.showRootCollapsed(); }
+void SystemStartupSteps::resetFolderTree() { mainForm().fldrView.Reset(); }
 
 void SystemStartupSteps::Delete_ShortCuts() {
   // The folder tree's shortcut entries (symbolic links) are removed by the main window's
