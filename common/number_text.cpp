@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,27 @@ namespace {
 [[noreturn]] void overflow() { throw Error(kErrOverflow, "Overflow"); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether a number text that does not fit a double is too large (rather than too small): its
+// first significant digit stands before the decimal point once the exponent is applied.
+bool hugeMagnitude(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, e);
+  long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = text.substr(e + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 100000L);
+    if (negative) exponent = -exponent;
+  }
+  // The place of the first significant digit relative to the decimal point.
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return false;
+  const long place = first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point - 1);
+  return place + exponent > 0;
+}
 
 template <class Whole>
 Whole roundToWhole(double value) {
@@ -43,7 +65,7 @@ double textToDouble(std::string_view text) {
   if (end != text.data() + text.size()) typeMismatch();
   if (error == std::errc::result_out_of_range) {
     // A tiny value is 0; a huge one cannot be held.
-    if (std::fabs(value) > 1) overflow();
+    if (hugeMagnitude(text)) overflow();
     value = 0;
   } else if (error != std::errc()) {
     typeMismatch();

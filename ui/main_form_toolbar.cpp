@@ -165,6 +165,7 @@ void MainForm::mnuExit_Click() {
     skipOnError([&] { cmdCancelBackUp_Click(); });
     return;
   }
+  // A second Exit while the goodbye is spoken (the wait lets clicks through) does nothing.
   if (exiting_) return;
   exiting_ = true;
   skipOnError([&] { Animation1.Stop(); });
@@ -177,6 +178,7 @@ void MainForm::mnuExit_Click() {
   }
   skipOnError([&] { Unload(vbFormCode); });
   skipOnError([&] { endProgram(); });
+  exiting_ = false;
 }
 
 void MainForm::mnuExit1_Click() { skipOnError([&] { mnuExit_Click(); }); }
