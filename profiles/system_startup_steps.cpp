@@ -11,6 +11,7 @@
 #include "common/products.h"
 #include "common/program_folder.h"
 #include "common/system_info.h"
+#include "engine/folder_selection.h"
 #include "platform/app_settings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -122,11 +123,7 @@ void SystemStartupSteps::refreshMainWindow() { mainForm().Refresh(); }
 
 void SystemStartupSteps::resetFolderTree() { mainForm().fldrView.Reset(); }
 
-void SystemStartupSteps::Delete_ShortCuts() {
-  // The folder tree's shortcut entries (symbolic links) are removed by the main window's
-  // Delete_ShortCuts, which comes with the folder tree's check marks; until then there is nothing
-  // to remove.
-}
+void SystemStartupSteps::Delete_ShortCuts() { engine::Delete_ShortCuts(); }
 
 void SystemStartupSteps::Load_Settings() { mainForm().loadSettings(); }
 
