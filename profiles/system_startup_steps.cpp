@@ -11,6 +11,7 @@
 #include "common/products.h"
 #include "common/program_folder.h"
 #include "common/system_info.h"
+#include "engine/archive_state_store.h"
 #include "engine/folder_selection.h"
 #include "platform/app_settings.h"
 #include "platform/clock.h"
@@ -43,7 +44,10 @@ void plugMainFormOperations(ui::MainForm& form) {
   // openAbout), the notification area (cmdSetTray, removeTrayIcon), the update check, the
   // scheduled tasks and speech. The end of the program (endProgram) belongs to the event loop that
   // runs the window (ui/qt/main_window_loop.h).
-  (void)form;
+  // Backup selection: the tree's check marks of the profile just loaded, and the archive bit of
+  // every file from the user's archive-state store.
+  form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
+  engine::installArchiveStateStore();
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;
