@@ -1,0 +1,38 @@
+#pragma once
+// The texts of one row of the restore window's result grid: the columns are
+//   0 empty, 1 file name (lower case), 2 date "YYYY.MM.DD   HH:MM:SS", 3 size in bytes,
+//   4 the archive's file name, 5 the member's index, 6 the member's stored path (lower case),
+// joined by TAB characters as the grid's AddItem takes them.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace strovia::restore {
+
+// The result grid's columns.
+inline constexpr int kColName = 1;
+inline constexpr int kColDate = 2;
+inline constexpr int kColSize = 3;
+inline constexpr int kColArchive = 4;
+inline constexpr int kColIndex = 5;
+inline constexpr int kColPath = 6;
+inline constexpr int kResultCols = 7;
+
+// What is shown of one archive member.
+struct MemberRow {
+  std::string storedName;  // the member's stored path, "/" between folders
+  std::chrono::system_clock::time_point modified;
+  std::uint64_t size = 0;
+  std::string archiveEntry;  // the archive's entry in the archive list
+  long index = 0;            // the member's position in the archive, from 0
+};
+
+// The part of a stored name after its last "/" (all of it when there is none).
+std::string memberShortName(const std::string& storedName);
+// "YYYY.MM.DD   HH:MM:SS" in local time.
+std::string memberDateText(std::chrono::system_clock::time_point modified);
+// The row's cells joined by TAB characters.
+std::string resultRowText(const MemberRow& member);
+
+}  // namespace strovia::restore

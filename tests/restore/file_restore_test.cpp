@@ -1,0 +1,188 @@
+// The file restore into a temporary root: the overwrite answer, encrypted archives decrypted once
+// per restore, the order of an upward selection, archives that went missing or changed since the
+// search, and crafted member names that must never leave the root.
+
+#include "restore_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::controls;
+using strovia::test::readFile;
+using strovia::test::RestoreWindowTest;
+using strovia::test::writeFile;
+namespace fs = std::filesystem;
+
+class RestoreTest : public RestoreWindowTest {
+ protected:
+  // Restores rows `from` to `to` with the overwrite answer `answer`; the final box is answered OK.
+  void restoreRows(ui::frmRestore& w, int from, int to, int answer) {
+    selectRows(w, from, to);
+    ui.answerNextBox(answer);
+    w.cmdRestore_Click();
+  }
+  std::string finalMessage() const { return ui.boxes().empty() ? std::string() : ui.boxes().back().prompt; }
+};
+
+TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
+  const fs::path upper = source("docs/Report.doc", "archived upper");
+  const fs::path lower = source("docs/report.doc", "archived lower");
+  archive("a.zip", {upper, lower});
+  // The root already holds "report.doc" (lower case) with other content; "Report.doc" is missing.
+  writeFile(restored(memberOf(lower)), "newer lower");
+
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "*.doc");
+  ASSERT_EQ(w.FG3.Rows(), 3);
+  EXPECT_EQ(column(w, 1), (std::vector<std::string>{"report.doc", "report.doc"}));  // the grid shows both alike
+  restoreRows(w, 1, 2, platform::vbNo);
+
+  EXPECT_EQ(readFile(restored(memberOf(upper))), "archived upper");
+  EXPECT_EQ(readFile(restored(memberOf(lower))), "newer lower");  // "No" never overwrites
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "Overwrite existing files ?");
+  EXPECT_EQ(ui.boxes()[0].title, "Restore");
+  EXPECT_EQ(ui.boxes()[0].style, platform::vbYesNo);
+  EXPECT_EQ(finalMessage(), "text 187");
+  EXPECT_EQ(ui.boxes()[1].title, "Info");
+  EXPECT_TRUE(logLines().empty()) << (logLines().empty() ? "" : logLines().back());
+  // Restore stays off until the next click; Search is back.
+  EXPECT_FALSE(w.tbTools.Buttons(ui::kRestoreButton).Enabled());
+  EXPECT_TRUE(w.tbTools.Buttons(ui::kSearchButton).Enabled());
+  EXPECT_EQ(w.ProgressBar3.Value(), 0);
+}
+
+TEST_F(RestoreTest, AnswerYesReplacesExistingFiles) {
+  const fs::path file = source("data/a.txt", "archived");
+  archive("a.zip", {file});
+  writeFile(restored(memberOf(file)), "changed since");
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "a.txt");
+  restoreRows(w, 1, 1, platform::vbYes);
+  EXPECT_EQ(readFile(restored(memberOf(file))), "archived");
+  EXPECT_EQ(finalMessage(), "text 186");
+  // The rows stay after a restore.
+  EXPECT_EQ(w.FG3.Rows(), 2);
+}
+
+TEST_F(RestoreTest, SeveralRowsOfOneEncryptedArchiveAreDecryptedOnce) {
+  const fs::path a = source("s/a.txt", "A");
+  const fs::path b = source("s/b.txt", "B");
+  const fs::path c = source("s/c.txt", "C");
+  archive("secret.cry", {a, b, c});
+  fs::create_directories(tempFolder);
+  writeFile(tempFolder / "Standard_Strovia_d_20240101.zip", "a part the restore must not touch");
+  writeFile(tempFolder / "_Strovia_secret.crytemp.zip", "stale copy of an earlier restore");
+
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  ASSERT_EQ(w.FG3.Rows(), 4);
+  int decryptions = 0;
+  auto watch = w.Animation2.watch([&](const Change& change) {
+    if (change.prop == Prop::Animation && w.Animation2.isPlaying() && w.Animation2.FileName().ends_with("extract1.avi"))
+      ++decryptions;
+  });
+  restoreRows(w, 1, 3, platform::vbNo);
+
+  EXPECT_EQ(decryptions, 1);
+  EXPECT_EQ(readFile(restored(memberOf(a))), "A");
+  EXPECT_EQ(readFile(restored(memberOf(b))), "B");
+  EXPECT_EQ(readFile(restored(memberOf(c))), "C");
+  EXPECT_EQ(finalMessage(), "text 187");
+  // Only this restore's work copy is gone; the stale one was replaced by it and went with it.
+  EXPECT_FALSE(fs::exists(tempFolder / "_Strovia_secret.crytemp.zip"));
+  EXPECT_EQ(readFile(tempFolder / "Standard_Strovia_d_20240101.zip"), "a part the restore must not touch");
+}
+
+TEST_F(RestoreTest, AWrongPasswordSkipsTheRowsWithItsOwnMessage) {
+  const fs::path a = source("s/a.txt", "A");
+  archive("secret.cry", {a});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  w.txtEncryptPassword.setText("wrong");
+  selectRows(w, 1, 1);
+  ui.answerNextBox(platform::vbNo);
+  ui.answerNextBox(platform::vbOK);
+  w.cmdRestore_Click();
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?",
+                                                    "Decryption error - please check the password", "text 187"}));
+  EXPECT_FALSE(fs::exists(restored(memberOf(a))));
+  EXPECT_TRUE(fs::is_empty(tempFolder));
+}
+
+TEST_F(RestoreTest, AMissingArchiveIsToldForEachFailingStepOfItsRowsFromTheLowerRowUp) {
+  const fs::path a = source("m/a.txt", "A");
+  const fs::path b = source("m/b.txt", "B");
+  archive("gone.zip", {a, b});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  fs::remove(archives / "gone.zip");
+
+  restoreRows(w, 2, 1, platform::vbYes);  // a selection dragged upwards
+  // Opening fails and so does the extraction; the lower row comes first.
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?",
+                                                    "There was a problem restoring b.txt",
+                                                    "There was a problem restoring b.txt",
+                                                    "There was a problem restoring a.txt",
+                                                    "There was a problem restoring a.txt", "text 185"}));
+  EXPECT_EQ(reportsOf("cmdRestore_Click of Formular frmRestore"), 4);
+}
+
+TEST_F(RestoreTest, AnArchiveChangedSinceTheSearchRestoresNothingWrong) {
+  const fs::path a = source("c/a.txt", "A");
+  const fs::path b = source("c/b.txt", "B");
+  archive("a.zip", {a, b});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "a.txt");
+  ASSERT_EQ(w.FG3.TextMatrix(1, 5), "0");
+  archive("a.zip", {b, a});  // a newer run wrote the same archive with another order
+
+  restoreRows(w, 1, 1, platform::vbYes);
+  EXPECT_FALSE(fs::exists(restored(memberOf(a))));
+  EXPECT_FALSE(fs::exists(restored(memberOf(b))));
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?", "There was a problem restoring a.txt",
+                                                    "text 185"}));
+}
+
+TEST_F(RestoreTest, ChangingTheFolderAfterTheSearchStillRestoresFromTheSearchedArchive) {
+  const fs::path a = source("f/a.txt", "from the searched archive");
+  archive("a.zip", {a});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "a.txt");
+  const fs::path elsewhere = strovia::test::makeTempDir("elsewhere");
+  w.txtPathSearch.setText(elsewhere.string());
+  restoreRows(w, 1, 1, platform::vbYes);
+  EXPECT_EQ(readFile(restored(memberOf(a))), "from the searched archive");
+  EXPECT_EQ(finalMessage(), "text 186");
+}
+
+TEST_F(RestoreTest, CraftedMemberNamesNeverLeaveTheRoot) {
+  craftedArchive("crafted.zip", {{"../x.txt", "evil parent"},
+                                 {"/abs/y.txt", "evil absolute"},
+                                 {"ok/z.txt", "good"},
+                                 {"ok/../../w.txt", "evil inner"}});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  ASSERT_EQ(w.FG3.Rows(), 5);
+  restoreRows(w, 1, 4, platform::vbYes);
+
+  EXPECT_EQ(readFile(root / "ok" / "z.txt"), "good");
+  EXPECT_FALSE(fs::exists(root.parent_path() / "x.txt"));
+  EXPECT_FALSE(fs::exists(root.parent_path() / "w.txt"));
+  EXPECT_FALSE(fs::exists("/abs/y.txt"));
+  EXPECT_FALSE(fs::exists(root / "abs"));
+  EXPECT_EQ(finalMessage(), "text 185");
+  EXPECT_EQ(reportsOf("cmdRestore_Click of Formular frmRestore"), 3);
+}
+
+TEST_F(RestoreTest, NothingHappensBeforeASearch) {
+  ui::frmRestore& w = openWindowWithRoot();
+  w.cmdRestore_Click();
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+}  // namespace

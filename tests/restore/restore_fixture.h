@@ -1,0 +1,148 @@
+#pragma once
+// A restore window over real archives: the main window of the test (destination folder, temporary
+// folder and archive password set), a folder of archives made by the ZIP component (".cry" ones
+// encrypted by the container), source files whose absolute paths become the member names, and an
+// empty folder to restore into.
+
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "platform/zip_archive.h"
+#include "restore/archive_list.h"
+#include "ui/frm_restore.h"
+#include "ui/main_form_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+namespace fs = std::filesystem;
+
+class RestoreWindowTest : public MainFormTest {
+ protected:
+  static constexpr const char* kPassword = "s3cret pass";
+
+  void SetUp() override {
+    MainFormTest::SetUp();
+    archives = makeTempDir("archives");
+    sources = makeTempDir("sources");
+    tempFolder = makeTempDir("run") / "temp_qvz";
+    root = makeTempDir("root");
+    form->txtPathBackUp.setText(archives.string());
+    form->txtPathTemp.setText(tempFolder.string());
+    form->txtEncryptPassword.setText(kPassword);
+  }
+  void TearDown() override {
+    restore.reset();
+    MainFormTest::TearDown();
+  }
+
+  // A source file below `sources`; returns its path.
+  fs::path source(const std::string& relative, const std::string& content) {
+    const fs::path path = sources / relative;
+    writeFile(path, content);
+    return path;
+  }
+
+  // The member name the ZIP component gives a file: its absolute path without the leading "/".
+  static std::string memberOf(const fs::path& path) { return path.string().substr(1); }
+
+  // An archive in the archive folder holding `files`, in that order; a name ending in ".cry"
+  // (any case) is encrypted with `password`.
+  fs::path archive(const std::string& name, const std::vector<fs::path>& files, const std::string& password = kPassword) {
+    const fs::path target = archives / name;
+    const bool encrypted = restore::isEncryptedArchiveName(name);
+    const fs::path plain = encrypted ? makeTempDir("plain") / "a.zip" : target;
+    platform::ZipArchive zip;
+    zip.Create(plain.string());
+    for (const auto& file : files) zip.Files.AddFileByName(file.string(), 6, true, false);
+    zip.Close();
+    if (encrypted) {
+      EXPECT_TRUE(clsBlowfish().EncryptFile(plain.string(), target.string(), true, crypto::archiveKey(password), false));
+    }
+    return target;
+  }
+
+  // A ZIP file written by Python with members of any name (crafted ones included).
+  fs::path craftedArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& members) {
+    const fs::path target = archives / name;
+    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
+    for (const auto& [member, content] : members) script += "z.writestr(" + pyText(member) + ", " + pyText(content) + ")\n";
+    script += "z.close()\n";
+    std::string output;
+    EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", script, target.string()}, &output), 0) << output;
+    return target;
+  }
+
+  // Opens a fresh restore window (Form_Load runs).
+  ui::frmRestore& openWindow() {
+    restore = std::make_unique<ui::frmRestore>();
+    restore->Load();
+    return *restore;
+  }
+
+  // The window, its root set to `root`.
+  ui::frmRestore& openWindowWithRoot() {
+    ui::frmRestore& w = openWindow();
+    w.Drive1.AddItem(root.string());
+    w.Drive1.setListIndex(w.Drive1.ListCount() - 1);
+    return w;
+  }
+
+  void search(ui::frmRestore& w, const std::string& pattern, bool caseSensitive = false) {
+    w.txtFileSearch.setText(pattern);
+    w.chkCaseSensitive.setValue(caseSensitive ? 1 : 0);
+    w.cmdSearch_Click();
+  }
+
+  // The texts of grid column `col`, top to bottom.
+  static std::vector<std::string> column(const ui::frmRestore& w, int col) {
+    std::vector<std::string> texts;
+    for (int row = 1; row < w.FG3.Rows(); ++row) texts.push_back(w.FG3.TextMatrix(row, col));
+    return texts;
+  }
+
+  // The user selects rows `from` to `to` (the grid's current row and the selection's end) and
+  // clicks, as the view reports it.
+  static void selectRows(ui::frmRestore& w, int from, int to) {
+    w.FG3.raiseUserSelection(from, 1, to, 6);
+    w.FG3.raiseClick();
+  }
+
+  // The grid row whose path column is `member` (lower-cased as shown); 0 when none.
+  static int rowOf(const ui::frmRestore& w, const std::string& member) {
+    for (int row = 1; row < w.FG3.Rows(); ++row)
+      if (w.FG3.TextMatrix(row, 6) == member) return row;
+    return 0;
+  }
+
+  // Where restoring `member` into the root puts it.
+  fs::path restored(const std::string& member) const { return root / member; }
+
+  std::vector<std::string> boxPrompts() const {
+    std::vector<std::string> prompts;
+    for (const auto& box : ui.boxes()) prompts.push_back(box.prompt);
+    return prompts;
+  }
+
+  static std::string pyText(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+      if (c == '\\' || c == '\'') quoted += '\\';
+      quoted += c;
+    }
+    return quoted + "'";
+  }
+
+  fs::path archives;
+  fs::path sources;
+  fs::path tempFolder;
+  fs::path root;
+  std::unique_ptr<ui::frmRestore> restore;
+};
+
+}  // namespace strovia::test
