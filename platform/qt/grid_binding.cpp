@@ -1,0 +1,205 @@
+#include "platform/qt/grid_binding.h"
+
+#include "common/error_log.h"
+#include "platform/controls/window.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace strovia::qt {
+
+using namespace controls;
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+class Writing {
+ public:
+  explicit Writing(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~Writing() { flag_ = old_; }
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+GridBinding::GridBinding(Grid& model, QTableWidget* widget) : QObject(widget), model_(model), widget_(widget) {
+  widget->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  widget->setSelectionBehavior(QAbstractItemView::SelectItems);
+  widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  widget->verticalHeader()->hide();
+  widget->horizontalHeader()->setSectionsClickable(true);
+  // The model decides what a header click selects (the handler may widen it); the table's own
+  // column selection would overwrite that.
+  QObject::disconnect(widget->horizontalHeader(), SIGNAL(sectionPressed(int)), widget, SLOT(selectColumn(int)));
+  QObject::disconnect(widget->horizontalHeader(), SIGNAL(sectionEntered(int)), widget, SLOT(_q_selectColumn(int)));
+  widget->horizontalHeader()->setHighlightSections(false);
+  widget->setWordWrap(false);
+  rebuild();
+  placeWidget();
+
+  subscription_ = model.watch([this](const Change& change) {
+    if (!widget_ || !alive_) return;
+    Writing guard(writing_);
+    switch (change.prop) {
+      case Prop::ItemInserted:
+        if (model_.Redraw() && !stale_) insertRow(change.index);
+        else stale_ = true;
+        break;
+      case Prop::ItemText:
+        if (model_.Redraw() && !stale_) fillRow(change.index);
+        else stale_ = true;
+        break;
+      case Prop::Selected:
+        if (model_.Redraw() && !stale_) showSelection();
+        break;
+      case Prop::Enabled:
+        widget_->setEnabled(model_.Enabled());
+        break;
+      case Prop::Visible:
+        widget_->setVisible(model_.Visible());
+        break;
+      case Prop::ToolTipText:
+        widget_->setToolTip(qs(model_.ToolTipText()));
+        break;
+      case Prop::Geometry:
+        placeWidget();
+        break;
+      case Prop::Destroyed:
+        alive_ = false;
+        break;
+      default:  // sizes, widths, a sort, Redraw back on
+        if (model_.Redraw()) rebuild();
+        else stale_ = true;
+        break;
+    }
+  });
+
+  connect(widget->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!writing_) fromUser("SelChange", [this] { reportSelection(); });
+  });
+  connect(widget->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
+    fromUser("Click", [this, col] {
+      const int lastRow = model_.Rows() - 1;
+      model_.raiseUserSelection(model_.FixedRows(), col, lastRow, col);
+      {
+        Writing guard(writing_);
+        showSelection();
+      }
+      model_.raiseClick();
+    });
+  });
+  connect(widget->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int) { fromUser("DblClick", [this] { model_.raiseDblClick(); }); });
+  connect(widget, &QTableWidget::cellDoubleClicked, this,
+          [this](int, int) { fromUser("DblClick", [this] { model_.raiseDblClick(); }); });
+  widget->viewport()->installEventFilter(this);
+}
+
+GridBinding::~GridBinding() = default;
+
+void GridBinding::fromUser(const char* event, const std::function<void()>& action) {
+  if (!alive_) return;
+  try {
+    action();
+  } catch (...) {
+    reportCurrentException(model_.displayName() + "_" + event + " of Formular " + model_.Parent().Name(), 0);
+  }
+}
+
+bool GridBinding::eventFilter(QObject* watched, QEvent* event) {
+  if (widget_ && watched == widget_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    fromUser("Click", [this] {
+      reportSelection();
+      model_.raiseClick();
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void GridBinding::placeWidget() {
+  if (model_.Width() <= 0 && model_.Height() <= 0) return;
+  widget_->setGeometry(twipsToPixels(model_.Left()), twipsToPixels(model_.Top()), twipsToPixels(model_.Width()),
+                       twipsToPixels(model_.Height()));
+}
+
+void GridBinding::rebuild() {
+  Writing guard(writing_);
+  stale_ = false;
+  widget_->clear();
+  widget_->setColumnCount(model_.Cols());
+  widget_->setRowCount(std::max(0, model_.Rows() - model_.FixedRows()));
+  for (int col = 0; col < model_.Cols(); ++col) widget_->setColumnWidth(col, twipsToPixels(model_.ColWidth(col)));
+  for (int row = 0; row < model_.Rows(); ++row) fillRow(row);
+  widget_->setToolTip(qs(model_.ToolTipText()));
+  widget_->setEnabled(model_.Enabled());
+  widget_->setVisible(model_.Visible());
+  showSelection();
+}
+
+void GridBinding::fillRow(int modelRow) {
+  if (modelRow < model_.FixedRows()) {
+    // The last fixed row gives the column headers.
+    if (modelRow != model_.FixedRows() - 1) return;
+    QStringList headers;
+    for (int col = 0; col < model_.Cols(); ++col) headers << qs(model_.TextMatrix(modelRow, col));
+    widget_->setHorizontalHeaderLabels(headers);
+    return;
+  }
+  const int row = tableRow(modelRow);
+  if (row >= widget_->rowCount()) return;
+  for (int col = 0; col < model_.Cols(); ++col) {
+    auto* item = new QTableWidgetItem(qs(model_.TextMatrix(modelRow, col)));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (col >= model_.FixedCols()) flags |= Qt::ItemIsSelectable;
+    item->setFlags(flags);
+    widget_->setItem(row, col, item);
+  }
+}
+
+void GridBinding::insertRow(int modelRow) {
+  widget_->insertRow(tableRow(modelRow));
+  fillRow(modelRow);
+}
+
+void GridBinding::showSelection() {
+  QItemSelectionModel* selection = widget_->selectionModel();
+  if (!selection) return;
+  selection->clearSelection();
+  const int top = std::min(model_.Row(), model_.RowSel());
+  const int bottom = std::max(model_.Row(), model_.RowSel());
+  const int left = std::min(model_.Col(), model_.ColSel());
+  const int right = std::max(model_.Col(), model_.ColSel());
+  if (bottom < model_.FixedRows() || model_.Rows() <= model_.FixedRows()) return;
+  const QModelIndex topLeft = widget_->model()->index(tableRow(std::max(top, model_.FixedRows())), left);
+  const QModelIndex bottomRight = widget_->model()->index(tableRow(bottom), right);
+  selection->setCurrentIndex(widget_->model()->index(tableRow(std::max(model_.Row(), model_.FixedRows())), model_.Col()),
+                             QItemSelectionModel::NoUpdate);
+  selection->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::Select);
+}
+
+void GridBinding::reportSelection() {
+  const QList<QTableWidgetSelectionRange> ranges = widget_->selectedRanges();
+  const int currentRow = widget_->currentRow();
+  const int currentCol = widget_->currentColumn();
+  if (currentRow < 0 || currentCol < 0) return;
+  int rowSel = currentRow;
+  int colSel = currentCol;
+  if (!ranges.isEmpty()) {
+    // The selection's corner opposite the current cell.
+    const QTableWidgetSelectionRange& range = ranges.front();
+    rowSel = currentRow == range.topRow() ? range.bottomRow() : range.topRow();
+    colSel = currentCol == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+  }
+  const int fixed = model_.FixedRows();
+  model_.raiseUserSelection(currentRow + fixed, currentCol, rowSel + fixed, colSel);
+}
+
+}  // namespace strovia::qt

@@ -1,0 +1,47 @@
+#pragma once
+// The Qt view of a grid control: a QTableWidget that shows the grid's non-fixed rows, its header
+// row as the column headers and its column widths, and reports the user's selection and clicks.
+//
+// Model to widget: cells, rows, widths and the selection follow every change of the model (a
+// grid with Redraw off is brought up to date when Redraw returns). Widget to model: a mouse
+// button released over the cells or a header reports the selection (raiseUserSelection) and then
+// Click; a double click raises DblClick; a selection changed from the keyboard is reported
+// without a Click. A click on a column's header selects that column of every row, as the
+// system's grid does.
+
+#include "platform/controls/grid.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QTableWidget;
+
+namespace strovia::qt {
+
+class GridBinding : public QObject {
+ public:
+  GridBinding(controls::Grid& model, QTableWidget* widget);
+  ~GridBinding() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild();
+  void fillRow(int modelRow);
+  void insertRow(int modelRow);
+  void showSelection();
+  void placeWidget();
+  void reportSelection();
+  void fromUser(const char* event, const std::function<void()>& action);
+  int tableRow(int modelRow) const { return modelRow - model_.FixedRows(); }
+
+  controls::Grid& model_;
+  QPointer<QTableWidget> widget_;
+  controls::Observable::Subscription subscription_;
+  bool writing_ = false;  // the binding itself is changing the widget: no echo to the model
+  bool stale_ = false;    // changes held back while Redraw is off
+  bool alive_ = true;     // false once the model is destroyed
+};
+
+}  // namespace strovia::qt

@@ -1,0 +1,43 @@
+#pragma once
+// The Qt view of the restore window: its widgets at the designed places (twips), bound to the
+// frmRestore model; the result grid is a QTableWidget through GridBinding. The toolbar runs along
+// the top and the status bar along the bottom of the window.
+
+#include "platform/qt/binder.h"
+#include "platform/qt/grid_binding.h"
+#include "ui/frm_restore.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+
+namespace strovia::qt {
+
+class RestoreView : public QWidget {
+ public:
+  explicit RestoreView(ui::frmRestore& form, QWidget* parent = nullptr);
+  ~RestoreView() override;
+
+  Binder& binder() { return *binder_; }
+  QTableWidget* grid() const { return grid_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolBar* toolbar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  std::unique_ptr<Binder> binder_;
+  std::unique_ptr<GridBinding> gridBinding_;
+};
+
+// Makes every restore window that showRestoreWindow opens appear on screen (called by the Qt
+// start-up once the application object exists).
+void installRestoreView();
+
+}  // namespace strovia::qt
