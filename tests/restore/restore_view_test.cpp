@@ -6,6 +6,7 @@
 
 #include "support/qt/qt_application.h"
 #include "ui/qt/restore_view.h"
+#include "ui/qt/window_views.h"
 #include "ui/restore_window.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   archive("a.zip", {source("v/big.bin", std::string(1000, 'x')), source("v/small.bin", std::string(900, 'y')),
                     source("v/tiny.bin", std::string(25, 'z'))});
   ui::frmRestore& w = openWindowWithRoot();
-  qt::RestoreView view(w);
+  ui::RestoreView view(w);
   EXPECT_EQ(view.binder().unboundControls(), std::vector<std::string>{"FG3"});  // bound by its own binding
 
   bool masked = false;
@@ -74,18 +75,18 @@ TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   view.hide();
 }
 
-TEST_F(RestoreViewTest, TheInstalledViewMakerShowsEachOpenedWindow) {
-  qt::installRestoreView();
+TEST_F(RestoreViewTest, TheProgramsWindowViewsShowEachOpenedWindow) {
+  ui::QtWindowViews views;
   ui::plugRestoreWindow(*form);
   // The modal loop of a test closes the window as soon as it is up.
   bool shown = false;
   ScopedModalLoop loop([&](Window& window) {
-    shown = window.viewCount() == 1;
+    shown = window.viewCount() == 1 && views.viewCount() == 1;
     window.Unload();
   });
   form->openRestoreWindow();
-  ui::setRestoreViewMaker(nullptr);
   EXPECT_TRUE(shown);
+  EXPECT_EQ(views.viewCount(), 0u);  // gone with its window
 }
 
 }  // namespace

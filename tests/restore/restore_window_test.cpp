@@ -4,6 +4,7 @@
 #include "restore_fixture.h"
 
 #include "common/ini_file.h"
+#include "platform/window_views.h"
 #include "ui/restore_window.h"
 
 #include <gtest/gtest.h>
@@ -139,15 +140,14 @@ TEST_F(RestoreWindowTest, ResizingFollowsTheWindowAndSkipsImpossibleSizes) {
 TEST_F(RestoreWindowTest, TheMainWindowsRestoreButtonOpensAndUnloadsTheWindow) {
   ui::plugRestoreWindow(*form);
   int views = 0;
-  ui::setRestoreViewMaker([&](ui::frmRestore& w) -> std::shared_ptr<void> {
+  platform::setWindowViewFactory([&](Window& window) {
     ++views;
-    EXPECT_TRUE(w.isLoaded());
-    EXPECT_EQ(w.txtPathSearch.Text(), archives.string());
-    return nullptr;
+    EXPECT_NE(dynamic_cast<ui::frmRestore*>(&window), nullptr);
+    EXPECT_FALSE(window.isLoaded());  // the view comes before the loading
   });
   form->Load();
   form->tbTools.raiseButtonClick(form->tbTools.Buttons("Restore").Index());
-  ui::setRestoreViewMaker(nullptr);
+  platform::setWindowViewFactory(nullptr);
   EXPECT_EQ(views, 1);
   // Unloaded: the search values were written.
   clsINI ini;

@@ -1,7 +1,5 @@
 #include "ui/qt/restore_view.h"
 
-#include "ui/restore_window.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
@@ -16,18 +14,18 @@
 #include <QTableWidget>
 #include <QToolBar>
 
-namespace strovia::qt {
+namespace strovia::ui {
 
 using namespace controls;
 
-RestoreView::RestoreView(ui::frmRestore& form, QWidget* parent) : QWidget(parent) {
+RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
   toolbar_ = new QToolBar(this);
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   statusBar_ = new QStatusBar(this);
   grid_ = new QTableWidget(this);
 
-  binder_ = std::make_unique<Binder>(form, this);
-  Binder& b = *binder_;
+  binder_ = std::make_unique<qt::Binder>(form, this);
+  qt::Binder& b = *binder_;
   // Every control at its designed place; the frame first, so that its labels lie on top of it.
   const auto place = [&b](Control& control) { b.bindGeometry(control); };
   auto* frame = new QGroupBox(this);
@@ -75,7 +73,7 @@ RestoreView::RestoreView(ui::frmRestore& form, QWidget* parent) : QWidget(parent
   b.bind(form.ProgressBar3, progress);
   place(form.ProgressBar3);
 
-  gridBinding_ = std::make_unique<GridBinding>(form.FG3, grid_);
+  gridBinding_ = std::make_unique<qt::GridBinding>(form.FG3, grid_);
 }
 
 RestoreView::~RestoreView() {
@@ -91,10 +89,4 @@ void RestoreView::resizeEvent(QResizeEvent* event) {
   statusBar_->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
 
-void installRestoreView() {
-  ui::setRestoreViewMaker([](ui::frmRestore& form) -> std::shared_ptr<void> {
-    return std::shared_ptr<RestoreView>(new RestoreView(form), [](RestoreView* view) { delete view; });
-  });
-}
-
-}  // namespace strovia::qt
+}  // namespace strovia::ui

@@ -15,14 +15,14 @@ class QStatusBar;
 class QTableWidget;
 class QToolBar;
 
-namespace strovia::qt {
+namespace strovia::ui {
 
 class RestoreView : public QWidget {
  public:
-  explicit RestoreView(ui::frmRestore& form, QWidget* parent = nullptr);
+  explicit RestoreView(frmRestore& form, QWidget* parent = nullptr);
   ~RestoreView() override;
 
-  Binder& binder() { return *binder_; }
+  qt::Binder& binder() { return *binder_; }
   QTableWidget* grid() const { return grid_; }
 
  protected:
@@ -32,12 +32,8 @@ class RestoreView : public QWidget {
   QToolBar* toolbar_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QTableWidget* grid_ = nullptr;
-  std::unique_ptr<Binder> binder_;
-  std::unique_ptr<GridBinding> gridBinding_;
+  std::unique_ptr<qt::Binder> binder_;
+  std::unique_ptr<qt::GridBinding> gridBinding_;
 };
 
-// Makes every restore window that showRestoreWindow opens appear on screen (called by the Qt
-// start-up once the application object exists).
-void installRestoreView();
-
-}  // namespace strovia::qt
+}  // namespace strovia::ui

@@ -1,7 +1,9 @@
 #include "ui/qt/window_views.h"
 
 #include "platform/window_views.h"
+#include "ui/frm_restore.h"
 #include "ui/frm_splash.h"
+#include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ QtWindowViews::~QtWindowViews() {
 void QtWindowViews::createView(controls::Window& window) {
   if (auto* splash = dynamic_cast<frmSplash*>(&window)) {
     keep(window, std::make_shared<SplashView>(*splash));
+  } else if (auto* restore = dynamic_cast<frmRestore*>(&window)) {
+    keep(window, std::make_shared<RestoreView>(*restore));
   }
 }
 
