@@ -11,7 +11,6 @@
 #include "common/language.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
 #include "common/program_folder.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
@@ -330,10 +329,7 @@ void frmRestore::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   } else if (sameKey(key, "Tips")) {
     skipOnError([&] { platform::uiServices().openLinkOrFile(maker::kOnlineHelpPage); });
   } else if (sameKey(key, "Forum")) {
-    skipOnError([&] {
-      platform::uiServices().openLinkOrFile(std::string(maker::kForumPage) + "?show=subject&page=1&subject=" +
-                                            product::kProductNumber);
-    });
+    skipOnError([&] { platform::uiServices().openLinkOrFile(maker::forumPageOfProduct()); });
   } else if (sameKey(key, "About")) {
     skipOnError([&] { fMainForm().openAbout(); });
   }

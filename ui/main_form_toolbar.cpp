@@ -83,9 +83,7 @@ void MainForm::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   } else if (sameKey(key, "Online")) {
     skipOnError([&] { openPage(maker::kOnlineHelpPage); });
   } else if (sameKey(key, "Forum")) {
-    skipOnError([&] {
-      openPage(std::string(maker::kForumPage) + "?show=subject&page=1&subject=" + product::kProductNumber);
-    });
+    skipOnError([&] { openPage(maker::forumPageOfProduct()); });
   } else if (sameKey(key, "About")) {
     skipOnError([&] { openAbout(); });
   }
