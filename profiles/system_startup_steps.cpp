@@ -19,6 +19,7 @@
 #include "platform/event_pump.h"
 #include "platform/instance_lock.h"
 #include "platform/window_views.h"
+#include "profiles/profile_store.h"
 #include "profiles/program_values.h"
 #include "ui/frm_splash.h"
 #include "ui/main_form.h"
@@ -48,6 +49,7 @@ void plugMainFormOperations(ui::MainForm& form) {
   // every file from the user's archive-state store.
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
   engine::installArchiveStateStore();
+  profiles::connectProfileStore(form);
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;
