@@ -23,6 +23,7 @@
 #include "profiles/program_values.h"
 #include "ui/frm_splash.h"
 #include "ui/main_form.h"
+#include "ui/restore_window.h"
 
 namespace strovia::startup {
 namespace {
@@ -50,6 +51,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
   engine::installArchiveStateStore();
   profiles::connectProfileStore(form);
+  // The restore window, from the toolbar's "Restore".
+  ui::plugRestoreWindow(form);
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;
