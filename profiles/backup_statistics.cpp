@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "common/date_text.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
@@ -60,6 +61,7 @@ std::string shownText(const Statistic& statistic, const std::string& stored) {
     case StatKind::Whole:
       return std::to_string(textToLong(stored));
     case StatKind::Date:
+      if (!parseDateText(stored)) throw Error(kErrTypeMismatch, "Type mismatch");
       return stored;
     case StatKind::Average:
       // The first run's seconds stay a whole number; later averages carry two decimals.

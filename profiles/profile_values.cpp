@@ -1,9 +1,9 @@
 #include "profiles/profile_values.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "common/date_text.h"
 #include "common/error.h"
 #include "common/number_text.h"
 #include "platform/clock.h"
@@ -31,22 +31,17 @@ std::int16_t& indexVariable(const ProfileKey& key) {
   return g_CDDeviceIndex;
 }
 
-int digits(std::string_view text, std::size_t from, std::size_t count) {
-  int value = 0;
-  const char* first = text.data() + from;
-  const auto [end, error] = std::from_chars(first, first + count, value);
-  if (error != std::errc() || end != first + count) typeMismatch();
-  return value;
-}
-
 }  // namespace
 
-std::chrono::year_month_day today() {
-  const std::tm local = platform::localTime(platform::clock().wallNow());
+// The local calendar day of an instant.
+std::chrono::year_month_day localDate(std::chrono::system_clock::time_point instant) {
+  const std::tm local = platform::localTime(instant);
   return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
                                      std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
+
+std::chrono::year_month_day today() { return localDate(platform::clock().wallNow()); }
 
 std::string dateText(std::chrono::year_month_day date) {
   char text[16];
@@ -55,15 +50,10 @@ std::string dateText(std::chrono::year_month_day date) {
   return text;
 }
 
-std::chrono::year_month_day parseDateText(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') typeMismatch();
-  const std::chrono::year_month_day date{std::chrono::year{digits(text, 0, 4)},
-                                         std::chrono::month{static_cast<unsigned>(digits(text, 5, 2))},
-                                         std::chrono::day{static_cast<unsigned>(digits(text, 8, 2))}};
-  if (!date.ok()) typeMismatch();
-  return date;
+std::chrono::year_month_day pickerDate(std::string_view text) {
+  const auto instant = parseDateText(text);
+  if (!instant) typeMismatch();
+  return localDate(*instant);
 }
 
 std::string storedValue(const ProfileKey& key, const Window& form) {
@@ -106,7 +96,7 @@ void applyValue(const ProfileKey& key, Window& form, const std::string& text) {
       controlOf<Slider>(key, form).setValue(textToLong(text));
       return;
     case KeyKind::Date:
-      controlOf<DatePicker>(key, form).setValue(parseDateText(text));
+      controlOf<DatePicker>(key, form).setValue(pickerDate(text));
       return;
   }
 }

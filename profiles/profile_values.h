@@ -16,11 +16,12 @@ namespace strovia::profiles {
 
 // Today's local date on the program's clock.
 std::chrono::year_month_day today();
-// A date as stored: "yyyy-mm-dd", whatever the user's locale.
+// A date picker's date as stored: "yyyy-mm-dd", whatever the user's locale.
 std::string dateText(std::chrono::year_month_day date);
-// The date of a stored text ("yyyy-mm-dd", blanks around it ignored). Throws strovia::Error 13
-// "Type mismatch" for any other text and for a day the calendar does not have.
-std::chrono::year_month_day parseDateText(std::string_view text);
+// The date of a stored text in the program's date form (common/date_text.h; a time after the date
+// is allowed and dropped). Throws strovia::Error 13 "Type mismatch" for any other text and for a
+// day the calendar does not have.
+std::chrono::year_month_day pickerDate(std::string_view text);
 
 // The stored text of the key's control in `form`.
 std::string storedValue(const ProfileKey& key, const controls::Window& form);

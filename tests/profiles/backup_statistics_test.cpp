@@ -115,12 +115,15 @@ TEST_F(Statistics, StatisticsNeverReadAreNotWrittenOver) {
   EXPECT_EQ(stored("lblNumberOfBackups"), "<missing>");
 }
 
-TEST_F(Statistics, AStoredValueThatIsNoNumberIsReportedOnceAndShowsItsDefault) {
-  writeProfile("Stats", "[Statistic]\r\nlblTotalSizeOfArchives=lots\r\nlblNumberOfBackups=3\r\n");
+TEST_F(Statistics, AStoredValueNotOfItsKindIsReportedOnceAndShowsItsDefault) {
+  writeProfile(
+      "Stats",
+      "[Statistic]\r\nlblTotalSizeOfArchives=lots\r\nlblNumberOfBackups=3\r\nlblLastBackupDate=07.03.2025\r\n");
   A_Strovia_Sub::read_Backup_Statistic();
   EXPECT_EQ(form->lblTotalSizeOfArchives.Caption(), "0");
   EXPECT_EQ(form->lblNumberOfBackups.Caption(), "3");
-  EXPECT_EQ(reportsOf("read_Backup_Statistic of Modul A_Strovia_Sub"), 1);
+  EXPECT_EQ(form->lblLastBackupDate.Caption(), "1900-01-01");
+  EXPECT_EQ(reportsOf("read_Backup_Statistic of Modul A_Strovia_Sub"), 2);
   finishRun("1.5", "1", "10", "2025-01-01 00:00:00");  // the next run counts on from there
   EXPECT_EQ(form->lblTotalSizeOfArchives.Caption(), "1.5");
   EXPECT_EQ(form->lblNumberOfBackups.Caption(), "4");

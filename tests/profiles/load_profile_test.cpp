@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "profile_store_fixture.h"
 #include "engine/folder_selection.h"
+#include "profile_store_fixture.h"
 #include "profiles/mask_tables.h"
 
 namespace {
@@ -121,8 +121,8 @@ TEST_F(LoadProfile, TheFolderTreeTakesTheProfilesCheckMarksLast) {
     strovia::engine::Load_fldrView_Settings();
   };
   const auto data = strovia::test::makeTempDir("ticked");
-  writeProfile("Tree", "[Settings]\r\noptWaitAfter3=-1\r\noptWaitAfter4=0\r\n[SourceFoldersFiles]\r\n" +
-                           data.string() + "=2\r\n");
+  writeProfile("Tree", "[Settings]\r\noptWaitAfter3=-1\r\noptWaitAfter4=0\r\n[SourceFoldersFiles]\r\n" + data.string() +
+                           "=2\r\n");
   loadProfile("Tree");
   EXPECT_TRUE(form->fldrView.SelectPath(data.string()));
   EXPECT_EQ(form->fldrView.SelectedNode()->CheckState(), 2);
