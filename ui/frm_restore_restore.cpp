@@ -89,6 +89,7 @@ void frmRestore::cmdRestore_Click() {
     const ResultSource* source = nullptr;
     std::string target;
     if (!step(72, [&] {
+          if (root.empty()) throw Error(76, "Path not found: no place to restore to is chosen");
           source = &resultOfRow(row);
           target = QVZ_File_Dir::sFixDirString(root) + source->memberName;
         }))

@@ -179,6 +179,30 @@ TEST_F(RestoreTest, CraftedMemberNamesNeverLeaveTheRoot) {
   EXPECT_EQ(reportsOf("cmdRestore_Click of Formular frmRestore"), 3);
 }
 
+TEST_F(RestoreTest, TheRootPutsEachFileBackToItsOriginalPlace) {
+  const fs::path file = source("original/place/a.txt", "archived");
+  archive("a.zip", {file});
+  fs::remove_all(sources / "original");
+  ui::frmRestore& w = openWindow();
+  ASSERT_EQ(w.Drive1.Text(), "/");
+  search(w, "a.txt");
+  restoreRows(w, 1, 1, platform::vbNo);
+  EXPECT_EQ(readFile(file), "archived");
+  EXPECT_EQ(finalMessage(), "text 187");
+}
+
+TEST_F(RestoreTest, NoChosenPlaceRestoresNothing) {
+  const fs::path a = source("n/a.txt", "A");
+  archive("a.zip", {a});
+  ui::frmRestore& w = openWindowWithRoot();
+  search(w, "a.txt");
+  w.Drive1.Clear();
+  restoreRows(w, 1, 1, platform::vbYes);
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?", "There was a problem restoring a.txt",
+                                                    "text 185"}));
+  EXPECT_FALSE(fs::exists(restored(memberOf(a))));
+}
+
 TEST_F(RestoreTest, NothingHappensBeforeASearch) {
   ui::frmRestore& w = openWindowWithRoot();
   w.cmdRestore_Click();
