@@ -19,6 +19,7 @@
 #include "profiles/profile_values.h"
 #include "profiles/program_settings.h"
 #include "profiles/program_values.h"
+#include "ui/handler_steps.h"
 #include "ui/main_form.h"
 
 std::int16_t g_CDDeviceIndex = 0;
@@ -33,11 +34,7 @@ constexpr const char* kSettings = "Settings";
 // Runs one step; a failure is reported under its number and loading goes on.
 template <class Statement>
 void step(long number, Statement&& statement) {
-  try {
-    statement();
-  } catch (...) {
-    reportCurrentException(kPlace, number);
-  }
+  ui::logOnError(kPlace, number, std::forward<Statement>(statement));
 }
 
 // Clears a handler while it lives and puts it back afterwards, so that values can be set without

@@ -24,6 +24,7 @@
 #include "profiles/profile_paths.h"
 #include "profiles/program_settings.h"
 #include "profiles/program_values.h"
+#include "ui/handler_steps.h"
 #include "ui/main_form.h"
 
 namespace strovia::profiles {
@@ -119,15 +120,10 @@ class SettingsLoader {
   // loading goes on with the next step, so the window always leaves its busy state.
   template <class Statement>
   void step(long number, Statement&& statement) {
+    if (ui::logOnError(kPlace, number, std::forward<Statement>(statement))) return;
     try {
-      statement();
+      QVZ_ErrorLog::WriteErrorDetails(lastListed_, form_.cmbProfiles.ListCount());
     } catch (...) {
-      reportCurrentException(kPlace, number);
-      try {
-        int count = form_.cmbProfiles.ListCount();
-        QVZ_ErrorLog::WriteErrorDetails(lastListed_, count);
-      } catch (...) {
-      }
     }
   }
 

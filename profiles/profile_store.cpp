@@ -4,41 +4,34 @@
 #include "platform/controls/controls.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/backup_statistics.h"
+#include "ui/handler_steps.h"
 #include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {
 
-// Runs one step of a handler; a failure is reported and the handler goes on with the next step.
-template <class Statement>
-void step(const char* place, long number, Statement&& statement) {
-  try {
-    statement();
-  } catch (...) {
-    reportCurrentException(place, number);
-  }
-}
+using ui::logOnError;
 
 // Leaving a mask box saves the profile and parses the box again.
 void maskBoxLostFocus(const char* place, void (*parse)()) {
-  step(place, 10, [] { A_Strovia_Sub::Save_Settings(); });
-  step(place, 20, parse);
+  logOnError(place, 10, [] { A_Strovia_Sub::Save_Settings(); });
+  logOnError(place, 20, parse);
 }
 
 }  // namespace
 
 void cmbProfiles_GotFocus(ui::MainForm&) {
-  step("cmbProfiles_GotFocus of Formular frmMain_Strovia", 20, [] { A_Strovia_Sub::Save_Settings(); });
+  logOnError("cmbProfiles_GotFocus of Formular frmMain_Strovia", 20, [] { A_Strovia_Sub::Save_Settings(); });
 }
 
 void cmbProfiles_Click(ui::MainForm& form) {
   const char* place = "cmbProfiles_click of Formular frmMain_Strovia";
   int pointer = controls::vbDefault;
-  step(place, 30, [&] { pointer = form.MousePointer(); });
-  step(place, 40, [&] { form.setMousePointer(controls::vbHourglass); });
-  step(place, 90, [] { A_Strovia_Sub::Load_Settings(); });
-  step(place, 100, [&] { form.txtProfile.setText(form.cmbProfiles.Text()); });
-  step(place, 110, [&] { form.setMousePointer(pointer); });
+  logOnError(place, 30, [&] { pointer = form.MousePointer(); });
+  logOnError(place, 40, [&] { form.setMousePointer(controls::vbHourglass); });
+  logOnError(place, 90, [] { A_Strovia_Sub::Load_Settings(); });
+  logOnError(place, 100, [&] { form.txtProfile.setText(form.cmbProfiles.Text()); });
+  logOnError(place, 110, [&] { form.setMousePointer(pointer); });
 }
 
 void connectProfileStore(ui::MainForm& form) {

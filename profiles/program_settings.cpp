@@ -14,6 +14,7 @@
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
 #include "profiles/program_values.h"
+#include "ui/handler_steps.h"
 #include "ui/main_form.h"
 
 namespace strovia::profiles {
@@ -81,13 +82,7 @@ void Save_Settings() {
   using namespace strovia::profiles;
   strovia::ui::MainForm* form = nullptr;
   std::optional<clsINI::FileEdit> edit;
-  const auto step = [](long number, auto&& statement) {
-    try {
-      statement();
-    } catch (...) {
-      strovia::reportCurrentException(kPlace, number);
-    }
-  };
+  const auto step = [](long number, auto&& statement) { strovia::ui::logOnError(kPlace, number, statement); };
   step(20, [&] {
     form = &fMainForm();
     g_ProfilesDir = profilesFolder();

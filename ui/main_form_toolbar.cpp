@@ -16,6 +16,7 @@
 #include "common/waits.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
+#include "profiles/profile_name.h"
 #include "profiles/program_values.h"
 #include "ui/handler_steps.h"
 #include "ui/main_form.h"
@@ -37,10 +38,11 @@ bool sameKey(std::string_view a, std::string_view b) {
   return lowerAscii(a) == lowerAscii(b);
 }
 
-// A profile name that the "save as" prompt refuses: blank, or holding a character that no file
-// name may hold (a blank inside the name passes here; saving refuses it later).
+// A profile name that the "save as" prompt refuses: blank, holding a character that no file
+// name may hold (a blank inside the name passes here; saving refuses it later), or one that the
+// program's profile-name check refuses (it would leave the profile folder).
 bool refusedProfileName(const std::string& name) {
-  if (trimBlanks(name).empty()) return true;
+  if (trimBlanks(name).empty() || !isValidProfileName(name)) return true;
   return name.find_first_of("\\/:?*<>|\"") != std::string::npos;
 }
 

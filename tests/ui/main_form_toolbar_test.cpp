@@ -134,6 +134,7 @@ TEST_F(ToolbarTest, SaveAsHandsAcceptedNamesOnAndRefusesTheOthers) {
       {"Work", true},      {"My Profile", true},  // a blank between words is for saving to refuse
       {"", false},         {"   ", false},       {"a/b", false}, {"a\\b", false}, {"C:x", false},
       {"what?", false},    {"a*", false},        {"<a>", false}, {"a|b", false}, {"say \"hi\"", false},
+      {"..", false},       {"tab\there", false},  // the program's profile-name check
   };
   form->cmdSaveProfile = record("save profile");
   form->cmbProfiles.setText("Current");
