@@ -136,14 +136,15 @@ void frmRestore::layOut() {
     Label* label;
     int left;
     int top;
+    int width;
   } frameLabels[] = {
-      {&lblSearchedText, 120, 240}, {&lblSearchedFiles, 975, 240}, {&lblSearchedIn, 1575, 240},
-      {&lblSearchedArchives, 2175, 240}, {&lblSearchedArchivesText, 2670, 240}, {&lblFoundText, 120, 465},
-      {&lblFoundFiles, 975, 465}, {&lblFoundIn, 1575, 465}, {&lblFoundArchives, 2175, 465},
-      {&lblFoundArchivesText, 2670, 465},
+      {&lblSearchedText, 120, 240, 855},  {&lblSearchedFiles, 975, 240, 600},  {&lblSearchedIn, 1575, 240, 600},
+      {&lblSearchedArchives, 2175, 240, 495}, {&lblSearchedArchivesText, 2670, 240, 675},
+      {&lblFoundText, 120, 465, 855},     {&lblFoundFiles, 975, 465, 600},     {&lblFoundIn, 1575, 465, 600},
+      {&lblFoundArchives, 2175, 465, 495},    {&lblFoundArchivesText, 2670, 465, 675},
   };
   for (const auto& placed : frameLabels)
-    placed.label->setGeometry(frameLeft + placed.left, frameTop + placed.top, 600, 195);
+    placed.label->setGeometry(frameLeft + placed.left, frameTop + placed.top, placed.width, 195);
   ProgressBar3.setGeometry(240, 3510, 8805, 135);
   FG3.setGeometry(240, 3660, 8805, 3900);
 }

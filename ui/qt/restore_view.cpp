@@ -34,9 +34,16 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
 
   b.bind(form.tbTools, toolbar_);
   b.bind(form.sbStatusBar, statusBar_);
+  // Texts are never cut: a label or check box narrower than its text in this desktop's font grows
+  // to the right (the designed widths were measured in another font).
+  const auto fitText = [](QWidget* widget) {
+    if (widget->width() < widget->sizeHint().width()) widget->resize(widget->sizeHint().width(), widget->height());
+  };
   const auto label = [&](Label& control) {
-    b.bind(control, new QLabel(this));
+    auto* widget = new QLabel(this);
+    b.bind(control, widget);
     place(control);
+    fitText(widget);
   };
   for (Label* control : {&form.Label20, &form.Label21, &form.lbl1, &form.Label1, &form.Label26, &form.lblSearchedText,
                          &form.lblSearchedFiles, &form.lblSearchedIn, &form.lblSearchedArchives,
@@ -56,8 +63,10 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
   place(form.List3);
   b.bind(form.txtFileSearch, new QLineEdit(this));
   place(form.txtFileSearch);
-  b.bind(form.chkCaseSensitive, new QCheckBox(this));
+  auto* caseBox = new QCheckBox(this);
+  b.bind(form.chkCaseSensitive, caseBox);
   place(form.chkCaseSensitive);
+  fitText(caseBox);
   b.bind(form.txtEncryptPassword, new QLineEdit(this));
   place(form.txtEncryptPassword);
   auto* icon = new QLabel(this);
