@@ -294,9 +294,15 @@ void Load_fldrView_Settings() {
   }
 }
 
-void connectFolderTree(platform::FolderView& fldrView) {
-  fldrView.NodeChecked = [](FolderNode& node) { fldrView_NodeChecked(node); };
-  fldrView.OnAfterNodeAdd = [](FolderNode& node) { fldrView_OnAfterNodeAdd(node); };
+void connectFolderTree(ui::MainForm& form) {
+  form.fldrView.NodeChecked = [](FolderNode& node) { fldrView_NodeChecked(node); };
+  form.fldrView.OnAfterNodeAdd = [](FolderNode& node) { fldrView_OnAfterNodeAdd(node); };
+  if (!form.chkHiddenFolders.Click) {
+    form.chkHiddenFolders.Click = [&form] {
+      form.fldrView.setShowHiddenFolders(form.chkHiddenFolders.Value() == 1);
+    };
+  }
+  form.fldrView.setShowHiddenFolders(form.chkHiddenFolders.Value() == 1);
 }
 
 }  // namespace strovia::engine

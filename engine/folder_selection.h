@@ -12,6 +12,10 @@
 
 #include <string>
 
+namespace strovia::ui {
+class MainForm;
+}
+
 namespace strovia::engine {
 
 // Walks `node` and its siblings: a ticked folder goes through AddSub, a ticked file is listed as it
@@ -45,7 +49,8 @@ void Save_fldrView_Settings();
 // the tree cannot reach (a deleted folder, an unmounted disk) ticks nothing and keeps its key.
 void Load_fldrView_Settings();
 
-// Connects fldrView's events to the procedures above.
-void connectFolderTree(platform::FolderView& fldrView);
+// Connects fldrView's events to the procedures above, and, unless the window has a handler of its
+// own for it, "Include hidden files & folders" (chkHiddenFolders) to the tree's hidden folders.
+void connectFolderTree(ui::MainForm& form);
 
 }  // namespace strovia::engine

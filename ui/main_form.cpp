@@ -286,7 +286,7 @@ void MainForm::wireHandlers() {
   TimerRT.Tick = [this] { RefreshList(); };
   optBuMode.on(&OptionButton::Click, [this](int index) { optBuMode_Click(index); });
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
-  engine::connectFolderTree(fldrView);
+  engine::connectFolderTree(*this);
 }
 
 }  // namespace strovia::ui

@@ -211,3 +211,18 @@ TEST_F(FolderSelectionTest, RestoringMarksLeavesTheBoxOfTheFolderThePersonSelect
 
 }  // namespace
 }  // namespace strovia::engine
+
+namespace strovia::engine {
+namespace {
+
+TEST_F(FolderSelectionTest, IncludeHiddenFilesAndFoldersShowsThemInTheTree) {
+  fs::create_directories(home / ".config/app");
+  form->chkHiddenFolders.setValue(0);
+  EXPECT_EQ(node("")->FirstChild(), nullptr);
+  form->chkHiddenFolders.setValue(1);
+  ASSERT_NE(node("")->FirstChild(), nullptr);
+  EXPECT_EQ(node("")->FirstChild()->DisplayName(), ".config");
+}
+
+}  // namespace
+}  // namespace strovia::engine
