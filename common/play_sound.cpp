@@ -1,5 +1,8 @@
 #include "common/play_sound.h"
 
+#include "common/error_log.h"
+#include "common/text.h"
+#include "platform/event_sounds.h"
 #include "profiles/program_values.h"
 
 namespace QVZ_PlaySound {
@@ -11,4 +14,34 @@ bool HasSound() {
 
 void Ini_TTS() {}
 
+std::string themeEventOf(const std::string& schemeEvent) {
+  const std::string name = strovia::lowerAscii(schemeEvent);
+  if (name == "close") return "complete";
+  return name;
+}
+
+void PlaySoundOnce(const std::string& SoundName, bool IsEvent) {
+  try {
+    if (IsEvent && SoundName.find('.') == std::string::npos) {
+      strovia::platform::eventSounds().play(themeEventOf(SoundName));
+    } else {
+      strovia::platform::eventSounds().play(SoundName);
+    }
+  } catch (...) {
+    strovia::reportCurrentException("PlaySoundOnce of Modul QVZ_PlaySound", 1);
+  }
+}
+
 }  // namespace QVZ_PlaySound
+
+namespace strovia {
+
+void Beep() {
+  try {
+    platform::eventSounds().beep();
+  } catch (...) {
+    // A beep that cannot sound is not worth a report.
+  }
+}
+
+}  // namespace strovia

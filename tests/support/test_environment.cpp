@@ -1,5 +1,8 @@
 #include "support/test_environment.h"
 
+#include "platform/event_sounds.h"
+#include "platform/session_end.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,11 +48,21 @@ class SandboxEnvironment : public ::testing::Environment {
     fs::create_directories(g_sandbox / "app/Common/language");
     fs::create_directories(g_sandbox / "app/temp");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // No test ever ends the real session or makes a sound; tests that look at the requests
+    // install their own fakes over these.
+    platform::setSessionControl(&sessionControl_);
+    platform::setEventSounds(&sounds_);
   }
   void TearDown() override {
     std::error_code ec;
     if (!std::getenv("STROVIA_KEEP_SANDBOX")) fs::remove_all(g_sandbox, ec);
+    platform::setSessionControl(nullptr);
+    platform::setEventSounds(nullptr);
   }
+
+ private:
+  platform::FakeSessionControl sessionControl_;
+  platform::FakeEventSounds sounds_;
 };
 
 const auto* const g_registered = ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);

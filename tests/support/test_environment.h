@@ -1,6 +1,8 @@
 #pragma once
 // Every test process runs in a sandbox: STROVIA_HOME, HOME and the XDG folders point to a fresh
-// temporary folder, so no test ever reads or writes the user's real files.
+// temporary folder, so no test ever reads or writes the user's real files; fakes stand in for
+// ending the session and for sounds (platform/session_end.h, platform/event_sounds.h), so no test
+// ever powers the computer off or makes a noise.
 
 #include <filesystem>
 #include <string>
