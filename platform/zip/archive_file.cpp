@@ -76,17 +76,6 @@ void ArchiveFile::readExactly(std::uint64_t offset, void* buffer, std::size_t le
   }
 }
 
-std::size_t ArchiveFile::readSome(std::uint64_t offset, void* buffer, std::size_t length) const {
-  for (;;) {
-    if (int fault = fileio::injectedFault(fileio::Operation::Read)) {
-      fail(ZipErrc::ArchiveReadError, "Cannot read member data of", fault);
-    }
-    ssize_t n = ::pread(fd_, buffer, length, static_cast<off_t>(offset));
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) fail(ZipErrc::ArchiveReadError, "Cannot read member data of", errno);
-  }
-}
-
 void ArchiveFile::writeAll(std::uint64_t offset, const void* data, std::size_t length) {
   const auto* in = static_cast<const unsigned char*>(data);
   std::size_t done = 0;

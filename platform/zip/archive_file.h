@@ -31,8 +31,6 @@ class ArchiveFile {
 
   // Reads exactly `length` bytes at `offset`; `what` names the record for the error text.
   void readExactly(std::uint64_t offset, void* buffer, std::size_t length, const char* what) const;
-  // Reads up to `length` bytes at `offset`; returns how many (0 at the end of the file).
-  std::size_t readSome(std::uint64_t offset, void* buffer, std::size_t length) const;
   // Writes all `length` bytes at `offset`.
   void writeAll(std::uint64_t offset, const void* data, std::size_t length);
   void truncate(std::uint64_t length);

@@ -156,8 +156,10 @@ void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t data
     throw ZipError(ZipErrc::SizeMismatch, "The data of the member " + entry.name + " runs past its declared size of " +
                                               std::to_string(entry.uncompressedSize) + " bytes");
   };
+  // Buffers no larger than the member needs: a restore of many small files allocates little.
   std::vector<unsigned char> input(static_cast<std::size_t>(std::min<std::uint64_t>(kInputBlock, entry.compressedSize)));
-  std::vector<unsigned char> output(kOutputBlock);
+  std::vector<unsigned char> output(
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.uncompressedSize + 1, 4096, kOutputBlock)));
   uLong crc = crc32_z(0, nullptr, 0);
   std::uint64_t produced = 0;
   std::uint64_t readAt = dataStart;

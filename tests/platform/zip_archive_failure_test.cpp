@@ -18,21 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using strovia::platform::ZipArchive;
 using strovia::platform::ZipErrc;
-using strovia::platform::ZipError;
 using strovia::fileio::Operation;
 using strovia::test::FailingIo;
 using namespace strovia::test;
 using namespace strovia::test::zip;
-
-template <typename Call>
-std::optional<ZipErrc> errorOf(Call&& call) {
-  try {
-    call();
-  } catch (const ZipError& e) {
-    return e.code();
-  }
-  return std::nullopt;
-}
 
 class ZipFailureTest : public ::testing::Test {
  protected:

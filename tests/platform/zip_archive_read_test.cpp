@@ -17,19 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using strovia::platform::ZipArchive;
 using strovia::platform::ZipErrc;
-using strovia::platform::ZipError;
 using namespace strovia::test;
 using namespace strovia::test::zip;
-
-template <typename Call>
-std::optional<ZipErrc> errorOf(Call&& call) {
-  try {
-    call();
-  } catch (const ZipError& e) {
-    return e.code();
-  }
-  return std::nullopt;
-}
 
 class ZipReadTest : public ::testing::Test {
  protected:

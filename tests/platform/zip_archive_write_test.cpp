@@ -22,20 +22,6 @@ using namespace strovia::test::zip;
 
 constexpr const char* kComment = "Archiv created with qvz Strovia XP 3.0";
 
-// Runs `call` and returns the error code it raised (a test failure when it raised nothing).
-template <typename Call>
-ZipErrc errorOf(Call&& call) {
-  try {
-    call();
-  } catch (const ZipError& e) {
-    EXPECT_EQ(e.number(), static_cast<long>(e.code()));
-    EXPECT_FALSE(std::string(e.what()).empty());
-    return e.code();
-  }
-  ADD_FAILURE() << "no ZipError raised";
-  return ZipErrc::NoArchiveOpen;
-}
-
 class ZipWriteTest : public ::testing::Test {
  protected:
   fs::path root = makeTempDir("zipw");

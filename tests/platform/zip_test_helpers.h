@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ inline void PrintTo(ZipErrc code, std::ostream* out) { *out << "ZipErrc " << sta
 namespace strovia::test::zip {
 
 namespace fs = std::filesystem;
+
+// Runs `call` and gives the code of the ZipError it raised, nothing when it raised none.
+template <typename Call>
+std::optional<platform::ZipErrc> errorOf(Call&& call) {
+  try {
+    call();
+  } catch (const platform::ZipError& e) {
+    return e.code();
+  }
+  return std::nullopt;
+}
 
 // Writes `bytes` to `path` and sets its modification time to the given local date and time.
 void writeFileDated(const fs::path& path, const std::string& bytes, int year, int month, int day, int hour,
