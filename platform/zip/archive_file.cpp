@@ -18,7 +18,12 @@ std::string systemErrorText(int error) {
 
 ArchiveFile::ArchiveFile(const std::string& path, Mode mode) : path_(path) {
   if (mode == Mode::CreateNew) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // An old file or link of that name goes first and the new file is created exclusively, so a
+    // link planted there is never followed. Mode 0600: an archive holds backup data.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      fail(ZipErrc::CannotCreateArchive, "Cannot replace the old file at", errno);
+    }
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) fail(ZipErrc::CannotCreateArchive, "Cannot create the archive", errno);
     writable_ = true;
   } else {

@@ -94,11 +94,24 @@ Descriptor openChildFolder(const Descriptor& parent, const std::string& part, co
   targetError("Cannot create the folder", shownPath, ENOENT);
 }
 
+// The process's umask, read without changing it (umask() can only be read by setting it, which
+// would race with other threads creating files).
+mode_t processUmask() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return 022;
+  char line[256];
+  unsigned value = 022;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "Umask: %o", &value) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<mode_t>(value & 0777);
+}
+
 // The mode of the extracted file: the stored rwx bits of a member made on Unix, else the usual
 // mode for new files (read-only when the DOS read-only bit is set).
 mode_t fileMode(const Entry& entry) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
+  mode_t mask = processUmask();
   if ((entry.versionMadeBy >> 8) == 3) {
     mode_t stored = static_cast<mode_t>(entry.externalAttributes >> 16);
     if ((stored & S_IFMT) == S_IFREG && (stored & 0777) != 0) return stored & 0777;

@@ -265,6 +265,17 @@ TEST_F(ZipWriteTest, CreateMakesAnEmptyArchiveAndReplacesAnOldFile) {
   EXPECT_EQ(zip.Files.Count(), 1);
   zip.Close();
   EXPECT_TRUE(unzipTestPasses(archive));
+
+  // A link planted at the path is replaced, not followed; the new archive is the owner's alone.
+  fs::path victim = root / "victim.txt";
+  writeFile(victim, "someone's file");
+  fs::remove(archive);
+  fs::create_symlink(victim, archive);
+  zip.Create(archive.string());
+  zip.Close();
+  EXPECT_EQ(readFile(victim), "someone's file");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(archive)));
+  EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ZipWriteTest, MemberNamesComeFromTheAbsolutePath) {
