@@ -18,6 +18,7 @@ namespace strovia::engine {
 namespace {
 
 constexpr long kErrDatabaseBase = 3000;
+constexpr int kBatchSize = 500;
 
 std::int64_t nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
@@ -112,7 +113,20 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
   }
 }
 
-ArchiveStateStore::~ArchiveStateStore() { sqlite3_close(db_); }
+ArchiveStateStore::~ArchiveStateStore() {
+  try {
+    flushPending();
+  } catch (...) {
+    // Lost pending clears only mean that those files are taken again.
+  }
+  sqlite3_close(db_);
+}
+
+void ArchiveStateStore::flushPending() {
+  if (batched_ == 0) return;
+  batched_ = 0;
+  execute("COMMIT");
+}
 
 void ArchiveStateStore::fail(int code) const {
   throw Error(kErrDatabaseBase + code, std::string("archive-state store: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
@@ -142,6 +156,9 @@ bool ArchiveStateStore::archiveBitSet(const std::string& path) {
 
 void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
                                            const FileIdentity& identity) {
+  // Pending clears are written in batches: one transaction per file would cost a write per file.
+  if (batched_ == 0) execute("BEGIN");
+  ++batched_;
   Statement insert(*this,
                    "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns)"
                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -153,6 +170,7 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
       .bind(6, identity.modifiedNs)
       .bind(7, identity.changedNs);
   insert.step();
+  if (batched_ >= kBatchSize) flushPending();
 }
 
 void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path) {
@@ -160,6 +178,7 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
 }
 
 int ArchiveStateStore::commitPart(const std::string& partId) {
+  flushPending();
   execute("BEGIN IMMEDIATE");
   try {
     Statement copy(*this,
@@ -180,6 +199,7 @@ int ArchiveStateStore::commitPart(const std::string& partId) {
 }
 
 int ArchiveStateStore::discardPart(const std::string& partId) {
+  flushPending();
   Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
   remove.bind(1, partId);
   remove.step();
@@ -187,11 +207,13 @@ int ArchiveStateStore::discardPart(const std::string& partId) {
 }
 
 int ArchiveStateStore::discardAllPending() {
+  flushPending();
   execute("DELETE FROM pending");
   return sqlite3_changes(db_);
 }
 
 int ArchiveStateStore::pendingCount(const std::string& partId) {
+  flushPending();
   Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1");
   count.bind(1, partId);
   return count.step() ? static_cast<int>(count.column(0)) : 0;

@@ -75,10 +75,13 @@ class ArchiveStateStore {
  private:
   class Statement;
   void execute(const char* sql);
+  // Ends the open batch of pending clears.
+  void flushPending();
   [[noreturn]] void fail(int code) const;
 
   std::string file_;
   sqlite3* db_ = nullptr;
+  int batched_ = 0;  // pending clears written since the batch's BEGIN
 };
 
 // The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on
