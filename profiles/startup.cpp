@@ -4,6 +4,7 @@
 #include "common/error_log.h"
 #include "common/help.h"
 #include "common/language.h"
+#include "common/number_text.h"
 #include "common/product.h"
 #include "common/text.h"
 #include "platform/ui_services.h"
@@ -31,13 +32,13 @@ void step(Statement&& statement) {
   }
 }
 
-// The stored "ProfileIndex" as a whole number.
+// The stored "ProfileIndex" as a whole number; a fraction ("1.5") is no position.
 int wholeNumber(const std::string& stored) {
   const std::string text = trimBlanks(stored);
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) throw Error(6, "Overflow");
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) throw Error(13, "Type mismatch");
+  if (error == std::errc::result_out_of_range) throw Error(kErrOverflow, "Overflow");
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) throw Error(kErrTypeMismatch, "Type mismatch");
   return value;
 }
 

@@ -2,15 +2,14 @@
 
 #include "common/error.h"
 #include "common/error_log.h"
+#include "common/number_text.h"
 #include "common/product.h"
 #include "common/registry.h"
 #include "common/system_info.h"
-#include "common/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "profiles/program_values.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -33,16 +32,9 @@ void step(long number, Step&& body) {
   }
 }
 
-// The stored counter as a 32-bit whole number (a text that reads as one counts too).
+// The stored counter as a 32-bit whole number (a text that reads as a number counts too).
 long long counterValue(const RegValue& stored) {
-  if (stored.isNumber()) return stored.number();
-  const std::string text = trimBlanks(stored.toText());
-  if (text.empty()) return 0;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) throw Error(6, "Overflow");
-  if (error != std::errc() || end != text.data() + text.size()) throw Error(13, "Type mismatch");
-  return value;
+  return stored.isNumber() ? stored.number() : textToLong(stored.toText());
 }
 
 }  // namespace
@@ -67,7 +59,7 @@ void frmSplash::Form_Load() {
     count = counterValue(QVZ_Registry::GetSettingLM(counterApplicationKey(), "Settings", "UseCounter", 0));
   });
   step(4, [&] {
-    if (count >= std::numeric_limits<std::int32_t>::max()) throw Error(6, "Overflow");
+    if (count >= std::numeric_limits<std::int32_t>::max()) throw Error(kErrOverflow, "Overflow");
     ++count;
     QVZ_Registry::SaveSettingLM(counterApplicationKey(), "Settings", "UseCounter", count);
   });
