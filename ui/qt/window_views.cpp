@@ -3,6 +3,8 @@
 #include "platform/window_views.h"
 #include "ui/frm_restore.h"
 #include "ui/frm_splash.h"
+#include "ui/main_form.h"
+#include "ui/qt/main_form_view.h"
 #include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"
 
@@ -22,6 +24,8 @@ QtWindowViews::~QtWindowViews() {
 void QtWindowViews::createView(controls::Window& window) {
   if (auto* splash = dynamic_cast<frmSplash*>(&window)) {
     keep(window, std::make_shared<SplashView>(*splash));
+  } else if (auto* form = dynamic_cast<MainForm*>(&window)) {
+    keep(window, std::make_shared<MainFormView>(*form));
   } else if (auto* restore = dynamic_cast<frmRestore*>(&window)) {
     keep(window, std::make_shared<RestoreView>(*restore));
   }
