@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,35 +14,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using strovia::test::makeTempDir;
-using strovia::test::readFile;
+using Env = strovia::test::ScopedEnvironmentVariable;
 using strovia::test::runProgram;
-using strovia::test::writeFile;
-
-// Sets or removes an environment variable for the lifetime of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class Program : public ::testing::Test {
  protected:
-  Program() : app_(makeTempDir("app")) {
-    fs::create_directories(programFolder());
-    fs::copy(fs::path(STROVIA_SOURCE_DIR) / "resources/Common", app_ / "Common", fs::copy_options::recursive);
-  }
+  Program() : app_(strovia::test::makeInstallation()) {}
 
   fs::path programFolder() const { return app_ / "Strovia"; }
   fs::path errorLog() const { return app_ / "Common/error.log"; }
@@ -56,10 +32,10 @@ class Program : public ::testing::Test {
   }
 
   fs::path app_;
-  ScopedEnv home_{"STROVIA_HOME", programFolder().string()};
-  ScopedEnv display_{"DISPLAY", std::nullopt};
-  ScopedEnv wayland_{"WAYLAND_DISPLAY", std::nullopt};
-  ScopedEnv platform_{"QT_QPA_PLATFORM", std::nullopt};
+  Env home_{"STROVIA_HOME", programFolder().string()};
+  Env display_{"DISPLAY", std::nullopt};
+  Env wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  Env platform_{"QT_QPA_PLATFORM", std::nullopt};
 };
 
 TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {

@@ -122,4 +122,23 @@ int runProgram(const std::vector<std::string>& argv, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  if (value) setenv(name_.c_str(), value->c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+  if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+fs::path makeInstallation() {
+  const fs::path root = makeTempDir("installation");
+  fs::create_directories(root / "Strovia");
+  fs::copy(fs::path(STROVIA_SOURCE_DIR) / "resources/Common", root / "Common", fs::copy_options::recursive);
+  return root;
+}
+
 }  // namespace strovia::test

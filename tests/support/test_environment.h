@@ -5,6 +5,7 @@
 // ever powers the computer off or makes a noise.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,22 @@ std::string readFile(const std::filesystem::path& path);
 
 // Runs a program with arguments (no shell), returns its exit status; output goes to `output` when given.
 int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// Sets (or, with no value, removes) an environment variable for the lifetime of the guard.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(std::string name, std::optional<std::string> value);
+  ~ScopedEnvironmentVariable();
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh installation below the sandbox: "<root>/Strovia" (the program folder, empty) beside
+// "<root>/Common" with the shipped language files. Returns the root.
+std::filesystem::path makeInstallation();
 
 }  // namespace strovia::test

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-using strovia::test::makeTempDir;
 using strovia::test::runProgram;
 
 bool onPath(const std::string& program) {
@@ -29,9 +27,7 @@ std::string quoted(const std::string& text) {
 
 TEST(ProgramOnDisplay, ShowsItsMainWindowUnderXvfb) {
   if (!onPath("xvfb-run") || !onPath("xwininfo")) GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
-  const fs::path app = makeTempDir("app");
-  fs::create_directories(app / "Strovia");
-  fs::copy(fs::path(STROVIA_SOURCE_DIR) / "resources/Common", app / "Common", fs::copy_options::recursive);
+  const fs::path app = strovia::test::makeInstallation();
 
   // Starts the program, waits up to 30 seconds for a window named after the product, ends it.
   const std::string script =

@@ -1,0 +1,97 @@
+// Start-up with the program's own steps, in this process: the real main window model, the profile
+// store and the instance lock, in a fresh installation (no display views, a fake clock for the
+// splash window).
+
+#include "common/product.h"
+#include "common/system_info.h"
+#include "platform/app_settings.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui_services.h"
+#include "profiles/program_values.h"
+#include "profiles/startup.h"
+#include "profiles/system_startup_steps.h"
+#include "support/test_environment.h"
+#include "ui/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace strovia;
+using namespace strovia::startup;
+
+class SystemStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVZ_GetSystemInfos::GetPCInfos();
+    for (const char* name : {"Daily", "Weekly"}) {
+      test::writeFile(installation_ / "Strovia/profiles" / g_UserName / (std::string(name) + ".pfl"), "");
+    }
+  }
+  void TearDown() override { fs::remove(platform::appSettingsFile()); }
+
+  static void storeProfileIndex(const std::string& index) {
+    test::writeFile(platform::appSettingsFile(),
+                    "[QVZ\\Strovia\\" + g_UserName + "\\Settings]\nProfileIndex=" + index + "\n");
+  }
+
+  fs::path installation_ = test::makeInstallation();
+  test::ScopedEnvironmentVariable home_{"STROVIA_HOME", (installation_ / "Strovia").string()};
+  platform::FakeClock clock_;
+  platform::ScopedClock installedClock_{clock_};
+  platform::ScriptedUiServices ui_;
+  platform::ScopedUiServices installedUi_{ui_};
+};
+
+TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
+  const fs::path destination = installation_ / "backups/daily";
+  SystemStartupSteps steps;
+  const StartupResult result = runStartup({"/profile:DAILY", "/dir:" + destination.string() + "/"}, steps);
+
+  EXPECT_FALSE(result.programEnds);
+  ASSERT_TRUE(hasMainForm());
+  ui::MainForm& form = fMainForm();
+  EXPECT_TRUE(form.isLoaded());
+  EXPECT_EQ(form.Caption(), product::kProductName);
+  EXPECT_EQ(form.cmbProfiles.Text(), "Daily");
+  EXPECT_EQ(form.txtPathBackUp.Text(), destination.string());
+  EXPECT_TRUE(fs::is_directory(destination));
+  EXPECT_FALSE(g_RunMode);
+  EXPECT_TRUE(ui_.boxes().empty());
+
+  SystemStartupSteps second;
+  EXPECT_FALSE(second.lockSingleInstance()) << "one running instance per user and program folder";
+}
+
+TEST_F(SystemStartup, UnknownProfileFallsBackToTheStoredIndex) {
+  storeProfileIndex("2");
+  SystemStartupSteps steps;
+  runStartup({"/profile:Monthly"}, steps);
+  EXPECT_EQ(fMainForm().cmbProfiles.Text(), "Weekly");
+}
+
+TEST_F(SystemStartup, RunStartsTheRunAndUnloadsTheWindowWithoutSaving) {
+  const fs::path settingsFile = installation_ / "Strovia/profiles" / (g_UserName + ".pfl");
+  fs::remove(settingsFile);
+  // The backup run, plugged into the real main window: it notes that it ran in run mode.
+  struct StepsWithRun : SystemStartupSteps {
+    bool ran = false;
+    void loadMainWindow() override {
+      SystemStartupSteps::loadMainWindow();
+      fMainForm().runBackup = [this] { ran = g_RunMode; };
+    }
+  } steps;
+  const StartupResult result = runStartup({"/run", "/profile:Weekly"}, steps);
+  EXPECT_TRUE(steps.ran) << "the run starts in run mode";
+  EXPECT_TRUE(result.programEnds);
+  EXPECT_EQ(result.exitStatus, kExitRunFailed) << "the run did not report a completed run";
+  EXPECT_FALSE(fMainForm().isLoaded());
+  const std::string settings = fs::exists(settingsFile) ? test::readFile(settingsFile) : "";
+  EXPECT_EQ(settings.find("MainLeft"), std::string::npos) << "a \"/run\" start saves no settings: " << settings;
+}
+
+}  // namespace
