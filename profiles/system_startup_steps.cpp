@@ -42,12 +42,11 @@ void plugMainFormOperations(ui::MainForm& form) {
   // The main window reaches the operations that other parts of the program provide through its
   // seams; each part plugs its operations in here as it comes. The end of the program
   // (endProgram) belongs to the event loop that runs the window (ui/qt/main_window_loop.h).
-  // The profile store: settings, profiles, the profile list, mask boxes and statistics.
-  profiles::connectProfileStore(form);
   // Backup selection: the tree's check marks of the profile just loaded, and the archive bit of
   // every file from the user's archive-state store.
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
   engine::installArchiveStateStore();
+  // The profile store: settings, profiles, the profile list, mask boxes and statistics.
   profiles::connectProfileStore(form);
   // The restore window, from the toolbar's "Restore".
   ui::plugRestoreWindow(form);
