@@ -124,6 +124,12 @@ class ZipFiles {
   // name from the directory (Count stays), False keeps them beside the new one. On any failure
   // (unreadable or shrinking source, disk full...) the archive is left exactly as it was.
   void AddFileByName(const std::string& path, long level, bool flag, bool replace);
+  // Our own: adds the file at `path` as AddFileByName does, but under the stored name `memberName`
+  // (a relative path with "/" between folders, as AddFileByName would make for another file). The
+  // backup run stores the pieces of a split file this way under the path of the file they came
+  // from. A name that is empty, absolute, ends in "/", holds NUL or an empty, "." or ".." part, or
+  // is longer than 65535 bytes raises BadMemberName.
+  void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace);
 
   ZipFiles(const ZipFiles&) = delete;
   ZipFiles& operator=(const ZipFiles&) = delete;
@@ -131,6 +137,7 @@ class ZipFiles {
  private:
   friend class ZipArchive;
   explicit ZipFiles(ZipArchive& owner) : owner_(owner) {}
+  void addMember(const std::string& path, const std::string& name, long level, bool replace);
   ZipArchive& owner_;
 };
 
@@ -162,6 +169,10 @@ class ZipArchive {
   // Our own helpers: whether an archive is open, and its path.
   bool isOpen() const;
   std::string path() const;
+  // The bytes the open archive takes on disk once it is closed: the member data, the central
+  // directory, the end record and the comment (0 when nothing is open). The backup run keeps its
+  // parts below their maximum size with it.
+  std::uint64_t finishedSize() const;
 
  private:
   friend class ZipFiles;

@@ -13,6 +13,7 @@
 #include "common/system_info.h"
 #include "engine/archive_state_store.h"
 #include "engine/folder_selection.h"
+#include "engine/zip_writer.h"
 #include "platform/app_settings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -50,6 +51,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   profiles::connectProfileStore(form);
   // The restore window, from the toolbar's "Restore".
   ui::plugRestoreWindow(form);
+  // Archive parts: the ZIP writer stores the files that the backup types take.
+  form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;

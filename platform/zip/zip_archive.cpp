@@ -75,6 +75,23 @@ ZipMember ZipFiles::Item(std::string_view index) const {
 }
 
 void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, bool replace) {
+  owner_.session();  // no archive open: NoArchiveOpen before the path is looked at
+  addMember(path, zip::memberNameForPath(path, flag), level, replace);
+}
+
+void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace) {
+  owner_.session();
+  bool usable = !memberName.empty() && memberName.back() != '/' && memberName.size() <= zip::kMaxCommentSize;
+  try {
+    if (usable) zip::splitMemberName(memberName);  // the test that extraction makes of a name
+  } catch (const ZipError&) {
+    usable = false;
+  }
+  if (!usable) throw ZipError(ZipErrc::BadMemberName, "Not a member name for a file: \"" + memberName + "\"");
+  addMember(path, memberName, level, replace);
+}
+
+void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace) {
   std::shared_ptr<Session> session = owner_.session();
   // The compressor and its buffers come with the first add, so listing and extracting need none.
   if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>();
@@ -84,7 +101,6 @@ void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, boo
   if (level < 0 || level > 9) {
     throw ZipError(ZipErrc::BadLevel, "The compression level " + std::to_string(level) + " is not between 0 and 9");
   }
-  std::string name = zip::memberNameForPath(path, flag);
   zip::SourceFile source(path);
   zip::ArchiveFile& file = *session->file;
   if (source.device() == file.device() && source.inode() == file.inode()) {
@@ -164,6 +180,11 @@ std::shared_ptr<Session> ZipArchive::session() const {
 
 bool ZipArchive::isOpen() const { return session_ != nullptr; }
 std::string ZipArchive::path() const { return session_ ? session_->file->path() : std::string(); }
+
+std::uint64_t ZipArchive::finishedSize() const {
+  if (!session_) return 0;
+  return session_->dataEnd + session_->directoryBytes + zip::kEndRecordSize + session_->comment.size();
+}
 
 void ZipArchive::Create(const std::string& path) {
   Close();

@@ -1,0 +1,13 @@
+#include "engine/news_box.h"
+
+#include "engine/display_path.h"
+#include "ui/main_form.h"
+
+namespace strovia::engine {
+
+void putNewsLine(const std::string& line) {
+  auto& news = fMainForm().RtbNews1;
+  news.setText(firstCharacters(line + "\r\n" + news.Text(), kNewsBoxCharacters));
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,14 @@
+#pragma once
+// The news box RtbNews1 of the main window, where long operations put their progress lines: each
+// new line goes on top (the line, CR LF, the earlier text) and the box keeps its first 2000
+// characters (UTF-8 characters: a character is never cut in two).
+
+#include <string>
+
+namespace strovia::engine {
+
+inline constexpr std::size_t kNewsBoxCharacters = 2000;
+
+void putNewsLine(const std::string& line);
+
+}  // namespace strovia::engine

@@ -1,0 +1,35 @@
+#include "engine/run_state.h"
+
+namespace strovia::engine {
+
+RunState& runState() {
+  static RunState state;
+  return state;
+}
+
+void resetRunState() {
+  RunState& state = runState();
+  state.LogFileNo.close();
+  state.Zip.reset();
+  state.g_StopRequested = false;
+  state.g_RunStartTimer = 0;
+  state.runStartTime = {};
+  state.g_LastBackupDate = {};
+  state.g_MediaFreeSpace = 0;
+  state.DestDir.clear();
+  state.TempDir.clear();
+  state.g_ZipTempPath.clear();
+  state.g_ZipDestPath.clear();
+  state.g_ZipLogPath.clear();
+  state.g_ZipFileName.clear();
+  state.partNumber = 0;
+  state.partId.clear();
+  state.ZipSize = 0;
+  state.MaxZipSize = 0;
+  state.partNumbersUsedUp = false;
+  state.CurFileSize = 0;
+  state.TotalUncompressed = 0;
+  state.TotalCompressed = 0;
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,65 @@
+#pragma once
+// The run state: the shared values of one backup run, in one place. The backup run resets it at
+// its start; archive naming and opening, the archive writer, delivery, the file copy and the media
+// panel read and change it. The fields carry the system's names, so that `g_ZipTempPath` or
+// `MaxZipSize` can be searched for; use them as runState().g_ZipTempPath.
+//
+// Some values of the run live elsewhere: g_BackupStarted (a run has been started since the program
+// started) and g_RunMode (started with "/run") with the other start-up values
+// (profiles/program_values.h); the files found in a folder entry in g_FoundFiles
+// (engine/file_filters.h); the attributes of the file being walked in the main window's CurFileAttr
+// and ArchiveBitSet (ui/main_form.h).
+
+#include "engine/run_log.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace strovia::platform {
+class ZipArchive;
+}
+
+namespace strovia::engine {
+
+struct RunState {
+  // ---- Run control ----
+  bool g_StopRequested = false;   // the Stop button (or a refused new medium) asks the run to end
+  std::int32_t g_RunStartTimer = 0;  // seconds since midnight at the run's start
+  std::chrono::system_clock::time_point runStartTime{};  // the run's start on the program's clock
+  std::chrono::system_clock::time_point g_LastBackupDate{};  // end of the last run that was not stopped
+
+  // ---- Destination ----
+  double g_MediaFreeSpace = 0;  // usable free bytes of the destination (1e12 for FTP only)
+  std::string DestDir;          // the destination folder (txtPathBackUp)
+  std::string TempDir;          // the temporary folder (txtPathTemp)
+
+  // ---- The archive part being built ----
+  std::string g_ZipTempPath;   // the part in the temporary folder (".cry" added once encrypted)
+  std::string g_ZipDestPath;   // the part at the destination (".cry" added once encrypted)
+  std::string g_ZipLogPath;    // its run log in the temporary folder
+  std::string g_ZipFileName;   // its file name at the destination and on the FTP server
+  int partNumber = 0;          // its number; 0 for the unnumbered part of a period
+  std::string partId;          // names the part in the archive-state store (pending clears)
+  std::shared_ptr<platform::ZipArchive> Zip;  // the open part (the ZIP component)
+  RunLog LogFileNo;            // its run log, open while "Write log" is ticked
+  double ZipSize = 0;          // bytes the part occupies on disk when finished
+  double MaxZipSize = 0;       // the largest size of a part in bytes
+  bool partNumbersUsedUp = false;  // the period's part 32767 is full: no further part this run
+
+  // ---- The file being handled ----
+  double CurFileSize = 0;      // its size in bytes
+
+  // ---- Totals ----
+  double TotalUncompressed = 0;  // bytes of the files stored or copied in this run
+  double TotalCompressed = 0;    // bytes they took in the archives
+};
+
+// The program's one run state.
+RunState& runState();
+// Back to the values of a program that has not run yet: closes the run log and the archive
+// object (without finishing the part).
+void resetRunState();
+
+}  // namespace strovia::engine

@@ -1,0 +1,353 @@
+#include "engine/zip_writer.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/number_format.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/shared_folders.h"
+#include "common/text.h"
+#include "crypto/file_split.h"
+#include "engine/archive_opening.h"
+#include "engine/archive_state_store.h"
+#include "engine/news_box.h"
+#include "engine/run_log.h"
+#include "engine/run_state.h"
+#include "platform/event_pump.h"
+#include "platform/zip/member_name.h"
+#include "platform/zip_archive.h"
+#include "ui/main_form.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace strovia::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using controls::vbChecked;
+using platform::ZipErrc;
+using platform::ZipError;
+
+constexpr const char* kWriteToZipPlace = "WriteToZip of Formular fmainform";
+constexpr const char* kSplitFolder = "splitfile";
+constexpr double kPieceMargin = 10000;  // bytes a piece stays below the maximum part size
+
+// Headers of one member: the local header and the central directory record, each with the name.
+constexpr std::uint64_t kLocalHeader = 30;
+constexpr std::uint64_t kCentralHeader = 46;
+constexpr std::uint64_t kEndRecord = 22;
+
+// Language texts.
+constexpr int kTextMemberLimitFailed = 144;
+constexpr int kTextSizeLimitFailed = 145;
+constexpr int kTextAdding = 146;
+constexpr int kTextSplitting = 298;
+
+bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
+
+void showNews(int text) {
+  auto& news = fMainForm().txtNews;
+  news.setText(langText(text));
+  news.Refresh();
+}
+
+void playAnimation(const char* file) {
+  auto& animation = fMainForm().Animation1;
+  animation.Stop();
+  animation.Open(commonFolder() + "/avi/" + file);
+  animation.Play();
+  fMainForm().Refresh();
+}
+
+// The line on top of the news box and, when the run log is kept and the line is not empty, in the
+// run log.
+void finishLine(const std::string& line) {
+  putNewsLine(line);
+  if (ticked(fMainForm().chkWriteLog) && !trimBlanks(line).empty()) {
+    try {
+      runState().LogFileNo.writeLine(line);
+    } catch (...) {
+      reportCurrentException(kWriteToZipPlace, 10);
+    }
+  }
+  DoEvents();
+}
+
+double numberOrZero(const std::string& text) {
+  try {
+    return trimBlanks(text).empty() ? 0 : textToDouble(text);
+  } catch (const Error&) {
+    return 0;
+  }
+}
+
+long memberLimit() {
+  const double limit = std::nearbyint(textToDouble(fMainForm().txtMaxFiles.Text()));
+  if (!(limit >= 1)) throw Error(5, "The maximum number of files in one archive is not a whole number above 0");
+  return static_cast<long>(std::min(limit, static_cast<double>(std::numeric_limits<long>::max())));
+}
+
+bool archiveOpen() { return runState().Zip && runState().Zip->isOpen(); }
+
+// The component could not read the file: a skipped file, not a failing archive.
+bool isSourceProblem(const ZipError& error) {
+  switch (error.code()) {
+    case ZipErrc::SourceNotFound:
+    case ZipErrc::SourceNotRegular:
+    case ZipErrc::SourceReadError:
+    case ZipErrc::SourceChanged:
+    case ZipErrc::SourceIsArchive:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pieces in number order, then the script.
+bool pieceOrder(const std::string& a, const std::string& b) {
+  auto number = [](const std::string& name) -> std::optional<long> {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size() || name.size() - dot > 6) return std::nullopt;
+    for (std::size_t i = dot + 1; i < name.size(); ++i) {
+      if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    }
+    return std::stol(name.substr(dot + 1));
+  };
+  const auto na = number(a), nb = number(b);
+  if (na && nb) return *na < *nb;
+  if (na || nb) return na.has_value();
+  return a < b;
+}
+
+std::vector<std::string> ordinaryFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    const std::string name = it->path().filename().string();
+    if (it->symlink_status(statusError).type() == fs::file_type::regular && name.front() != '.') names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), pieceOrder);
+  return names;
+}
+
+// One file to store: where it is read, the name it is stored under (empty: its own path) and the
+// path its lines show.
+struct StoreRequest {
+  std::string path;
+  std::string memberName;
+  std::string shownPath;
+  bool isPiece = false;
+};
+
+bool storeFile(const StoreRequest& request, bool NewPart);
+
+// The large file in pieces: each piece and the joining script stored under the file's own path.
+void storeInPieces(const StoreRequest& request) {
+  auto& form = fMainForm();
+  RunState& run = runState();
+  const std::string memberName = platform::zip::memberNameForPath(request.path, true);
+  const std::string memberFolder = memberName.substr(0, memberName.rfind('/') + 1);
+  const std::string shownFolder = QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sParsePath(request.path));
+  const std::string splitFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text()) + kSplitFolder;
+
+  playAnimation("splitdisk.avi");
+  showNews(kTextSplitting);
+  form.Refresh();
+  QVZ_File_Dir::DelDir(splitFolder);  // pieces of another file must never be stored under this name
+  const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberName.size() + 6);
+  const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize);
+  if (!split) {
+    // Pieces without their script (or none) would not give the file back: nothing is stored.
+    QVZ_File_Dir::DelDir(splitFolder);
+    finishLine(skippedFileLine(request.shownPath));
+  } else {
+    finishLine(splitFileLine(request.shownPath));
+    const std::vector<std::string> names = ordinaryFilesIn(splitFolder);
+    form.ProgressBar2.setMax(static_cast<float>(names.size() + 1));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      form.ProgressBar2.setValue(static_cast<float>(k + 1));
+      storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false);
+    }
+    form.ProgressBar2.setMax(100);
+    QVZ_File_Dir::DelDir(splitFolder);
+  }
+  playAnimation("compress.avi");
+}
+
+bool storeFile(const StoreRequest& request, bool NewPart) {
+  auto& form = fMainForm();
+  RunState& run = runState();
+  long step = 1;
+  std::string line;
+  bool stored = false;
+  std::uint64_t lastCompressed = 0, lastUncompressed = 0;
+  long lastIndex = -1;
+  try {
+    if (NewPart && !Open_Zip(true)) {
+      finishLine("");
+      return false;
+    }
+    const std::size_t nameLength = request.memberName.empty() ? request.path.size() : request.memberName.size();
+    // Each limit opens at most one new part for this file: a fresh part has room for any file
+    // that is not too large, so a second one would only pile up empty parts.
+    int newPartsForMembers = 0, newPartsForSize = 0;
+    for (;;) {
+      step = 2;  // member limit (a closed part counts as full)
+      DoEvents();
+      if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
+        if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
+          showNews(kTextMemberLimitFailed);
+          finishLine("");
+          return false;
+        }
+        continue;
+      }
+
+      step = 3;
+      run.CurFileSize = QVZ_File_Dir::filelenDbl(request.path);
+      const auto fileSize = static_cast<std::uint64_t>(std::max(0.0, run.CurFileSize));
+      const double bound = static_cast<double>(memberSizeBound(fileSize, nameLength));
+
+      step = 4;  // too large for any part
+      if (fitsNoPart(fileSize, nameLength, run.MaxZipSize)) {
+        if (request.isPiece || !ticked(form.chkSplit)) {
+          finishLine(skippedFileLine(request.shownPath));
+          return false;
+        }
+        storeInPieces(request);
+        return false;
+      }
+
+      step = 5;  // size limit
+      if (run.ZipSize + bound >= run.MaxZipSize) {
+        if (newPartsForSize++ > 0 || !Open_Zip(true)) {
+          showNews(kTextSizeLimitFailed);
+          finishLine("");
+          return false;
+        }
+        continue;
+      }
+
+      step = 6;  // room on the medium
+      if (run.g_MediaFreeSpace < run.CurFileSize) {
+        run.Zip->Close();
+        run.LogFileNo.close();
+        playAnimation("insertcd.avi");
+        const bool goOn = Insert_new_media(true);
+        playAnimation("compress.avi");
+        if (!goOn || run.g_StopRequested) {
+          finishLine("");
+          return false;
+        }
+        newPartsForMembers = newPartsForSize = 0;
+        continue;
+      }
+      break;
+    }
+
+    step = 7;
+    showNews(kTextAdding);
+
+    step = 8;
+    const std::optional<FileIdentity> identity = fileIdentity(request.path);
+    try {
+      const long level = form.Slider1.Value();
+      const bool replace = ticked(form.chkOverwriteFile);
+      if (request.memberName.empty()) {
+        run.Zip->Files.AddFileByName(request.path, level, true, replace);
+      } else {
+        run.Zip->Files.AddFileAs(request.path, request.memberName, level, replace);
+      }
+    } catch (const std::exception& failure) {
+      const auto* zipError = dynamic_cast<const ZipError*>(&failure);
+      if (zipError == nullptr || !isSourceProblem(*zipError)) reportCurrentException(kWriteToZipPlace, step);
+      finishLine(lockedFileLine(request.shownPath));
+      return false;
+    }
+
+    step = 91;  // the archive bit: cleared once this part has been delivered
+    if (!request.isPiece && ticked(form.chkResetArchiveBit) && form.ArchiveBitSet) {
+      try {
+        if (identity) {
+          archiveStateStore().recordPendingClear(run.partId, request.path, *identity);
+        } else {
+          archiveStateStore().recordPendingClear(run.partId, request.path);
+        }
+      } catch (...) {
+        reportCurrentException(kWriteToZipPlace, step);  // the file is stored all the same
+      }
+    }
+
+    step = 92;
+    lastIndex = run.Zip->Files.Count() - 1;
+    form.txtTotalFiles.setText(std::to_string(static_cast<long long>(numberOrZero(form.txtTotalFiles.Text()) + 1)));
+    form.txtAnzFiles.setText(std::to_string(lastIndex + 1));
+
+    step = 93;
+    const platform::ZipMember member = run.Zip->Files.Item(lastIndex);
+    lastCompressed = member.CompressedSize();
+    lastUncompressed = member.UncompressedSize();
+    run.TotalUncompressed += static_cast<double>(lastUncompressed);
+    run.TotalCompressed += static_cast<double>(lastCompressed);
+    form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576, 2, false));
+    form.txtCompSize.setText(formatDisplayNumber(run.TotalCompressed / 1048576, 2, false));
+    run.ZipSize = static_cast<double>(run.Zip->finishedSize());
+    form.txtZipSize.setText(formatDisplayNumber(run.ZipSize / 1048576, 3, false));
+
+    step = 94;
+    line = storedFileLine(request.shownPath, lastUncompressed, lastCompressed);
+    stored = true;
+  } catch (...) {
+    const ErrorDescription error = describeCurrentException();
+    reportCurrentException(kWriteToZipPlace, step);
+    try {
+      QVZ_ErrorLog::WriteErrorDetails(request.path, request.memberName, form.txtTotalFiles.Text(),
+                                      form.txtAnzFiles.Text(), lastCompressed, lastUncompressed,
+                                      form.txtTotalSize.Text(), form.txtCompSize.Text(), lastIndex,
+                                      request.isPiece ? 1 : 0);
+    } catch (...) {
+    }
+    line = std::to_string(error.number) + ":" + error.text;
+    stored = false;
+  }
+  finishLine(line);
+  return stored;
+}
+
+}  // namespace
+
+std::uint64_t memberSizeBound(std::uint64_t fileSize, std::size_t nameLength) {
+  // zlib's bound for raw deflate (stored blocks included), with room for the block ends that a
+  // change between compressed and stored blocks adds.
+  const std::uint64_t data = fileSize + (fileSize >> 12) + (fileSize >> 14) + (fileSize >> 25) + 64;
+  return data + kLocalHeader + kCentralHeader + 2 * static_cast<std::uint64_t>(nameLength);
+}
+
+std::uint64_t emptyPartSize() { return kEndRecord + archiveComment().size(); }
+
+bool fitsNoPart(std::uint64_t fileSize, std::size_t nameLength, double maxZipSize) {
+  if (static_cast<double>(fileSize) > maxZipSize) return true;
+  return static_cast<double>(emptyPartSize() + memberSizeBound(fileSize, nameLength)) >= maxZipSize;
+}
+
+std::int32_t splitPieceSize(double maxZipSize, std::size_t nameLength) {
+  double piece = std::floor(std::min(maxZipSize - kPieceMargin, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+  while (piece > 0) {
+    const double taken = static_cast<double>(emptyPartSize() + memberSizeBound(static_cast<std::uint64_t>(piece), nameLength));
+    if (taken < maxZipSize) return static_cast<std::int32_t>(piece);
+    piece -= taken - maxZipSize + 1;
+  }
+  return 0;
+}
+
+bool WriteToZip(const std::string& file, bool NewPart) { return storeFile({file, "", file, false}, NewPart); }
+
+}  // namespace strovia::engine

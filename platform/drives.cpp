@@ -1,0 +1,201 @@
+#include "platform/drives.h"
+
+#include "platform/mounts.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <string_view>
+#include <system_error>
+
+namespace strovia::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 17> kNetworkFileSystems = {
+    "nfs",  "nfs4", "cifs", "smb3",  "smbfs",     "sshfs",         "fuse.sshfs", "ncpfs",       "9p",
+    "afs",  "ceph", "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone", "lustre"};
+
+bool contains(std::string_view container, std::string_view path) {
+  if (container == "/") return true;
+  if (path.substr(0, container.size()) != container) return false;
+  return path.size() == container.size() || path[container.size()] == '/';
+}
+
+// udev writes unusual characters of a label as "\xHH".
+std::string decodeUdevName(const std::string& name) {
+  std::string result;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      result.push_back(static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      result.push_back(name[i]);
+    }
+  }
+  return result;
+}
+
+// The name in `linkFolder` (by-label, by-uuid) whose link leads to `device`.
+std::string linkNameFor(const fs::path& linkFolder, const std::string& device) {
+  if (device.empty() || device.front() != '/') return {};  // a share or a virtual file system
+  std::error_code ec;
+  const fs::path target = fs::canonical(device, ec);
+  if (ec) return {};
+  for (fs::directory_iterator it(linkFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code linkError;
+    if (fs::canonical(it->path(), linkError) == target && !linkError) return decodeUdevName(it->path().filename().string());
+  }
+  return {};
+}
+
+long countSubFolders(const std::string& folder) {
+  long count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (it->symlink_status(statusError).type() == fs::file_type::directory) ++count;
+  }
+  return count;
+}
+
+// Whether `path` lies below a mount point that /etc/fstab names and that is not mounted now.
+bool belowUnmountedFstabEntry(const std::string& path, const std::vector<MountEntry>& mounted, const fs::path& fstab) {
+  for (const MountEntry& entry : readMountTable(fstab)) {
+    const std::string& point = entry.mountPoint;
+    if (entry.device.empty() || entry.device.front() == '#' || point.size() < 2 || point.front() != '/') continue;
+    if (!contains(point, path)) continue;
+    const bool isMounted = std::any_of(mounted.begin(), mounted.end(),
+                                       [&](const MountEntry& m) { return m.mountPoint == point; });
+    if (!isMounted) return true;
+  }
+  return false;
+}
+
+DriveProbe*& installedProbe() {
+  static DriveProbe* probe = nullptr;
+  return probe;
+}
+
+}  // namespace
+
+DriveKind driveKind(const std::string& device, const std::string& fileSystem, const fs::path& sysRoot) {
+  if (std::find(kNetworkFileSystems.begin(), kNetworkFileSystems.end(), fileSystem) != kNetworkFileSystems.end()) {
+    return DriveKind::Network;
+  }
+  if (fileSystem == "iso9660" || fileSystem == "udf" || device.rfind("/dev/sr", 0) == 0) return DriveKind::CDRom;
+  if (fileSystem == "tmpfs" || fileSystem == "ramfs") return DriveKind::RamDisk;
+  if (isRemovableDevice(device, sysRoot)) return DriveKind::Removable;
+  return DriveKind::Fixed;
+}
+
+std::string nearestExistingFolder(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {};
+  fs::path folder = fs::path(path).lexically_normal();
+  std::error_code ec;
+  while (!fs::is_directory(folder, ec)) {
+    if (folder == folder.root_path()) return {};
+    fs::path parent = folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path();
+    folder = parent;
+  }
+  std::string text = folder.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+bool isMediaMountBase(const std::string& folder) {
+  const fs::path path = fs::path(folder).lexically_normal();
+  const std::string text = path.string();
+  if (text == "/media" || text == "/run/media") return true;
+  const fs::path parent = path.parent_path();
+  return parent == "/media" || parent == "/run/media";
+}
+
+const char* driveKindName(DriveKind kind) {
+  switch (kind) {
+    case DriveKind::Removable: return "Removable";
+    case DriveKind::Fixed: return "Fixed";
+    case DriveKind::Network: return "Network";
+    case DriveKind::CDRom: return "CD-ROM";
+    case DriveKind::RamDisk: return "RAM disk";
+    case DriveKind::Unknown: break;
+  }
+  return "Unknown";
+}
+
+SystemDriveProbe::SystemDriveProbe(fs::path mountTable, fs::path sysRoot, fs::path devRoot, fs::path fstab)
+    : mountTable_(std::move(mountTable)),
+      sysRoot_(std::move(sysRoot)),
+      devRoot_(std::move(devRoot)),
+      fstab_(std::move(fstab)) {}
+
+VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
+  VolumeInfo volume;
+  const std::string existing = nearestExistingFolder(path);
+  if (existing.empty()) return volume;
+  // A missing destination below the media folder: its medium is not mounted.
+  {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec) && isMediaMountBase(existing)) return volume;
+  }
+  const std::vector<MountEntry> table = readMountTable(mountTable_);
+  if (belowUnmountedFstabEntry(fs::path(path).lexically_normal().string(), table, fstab_)) return volume;
+  struct statvfs stats {};
+  if (::statvfs(existing.c_str(), &stats) != 0) return volume;
+  volume.ready = true;
+  const std::uint64_t unit = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize;
+  volume.totalBytes = static_cast<std::uint64_t>(stats.f_blocks) * unit;
+  volume.freeBytes = static_cast<std::uint64_t>(stats.f_bfree) * unit;
+  volume.availableBytes = static_cast<std::uint64_t>(stats.f_bavail) * unit;
+
+  std::error_code ec;
+  std::string resolved = fs::canonical(existing, ec).string();
+  if (ec) resolved = existing;
+  const MountEntry* best = nullptr;
+  for (const MountEntry& entry : table) {
+    if (!contains(entry.mountPoint, resolved)) continue;
+    if (best == nullptr || entry.mountPoint.size() >= best->mountPoint.size()) best = &entry;
+  }
+  if (best == nullptr) {
+    volume.mountPoint.assign(1, '/');  // no table entry: the root file system
+    volume.subFolders = countSubFolders(volume.mountPoint);
+    return volume;
+  }
+  volume.mountPoint = best->mountPoint;
+  volume.device = best->device;
+  volume.fileSystem = best->fileSystem;
+  volume.kind = driveKind(best->device, best->fileSystem, sysRoot_);
+  volume.label = linkNameFor(devRoot_ / "disk" / "by-label", best->device);
+  volume.uuid = linkNameFor(devRoot_ / "disk" / "by-uuid", best->device);
+  volume.subFolders = countSubFolders(volume.mountPoint);
+  return volume;
+}
+
+VolumeInfo FakeDriveProbe::volumeOf(const std::string& path) {
+  const std::string normal = fs::path(path).lexically_normal().string();
+  const VolumeInfo* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const auto& [folder, volume] : volumes_) {
+    std::string key = folder;
+    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    if (contains(key, normal) && (best == nullptr || key.size() >= bestLength)) {
+      best = &volume;
+      bestLength = key.size();
+    }
+  }
+  return best != nullptr ? *best : VolumeInfo{};
+}
+
+DriveProbe& driveProbe() {
+  static SystemDriveProbe systemProbe;
+  DriveProbe* installed = installedProbe();
+  return installed != nullptr ? *installed : systemProbe;
+}
+
+void setDriveProbe(DriveProbe* probe) { installedProbe() = probe; }
+
+}  // namespace strovia::platform

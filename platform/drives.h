@@ -1,0 +1,104 @@
+#pragma once
+// Drives and volumes on Linux: a "drive" is the mounted file system that holds a path. The probe
+// finds its mount-table entry (platform/mounts.h; the last and longest mount point that contains
+// the path), measures it with statvfs and tells its kind:
+//   network    nfs, cifs, smb3, sshfs and the other network file systems
+//   CD-ROM     iso9660 or udf, or a /dev/sr device
+//   RAM disk   tmpfs, ramfs
+//   removable  a block device that sysfs calls removable (USB sticks, card readers)
+//   fixed      every other block device or file system
+// The label and UUID come from the links in /dev/disk/by-label and /dev/disk/by-uuid.
+//
+// A destination that does not exist yet is measured on its nearest existing folder. It is "not
+// ready" when nothing can be measured (a relative or empty path, a failing statvfs) and when its
+// medium or share is not mounted, where writing would fill the system disk instead:
+// - the path lies below a mount point of /etc/fstab that is not mounted now (a share, a disc or a
+//   stick with "noauto"), or
+// - the path does not exist and its nearest existing folder is where removable media get mounted
+//   (/media, /media/<user>, /run/media/<user>).
+//
+// Tests replace the probe (setDriveProbe) with FakeDriveProbe, or give the system probe a mount
+// table, a sysfs and a /dev of their own.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace strovia::platform {
+
+// The system's drive types, numbered as its file system object numbers them.
+enum class DriveKind : int { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CDRom = 4, RamDisk = 5 };
+
+struct VolumeInfo {
+  bool ready = false;
+  std::string mountPoint;  // "/", "/media/u/STICK"
+  std::string device;      // "/dev/sdb1"; for a share its source: "server:/export", "//server/share"
+  std::string fileSystem;  // "ext4", "vfat", "nfs4"
+  std::string label;       // "" when the volume has none
+  std::string uuid;        // "" when the file system has none
+  DriveKind kind = DriveKind::Unknown;
+  std::uint64_t totalBytes = 0;
+  std::uint64_t freeBytes = 0;       // free blocks, reserved ones included (f_bfree)
+  std::uint64_t availableBytes = 0;  // what this user can write (f_bavail)
+  long subFolders = 0;               // folders directly in the mount point
+};
+
+class DriveProbe {
+ public:
+  virtual ~DriveProbe() = default;
+  // The volume that holds `path` (see above).
+  virtual VolumeInfo volumeOf(const std::string& path) = 0;
+};
+
+// The probe of the running system; the places it reads can be given for tests.
+class SystemDriveProbe : public DriveProbe {
+ public:
+  SystemDriveProbe(std::filesystem::path mountTable = "/proc/self/mounts", std::filesystem::path sysRoot = "/sys",
+                   std::filesystem::path devRoot = "/dev", std::filesystem::path fstab = "/etc/fstab");
+  VolumeInfo volumeOf(const std::string& path) override;
+
+ private:
+  std::filesystem::path mountTable_;
+  std::filesystem::path sysRoot_;
+  std::filesystem::path devRoot_;
+  std::filesystem::path fstab_;
+};
+
+// Volumes by folder: volumeOf answers with the volume of the longest registered folder that
+// contains the path, or "not ready" when none does.
+class FakeDriveProbe : public DriveProbe {
+ public:
+  void add(const std::string& folder, VolumeInfo volume) { volumes_[folder] = std::move(volume); }
+  VolumeInfo volumeOf(const std::string& path) override;
+
+ private:
+  std::map<std::string, VolumeInfo> volumes_;
+};
+
+// The probe in use: the system's unless a test installed another.
+DriveProbe& driveProbe();
+void setDriveProbe(DriveProbe* probe);  // nullptr restores the system's
+
+class ScopedDriveProbe {
+ public:
+  explicit ScopedDriveProbe(DriveProbe& probe) { setDriveProbe(&probe); }
+  ~ScopedDriveProbe() { setDriveProbe(nullptr); }
+  ScopedDriveProbe(const ScopedDriveProbe&) = delete;
+  ScopedDriveProbe& operator=(const ScopedDriveProbe&) = delete;
+};
+
+// Helpers of the probe, for its tests.
+// The kind of a mounted file system.
+DriveKind driveKind(const std::string& device, const std::string& fileSystem, const std::filesystem::path& sysRoot);
+// The nearest existing folder of an absolute path (the path itself when it is a folder; "" for a
+// relative or empty path).
+std::string nearestExistingFolder(const std::string& path);
+// Whether removable media are mounted directly below `folder` (/media, /media/<user>,
+// /run/media/<user>).
+bool isMediaMountBase(const std::string& folder);
+
+// A drive kind's name ("Removable", "Fixed", ...), for logs.
+const char* driveKindName(DriveKind kind);
+
+}  // namespace strovia::platform

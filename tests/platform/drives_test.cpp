@@ -1,0 +1,153 @@
+#include "platform/drives.h"
+
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace strovia::platform;
+using strovia::test::makeTempDir;
+using strovia::test::writeFile;
+
+// A sysfs with one fixed disk (sda) and one removable one (sdb), as the kernel lays them out.
+fs::path fakeSysfs() {
+  const fs::path root = makeTempDir("sys");
+  for (const auto& [disk, removable] : {std::pair{"sda", false}, std::pair{"sdb", true}}) {
+    const fs::path device = root / "devices" / disk;
+    writeFile(device / "removable", removable ? "1\n" : "0\n");
+    writeFile(device / (std::string(disk) + "1") / "partition", "1\n");
+    fs::create_directories(root / "block");
+    fs::create_directories(root / "class" / "block");
+    fs::create_directory_symlink(device, root / "block" / disk);
+    fs::create_directory_symlink(device / (std::string(disk) + "1"), root / "class" / "block" / (std::string(disk) + "1"));
+  }
+  return root;
+}
+
+TEST(Drives, KindFromFileSystemAndDevice) {
+  const fs::path sys = fakeSysfs();
+  struct Case {
+    const char* device;
+    const char* fileSystem;
+    DriveKind kind;
+  } cases[] = {
+      {"server:/export", "nfs4", DriveKind::Network},
+      {"//nas/backup", "cifs", DriveKind::Network},
+      {"anna@host:/srv", "fuse.sshfs", DriveKind::Network},
+      {"/dev/sr0", "iso9660", DriveKind::CDRom},
+      {"/dev/sr0", "udf", DriveKind::CDRom},
+      {"tmpfs", "tmpfs", DriveKind::RamDisk},
+      {"/dev/sdb1", "vfat", DriveKind::Removable},
+      {"/dev/sda1", "ext4", DriveKind::Fixed},
+      {"rpool/home", "zfs", DriveKind::Fixed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(driveKind(c.device, c.fileSystem, sys), c.kind) << c.device << " " << c.fileSystem;
+}
+
+TEST(Drives, MissingDestinationIsMeasuredOnItsNearestFolder) {
+  const fs::path folder = makeTempDir();
+  EXPECT_EQ(nearestExistingFolder((folder / "not" / "there" / "yet").string()), folder.string());
+  EXPECT_EQ(nearestExistingFolder((folder / "not" / "there" / "").string()), folder.string());
+  EXPECT_EQ(nearestExistingFolder(folder.string() + "/"), folder.string());
+  EXPECT_EQ(nearestExistingFolder("backup/today"), "");
+  EXPECT_EQ(nearestExistingFolder(""), "");
+  writeFile(folder / "file", "x");
+  EXPECT_EQ(nearestExistingFolder((folder / "file").string()), folder.string());
+}
+
+TEST(Drives, MediaMountBases) {
+  for (const char* base : {"/media", "/media/anna", "/run/media", "/run/media/anna"}) EXPECT_TRUE(isMediaMountBase(base)) << base;
+  for (const char* other : {"/", "/home/anna", "/media/anna/STICK", "/mnt", "/run"}) EXPECT_FALSE(isMediaMountBase(other)) << other;
+}
+
+// The system probe on a mount table, a sysfs, a /dev and an fstab of the test's own; the sizes are
+// the real ones of the sandbox's file system.
+class SystemProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::canonical(makeTempDir("volumes"));
+    sys = fakeSysfs();
+    dev = makeTempDir("dev");
+    fs::create_directories(root / "nas");
+    fs::create_directories(root / "stick" / "photos");
+    fs::create_directories(root / "stick" / "music");
+    fs::create_directories(root / "share");
+    writeFile(dev / "sdc1", "");
+    fs::create_directories(dev / "disk" / "by-label");
+    fs::create_directories(dev / "disk" / "by-uuid");
+    fs::create_symlink("../../sdc1", dev / "disk" / "by-label" / "MY\\x20STICK");
+    fs::create_symlink("../../sdc1", dev / "disk" / "by-uuid" / "1234-ABCD");
+    table = makeTempDir("tables") / "mounts";
+    writeFile(table, "/dev/sda1 / ext4 rw 0 0\n"
+                     "server:/export " + (root / "nas").string() + " nfs4 rw 0 0\n" +
+                     (dev / "sdc1").string() + " " + (root / "stick").string() + " vfat rw 0 0\n");
+    fstab = table.parent_path() / "fstab";
+    writeFile(fstab, "# static file systems\n"
+                     "UUID=abc / ext4 defaults 0 1\n"
+                     "//nas/share " + (root / "share").string() + " cifs noauto,user 0 0\n");
+  }
+  VolumeInfo probe(const fs::path& path) { return SystemDriveProbe(table, sys, dev, fstab).volumeOf(path.string()); }
+
+  fs::path root, sys, dev, table, fstab;
+};
+
+TEST_F(SystemProbe, NetworkShareAndMissingFolderBelowIt) {
+  const VolumeInfo volume = probe(root / "nas" / "backup" / "new");
+  EXPECT_TRUE(volume.ready);
+  EXPECT_EQ(volume.kind, DriveKind::Network);
+  EXPECT_EQ(volume.mountPoint, (root / "nas").string());
+  EXPECT_EQ(volume.device, "server:/export");
+  EXPECT_EQ(volume.fileSystem, "nfs4");
+  EXPECT_GT(volume.totalBytes, 0u);
+  EXPECT_LE(volume.availableBytes, volume.freeBytes);
+  EXPECT_LE(volume.freeBytes, volume.totalBytes);
+}
+
+TEST_F(SystemProbe, LabelUuidAndSubFoldersOfAVolume) {
+  const VolumeInfo volume = probe(root / "stick" / "photos");
+  EXPECT_TRUE(volume.ready);
+  EXPECT_EQ(volume.label, "MY STICK");
+  EXPECT_EQ(volume.uuid, "1234-ABCD");
+  EXPECT_EQ(volume.fileSystem, "vfat");
+  EXPECT_EQ(volume.subFolders, 2);
+}
+
+TEST_F(SystemProbe, OtherFoldersAreOnTheRootFileSystem) {
+  const VolumeInfo volume = probe(root);
+  EXPECT_TRUE(volume.ready);
+  EXPECT_EQ(volume.mountPoint, "/");
+  EXPECT_EQ(volume.kind, DriveKind::Fixed);
+}
+
+TEST_F(SystemProbe, UnmountedShareOfFstabIsNotReady) {
+  // Its empty mount folder exists, but writing there would fill the system disk.
+  EXPECT_FALSE(probe(root / "share").ready);
+  EXPECT_FALSE(probe(root / "share" / "backup").ready);
+  writeFile(table, strovia::test::readFile(table) + "//nas/share " + (root / "share").string() + " cifs rw 0 0\n");
+  const VolumeInfo mounted = probe(root / "share" / "backup");
+  EXPECT_TRUE(mounted.ready);
+  EXPECT_EQ(mounted.kind, DriveKind::Network);
+}
+
+TEST_F(SystemProbe, RelativePathIsNotReady) { EXPECT_FALSE(probe("backup").ready); }
+
+TEST(Drives, FakeProbeAnswersForTheLongestRegisteredFolder) {
+  FakeDriveProbe fake;
+  VolumeInfo system;
+  system.ready = true;
+  system.mountPoint = "/";
+  VolumeInfo share = system;
+  share.mountPoint = "/mnt/nas";
+  share.kind = DriveKind::Network;
+  fake.add("/", system);
+  fake.add("/mnt/nas", share);
+  EXPECT_EQ(fake.volumeOf("/mnt/nas/backup").mountPoint, "/mnt/nas");
+  EXPECT_EQ(fake.volumeOf("/mnt/nasty").mountPoint, "/");
+  EXPECT_FALSE(FakeDriveProbe().volumeOf("/x").ready);
+}
+
+}  // namespace
