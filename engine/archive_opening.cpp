@@ -259,6 +259,7 @@ bool Open_Zip(bool NewPart) {
       step = 8;
       if (!ticked(form.chkAppendArchive)) {
         number = static_cast<int>(highest) + 1;
+        step = 10;
       } else if (drive) {
         playAnimation("copy_from_sourcesafe.avi");
         step = 81;

@@ -43,7 +43,8 @@ TEST(ZipAddFileAs, RefusesNamesThatCouldLeaveTheTargetFolder) {
   writeFile(folder / "a.txt", "a");
   ZipArchive zip;
   zip.Create((folder / "part.zip").string());
-  for (const char* name : {"", "/etc/passwd", "a/../../b", "a/./b", "a//b", "folder/", std::string("a\0b", 3).c_str()}) {
+  const std::vector<std::string> names = {"", "/etc/passwd", "a/../../b", "a/./b", "a//b", "folder/", std::string("a\0b", 3)};
+  for (const std::string& name : names) {
     try {
       zip.Files.AddFileAs((folder / "a.txt").string(), name, 6, true);
       ADD_FAILURE() << "accepted \"" << name << "\"";

@@ -1,0 +1,320 @@
+#include "engine/archive_opening.h"
+
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "engine/archive_parts_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace strovia;
+using engine::Open_Zip;
+using engine::runState;
+using test::readFile;
+using test::writeFile;
+using platform::vbCancel;
+using platform::vbOK;
+
+class OpenZip : public test::ArchivePartsTest {
+ protected:
+  long members() const { return runState().Zip->Files.Count(); }
+  std::string tempName() const { return fs::path(runState().g_ZipTempPath).filename().string(); }
+  // A destination part encrypted with `password`, holding `files`.
+  void makeEncryptedPart(const std::string& name, const std::vector<std::string>& files, const std::string& password) {
+    const fs::path plain = root / "plain.zip";
+    makeArchive(plain, files);
+    clsBlowfish cipher;
+    ASSERT_TRUE(cipher.EncryptFile(plain.string(), destinationFile(name), true, crypto::archiveKey(password), false));
+    fs::remove(plain);
+  }
+};
+
+TEST_F(OpenZip, NewRunStartsTheNextNumberedPart) {
+  ASSERT_TRUE(Open_Zip(false));
+  const auto& run = runState();
+  EXPECT_EQ(run.g_ZipFileName, "Standard_Strovia_d_20050215__1.zip");
+  EXPECT_EQ(run.g_ZipTempPath, (temp / "Standard_Strovia_d_20050215__1.zip").string());
+  EXPECT_EQ(run.g_ZipDestPath, destinationFile("Standard_Strovia_d_20050215__1.zip"));
+  EXPECT_EQ(run.g_ZipLogPath, run.g_ZipTempPath + ".log");
+  EXPECT_EQ(run.Zip->Comment(), engine::archiveComment());
+  EXPECT_EQ(run.ZipSize, 22.0 + engine::archiveComment().size());
+  EXPECT_EQ(form->txtZipArchive.Text(), run.g_ZipDestPath);
+}
+
+TEST_F(OpenZip, NextNumberFollowsTheHighestPartOfThePeriod) {
+  makeArchive(destination / "Standard_Strovia_d_20050215__1.zip", {"a"});
+  makeArchive(destination / "Standard_Strovia_d_20050215__3.zip", {"b"});
+  makeArchive(destination / "Standard_Strovia_d_20050214__9.zip", {"c"});  // another day
+  makeArchive(destination / "Other_Strovia_d_20050215__7.zip", {"d"});     // another profile
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__4.zip");
+  EXPECT_EQ(members(), 0);
+}
+
+TEST_F(OpenZip, ProfileNamesWithPatternCharactersKeepTheirNumbering) {
+  form->cmbProfiles.setText("my__box[1]#?");
+  makeArchive(destination / "my__box[1]#?_Strovia_d_20050215__2.zip", {"a"});
+  makeArchive(destination / "my_Strovia_d_20050215__5.zip", {"b"});
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "my__box[1]#?_Strovia_d_20050215__3.zip");
+  // And the part after it, numbered from what was opened, not from a "__" in the name.
+  ASSERT_TRUE(Open_Zip(true));
+  EXPECT_EQ(tempName(), "my__box[1]#?_Strovia_d_20050215__4.zip");
+  EXPECT_TRUE(fs::exists(destination / "my__box[1]#?_Strovia_d_20050215__3.zip"));
+}
+
+TEST_F(OpenZip, WeeklyAndMonthlyNames) {
+  form->optArchive(1).setValue(true);
+  clock.setWall(platform::fromLocalTime(2000, 12, 31, 9));
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_w_200054__1.zip");
+  form->optArchive(2).setValue(true);
+  clock.setWall(platform::fromLocalTime(2005, 3, 31, 9));
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_m_200503__1.zip");
+}
+
+TEST_F(OpenZip, EncryptedNames) {
+  form->chkEncrypt.setValue(1);
+  makeEncryptedPart("Standard_Strovia_d_20050215__2.zip.cry", {"a"}, "pw");
+  makeArchive(destination / "Standard_Strovia_d_20050215__5.zip", {"b"});  // a plain part: not this kind
+  ASSERT_TRUE(Open_Zip(false));
+  const auto& run = runState();
+  EXPECT_EQ(run.g_ZipFileName, "Standard_Strovia_d_20050215__3.zip.cry");
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__3.zip");
+  EXPECT_EQ(run.g_ZipLogPath, run.g_ZipTempPath + ".cry.log");
+  EXPECT_EQ(form->txtZipArchive.Text(), run.g_ZipDestPath + ".cry");
+}
+
+TEST_F(OpenZip, AppendWithNothingThereCreatesTheUnnumberedPart) {
+  form->chkAppendArchive.setValue(1);
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215.zip");
+  EXPECT_EQ(members(), 0);
+  // When it is full the parts go on with 1 and 2.
+  ASSERT_TRUE(Open_Zip(true));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__1.zip");
+  ASSERT_TRUE(Open_Zip(true));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_EQ(delivered, (std::vector<std::string>{"Standard_Strovia_d_20050215.zip", "Standard_Strovia_d_20050215__1.zip"}));
+}
+
+TEST_F(OpenZip, AppendContinuesTheUnnumberedPartWithItsLog) {
+  form->chkAppendArchive.setValue(1);
+  form->chkWriteLog.setValue(1);
+  makeArchive(destination / "Standard_Strovia_d_20050215.zip", {"a", "b"});
+  writeFile(destination / "Standard_Strovia_d_20050215.zip.log", "14.02.2005 23:00:00 earlier\r\n");
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215.zip");
+  EXPECT_EQ(members(), 2);
+  EXPECT_EQ(runState().ZipSize, static_cast<double>(fs::file_size(destination / "Standard_Strovia_d_20050215.zip")));
+  runState().LogFileNo.writeLine("next");
+  runState().LogFileNo.close();
+  EXPECT_EQ(readFile(runState().g_ZipLogPath), "14.02.2005 23:00:00 earlier\r\n15.02.2005 10:30:00 next\r\n");
+}
+
+TEST_F(OpenZip, AppendContinuesTheHighestNumberedPart) {
+  form->chkAppendArchive.setValue(1);
+  makeArchive(destination / "Standard_Strovia_d_20050215.zip", {"a"});
+  makeArchive(destination / "Standard_Strovia_d_20050215__1.zip", {"b"});
+  makeArchive(destination / "Standard_Strovia_d_20050215__2.zip", {"c", "d", "e"});
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_EQ(members(), 3);
+  EXPECT_EQ(ui.boxes().size(), 0u);
+}
+
+TEST_F(OpenZip, AppendDecryptsTheEncryptedPart) {
+  form->chkAppendArchive.setValue(1);
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("right one");
+  makeEncryptedPart("Standard_Strovia_d_20050215__2.zip.cry", {"a", "b"}, "right one");
+  form->ProgressBar3.setValue(0);
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_EQ(runState().g_ZipFileName, "Standard_Strovia_d_20050215__2.zip.cry");
+  EXPECT_EQ(members(), 2);
+  EXPECT_FALSE(fs::exists(runState().g_ZipTempPath + ".cry"));
+  EXPECT_EQ(form->ProgressBar3.Value(), 100.0f);
+}
+
+TEST_F(OpenZip, AppendUnencryptedUnnumberedPartEncryptedDoesNotTakeThePlainOne) {
+  form->chkAppendArchive.setValue(1);
+  form->chkEncrypt.setValue(1);
+  makeEncryptedPart("Standard_Strovia_d_20050215.zip.cry", {"a"}, "");
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215.zip");
+  EXPECT_EQ(members(), 1);
+}
+
+TEST_F(OpenZip, WrongPasswordKeepsThePartAndGoesOnInTheNextOne) {
+  form->chkAppendArchive.setValue(1);
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("wrong");
+  makeEncryptedPart("Standard_Strovia_d_20050215__2.zip.cry", {"a", "b"}, "right");
+  const std::string stored = readFile(destination / "Standard_Strovia_d_20050215__2.zip.cry");
+  ui.answerNextBox(vbOK);
+  ASSERT_TRUE(Open_Zip(false));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 302");
+  EXPECT_EQ(ui.boxes()[0].title, "text 16");
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__3.zip");
+  EXPECT_EQ(members(), 0);
+  EXPECT_EQ(readFile(destination / "Standard_Strovia_d_20050215__2.zip.cry"), stored);
+  EXPECT_FALSE(fs::exists(temp / "Standard_Strovia_d_20050215__2.zip"));
+}
+
+TEST_F(OpenZip, PartThatCannotBeOpenedIsNeverReplaced) {
+  form->chkAppendArchive.setValue(1);
+  writeFile(destination / "Standard_Strovia_d_20050215.zip", "this is no archive");
+  ui.answerNextBox(vbOK);
+  ASSERT_TRUE(Open_Zip(false));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 343");
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__1.zip");
+  EXPECT_EQ(readFile(destination / "Standard_Strovia_d_20050215.zip"), "this is no archive");
+  EXPECT_FALSE(fs::exists(temp / "Standard_Strovia_d_20050215.zip"));
+}
+
+TEST_F(OpenZip, PartNumberPastTheLimitIsAnErrorWithAMessage) {
+  makeArchive(destination / "Standard_Strovia_d_20050215__40000.zip", {"a"});
+  ui.answerNextBox(vbOK);
+  EXPECT_FALSE(Open_Zip(false));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 344");
+  EXPECT_EQ(reportsOf("Open_Zip of Formular frmMain_Strovia"), 1);
+  EXPECT_FALSE(runState().Zip && runState().Zip->isOpen());
+}
+
+TEST_F(OpenZip, NoPartAfterTheLastNumber) {
+  makeArchive(destination / "Standard_Strovia_d_20050215__32767.zip", {"a"});
+  ui.answerNextBox(vbOK);
+  EXPECT_FALSE(Open_Zip(false));
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_FALSE(fs::exists(temp / "Standard_Strovia_d_20050215__32768.zip"));
+  // Said once per run.
+  EXPECT_FALSE(Open_Zip(true));
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(runState().g_StopRequested);
+}
+
+TEST_F(OpenZip, NoPeriodChosenIsReported) {
+  form->optArchive(0).setValue(false);
+  EXPECT_FALSE(Open_Zip(false));
+  EXPECT_EQ(reportsOf("Open_Zip of Formular frmMain_Strovia"), 1);
+}
+
+TEST_F(OpenZip, FtpOnlyListingFailsWithTwoMessages) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(1);
+  ui.answerNextBox(vbOK);
+  ui.answerNextBox(vbOK);
+  EXPECT_FALSE(Open_Zip(false));
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 141");
+  EXPECT_EQ(ui.boxes()[0].title, "text 109");
+  EXPECT_EQ(ui.boxes()[1].prompt, "text 249\r\ntext 174");
+  EXPECT_EQ(ui.boxes()[1].title, "text 23");
+  EXPECT_EQ(form->RtbNews1.Text(), "text 141");
+}
+
+TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(1);
+  form->chkAppendArchive.setValue(1);
+  form->txtFTPdir.setText("backup");
+  const fs::path server = root / "server";
+  fs::create_directories(server);
+  makeArchive(server / "Standard_Strovia_d_20050215__4.zip", {"a", "b"});
+  engine::FTPListDirectory = [this](const std::string&, bool) {
+    form->lstServerFiles.Clear();
+    form->lstServerFiles.AddItem("Standard_Strovia_d_20050215__2.zip");
+    form->lstServerFiles.AddItem("Standard_Strovia_d_20050215__4.zip");
+    form->lstServerFiles.AddItem("notes.txt");
+    return true;
+  };
+  std::vector<std::string> fetched;
+  engine::FTPretrieve_files = [&](const std::string&, const std::string& name, const std::string& folder,
+                                  const std::string& localName) {
+    fetched.push_back(name);
+    if (!fs::exists(server / name)) return true;
+    fs::copy_file(server / name, fs::path(folder) / localName);
+    return true;
+  };
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__4.zip");
+  EXPECT_EQ(members(), 2);
+  EXPECT_EQ(fetched, (std::vector<std::string>{"Standard_Strovia_d_20050215__4.zip"}));
+  EXPECT_EQ(form->txtZipArchive.Text(), "... backup/Standard_Strovia_d_20050215__4.zip");
+}
+
+TEST_F(OpenZip, NewMediumOkOpensTheNextPart) {
+  platform::FakeDriveProbe probe;
+  platform::VolumeInfo disk;
+  disk.ready = true;
+  disk.availableBytes = 1u << 30;
+  probe.add("/", disk);
+  platform::ScopedDriveProbe installed(probe);
+  ASSERT_TRUE(Open_Zip(false));
+  ui.answerNextBox(vbOK);
+  EXPECT_TRUE(engine::Insert_new_media(true));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 124\r\ntext 292\r\ntext 293\r\ntext 294\r\ntext 125\r\ntext 126");
+  EXPECT_EQ(ui.boxes()[0].title, "qvz Strovia XP");
+  EXPECT_EQ(ui.boxes()[0].style, platform::vbOKCancel);
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_DOUBLE_EQ(runState().g_MediaFreeSpace, static_cast<double>(1u << 30));
+}
+
+TEST_F(OpenZip, NewMediumCancelStopsTheRunAndEndsTheProgram) {
+  bool ended = false;
+  form->endProgram = [&] { ended = true; };
+  ui.answerNextBox(vbCancel);
+  ui.answerNextBox(vbOK);
+  EXPECT_FALSE(engine::Insert_new_media(true));
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[1].prompt, "text 127\r\ntext 128\r\ntext 129");
+  EXPECT_EQ(ui.boxes()[1].style, platform::vbInformation);
+  EXPECT_TRUE(runState().g_StopRequested);
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(OpenZip, NewMediumDuringARunEndsTheProgramAfterTheRun) {
+  bool ended = false, stopAsked = false, stillRunningAfterPrompt = false;
+  form->endProgram = [&] { ended = true; };
+  form->cmdCancelBackUp_Click = [&] { stopAsked = true; };
+  form->runBackup = [&] {
+    ui.answerNextBox(vbCancel);
+    ui.answerNextBox(vbOK);
+    engine::Insert_new_media(true);
+    stillRunningAfterPrompt = !ended;
+  };
+  form->cmdBackUpNow();
+  EXPECT_TRUE(stopAsked);
+  EXPECT_TRUE(stillRunningAfterPrompt);  // the run cleans up first
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(OpenZip, UnattendedRunAnswersCancelWithoutABox) {
+  g_RunMode = true;
+  form->endProgram = [] {};
+  EXPECT_FALSE(engine::Insert_new_media(true));
+  EXPECT_EQ(ui.boxes().size(), 0u);
+  EXPECT_TRUE(runState().g_StopRequested);
+  EXPECT_EQ(reportsOf("Insert_new_media of Formular frmMain_Strovia"), 1);
+}
+
+TEST_F(OpenZip, CipherProgressIsCappedAt100) {
+  engine::cypher_Progress(150);
+  EXPECT_EQ(form->ProgressBar3.Value(), 100.0f);
+  engine::cypher_Progress(0);
+  EXPECT_EQ(form->ProgressBar3.Value(), 0.0f);
+  engine::cypher_Progress(-5);  // ignored
+  EXPECT_EQ(form->ProgressBar3.Value(), 0.0f);
+}
+
+}  // namespace

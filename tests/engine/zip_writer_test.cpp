@@ -1,0 +1,261 @@
+#include "engine/zip_writer.h"
+
+#include "engine/archive_parts_fixture.h"
+#include "engine/archive_state_store.h"
+#include "engine/display_path.h"
+#include "engine/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace strovia;
+using engine::runState;
+using engine::WriteToZip;
+using test::readFile;
+using test::writeFile;
+
+std::string randomBytes(std::size_t size, unsigned seed = 7) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator());
+  return bytes;
+}
+
+// The member names of an archive, and its content extracted below `into`, by Python's zipfile.
+std::vector<std::string> extractWithPython(const fs::path& archive, const fs::path& into) {
+  std::string output;
+  const int status = test::runProgram({"/usr/bin/python3", "-c",
+                                       "import sys, zipfile\n"
+                                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                                       "assert z.testzip() is None\n"
+                                       "print('\\n'.join(z.namelist()))\n"
+                                       "z.extractall(sys.argv[2])\n",
+                                       archive.string(), into.string()},
+                                      &output);
+  EXPECT_EQ(status, 0) << output;
+  std::vector<std::string> names;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
+}
+
+std::string memberName(const fs::path& path) { return path.string().substr(1); }
+
+class ZipWriter : public test::ArchivePartsTest {
+ protected:
+  void SetUp() override {
+    ArchivePartsTest::SetUp();
+    form->chkWriteLog.setValue(1);
+    ASSERT_TRUE(engine::Open_Zip(false));
+  }
+  // The first line of the news box.
+  std::string topNewsLine() const {
+    const std::string& news = form->RtbNews1.Text();
+    return news.substr(0, news.find("\r\n"));
+  }
+  // The run log's lines without date and time.
+  std::vector<std::string> logTexts() {
+    runState().LogFileNo.close();
+    std::vector<std::string> texts;
+    std::istringstream lines(readFile(runState().g_ZipLogPath));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      texts.push_back(line.substr(20));
+    }
+    return texts;
+  }
+  void finishPart() {
+    runState().Zip->Close();
+    runState().LogFileNo.close();
+  }
+};
+
+TEST_F(ZipWriter, StoredFileGivesItsLineTotalsAndRunLogEntry) {
+  const fs::path file = sources / "report.doc";
+  writeFile(file, std::string(24576, 'a'));
+  const fs::path empty = sources / "empty.txt";
+  writeFile(empty, "");
+  ASSERT_TRUE(WriteToZip(file.string(), false));
+  const platform::ZipMember member = runState().Zip->Files.Item(0L);
+  EXPECT_EQ(member.Name(), memberName(file));
+  const std::string line = engine::storedFileLine(file.string(), 24576, member.CompressedSize());
+  EXPECT_EQ(topNewsLine(), line);
+  ASSERT_TRUE(WriteToZip(empty.string(), false));
+  EXPECT_EQ(topNewsLine().substr(topNewsLine().size() - 4), "00 %");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+  EXPECT_EQ(form->txtAnzFiles.Text(), "2");
+  EXPECT_DOUBLE_EQ(runState().TotalUncompressed, 24576.0);
+  EXPECT_EQ(runState().ZipSize, static_cast<double>(runState().Zip->finishedSize()));
+  EXPECT_EQ(form->txtNews.Text(), "text 146");
+  const auto texts = logTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], line);
+  finishPart();
+  EXPECT_EQ(static_cast<double>(fs::file_size(runState().g_ZipTempPath)), runState().ZipSize);
+}
+
+TEST_F(ZipWriter, NothingGoesToTheRunLogWhenItIsOff) {
+  form->chkWriteLog.setValue(0);
+  writeFile(sources / "a.txt", "a");
+  ASSERT_TRUE(WriteToZip((sources / "a.txt").string(), false));
+  EXPECT_FALSE(WriteToZip((sources / "missing.txt").string(), false));
+  EXPECT_EQ(logTexts().size(), 0u);
+}
+
+TEST_F(ZipWriter, MemberLimitStartsTheNextPartBeforeTheFile) {
+  form->txtMaxFiles.setText("2");
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
+    writeFile(sources / name, name);
+    ASSERT_TRUE(WriteToZip((sources / name).string(), false)) << name;
+  }
+  EXPECT_EQ(delivered, (std::vector<std::string>{"Standard_Strovia_d_20050215__1.zip", "Standard_Strovia_d_20050215__2.zip"}));
+  EXPECT_EQ(runState().Zip->Files.Count(), 1);
+  EXPECT_EQ(form->txtAnzFiles.Text(), "1");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "5");
+  const auto names = extractWithPython(destination / "Standard_Strovia_d_20050215__2.zip", root / "x");
+  EXPECT_EQ(names, (std::vector<std::string>{memberName(sources / "3.txt"), memberName(sources / "4.txt")}));
+}
+
+TEST_F(ZipWriter, SizeLimitKeepsEveryPartBelowTheMaximum) {
+  runState().MaxZipSize = 64 * 1024;
+  for (int i = 0; i < 12; ++i) {
+    const fs::path file = sources / ("noise" + std::to_string(i) + ".bin");
+    writeFile(file, randomBytes(15000 + 1000 * i, i));
+    ASSERT_TRUE(WriteToZip(file.string(), false)) << file;
+  }
+  deliver();
+  ASSERT_GE(delivered.size(), 4u);
+  long stored = 0;
+  for (const auto& part : delivered) {
+    EXPECT_LT(fs::file_size(destination / part), 64u * 1024) << part;
+    stored += static_cast<long>(extractWithPython(destination / part, root / "out").size());
+  }
+  EXPECT_EQ(stored, 12);
+}
+
+TEST_F(ZipWriter, TooLargeFileIsSkippedAndLogged) {
+  runState().MaxZipSize = 100000;
+  const fs::path big = sources / "big.iso";
+  writeFile(big, randomBytes(100001));
+  EXPECT_FALSE(WriteToZip(big.string(), false));
+  EXPECT_EQ(topNewsLine(), engine::skippedFileLine(big.string()));
+  EXPECT_EQ(runState().Zip->Files.Count(), 0);
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{engine::skippedFileLine(big.string())}));
+}
+
+TEST_F(ZipWriter, FileThatFitsNoEmptyPartCountsAsTooLarge) {
+  runState().MaxZipSize = 100000;
+  const fs::path nearly = sources / "nearly.bin";
+  writeFile(nearly, randomBytes(99990));  // below the maximum, but not with its headers
+  EXPECT_FALSE(WriteToZip(nearly.string(), false));
+  EXPECT_EQ(topNewsLine(), engine::skippedFileLine(nearly.string()));
+  EXPECT_TRUE(delivered.empty());  // no new parts were opened for it
+}
+
+TEST_F(ZipWriter, TooLargeFileIsSplitUnderItsOwnPath) {
+  runState().MaxZipSize = 100000;
+  form->chkSplit.setValue(1);
+  const fs::path big = sources / "videos" / "movie.iso";
+  const std::string content = randomBytes(250000);
+  writeFile(big, content);
+  EXPECT_FALSE(WriteToZip(big.string(), false));
+  EXPECT_FALSE(fs::exists(temp / "splitfile"));
+  deliver();
+
+  // Every piece and the script went in under the file's folder, each part within the maximum.
+  const fs::path restored = root / "restored";
+  std::vector<std::string> names;
+  for (const auto& part : delivered) {
+    EXPECT_LT(fs::file_size(destination / part), 100000u);
+    for (const auto& name : extractWithPython(destination / part, restored)) names.push_back(name);
+  }
+  const std::string folder = memberName(big.parent_path()) + "/";
+  EXPECT_EQ(names, (std::vector<std::string>{folder + "movie.iso.1", folder + "movie.iso.2", folder + "movie.iso.3",
+                                             folder + "movie.iso.sh"}));
+  EXPECT_EQ(form->txtTotalFiles.Text(), "4");
+
+  // The restored pieces join to the file where it was.
+  const fs::path where = restored / big.parent_path().relative_path();
+  std::string output;
+  ASSERT_EQ(test::runProgram({"/bin/sh", (where / "movie.iso.sh").string()}, &output), 0) << output;
+  EXPECT_EQ(readFile(where / "movie.iso"), content);
+
+  // The split is in the run log, with the pieces (the log went to the destination with each part).
+  std::string log;
+  for (const auto& part : delivered) {
+    if (fs::exists(destination / (part + ".log"))) log += readFile(destination / (part + ".log"));
+  }
+  EXPECT_NE(log.find(engine::splitFileLine(big.string())), std::string::npos);
+  EXPECT_NE(log.find(engine::pathField(big.string() + ".3")), std::string::npos);
+}
+
+TEST_F(ZipWriter, UnreadableFileIsSkippedAsLocked) {
+  const fs::path missing = sources / "gone.txt";
+  EXPECT_FALSE(WriteToZip(missing.string(), false));
+  EXPECT_EQ(topNewsLine(), engine::lockedFileLine(missing.string()));
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{engine::lockedFileLine(missing.string())}));
+  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 0);  // a skipped file, not a failure
+}
+
+TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
+  writeFile(sources / "a.txt", "a");
+  writeFile(sources / "b.txt", "b");
+  form->chkResetArchiveBit.setValue(1);
+  form->ArchiveBitSet = true;
+  ASSERT_TRUE(WriteToZip((sources / "a.txt").string(), false));
+  form->chkResetArchiveBit.setValue(0);
+  ASSERT_TRUE(WriteToZip((sources / "b.txt").string(), false));
+  EXPECT_EQ(engine::archiveStateStore().pendingCount(runState().partId), 1);
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
+  engine::archiveStateStore().commitPart(runState().partId);
+  EXPECT_FALSE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "b.txt").string()));
+}
+
+TEST_F(ZipWriter, FullMediumAsksForANewOneAndCancelStopsTheRun) {
+  form->endProgram = [] {};
+  runState().g_MediaFreeSpace = 10;
+  writeFile(sources / "a.txt", std::string(100, 'a'));
+  ui.answerNextBox(platform::vbCancel);
+  ui.answerNextBox(platform::vbOK);
+  EXPECT_FALSE(WriteToZip((sources / "a.txt").string(), false));
+  EXPECT_EQ(ui.boxes().size(), 2u);
+  EXPECT_TRUE(runState().g_StopRequested);
+  EXPECT_EQ(topNewsLine(), "");
+}
+
+TEST_F(ZipWriter, NewPartRequestedFirst) {
+  writeFile(sources / "a.txt", "a");
+  ASSERT_TRUE(WriteToZip((sources / "a.txt").string(), true));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"Standard_Strovia_d_20050215__1.zip"}));
+  EXPECT_EQ(fs::path(runState().g_ZipTempPath).filename(), "Standard_Strovia_d_20050215__2.zip");
+}
+
+TEST_F(ZipWriter, BadMemberLimitOpensNoParts) {
+  form->txtMaxFiles.setText("0");
+  writeFile(sources / "a.txt", "a");
+  EXPECT_FALSE(WriteToZip((sources / "a.txt").string(), false));
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
+  EXPECT_EQ(topNewsLine().substr(0, 2), "5:");
+}
+
+TEST(ZipWriterSizes, PiecesFitAnEmptyPart) {
+  for (double maxSize : {100000.0, 1048576.0, 700.0 * 1048576, 2047.0 * 1048576}) {
+    const std::int32_t piece = engine::splitPieceSize(maxSize, 200);
+    ASSERT_GT(piece, 0);
+    EXPECT_LE(piece, maxSize - 10000);
+    EXPECT_FALSE(engine::fitsNoPart(static_cast<std::uint64_t>(piece), 200, maxSize)) << maxSize;
+  }
+  EXPECT_EQ(engine::splitPieceSize(5000, 10), 0);
+}
+
+}  // namespace
