@@ -307,14 +307,13 @@ bool Open_Zip(bool NewPart) {
         playAnimation("ftpdownload.avi");
         step = 83;
         if (!FTPretrieve_files("", run.g_ZipFileName, QVZ_File_Dir::sParsePath(run.g_ZipTempPath),
-                               QVZ_File_Dir::sParseFile(run.g_ZipTempPath)) ||
-            !fileExists(run.g_ZipTempPath)) {
+                               QVZ_File_Dir::sParseFile(run.g_ZipTempPath))) {
           stopAnimation();
           step = 9;
         } else {
           form.txtZipArchive.setText("... " + form.txtFTPdir.Text() + "/" + run.g_ZipFileName);
-          continuing = true;
-          if (encrypted && !decryptPart(run.g_ZipTempPath, run.g_ZipTempPath)) {
+          continuing = fileExists(run.g_ZipTempPath);  // nothing on the server: the part begins here
+          if (continuing && encrypted && !decryptPart(run.g_ZipTempPath, run.g_ZipTempPath)) {
             // The download is decrypted in place; a failure leaves it encrypted, so it goes.
             stopAnimation();
             MsgBox(langText(kTextNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));

@@ -1,10 +1,21 @@
 #include "engine/run_state.h"
 
+#include "platform/zip_archive.h"
+
 namespace strovia::engine {
 
 RunState& runState() {
   static RunState state;
   return state;
+}
+
+void closeRunFiles() noexcept {
+  RunState& state = runState();
+  state.LogFileNo.close();
+  try {
+    if (state.Zip) state.Zip->Close();
+  } catch (...) {
+  }
 }
 
 void resetRunState() {

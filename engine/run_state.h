@@ -58,6 +58,9 @@ struct RunState {
 
 // The program's one run state.
 RunState& runState();
+// Closes the run log and the archive part, errors ignored (the run's clean-up, the window's
+// unloading). The part is finished on disk if it can be.
+void closeRunFiles() noexcept;
 // Back to the values of a program that has not run yet: closes the run log and the archive
 // object (without finishing the part).
 void resetRunState();

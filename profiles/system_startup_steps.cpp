@@ -13,6 +13,7 @@
 #include "common/system_info.h"
 #include "engine/archive_state_store.h"
 #include "engine/folder_selection.h"
+#include "engine/run_state.h"
 #include "engine/zip_writer.h"
 #include "platform/app_settings.h"
 #include "platform/clock.h"
@@ -53,6 +54,7 @@ void plugMainFormOperations(ui::MainForm& form) {
   ui::plugRestoreWindow(form);
   // Archive parts: the ZIP writer stores the files that the backup types take.
   form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
+  form.closeRunFiles = [] { engine::closeRunFiles(); };
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;

@@ -252,6 +252,30 @@ TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
   EXPECT_EQ(form->txtZipArchive.Text(), "... backup/Standard_Strovia_d_20050215__4.zip");
 }
 
+TEST_F(OpenZip, FtpOnlyAppendWithNothingOnTheServerBeginsTheUnnumberedPart) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(1);
+  form->chkAppendArchive.setValue(1);
+  engine::FTPListDirectory = [](const std::string&, bool) { return true; };
+  engine::FTPretrieve_files = [](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return true;  // connected and listed, but no such file
+  };
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215.zip");
+  EXPECT_EQ(members(), 0);
+}
+
+TEST_F(OpenZip, ClosingTheRunFilesFinishesThePart) {
+  ASSERT_TRUE(Open_Zip(false));
+  writeFile(sources / "a.txt", "a");
+  runState().Zip->Files.AddFileByName((sources / "a.txt").string(), 6, true, false);
+  engine::closeRunFiles();
+  platform::ZipArchive check;
+  check.Open(runState().g_ZipTempPath);
+  EXPECT_EQ(check.Files.Count(), 1);
+  engine::closeRunFiles();  // harmless when nothing is open
+}
+
 TEST_F(OpenZip, NewMediumOkOpensTheNextPart) {
   platform::FakeDriveProbe probe;
   platform::VolumeInfo disk;
