@@ -7,11 +7,11 @@
 #include "common/language.h"
 #include "common/path_strings.h"
 #include "common/product.h"
-#include "common/shared_folders.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "destinations/disk.h"
 #include "engine/archive_names.h"
+#include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -50,22 +50,6 @@ constexpr int kTextNotDecrypted = 302;
 constexpr int kTextNotContinued = 343;
 constexpr int kTextPartNumbersUsedUp = 344;
 constexpr int kTextUnattendedMediumFull = 345;
-
-void playAnimation(const char* file) {
-  auto& animation = fMainForm().Animation1;
-  animation.Stop();
-  animation.Open(commonFolder() + "/avi/" + file);
-  animation.Play();
-  fMainForm().Refresh();
-}
-
-void stopAnimation() { fMainForm().Animation1.Stop(); }
-
-void showNews(int text) {
-  auto& news = fMainForm().txtNews;
-  news.setText(langText(text));
-  news.Refresh();
-}
 
 bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
 
@@ -205,7 +189,7 @@ bool Open_Zip(bool NewPart) {
 
       step = 3;
       QVZ_File_Dir::CreateDirectoryStruct(run.TempDir);
-      showNews(kTextLookingForParts);
+      showStatus(kTextLookingForParts);
 
       step = 4;
       long highest = 0;
@@ -251,7 +235,7 @@ bool Open_Zip(bool NewPart) {
 
       step = 7;
       if (highest > 0) {
-        showNews(kTextPartsFound);
+        showStatus(kTextPartsFound);
         nameThePart(run, baseName, static_cast<int>(highest), encrypted);
         run.g_ZipFileName = highestName;
       }
@@ -337,7 +321,7 @@ bool Open_Zip(bool NewPart) {
     // Steps 9 to 11 repeat when a part brought over cannot be opened.
     for (;;) {
       if (step == 9) {
-        showNews(kTextNewPart);
+        showStatus(kTextNewPart);
         number = run.partNumber + 1;
         step = 10;
       }
@@ -353,7 +337,7 @@ bool Open_Zip(bool NewPart) {
       }
 
       step = 11;
-      showNews(kTextOpening);
+      showStatus(kTextOpening);
       if (!run.Zip) run.Zip = std::make_shared<platform::ZipArchive>();
       run.Zip->Close();
       run.LogFileNo.close();
@@ -375,7 +359,7 @@ bool Open_Zip(bool NewPart) {
         }
       }
       if (!opened) {
-        showNews(kTextNewPart);
+        showStatus(kTextNewPart);
         run.Zip->Close();
         removeIfThere(run.g_ZipTempPath);
         run.Zip->Create(run.g_ZipTempPath);

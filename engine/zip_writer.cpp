@@ -7,13 +7,13 @@
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/shared_folders.h"
 #include "common/text.h"
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/news_box.h"
 #include "engine/run_log.h"
+#include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "platform/event_pump.h"
 #include "platform/zip/member_name.h"
@@ -51,20 +51,6 @@ constexpr int kTextAdding = 146;
 constexpr int kTextSplitting = 298;
 
 bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
-void showNews(int text) {
-  auto& news = fMainForm().txtNews;
-  news.setText(langText(text));
-  news.Refresh();
-}
-
-void playAnimation(const char* file) {
-  auto& animation = fMainForm().Animation1;
-  animation.Stop();
-  animation.Open(commonFolder() + "/avi/" + file);
-  animation.Play();
-  fMainForm().Refresh();
-}
 
 // The line on top of the news box and, when the run log is kept and the line is not empty, in the
 // run log.
@@ -159,7 +145,7 @@ void storeInPieces(const StoreRequest& request) {
   const std::string splitFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text()) + kSplitFolder;
 
   playAnimation("splitdisk.avi");
-  showNews(kTextSplitting);
+  showStatus(kTextSplitting);
   form.Refresh();
   QVZ_File_Dir::DelDir(splitFolder);  // pieces of another file must never be stored under this name
   const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberName.size() + 6);
@@ -204,7 +190,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       DoEvents();
       if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
         if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
-          showNews(kTextMemberLimitFailed);
+          showStatus(kTextMemberLimitFailed);
           finishLine("");
           return false;
         }
@@ -229,7 +215,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       step = 5;  // size limit
       if (run.ZipSize + bound >= run.MaxZipSize) {
         if (newPartsForSize++ > 0 || !Open_Zip(true)) {
-          showNews(kTextSizeLimitFailed);
+          showStatus(kTextSizeLimitFailed);
           finishLine("");
           return false;
         }
@@ -254,7 +240,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
     }
 
     step = 7;
-    showNews(kTextAdding);
+    showStatus(kTextAdding);
 
     step = 8;
     const std::optional<FileIdentity> identity = fileIdentity(request.path);
