@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
+#include "common/product.h"
 #include "common/text.h"
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
@@ -15,6 +16,7 @@
 #include "engine/run_log.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
+#include "engine/temp_folder_guard.h"
 #include "platform/event_pump.h"
 #include "platform/zip/member_name.h"
 #include "platform/zip_archive.h"
@@ -144,6 +146,13 @@ void storeInPieces(const StoreRequest& request) {
   const std::string shownFolder = QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sParsePath(request.path));
   const std::string splitFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text()) + kSplitFolder;
 
+  if (!tempFolderUsable(form.txtPathTemp.Text(), form.txtPathBackUp.Text(), {})) {
+    // The split folder is deleted with everything in it: only ever below a proper temporary folder.
+    QVZ_ErrorLog::ReportError(true, product::kProductName, kWriteToZipPlace, 4, 5,
+                              tempFolderRefusal(form.txtPathTemp.Text(), form.txtPathBackUp.Text(), {}));
+    finishLine(skippedFileLine(request.shownPath));
+    return;
+  }
   playAnimation("splitdisk.avi");
   showStatus(kTextSplitting);
   form.Refresh();

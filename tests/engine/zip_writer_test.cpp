@@ -197,6 +197,20 @@ TEST_F(ZipWriter, TooLargeFileIsSplitUnderItsOwnPath) {
   EXPECT_NE(log.find(engine::pathField(big.string() + ".3")), std::string::npos);
 }
 
+TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {
+  runState().MaxZipSize = 100000;
+  form->chkSplit.setValue(1);
+  const fs::path other = root / "documents";
+  writeFile(other / "splitfile" / "keep.txt", "the user's own file");
+  form->txtPathTemp.setText(other.string());
+  const fs::path big = sources / "big.iso";
+  writeFile(big, randomBytes(150000));
+  EXPECT_FALSE(WriteToZip(big.string(), false));
+  EXPECT_EQ(topNewsLine(), engine::skippedFileLine(big.string()));
+  EXPECT_EQ(readFile(other / "splitfile" / "keep.txt"), "the user's own file");
+  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
+}
+
 TEST_F(ZipWriter, UnreadableFileIsSkippedAsLocked) {
   const fs::path missing = sources / "gone.txt";
   EXPECT_FALSE(WriteToZip(missing.string(), false));
