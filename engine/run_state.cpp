@@ -38,6 +38,7 @@ void resetRunState() {
   state.ZipSize = 0;
   state.MaxZipSize = 0;
   state.partNumbersUsedUp = false;
+  state.deliveryFailed = false;
   state.CurFileSize = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;

@@ -47,6 +47,9 @@ struct RunState {
   double ZipSize = 0;          // bytes the part occupies on disk when finished
   double MaxZipSize = 0;       // the largest size of a part in bytes
   bool partNumbersUsedUp = false;  // the period's part 32767 is full: no further part this run
+  // A part of this run could not be delivered (destinations/archive_delivery.h): its message was
+  // shown, its files stay in the temporary folder, and the run counts as failed.
+  bool deliveryFailed = false;
 
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes

@@ -11,6 +11,8 @@
 #include "common/products.h"
 #include "common/program_folder.h"
 #include "common/system_info.h"
+#include "destinations/archive_delivery.h"
+#include "destinations/file_copy.h"
 #include "engine/archive_state_store.h"
 #include "engine/folder_selection.h"
 #include "engine/run_state.h"
@@ -55,6 +57,10 @@ void plugMainFormOperations(ui::MainForm& form) {
   // Archive parts: the ZIP writer stores the files that the backup types take.
   form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
   form.closeRunFiles = [] { engine::closeRunFiles(); };
+  // Delivery: finished archive parts, the file copy of "File copy" mode, and the Stop button.
+  form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
+  form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
+  form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;

@@ -301,8 +301,9 @@ class MainForm : public controls::Window {
   Seam<bool(const std::string& file)> Copy_Now;
   // Delivery of the archive part g_ZipTempPath (CleanTemp: the temporary copies may be removed;
   // BurnNow: the run's last part, with which a disc is burnt). Opening the next part calls it with
-  // True, False for the full part before it names the next one.
-  Seam<void(bool CleanTemp, bool BurnNow)> Zip_Copy;
+  // True, False for the full part before it names the next one. False when the part could not be
+  // delivered (destinations/archive_delivery.h; the run state's deliveryFailed is set as well).
+  Seam<bool(bool CleanTemp, bool BurnNow)> Zip_Copy;
   // Windows of other Parts: each shows its window modally (owner: this window) and unloads it.
   Seam<void()> openRestoreWindow;  // frmRestore
   Seam<void()> openWizard;         // frmWizard (reads g_WizardMode)

@@ -47,7 +47,10 @@ class ArchivePartsTest : public MainFormTest {
     run.TempDir = temp.string();
     run.MaxZipSize = 700.0 * 1048576;
     run.g_MediaFreeSpace = 1e12;
-    form->Zip_Copy = [this](bool, bool) { deliver(); };
+    form->Zip_Copy = [this](bool, bool) {
+      deliver();
+      return true;
+    };
     engine::FTPListDirectory = nullptr;
     engine::FTPretrieve_files = nullptr;
   }

@@ -1,0 +1,472 @@
+#include "destinations/archive_delivery.h"
+
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/product.h"
+#include "common/text.h"
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "destinations/age_cleanup.h"
+#include "destinations/disc_image.h"
+#include "destinations/disk.h"
+#include "destinations/ftp_upload.h"
+#include "destinations/medium_room.h"
+#include "destinations/staged_copy.h"
+#include "engine/archive_opening.h"
+#include "engine/archive_state_store.h"
+#include "engine/display_path.h"
+#include "engine/run_display.h"
+#include "engine/run_state.h"
+#include "engine/temp_folder_guard.h"
+#include "platform/clock.h"
+#include "platform/ui_services.h"
+#include "platform/zip_archive.h"
+#include "ui/main_form.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace strovia::destinations {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::playAnimation;
+using engine::RunState;
+using engine::showStatus;
+using engine::stopAnimation;
+using platform::MsgBox;
+
+constexpr const char* kPlace = "Zip_Copy";
+constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
+constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
+
+// Language texts.
+constexpr int kTextErrorTitle = 16;
+constexpr int kTextArchiveCheckFailed = 107;
+constexpr int kTextTransferErrorTitle = 109;
+constexpr int kTextNoFilesAdded = 116;
+constexpr int kTextDelivering = 133;
+constexpr int kTextCopying = 134;
+constexpr int kTextEmail = 135;
+constexpr int kTextComparing = 136;
+constexpr int kTextNotCopied = 137;
+constexpr int kTextArchiveKeptInTemp = 138;
+constexpr int kTextCheckAndRunAgain = 139;
+constexpr int kTextRemovingTempFiles = 140;
+constexpr int kTextUploadFailed = 141;
+constexpr int kTextBackupIncomplete = 142;
+constexpr int kTextCheckSettings = 143;
+constexpr int kTextArchiveStaysInTemp = 276;
+constexpr int kTextDeletingOldArchives = 278;
+constexpr int kTextEncrypting = 288;
+constexpr int kTextRunLog = 289;
+constexpr int kTextUploading = 291;
+constexpr int kTextDiscFull = 308;
+constexpr int kTextNotEncrypted = 350;
+constexpr int kTextLargerThanMedium = 351;
+constexpr int kTextRecorderUnavailable = 354;
+
+// The news box's first characters that say the run added no files.
+constexpr std::size_t kNoFilesCompared = 17;
+
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string lines(std::initializer_list<int> texts) {
+  std::string joined;
+  for (int text : texts) {
+    if (!joined.empty()) joined += "\r\n";
+    joined += langText(text);
+  }
+  return joined;
+}
+
+enum class CopyResult { Delivered, MediumFull, Failed };
+
+class Delivery {
+ public:
+  Delivery(bool cleanTemp, bool burnNow) : form_(fMainForm()), run_(engine::runState()), cleanTemp_(cleanTemp), burnNow_(burnNow) {}
+
+  bool run() {
+    try {
+      step_ = 1;
+      stopAnimation();
+      if (!isRegularFile(run_.g_ZipTempPath)) {
+        forgetPendingClears();
+        return true;
+      }
+      plainArchive_ = run_.g_ZipTempPath;
+      plainDestination_ = run_.g_ZipDestPath;
+      runLog_ = run_.g_ZipLogPath;
+      drive_ = form_.chkDrive.ticked();
+      recorder_ = form_.chkUseCDRecorder.ticked();
+
+      step_ = 3;
+      showName();
+      showStatus(kTextDelivering);
+
+      step_ = 4;
+      if (!checkArchive()) return finish(false);
+
+      step_ = 5;
+      if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesAdded)) {
+        forgetPendingClears();
+        return finish(true);
+      }
+
+      if (!deliverToDrive()) return finish(false);
+
+      step_ = 9;
+      if (form_.chkSendEmail.ticked()) {
+        showStatus(kTextEmail);
+        playAnimation("sendmail.avi");
+        stopAnimation();
+      }
+
+      step_ = 10;
+      if (!upload()) return finish(false);
+
+      step_ = 2;
+      deleteAgedArchives();
+      // With the recorder the clears ride on the disc image and take effect when it is burnt.
+      if (!recorder_) commitPendingClears();
+      return finish(true);
+    } catch (...) {
+      try {
+        stopAnimation();
+      } catch (...) {
+      }
+      reportCurrentException(kPlace, step_);
+      writeErrorDetails();
+      return finish(false);
+    }
+  }
+
+ private:
+  std::string destinationFolder() const { return form_.txtPathBackUp.Text(); }
+
+  void showName() {
+    if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipDestPath);
+    if (form_.chkFTP.ticked() && !drive_) {
+      form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
+    }
+  }
+
+  // Closes the part and opens it once more: the archive is whole and readable.
+  bool checkArchive() {
+    try {
+      std::shared_ptr<platform::ZipArchive>& zip = run_.Zip;
+      if (!zip) zip = std::make_shared<platform::ZipArchive>();
+      zip->Close();
+      zip->Open(run_.g_ZipTempPath);
+      zip->Close();
+      return true;
+    } catch (...) {
+      stopAnimation();
+      reportCurrentException(kArchiveCheckPlace, step_);
+      MsgBox(lines({kTextArchiveCheckFailed, kTextBackupIncomplete, kTextCheckSettings, kTextArchiveStaysInTemp}),
+             platform::vbCritical, langText(kTextTransferErrorTitle));
+      return false;
+    }
+  }
+
+  // Room, encryption and the copy to the drive or disc, again on a new medium when one was full.
+  bool deliverToDrive() {
+    for (;;) {
+      step_ = 6;
+      if (drive_ && !roomOnMedium()) return false;
+      stopAnimation();
+
+      step_ = 7;
+      if (form_.chkEncrypt.ticked() && !encrypted_ && !encrypt()) return false;
+
+      if (!drive_) return true;
+      step_ = 8;
+      playAnimation("copy_to_SourceSafe.avi");
+      showStatus(kTextCopying);
+      form_.Refresh();
+      const CopyResult result = recorder_ ? addToDisc() : copyAndCompare();
+      if (result == CopyResult::Delivered) {
+        stopAnimation();
+        refreshFreeSpace();
+        return true;
+      }
+      if (result == CopyResult::Failed) return false;
+      // The medium is full: a new one, and the delivery starts again on it.
+      playAnimation("insertcd.avi");
+      if (!engine::Insert_new_media(false)) return false;
+    }
+  }
+
+  bool roomOnMedium() {
+    for (;;) {
+      run_.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destinationFolder());
+      const double size = QVZ_File_Dir::filelenDbl(run_.g_ZipTempPath);
+      if (size <= run_.g_MediaFreeSpace) return true;
+      if (largerThanEmptyMedium(size, destinationFolder())) {
+        stopAnimation();
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+                                  langText(kTextLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
+        MsgBox(lines({kTextLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+               langText(kTextErrorTitle));
+        return false;
+      }
+      stopAnimation();
+      playAnimation("insertcd.avi");
+      if (!engine::Insert_new_media(false)) return false;
+    }
+  }
+
+  bool encrypt() {
+    showStatus(kTextEncrypting);
+    playAnimation("encryp.avi");
+    form_.ProgressBar3.setValue(0);
+    form_.ProgressBar3.setVisible(true);
+    form_.Refresh();
+    bool encrypted = false;
+    {
+      clsBlowfish Cypher;
+      Cypher.setProgressHandler([](std::int32_t percent) { engine::cypher_Progress(percent); });
+      encrypted = Cypher.EncryptFile(run_.g_ZipTempPath, run_.g_ZipTempPath + ".cry", true,
+                                     crypto::archiveKey(form_.txtEncryptPassword.Text()), false);
+    }
+    form_.ProgressBar3.setVisible(false);
+    stopAnimation();
+    if (!encrypted) {
+      // The cipher has written the cause to the error log.
+      MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+             langText(kTextErrorTitle));
+      return false;
+    }
+    run_.g_ZipTempPath += ".cry";
+    run_.g_ZipDestPath += ".cry";
+    encrypted_ = true;
+    return true;
+  }
+
+  void showNotCopied() {
+    MsgBox(lines({kTextNotCopied, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+           langText(kTextErrorTitle));
+  }
+
+  // A copy that failed: a full medium asks for a new one, anything else is reported as failed.
+  CopyResult copyFailed(const std::system_error& error) {
+    stopAnimation();
+    if (isMediumFull(error)) return CopyResult::MediumFull;
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, error.code().value(), error.what());
+    showNotCopied();
+    return CopyResult::Failed;
+  }
+
+  CopyResult copyAndCompare() {
+    try {
+      StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
+      copy.write();
+      stopAnimation();
+      playAnimation("compare.avi");
+      showStatus(kTextComparing);
+      if (!copy.matchesSource()) {
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+                                  langText(kTextNotCopied) + " (" + run_.g_ZipDestPath + ")");
+        showNotCopied();
+        stopAnimation();
+        return CopyResult::Failed;
+      }
+      copy.commit(true, false);
+    } catch (const std::system_error& error) {
+      return copyFailed(error);
+    }
+    if (form_.chkWriteLog.ticked()) {
+      showStatus(kTextRunLog);
+      run_.LogFileNo.close();
+      if (isRegularFile(runLog_)) {
+        try {
+          StagedCopy copy(runLog_, run_.g_ZipDestPath + ".log");
+          copy.write();
+          copy.commit(true, false);
+        } catch (const std::system_error& error) {
+          return copyFailed(error);
+        }
+      }
+    }
+    return CopyResult::Delivered;
+  }
+
+  // The archive (and its run log) into the disc image; a full disc is burnt with what it held
+  // before and the next disc asked for.
+  CopyResult addToDisc() {
+    using namespace A_Strovia_CDWriterXP;
+    if (!discImageAvailable()) {
+      stopAnimation();
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, langText(kTextRecorderUnavailable));
+      MsgBox(lines({kTextRecorderUnavailable, kTextArchiveKeptInTemp}), platform::vbCritical,
+             langText(kTextErrorTitle));
+      return CopyResult::Failed;
+    }
+    for (;;) {
+      if (!AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
+      bool logAdded = false;
+      if (form_.chkWriteLog.ticked()) {
+        showStatus(kTextRunLog);
+        run_.LogFileNo.close();
+        if (isRegularFile(runLog_)) {
+          if (!AddImage2CD("", runLog_)) return CopyResult::Failed;
+          logAdded = true;
+        }
+      }
+      if (imageFitsDisc()) {
+        addedToImage(run_.partId);
+        if (burnNow_ && !burnDisc()) return CopyResult::Failed;
+        return CopyResult::Delivered;
+      }
+      RemoveImage2CD("", run_.g_ZipTempPath);
+      if (logAdded) RemoveImage2CD("", runLog_);
+      burnDisc();
+      if (MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
+          platform::vbOK) {
+        return CopyResult::Failed;  // this archive reaches no disc
+      }
+      OpenCopy2CD();
+    }
+  }
+
+  bool upload() {
+    if (!form_.chkFTP.ticked()) return true;
+    showStatus(kTextUploading);
+    playAnimation("websend.avi");
+    // The run log is closed before it is sent, so the server gets all of it.
+    if (form_.chkWriteLog.ticked()) run_.LogFileNo.close();
+    const bool sent = A_Strovia_InetFTP::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName);
+    stopAnimation();
+    if (!sent) {
+      QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
+                                langText(kTextUploadFailed) + " (" + run_.g_ZipFileName + ")");
+      MsgBox(lines({kTextUploadFailed, kTextBackupIncomplete, kTextCheckSettings}), platform::vbCritical,
+             langText(kTextTransferErrorTitle));
+      return false;
+    }
+    if (form_.chkWriteLog.ticked() && isRegularFile(runLog_)) {
+      showStatus(kTextUploading);
+      playAnimation("websend.avi");
+      const bool logSent = A_Strovia_InetFTP::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log");
+      stopAnimation();
+      if (!logSent) {
+        QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
+                                  langText(kTextUploadFailed) + " (" + run_.g_ZipFileName + ".log)");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The age clean-up, once the new part has been delivered.
+  void deleteAgedArchives() {
+    if (!form_.chkDeleteArchive.ticked()) return;
+    const std::string driveType = form_.lblDriveInfo(1).Caption();
+    if (startsWith(driveType, "CD") || startsWith(driveType, "DV")) return;
+    const std::string folder = destinationFolder();
+    if (trimBlanks(folder).empty()) return;
+    playAnimation("FILEDELR.AVI");
+    showStatus(kTextDeletingOldArchives);
+    const long days = textToLong(form_.txtDeleteArchive.Text());
+    // Never a part of this very delivery, also when the run's start is not known.
+    const std::string part = QVZ_File_Dir::sParseFile(plainDestination_);
+    const std::set<std::string> keep{part, part + ".cry", part + ".log", part + ".cry.log"};
+    const auto keepSince = run_.runStartTime == std::chrono::system_clock::time_point{}
+                               ? platform::clock().wallNow()
+                               : run_.runStartTime;
+    for (int index : {0, 1, 2}) {
+      if (!form_.optArchive.contains(index) || !form_.optArchive(index).Value()) continue;
+      destinations::deleteAgedArchives(folder, form_.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index),
+                                       days, keepSince, keep, kPlace);
+    }
+    stopAnimation();
+  }
+
+  void commitPendingClears() {
+    if (run_.partId.empty()) return;
+    try {
+      engine::archiveStateStore().commitPart(run_.partId);
+    } catch (...) {
+      reportCurrentException(kPlace, step_);
+    }
+  }
+
+  void forgetPendingClears() {
+    if (run_.partId.empty()) return;
+    try {
+      engine::archiveStateStore().discardPart(run_.partId);
+    } catch (...) {
+      reportCurrentException(kPlace, step_);
+    }
+  }
+
+  // The part's own files in the temporary folder, when the folder passes the guard.
+  void removeTemporaryFiles() {
+    showStatus(kTextRemovingTempFiles);
+    const std::string temp = run_.TempDir.empty() ? form_.txtPathTemp.Text() : run_.TempDir;
+    const std::string refusal = engine::tempFolderRefusal(temp, destinationFolder(), form_.fldrView.tickedPaths());
+    if (!refusal.empty()) {
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 11, 0, refusal);
+      return;
+    }
+    const std::string folder = QVZ_File_Dir::sParsePath(QVZ_File_Dir::sFixDirString(temp) + "x");
+    for (const std::string& file : {plainArchive_, plainArchive_ + ".cry", runLog_}) {
+      if (QVZ_File_Dir::sParsePath(file) != folder) continue;  // only files directly in the folder
+      std::error_code ec;
+      fs::remove(file, ec);
+    }
+  }
+
+  // Step 11, on every way out.
+  bool finish(bool delivered) {
+    try {
+      if (!delivered) {
+        run_.deliveryFailed = true;
+        forgetPendingClears();
+      }
+      step_ = 11;
+      if (delivered && !plainArchive_.empty() && !recorder_ && cleanTemp_) removeTemporaryFiles();
+      stopAnimation();
+      playAnimation("compress.avi");
+    } catch (...) {
+      reportCurrentException(kPlace, step_);
+    }
+    return delivered;
+  }
+
+  void writeErrorDetails() {
+    try {
+      QVZ_ErrorLog::WriteErrorDetails(run_.g_ZipTempPath, run_.g_ZipDestPath, form_.txtMaxZIPsize.Text(),
+                                      form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, form_.CurFileAttr,
+                                      form_.optBuMode.contains(0) && form_.optBuMode(0).Value());
+    } catch (...) {
+    }
+  }
+
+  ui::MainForm& form_;
+  RunState& run_;
+  const bool cleanTemp_;
+  const bool burnNow_;
+  long step_ = 0;
+  bool drive_ = false;
+  bool recorder_ = false;
+  bool encrypted_ = false;        // encrypted in this delivery: not again after a new medium
+  std::string plainArchive_;      // the part in the temporary folder, as the writer left it
+  std::string plainDestination_;  // its path at the destination, without ".cry"
+  std::string runLog_;            // its run log in the temporary folder
+};
+
+}  // namespace
+
+bool Zip_Copy(bool CleanTemp, bool BurnNow) { return Delivery(CleanTemp, BurnNow).run(); }
+
+}  // namespace strovia::destinations

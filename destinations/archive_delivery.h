@@ -1,0 +1,42 @@
+#pragma once
+// Archive delivery: the main window's Zip_Copy, which hands one finished archive part
+// (runState().g_ZipTempPath, built in the temporary folder) to the destinations the profile has
+// ticked. The backup run calls it with True, True for its last part; archive opening calls it with
+// True, False for a full part before it opens the next one. In this order:
+//   1. nothing happens when there is no archive in the temporary folder;
+//   2. the archive is closed and opened once more as a check;
+//   3. with a drive destination (chkDrive): the medium must have room for the archive; a new medium
+//      is asked for until it has (Cancel stops the run), and an archive larger than an empty medium
+//      is refused at once;
+//   4. with encryption (chkEncrypt): the archive is encrypted into "<archive>.cry", and from then
+//      on the ".cry" file is the one delivered (the run log becomes "<archive>.cry.log");
+//   5. to the drive: the archive is written beside the destination under a hidden temporary name,
+//      compared byte for byte with the temporary archive and only then renamed to its name, so the
+//      destination never holds a half-written or unverified archive under that name; then the run
+//      log the same way (without the comparison), as "<archive>.log". A full medium (no space left)
+//      asks for a new one and the delivery starts again there. With the CD recorder the archive
+//      and its run log go into the disc image instead (destinations/disc_image.h);
+//   6. the e-mail status line (no e-mail is sent in this version);
+//   7. to the FTP server (chkFTP): archive and run log are uploaded (destinations/ftp_upload.h);
+//   8. only now, with the part delivered everywhere, the age clean-up: archives of this profile and
+//      period older than txtDeleteArchive days are deleted from the destination folder by their
+//      exact names (destinations/age_cleanup.h), never one written since the run began;
+//   9. the part's pending archive-bit clears are committed in the archive-state store (with the CD
+//      recorder: once its disc has been burnt), and the part's own files are removed from the
+//      temporary folder when `CleanTemp` allows it (never with the CD recorder, whose image refers
+//      to them, and only inside a temporary folder that passes the guard of
+//      engine/temp_folder_guard.h).
+//
+// A failure (the archive check, the room on the medium, the encryption, the copy, the comparison,
+// the CD image or burn, the upload, or an unexpected error) shows its message, is written to the
+// error log and ends the delivery as failed: nothing is deleted by age, the part's pending clears
+// are discarded (its files are taken again by the next incremental run), its files stay in the
+// temporary folder, and runState().deliveryFailed is set for the run to report.
+
+namespace strovia::destinations {
+
+// Delivers the part. True when it reached every ticked destination, or when there was nothing to
+// deliver (no archive, no files added to it); false when the delivery failed (see above).
+bool Zip_Copy(bool CleanTemp, bool BurnNow);
+
+}  // namespace strovia::destinations

@@ -1,0 +1,53 @@
+#pragma once
+// The disc image of the CD recorder, as archive delivery and the file copy use it. The recorder's
+// module (A_Strovia_CDWriterXP) plugs its operations into the slots below; while any of them is
+// empty the recorder is not available (discImageAvailable() is false) and a delivery to it fails
+// with an error-log line instead of claiming a disc that was never written.
+//
+// What is in the image reaches the disc only when the image is burnt, so the archive bits of the
+// files it holds may be cleared only then: whoever adds to the image names the archive-state part
+// whose pending clears ride on it (addedToImage), and burnDisc() commits those parts when the burn
+// succeeded and discards them when it failed. The backup run burns the last disc of a "File copy"
+// run through burnDisc(), never through BurnCD directly.
+
+#include "ui/seam.h"
+
+#include <string>
+
+namespace A_Strovia_CDWriterXP {
+
+// Adds `file` to the image below `imageFolder` (empty: the image's root). True when it was added.
+inline strovia::ui::Seam<bool(const std::string& imageFolder, const std::string& file)> AddImage2CD;
+// Takes `file` out of the image again (the same folder as it was added under).
+inline strovia::ui::Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD;
+// Writes the image to the disc and waits until the recorder is done. True when the disc was written.
+inline strovia::ui::Seam<bool()> BurnCD;
+// Opens the next disc in the recorder and prepares it for writing.
+inline strovia::ui::Seam<void()> OpenCopy2CD;
+// The bytes the whole image needs on the disc: the control's image size passed through its size
+// conversion with the second argument 1 (the conversion FreeCdSpace applies to the free capacity).
+inline strovia::ui::Seam<double()> imageBytesNeeded;
+
+}  // namespace A_Strovia_CDWriterXP
+
+namespace strovia::destinations {
+
+// Whether the recorder's module has plugged in every operation above and the disc's free space
+// (A_Strovia_Disk::FreeCdSpace).
+bool discImageAvailable();
+
+// Whether the image as it stands fits the disc in the recorder.
+bool imageFitsDisc();
+
+// The pending archive-bit clears of `partId` ride on the image: they take effect when it is burnt.
+void addedToImage(const std::string& partId);
+
+// Burns the image (BurnCD) and commits the archive-state parts that rode on it, or discards them
+// when the burn failed. True when the disc was written.
+bool burnDisc();
+
+// The archive-state part under which the file copy records the clears of the files it puts into
+// the image of this run.
+std::string fileCopyImagePart();
+
+}  // namespace strovia::destinations

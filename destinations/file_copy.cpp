@@ -1,0 +1,198 @@
+#include "destinations/file_copy.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/number_format.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/product.h"
+#include "common/text.h"
+#include "destinations/disc_image.h"
+#include "destinations/disk.h"
+#include "destinations/medium_room.h"
+#include "destinations/staged_copy.h"
+#include "engine/archive_opening.h"
+#include "engine/archive_state_store.h"
+#include "engine/display_path.h"
+#include "engine/news_box.h"
+#include "engine/run_display.h"
+#include "engine/run_log.h"
+#include "engine/run_state.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+#include "ui/main_form.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace strovia::destinations {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
+constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain_Strovia";
+
+// Language texts.
+constexpr int kTextCopyingFile = 123;
+constexpr int kTextDiscFull = 308;
+constexpr int kTextCopyFailed = 352;
+constexpr int kTextFileLargerThanMedium = 353;
+constexpr int kTextRecorderUnavailable = 354;
+
+constexpr int kPathWidth = 71;
+
+// A file that was not copied: a line on top of the news box and in the error log.
+void reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
+  engine::putNewsLine(engine::pathField(file) + langText(text));
+  QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step, 0,
+                            langText(text) + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
+}
+
+bool copyToFolder(const std::string& file, const std::string& target) {
+  try {
+    StagedCopy copy(file, target);
+    copy.write();
+    copy.commit(false, true);
+    return true;
+  } catch (const std::exception& error) {
+    reportNotCopied(file, kTextCopyFailed, 4, error.what());
+    return false;
+  }
+}
+
+// Into the disc image below the target's folder; a full disc is burnt with what it held before
+// and the next one asked for. False when the file reached no image (Cancel, or no recorder).
+bool copyToImage(const std::string& file, const std::string& target) {
+  using namespace A_Strovia_CDWriterXP;
+  if (!discImageAvailable()) {
+    reportNotCopied(file, kTextRecorderUnavailable, 4, "");
+    return false;
+  }
+  const std::string folder = target.empty() ? std::string() : QVZ_File_Dir::sParsePath(target);
+  for (;;) {
+    if (!AddImage2CD(folder, file)) {
+      reportNotCopied(file, kTextCopyFailed, 4, "");
+      return false;
+    }
+    if (imageFitsDisc()) return true;
+    RemoveImage2CD(folder, file);
+    burnDisc();
+    if (platform::MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
+        platform::vbOK) {
+      return false;
+    }
+    OpenCopy2CD();
+  }
+}
+
+// The archive bit of a copied file: a clear recorded as the file was read, committed at once for a
+// folder copy and with the burn for a disc.
+void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder) {
+  engine::ArchiveStateStore& store = engine::archiveStateStore();
+  const engine::RunState& run = engine::runState();
+  const std::string part = recorder ? fileCopyImagePart()
+                                    : "file copy@" + std::to_string(run.runStartTime.time_since_epoch().count()) + "@" + file;
+  if (identity) {
+    store.recordPendingClear(part, file, *identity);
+  } else {
+    store.recordPendingClear(part, file);
+  }
+  if (recorder) {
+    addedToImage(part);
+  } else {
+    store.commitPart(part);
+  }
+}
+
+double countIn(const controls::TextBox& box) {
+  try {
+    return trimBlanks(box.Text()).empty() ? 0 : textToDouble(box.Text());
+  } catch (const Error&) {
+    return 0;
+  }
+}
+
+void countCopiedFile(const std::string& file, double size) {
+  auto& form = fMainForm();
+  engine::RunState& run = engine::runState();
+  run.TotalUncompressed += size;
+  form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576.0, 2, false));
+  form.txtTotalFiles.setText(std::to_string(static_cast<long long>(countIn(form.txtTotalFiles) + 1)));
+  refreshFreeSpace();
+  engine::putNewsLine(engine::shorten_path(file, kPathWidth));
+  DoEvents();
+}
+
+}  // namespace
+
+std::string copyTarget(const std::string& file, const std::string& destination, bool keepStructure, bool recorder) {
+  if (!keepStructure) return recorder ? std::string() : QVZ_File_Dir::sFixDirString(destination) + QVZ_File_Dir::sParseFile(file);
+  const fs::path relative = fs::path(file).lexically_normal().relative_path();
+  if (!relative.empty() && *relative.begin() == "..") throw Error(52, "Bad file name or number: " + file);
+  return recorder ? relative.string() : QVZ_File_Dir::sFixDirString(destination) + relative.string();
+}
+
+bool Copy_Now(const std::string& file) {
+  long step = 1;
+  try {
+    auto& form = fMainForm();
+    engine::RunState& run = engine::runState();
+    const bool fileCopyMode = form.optBuMode.contains(1) && form.optBuMode(1).Value();
+    if (!fileCopyMode || !form.chkDrive.ticked()) return true;
+
+    step = 2;
+    const std::string destination = form.txtPathBackUp.Text();
+    const bool recorder = form.chkUseCDRecorder.ticked();
+    // The file as it is read: a change made while it is copied leaves its archive bit set.
+    const std::optional<engine::FileIdentity> identity = engine::fileIdentity(file);
+    const double size = QVZ_File_Dir::filelenDbl(file);
+    if (largerThanEmptyMedium(size, destination)) {
+      reportNotCopied(file, kTextFileLargerThanMedium, step, "");
+      return false;
+    }
+    while (run.g_MediaFreeSpace < size) {
+      engine::playAnimation("insertcd.avi");
+      if (!engine::Insert_new_media(false)) return false;  // the run stops
+      run.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
+    }
+
+    step = 3;
+    const std::string target = copyTarget(file, destination, form.chkInclSubDirStruct.ticked(), recorder);
+    if (!recorder) QVZ_File_Dir::CreateDirectoryStruct(QVZ_File_Dir::sParsePath(target));
+    engine::showStatus(kTextCopyingFile);
+
+    step = 4;
+    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target))) return false;
+
+    step = 5;
+    bool result = true;
+    if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) {
+      try {
+        clearArchiveBit(file, identity, recorder);
+      } catch (...) {
+        reportCurrentException(kPlace, step);
+        result = false;
+      }
+    }
+
+    step = 6;
+    countCopiedFile(file, size);
+    return result;
+  } catch (...) {
+    reportCurrentException(kPlace, step);
+    return false;
+  }
+}
+
+void cmdCancelBackUp_Click() {
+  try {
+    engine::runState().g_StopRequested = true;
+  } catch (...) {
+    reportCurrentException(kCancelPlace, 1);
+  }
+}
+
+}  // namespace strovia::destinations

@@ -1,0 +1,46 @@
+#pragma once
+// "File copy" mode: the main window's Copy_Now, which copies one file that its backup type took
+// into the destination folder (or the CD recorder's disc image), and the Stop button's
+// cmdCancelBackUp_Click.
+//
+// Copy_Now, for one file:
+//   - does nothing (and answers True) unless the mode is "File copy" and the drive destination is
+//     ticked;
+//   - a file larger than an empty medium is skipped with a line in the news box and the error log
+//     (asking for a new medium could never help); otherwise, while the destination lacks room, a
+//     new medium is asked for (Cancel stops the run and the file is not copied);
+//   - the target is the destination folder followed by the file's path without its leading "/"
+//     when "Include sub directory structure" is ticked (the folders are created), else by the
+//     file's name alone (files of the same name from different folders replace each other);
+//   - the copy is written beside the target under a hidden temporary name and renamed over it when
+//     complete, with the source's modification time: an existing copy is replaced without a
+//     question, and a copy that fails leaves it as it was;
+//   - a copy that fails is reported (news box, error log), is not counted, keeps its archive bit
+//     and answers False;
+//   - a copied file's archive bit is cleared in the archive-state store when "Reset archive bit"
+//     is ticked and the bit was set (with the CD recorder: once the disc has been burnt, see
+//     destinations/disc_image.h), as the file was when it was read, so a change made meanwhile is
+//     taken by the next run;
+//   - the totals, the remaining space and the news box (the path shortened to 71 characters) are
+//     brought up to date.
+
+#include <string>
+
+namespace strovia::destinations {
+
+// Copies `file` (an absolute path). True when it was copied, or nothing was to be done; False when
+// it was not copied or its archive bit could not be recorded (reported).
+bool Copy_Now(const std::string& file);
+
+// The Stop button: asks the run to stop (runState().g_StopRequested); the run ends after the file
+// it is handling.
+void cmdCancelBackUp_Click();
+
+// Where `file` goes: with `keepStructure` the destination folder and the file's path without its
+// leading "/" ("/home/anna/a.txt" into "/media/save" gives "/media/save/home/anna/a.txt"), else
+// the folder and the file's name. With the CD recorder the target is a path in the disc image: the
+// relative path with `keepStructure`, else empty (the image's root). Throws strovia::Error for a
+// path that would leave the destination ("..").
+std::string copyTarget(const std::string& file, const std::string& destination, bool keepStructure, bool recorder);
+
+}  // namespace strovia::destinations

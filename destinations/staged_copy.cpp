@@ -1,0 +1,47 @@
+#include "destinations/staged_copy.h"
+
+#include "common/file_operations.h"
+#include "platform/event_pump.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+namespace strovia::destinations {
+
+namespace fs = std::filesystem;
+
+StagedCopy::StagedCopy(std::string source, std::string target)
+    : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
+
+void StagedCopy::write() {
+  fileio::File input = fileio::File::openForReading(source_);
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const std::size_t n = input.read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    file_.write(buffer.data(), n);
+    DoEvents();
+  }
+}
+
+bool StagedCopy::matchesSource() {
+  std::string source = source_;
+  std::string written = file_.temporaryPath().string();
+  return QVZ_File_Dir::compare_files(source, written);
+}
+
+void StagedCopy::commit(bool sync, bool keepModificationTime) {
+  std::error_code ec;
+  const fs::file_time_type modified = keepModificationTime ? fs::last_write_time(source_, ec) : fs::file_time_type{};
+  if (keepModificationTime && !ec) fs::last_write_time(file_.temporaryPath(), modified, ec);
+  file_.commit(sync);
+}
+
+bool isMediumFull(const std::system_error& error) {
+  const std::error_code code = error.code();
+  return code == std::errc::no_space_on_device || code == std::errc::file_too_large ||
+         code == std::error_code(EDQUOT, std::generic_category());
+}
+
+}  // namespace strovia::destinations

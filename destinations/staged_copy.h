@@ -1,0 +1,42 @@
+#pragma once
+// A copy into the destination that never leaves a half-written or unverified file under the final
+// name: the bytes go to a hidden temporary file beside the target (common/file_io.h), are
+// optionally compared with the source, and only then is the temporary file renamed over the target.
+// A failure at any point removes the temporary file and leaves an existing target as it was.
+//
+//   StagedCopy copy(source, target);
+//   copy.write();                      // throws std::system_error (ENOSPC: the medium is full)
+//   if (!copy.matchesSource()) ...     // a byte comparison of the written file with the source
+//   copy.commit();                     // renames into place; throws std::system_error
+
+#include "common/file_io.h"
+
+#include <string>
+
+namespace strovia::destinations {
+
+class StagedCopy {
+ public:
+  // Creates the temporary file beside `target` (its folder must exist). Throws std::system_error.
+  StagedCopy(std::string source, std::string target);
+
+  // Copies every byte of the source, letting window events run between blocks.
+  void write();
+  // Whether the written file holds exactly the source's bytes (QVZ_File_Dir::compare_files).
+  bool matchesSource();
+  // Renames the written file over the target. `sync`: flush it to the disk first (an archive at
+  // its destination may be the only copy). `keepModificationTime`: give the target the source's
+  // modification time, as a copy on the desktop does.
+  void commit(bool sync, bool keepModificationTime);
+
+ private:
+  std::string source_;
+  std::string target_;
+  fileio::ReplacingFile file_;
+};
+
+// Whether a failed copy failed because the destination is full (no space, quota used up, file too
+// large for the file system): the new-medium case.
+bool isMediumFull(const std::system_error& error);
+
+}  // namespace strovia::destinations

@@ -1,0 +1,436 @@
+#include "destinations/archive_delivery.h"
+
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "destinations/disc_image.h"
+#include "destinations/disk.h"
+#include "destinations/ftp_upload.h"
+#include "destinations/delivery_fixture.h"
+#include "support/failing_io.h"
+#include "support/file_times.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::test;
+using destinations::Zip_Copy;
+using engine::archiveStateStore;
+using engine::runState;
+namespace fs = std::filesystem;
+
+constexpr const char* kPart = "Standard_Strovia_d_20000315__1.zip";
+
+bool exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+class ArchiveDelivery : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    DeliveryTest::SetUp();
+    source = sourceFile("data.txt", std::string(5000, 'x') + "the data to keep");
+    form->chkWriteLog.setValue(1);
+  }
+  void TearDown() override {
+    A_Strovia_InetFTP::FTPcopy_files = nullptr;
+    A_Strovia_CDWriterXP::AddImage2CD = nullptr;
+    A_Strovia_CDWriterXP::RemoveImage2CD = nullptr;
+    A_Strovia_CDWriterXP::BurnCD = nullptr;
+    A_Strovia_CDWriterXP::OpenCopy2CD = nullptr;
+    A_Strovia_CDWriterXP::imageBytesNeeded = nullptr;
+    A_Strovia_Disk::FreeCdSpace = nullptr;
+    DeliveryTest::TearDown();
+  }
+
+  bool bitCleared() { return !archiveStateStore().archiveBitSet(source); }
+  int pending() { return archiveStateStore().pendingCount(runState().partId); }
+
+  std::string source;
+};
+
+TEST_F(ArchiveDelivery, ToAFolderTheVerifiedArchiveAndItsRunLogArriveUnderTheirNames) {
+  const std::string archive = makePart(kPart, source);
+  const std::string log = readFile(runState().g_ZipLogPath);
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  EXPECT_EQ(namesIn(dest), (std::vector<std::string>{kPart, std::string(kPart) + ".log"}));  // no temporary name left
+  EXPECT_EQ(readFile(dest + "/" + kPart), archive);
+  EXPECT_EQ(runProgram({"unzip", "-tq", dest + "/" + kPart}), 0);
+  EXPECT_EQ(readFile(dest + "/" + kPart + ".log"), log);
+  EXPECT_TRUE(namesIn(temp).empty());  // the part's temporary files are gone
+  EXPECT_TRUE(bitCleared());
+  EXPECT_EQ(pending(), 0);
+  EXPECT_FALSE(runState().deliveryFailed);
+  EXPECT_FALSE(runState().LogFileNo.isOpen());
+  EXPECT_EQ(form->txtZipArchive.Text(), dest + "/" + kPart);
+  EXPECT_EQ(form->txtRemainSpace.Text(), "30720.0");
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ArchiveDelivery, WithoutCleanTempThePartStaysInTheTemporaryFolder) {
+  makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(false, true));
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+  EXPECT_TRUE(exists(dest + "/" + kPart));
+}
+
+TEST_F(ArchiveDelivery, EncryptedTheCryFileDecryptsToTheArchive) {
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("s3cret pass");
+  const std::string archive = makePart(kPart, source, true);
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  const std::string cry = dest + "/" + kPart + ".cry";
+  EXPECT_EQ(namesIn(dest), (std::vector<std::string>{std::string(kPart) + ".cry", std::string(kPart) + ".cry.log"}));
+  EXPECT_EQ(runState().g_ZipDestPath, cry);
+  const std::string decrypted = (root / "decrypted.zip").string();
+  clsBlowfish cipher;
+  ASSERT_TRUE(cipher.DecryptFile(cry, decrypted, true, crypto::archiveKey("s3cret pass"), false));
+  EXPECT_EQ(readFile(decrypted), archive);
+  EXPECT_TRUE(namesIn(temp).empty());
+  EXPECT_TRUE(bitCleared());
+}
+
+TEST_F(ArchiveDelivery, NoArchiveInTheTemporaryFolderDoesNothing) {
+  runState().g_ZipTempPath = temp + "/" + kPart;
+  runState().partId = "nothing";
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_FALSE(runState().deliveryFailed);
+}
+
+TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
+  makePart(kPart, source);
+  g_LangText[116] = "No files to save.";  // its 17 characters are compared with the news box
+  form->RtbNews1.setText("No files to save.\r\n\r\ntext 117");
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(namesIn(temp).empty());
+  EXPECT_FALSE(bitCleared());
+  EXPECT_FALSE(runState().deliveryFailed);
+}
+
+TEST_F(ArchiveDelivery, AnArchiveThatCannotBeOpenedAgainIsNotDelivered) {
+  makePart(kPart, source);
+  runState().Zip.reset();
+  writeFile(runState().g_ZipTempPath, "this is no ZIP archive");
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+  ASSERT_EQ(prompts().size(), 1u);
+  EXPECT_EQ(prompts()[0], "text 107\r\ntext 142\r\ntext 143\r\ntext 276");
+  EXPECT_EQ(ui.boxes()[0].title, "text 109");
+  EXPECT_EQ(reportsOf("Zip_Copy error_zip"), 1);
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+  EXPECT_EQ(pending(), 0);
+}
+
+// One step of the delivery made to fail: the temporary archive stays, the destination keeps what it
+// had, the message is shown, the part's clears are discarded and the run learns of the failure.
+TEST_F(ArchiveDelivery, AFailingStepKeepsTheTemporaryArchiveAndReportsTheFailure) {
+  struct Case {
+    const char* what;
+    bool encrypt;
+    fileio::Operation operation;
+    int nth;  // 0: the first read of the comparison
+    const char* message;
+  } cases[] = {
+      {"the copy's write", false, fileio::Operation::Write, 1, "text 137\r\ntext 138\r\ntext 139"},
+      {"the rename into place", false, fileio::Operation::Rename, 1, "text 137\r\ntext 138\r\ntext 139"},
+      {"the comparison", false, fileio::Operation::Read, 0, "text 137\r\ntext 138\r\ntext 139"},
+      {"the encryption", true, fileio::Operation::Write, 1, "text 350\r\ntext 138\r\ntext 139"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->chkEncrypt.setValue(c.encrypt ? 1 : 0);
+    form->chkWriteLog.setValue(0);
+    form->chkDeleteArchive.setValue(0);
+    int nth = c.nth;
+    if (nth == 0) {
+      // The comparison reads the source and the copy once each, last of all: a delivery of a part
+      // of the same size counts the reads, and the first read of the comparison is made to fail.
+      makePart(kPart, sourceFile("probe.txt", readFile(source)));
+      FailingIo count(c.operation, 1000000);
+      ASSERT_TRUE(Zip_Copy(false, true));
+      nth = count.count() - 1;
+    }
+    for (const auto& entry : fs::directory_iterator(dest)) fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(temp)) fs::remove_all(entry.path());
+    ui.clear();
+    runState().deliveryFailed = false;
+    // An older copy of the part at the destination and an aged archive that is due for deletion.
+    writeFile(dest + "/" + kPart, "the older copy");
+    const std::string aged = dest + "/Standard_Strovia_d_20000101__1.zip";
+    writeFile(aged, "aged");
+    setModificationTime(aged, platform::fromLocalTime(2000, 1, 1, 12));
+    form->chkDeleteArchive.setValue(1);
+    form->txtDeleteArchive.setText("30");
+
+    const std::string archive = makePart(kPart, source, c.encrypt);
+    bool delivered = true;
+    {
+      FailingIo failing(c.operation, nth);
+      delivered = Zip_Copy(true, true);
+    }
+    EXPECT_FALSE(delivered);
+    EXPECT_TRUE(runState().deliveryFailed);
+    EXPECT_EQ(readFile(temp + "/" + kPart), archive);
+    EXPECT_EQ(readFile(dest + "/" + kPart), "the older copy");
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"Standard_Strovia_d_20000101__1.zip", kPart}));
+    EXPECT_EQ(prompts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(ui.boxes().at(0).title, "text 16");
+    EXPECT_FALSE(bitCleared());
+    EXPECT_EQ(pending(), 0);
+  }
+}
+
+TEST_F(ArchiveDelivery, AFullMediumAsksForANewOneAndDeliversThere) {
+  makePart(kPart, source);
+  ui.answerNextBox(platform::vbOK);
+  {
+    FailingIo full(fileio::Operation::Write, 1, ENOSPC);
+    EXPECT_TRUE(Zip_Copy(true, true));
+  }
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "qvz Strovia XP");
+  EXPECT_TRUE(exists(dest + "/" + kPart));
+  EXPECT_TRUE(bitCleared());
+}
+
+TEST_F(ArchiveDelivery, CancelAtTheNewMediumPromptStopsTheRunWithoutDelivery) {
+  makePart(kPart, source);
+  ui.answerNextBox(platform::vbCancel);  // the prompt
+  ui.answerNextBox(platform::vbOK);      // the notice that the run stops
+  bool delivered = true;
+  form->runBackup = [&] {
+    FailingIo full(fileio::Operation::Write, 1, ENOSPC);
+    delivered = Zip_Copy(true, true);
+  };
+  form->cmdBackUpNow();
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(runState().g_StopRequested);
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(ArchiveDelivery, TooLittleRoomAsksForANewMediumUntilThereIsRoom) {
+  makePart(kPart, source);
+  probe.add("/", disk(100 * kGiB, 100));  // 100 bytes free
+  ui.answerNextBox(platform::vbCancel);
+  ui.answerNextBox(platform::vbOK);
+  form->runBackup = [&] { EXPECT_FALSE(Zip_Copy(true, true)); };
+  form->cmdBackUpNow();
+  EXPECT_EQ(ui.boxes().at(0).title, "qvz Strovia XP");
+  EXPECT_TRUE(namesIn(dest).empty());
+}
+
+TEST_F(ArchiveDelivery, AnArchiveLargerThanAnEmptyMediumIsRefusedWithoutAskingForMedia) {
+  makePart(kPart, source);
+  probe.add("/", disk(100, 50));  // a medium of 100 bytes
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 351\r\ntext 138\r\ntext 139"});
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+  EXPECT_TRUE(runState().deliveryFailed);
+}
+
+TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(1);
+  form->txtFTPdir.setText("backup");
+  makePart(kPart, source);
+  std::vector<std::string> uploads;
+  A_Strovia_InetFTP::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote) {
+    EXPECT_FALSE(createFolders);
+    uploads.push_back(remote + " <- " + readFile(local).substr(0, 2));
+    return true;
+  };
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(uploads, (std::vector<std::string>{std::string(kPart) + " <- PK", std::string(kPart) + ".log <- 15"}));
+  EXPECT_EQ(form->txtZipArchive.Text(), std::string("... backup/") + kPart);
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_TRUE(namesIn(temp).empty());
+  EXPECT_TRUE(bitCleared());
+}
+
+TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
+  form->chkFTP.setValue(1);
+  makePart(kPart, source);
+  A_Strovia_InetFTP::FTPcopy_files = [](bool, const std::string&, const std::string&) { return false; };
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
+  EXPECT_EQ(ui.boxes()[0].title, "text 109");
+  EXPECT_EQ(reportsOf("Zip_Copy error_ftp"), 1);
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(ArchiveDelivery, WithoutTheFtpModuleAnUploadFails) {
+  form->chkFTP.setValue(1);
+  makePart(kPart, source);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_EQ(reportsOf("Zip_Copy error_ftp"), 1);
+}
+
+// The age clean-up on a fixed day, 15 March 2000, with a limit of 10 days: the day boundary is 5 March.
+TEST_F(ArchiveDelivery, AgeCleanUpDeletesOnlyThisProfilesAgedArchivesOfThePeriod) {
+  using platform::fromLocalTime;
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("10");
+  struct Entry {
+    const char* name;
+    std::chrono::system_clock::time_point modified;
+    bool deleted;
+  } entries[] = {
+      {"Standard_Strovia_d_20000305__1.zip", fromLocalTime(2000, 3, 5, 23, 59, 59), true},   // on the boundary day
+      {"Standard_Strovia_d_20000305__1.zip.log", fromLocalTime(2000, 3, 5, 0, 0, 0), true},
+      {"Standard_Strovia_d_20000301.zip.cry", fromLocalTime(2000, 3, 1), true},
+      {"Standard_Strovia_d_20000301.zip.cry.log", fromLocalTime(2000, 3, 1), true},
+      {"Standard_Strovia_d_20000306__2.zip", fromLocalTime(2000, 3, 6, 0, 0, 1), false},  // a day too young
+      {"Standard_Strovia_w_200010.zip", fromLocalTime(2000, 1, 1), false},                // another period
+      {"Other_Strovia_d_20000101__1.zip", fromLocalTime(2000, 1, 1), false},              // another profile
+      {"MyStandard_Strovia_d_20000101__1.zip", fromLocalTime(2000, 1, 1), false},
+      {"Standard_Strovia_d_notes.zip", fromLocalTime(2000, 1, 1), false},                 // only looks alike
+      {"Standard_Strovia_d_20000101__01.zip", fromLocalTime(2000, 1, 1), false},
+      {"Standard_Strovia_d_20000101__1.zip.bak", fromLocalTime(2000, 1, 1), false},
+      {"holiday.jpg", fromLocalTime(2000, 1, 1), false},
+  };
+  for (const Entry& e : entries) {
+    writeFile(dest + "/" + e.name, "old");
+    setModificationTime(dest + "/" + e.name, e.modified);
+  }
+  // A link with an archive's name is never followed nor deleted.
+  const std::string link = dest + "/Standard_Strovia_d_20000101__7.zip";
+  fs::create_symlink(source, link);
+  struct timespec old[2] = {{946728000, 0}, {946728000, 0}};  // 1 January 2000
+  ASSERT_EQ(utimensat(AT_FDCWD, link.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+  makePart(kPart, source);
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  for (const Entry& e : entries) EXPECT_EQ(exists(dest + "/" + e.name), !e.deleted) << e.name;
+  EXPECT_TRUE(exists(link));
+  EXPECT_TRUE(exists(source));
+  EXPECT_TRUE(exists(dest + "/" + kPart));
+}
+
+TEST_F(ArchiveDelivery, AgeLimitZeroKeepsThePartsOfThisRun) {
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("0");
+  const std::string yesterday = dest + "/Standard_Strovia_d_20000314__1.zip";
+  writeFile(yesterday, "old");
+  setModificationTime(yesterday, platform::fromLocalTime(2000, 3, 14, 20));
+  // The run's first part, delivered earlier today: written after the run began.
+  const std::string firstPart = dest + "/Standard_Strovia_d_20000315__1.zip";
+  makePart("Standard_Strovia_d_20000315__2.zip", source);
+  writeFile(firstPart, "part one");
+  setModificationTime(firstPart, clock.wallNow() + std::chrono::minutes(5));
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  EXPECT_FALSE(exists(yesterday));
+  EXPECT_TRUE(exists(firstPart));
+  EXPECT_TRUE(exists(dest + "/Standard_Strovia_d_20000315__2.zip"));
+}
+
+TEST_F(ArchiveDelivery, NoAgeCleanUpOnACdDrive) {
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("0");
+  form->lblDriveInfo(1).setCaption("CD-ROM drive");
+  const std::string aged = dest + "/Standard_Strovia_d_20000101__1.zip";
+  writeFile(aged, "old");
+  setModificationTime(aged, platform::fromLocalTime(2000, 1, 1));
+  makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(exists(aged));
+}
+
+TEST_F(ArchiveDelivery, ATemporaryFolderThatIsTheDestinationLosesNoDeliveredArchive) {
+  form->txtPathTemp.setText(dest);
+  temp = dest;
+  const std::string archive = makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(readFile(dest + "/" + kPart), archive);
+  EXPECT_EQ(reportsOf("Zip_Copy"), 1);  // the refused clean-up
+}
+
+// The CD recorder's module, faked: an image of named files and a disc of a given room.
+class DiscDelivery : public ArchiveDelivery {
+ protected:
+  void SetUp() override {
+    ArchiveDelivery::SetUp();
+    form->chkUseCDRecorder.setValue(1);
+    using namespace A_Strovia_CDWriterXP;
+    AddImage2CD = [this](const std::string& folder, const std::string& file) {
+      image.push_back(folder + "|" + fs::path(file).filename().string());
+      return true;
+    };
+    RemoveImage2CD = [this](const std::string& folder, const std::string& file) {
+      std::erase(image, folder + "|" + fs::path(file).filename().string());
+    };
+    BurnCD = [this] {
+      discs.push_back(image);
+      image.clear();
+      return true;
+    };
+    OpenCopy2CD = [this] { calls.push_back("open next disc"); };
+    imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
+    A_Strovia_Disk::FreeCdSpace = [this] { return room; };
+  }
+  std::vector<std::string> image;
+  std::vector<std::vector<std::string>> discs;
+  double room = 1e9;
+};
+
+TEST_F(DiscDelivery, ThePartAndItsRunLogGoIntoTheImageAndTheLastPartIsBurnt) {
+  makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(true, false));
+  EXPECT_EQ(image, (std::vector<std::string>{std::string("|") + kPart, std::string("|") + kPart + ".log"}));
+  EXPECT_TRUE(discs.empty());
+  EXPECT_TRUE(exists(temp + "/" + kPart));  // the image refers to it
+  EXPECT_FALSE(bitCleared());              // not on a disc yet
+  EXPECT_EQ(pending(), 1);
+
+  EXPECT_TRUE(destinations::burnDisc());
+  EXPECT_EQ(discs.size(), 1u);
+  EXPECT_TRUE(bitCleared());
+}
+
+TEST_F(DiscDelivery, AFullDiscIsBurntAndCancelLeavesThePartOffEveryDisc) {
+  image = {"|earlier.zip"};
+  room = 2500;  // room for the earlier file and one more
+  makePart(kPart, source);
+  ui.answerNextBox(platform::vbCancel);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  ASSERT_EQ(discs.size(), 1u);
+  EXPECT_EQ(discs[0], std::vector<std::string>{"|earlier.zip"});
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 308"});
+  EXPECT_TRUE(image.empty());
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
+  A_Strovia_CDWriterXP::BurnCD = nullptr;
+  makePart(kPart, source);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 354\r\ntext 138"});
+  EXPECT_TRUE(runState().deliveryFailed);
+}
+
+}  // namespace

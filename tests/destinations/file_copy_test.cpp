@@ -1,0 +1,172 @@
+#include "destinations/file_copy.h"
+
+#include "destinations/delivery_fixture.h"
+#include "engine/display_path.h"
+#include "support/failing_io.h"
+#include "support/file_times.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::test;
+using destinations::Copy_Now;
+using destinations::copyTarget;
+using engine::archiveStateStore;
+using engine::runState;
+namespace fs = std::filesystem;
+
+class FileCopy : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    DeliveryTest::SetUp();
+    form->optBuMode(1).setValue(true);
+    form->chkInclSubDirStruct.setValue(1);
+    form->chkResetArchiveBit.setValue(1);
+    form->ArchiveBitSet = true;
+    form->txtTotalFiles.setText("0");
+    file = sourceFile("docs/letter.txt", "Dear Anna");
+    setModificationTime(file, platform::fromLocalTime(1999, 12, 24, 18));
+  }
+
+  // Where the file lands with the folder structure kept.
+  std::string structuredTarget() const { return dest + file; }
+  bool bitCleared() { return !archiveStateStore().archiveBitSet(file); }
+
+  std::string file;
+};
+
+TEST_F(FileCopy, NothingHappensOutsideFileCopyModeOrWithoutTheDriveDestination) {
+  struct Case {
+    int mode;
+    int drive;
+  } cases[] = {{0, 1}, {2, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    form->optBuMode(c.mode).setValue(true);
+    form->chkDrive.setValue(c.drive);
+    EXPECT_TRUE(Copy_Now(file)) << c.mode << c.drive;
+  }
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(FileCopy, WithTheFolderStructureTheFileKeepsItsPathBelowTheDestination) {
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna");
+  EXPECT_EQ(fs::last_write_time(structuredTarget()), fs::last_write_time(file));
+  EXPECT_EQ(namesIn(fs::path(structuredTarget()).parent_path().string()), std::vector<std::string>{"letter.txt"});
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1");
+  EXPECT_EQ(form->txtTotalSize.Text(), "0.00");
+  EXPECT_EQ(form->txtNews.Text(), "text 123");
+  EXPECT_EQ(form->txtRemainSpace.Text(), "30720.0");
+  const std::string newsLine = engine::shorten_path(file, 71) + "\r\n";
+  EXPECT_EQ(form->RtbNews1.Text().substr(0, newsLine.size()), newsLine);
+  EXPECT_DOUBLE_EQ(runState().TotalUncompressed, 9.0);
+  EXPECT_TRUE(bitCleared());
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {
+  form->chkInclSubDirStruct.setValue(0);
+  const std::string namesake = sourceFile("other/letter.txt", "Dear Ben");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_TRUE(Copy_Now(namesake));
+  EXPECT_EQ(namesIn(dest), std::vector<std::string>{"letter.txt"});
+  EXPECT_EQ(readFile(dest + "/letter.txt"), "Dear Ben");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+}
+
+TEST_F(FileCopy, AnExistingCopyIsReplacedWithoutAQuestion) {
+  writeFile(structuredTarget(), "an older letter that was longer");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna");
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+// A copy that fails: the older copy stays, the file is not counted and keeps its archive bit.
+TEST_F(FileCopy, AFailedCopyIsReportedNotCountedAndKeepsItsArchiveBit) {
+  for (fileio::Operation operation : {fileio::Operation::Read, fileio::Operation::Write, fileio::Operation::Rename}) {
+    SCOPED_TRACE(static_cast<int>(operation));
+    writeFile(structuredTarget(), "an older letter");
+    bool copied = true;
+    {
+      FailingIo failing(operation, 1);
+      copied = Copy_Now(file);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(readFile(structuredTarget()), "an older letter");
+    EXPECT_EQ(namesIn(fs::path(structuredTarget()).parent_path().string()), std::vector<std::string>{"letter.txt"});
+    EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+    EXPECT_DOUBLE_EQ(runState().TotalUncompressed, 0.0);
+    EXPECT_FALSE(bitCleared());
+    EXPECT_NE(form->RtbNews1.Text().find("text 352"), std::string::npos);
+  }
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 3);
+}
+
+TEST_F(FileCopy, WithoutResetArchiveBitTheBitStays) {
+  form->chkResetArchiveBit.setValue(0);
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_FALSE(bitCleared());
+  form->chkResetArchiveBit.setValue(1);
+  form->ArchiveBitSet = false;  // not set: nothing to clear
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(FileCopy, AFileLargerThanAnEmptyMediumIsSkippedWithoutAskingForMedia) {
+  probe.add("/", disk(5, 5));  // a medium of 5 bytes
+  runState().g_MediaFreeSpace = 5;
+  EXPECT_FALSE(Copy_Now(file));
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  EXPECT_NE(form->RtbNews1.Text().find("text 353"), std::string::npos);
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 1);
+  EXPECT_FALSE(bitCleared());
+}
+
+TEST_F(FileCopy, TooLittleRoomAsksForANewMediumFirst) {
+  runState().g_MediaFreeSpace = 3;  // what the last file left
+  ui.answerNextBox(platform::vbOK);
+  EXPECT_TRUE(Copy_Now(file));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "qvz Strovia XP");
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna");
+}
+
+TEST_F(FileCopy, CopyTargets) {
+  struct Case {
+    const char* file;
+    bool keepStructure;
+    bool recorder;
+    const char* target;
+  } cases[] = {
+      {"/home/anna/a.txt", true, false, "/media/save/home/anna/a.txt"},
+      {"/home/anna/a.txt", false, false, "/media/save/a.txt"},
+      {"/mnt/nas/share/b.doc", true, false, "/media/save/mnt/nas/share/b.doc"},
+      {"/home/anna/../ben/c.txt", true, false, "/media/save/home/ben/c.txt"},
+      {"/top.txt", true, false, "/media/save/top.txt"},
+      {"/home/anna/a.txt", true, true, "home/anna/a.txt"},
+      {"/home/anna/a.txt", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(copyTarget(c.file, "/media/save", c.keepStructure, c.recorder), c.target) << c.file;
+  }
+  EXPECT_EQ(copyTarget("/home/anna/a.txt", "/media/save/", true, false), "/media/save/home/anna/a.txt");
+  EXPECT_THROW(copyTarget("../outside.txt", "/media/save", true, false), Error);
+}
+
+TEST_F(FileCopy, TheStopButtonRaisesTheStopFlag) {
+  runState().g_StopRequested = false;
+  destinations::cmdCancelBackUp_Click();
+  EXPECT_TRUE(runState().g_StopRequested);
+}
+
+}  // namespace
