@@ -135,7 +135,13 @@ class Delivery {
       if (!upload()) return finish(false);
 
       step_ = 2;
-      deleteAgedArchives();
+      try {
+        deleteAgedArchives();
+      } catch (...) {
+        // The part is delivered all the same; only the clean-up is left undone.
+        stopAnimation();
+        reportCurrentException(kPlace, step_);
+      }
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) commitPendingClears();
       return finish(true);

@@ -2,8 +2,6 @@
 
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
-#include "destinations/disc_image.h"
-#include "destinations/disk.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/delivery_fixture.h"
 #include "support/failing_io.h"
@@ -38,12 +36,6 @@ class ArchiveDelivery : public DeliveryTest {
   }
   void TearDown() override {
     A_Strovia_InetFTP::FTPcopy_files = nullptr;
-    A_Strovia_CDWriterXP::AddImage2CD = nullptr;
-    A_Strovia_CDWriterXP::RemoveImage2CD = nullptr;
-    A_Strovia_CDWriterXP::BurnCD = nullptr;
-    A_Strovia_CDWriterXP::OpenCopy2CD = nullptr;
-    A_Strovia_CDWriterXP::imageBytesNeeded = nullptr;
-    A_Strovia_Disk::FreeCdSpace = nullptr;
     DeliveryTest::TearDown();
   }
 
@@ -360,6 +352,16 @@ TEST_F(ArchiveDelivery, NoAgeCleanUpOnACdDrive) {
   EXPECT_TRUE(exists(aged));
 }
 
+TEST_F(ArchiveDelivery, AnAgeLimitThatIsNoNumberLeavesTheDeliveredPartDelivered) {
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("ten");
+  makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(reportsOf("Zip_Copy"), 1);
+  EXPECT_TRUE(bitCleared());
+  EXPECT_FALSE(runState().deliveryFailed);
+}
+
 TEST_F(ArchiveDelivery, ATemporaryFolderThatIsTheDestinationLosesNoDeliveredArchive) {
   form->txtPathTemp.setText(dest);
   temp = dest;
@@ -369,32 +371,16 @@ TEST_F(ArchiveDelivery, ATemporaryFolderThatIsTheDestinationLosesNoDeliveredArch
   EXPECT_EQ(reportsOf("Zip_Copy"), 1);  // the refused clean-up
 }
 
-// The CD recorder's module, faked: an image of named files and a disc of a given room.
 class DiscDelivery : public ArchiveDelivery {
  protected:
   void SetUp() override {
     ArchiveDelivery::SetUp();
     form->chkUseCDRecorder.setValue(1);
-    using namespace A_Strovia_CDWriterXP;
-    AddImage2CD = [this](const std::string& folder, const std::string& file) {
-      image.push_back(folder + "|" + fs::path(file).filename().string());
-      return true;
-    };
-    RemoveImage2CD = [this](const std::string& folder, const std::string& file) {
-      std::erase(image, folder + "|" + fs::path(file).filename().string());
-    };
-    BurnCD = [this] {
-      discs.push_back(image);
-      image.clear();
-      return true;
-    };
-    OpenCopy2CD = [this] { calls.push_back("open next disc"); };
-    imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
-    A_Strovia_Disk::FreeCdSpace = [this] { return room; };
   }
-  std::vector<std::string> image;
-  std::vector<std::vector<std::string>> discs;
-  double room = 1e9;
+  FakeRecorder recorder;
+  std::vector<std::string>& image = recorder.image;
+  std::vector<std::vector<std::string>>& discs = recorder.discs;
+  double& room = recorder.room;
 };
 
 TEST_F(DiscDelivery, ThePartAndItsRunLogGoIntoTheImageAndTheLastPartIsBurnt) {

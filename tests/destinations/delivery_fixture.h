@@ -6,6 +6,8 @@
 // state of a fresh run.
 
 #include "common/number_format.h"
+#include "destinations/disc_image.h"
+#include "destinations/disk.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
 #include "platform/drives.h"
@@ -18,8 +20,48 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace strovia::test {
+
+// The CD recorder's module, faked: an image of "folder|name" entries, a disc with `room` bytes, an
+// image that needs 1000 bytes per entry, and the discs burnt so far.
+struct FakeRecorder {
+  FakeRecorder() {
+    using namespace A_Strovia_CDWriterXP;
+    AddImage2CD = [this](const std::string& folder, const std::string& file) {
+      image.push_back(folder + "|" + std::filesystem::path(file).filename().string());
+      return true;
+    };
+    RemoveImage2CD = [this](const std::string& folder, const std::string& file) {
+      std::erase(image, folder + "|" + std::filesystem::path(file).filename().string());
+    };
+    BurnCD = [this] {
+      discs.push_back(image);
+      image.clear();
+      return true;
+    };
+    OpenCopy2CD = [this] { ++discsOpened; };
+    imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
+    A_Strovia_Disk::FreeCdSpace = [this] { return room; };
+  }
+  ~FakeRecorder() {
+    using namespace A_Strovia_CDWriterXP;
+    AddImage2CD = nullptr;
+    RemoveImage2CD = nullptr;
+    BurnCD = nullptr;
+    OpenCopy2CD = nullptr;
+    imageBytesNeeded = nullptr;
+    A_Strovia_Disk::FreeCdSpace = nullptr;
+  }
+  FakeRecorder(const FakeRecorder&) = delete;
+  FakeRecorder& operator=(const FakeRecorder&) = delete;
+
+  std::vector<std::string> image;
+  std::vector<std::vector<std::string>> discs;
+  double room = 1e9;
+  int discsOpened = 0;
+};
 
 class DeliveryTest : public MainFormTest {
  protected:

@@ -1,5 +1,7 @@
 #include "destinations/file_copy.h"
 
+#include "destinations/disc_image.h"
+
 #include "destinations/delivery_fixture.h"
 #include "engine/display_path.h"
 #include "support/failing_io.h"
@@ -139,6 +141,46 @@ TEST_F(FileCopy, TooLittleRoomAsksForANewMediumFirst) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].title, "qvz Strovia XP");
   EXPECT_EQ(readFile(structuredTarget()), "Dear Anna");
+}
+
+TEST_F(FileCopy, IntoTheDiscImageUnderItsFolderTheBitClearedOnceTheDiscIsBurnt) {
+  form->chkUseCDRecorder.setValue(1);
+  FakeRecorder recorder;
+  const std::string second = sourceFile("docs/second.txt", "Dear Ben");
+  recorder.room = 1500;  // the disc holds one file
+  ui.answerNextBox(platform::vbOK);  // the next disc
+
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_FALSE(bitCleared());  // in the image, not on a disc yet
+  EXPECT_TRUE(Copy_Now(second));
+
+  const std::string folder = fs::path(file).parent_path().relative_path().string();
+  ASSERT_EQ(recorder.discs.size(), 1u);
+  EXPECT_EQ(recorder.discs[0], std::vector<std::string>{folder + "|letter.txt"});
+  EXPECT_EQ(recorder.image, std::vector<std::string>{folder + "|second.txt"});
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 308"});
+  EXPECT_EQ(recorder.discsOpened, 1);
+  EXPECT_TRUE(bitCleared());
+  EXPECT_TRUE(archiveStateStore().archiveBitSet(second));
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+
+  EXPECT_TRUE(destinations::burnDisc());
+  EXPECT_FALSE(archiveStateStore().archiveBitSet(second));
+}
+
+TEST_F(FileCopy, CancelAtAFullDiscLeavesTheFileUncopiedWithItsBit) {
+  form->chkUseCDRecorder.setValue(1);
+  form->chkInclSubDirStruct.setValue(0);
+  FakeRecorder recorder;
+  recorder.image = {"|earlier.txt"};
+  recorder.room = 1500;
+  ui.answerNextBox(platform::vbCancel);
+  EXPECT_FALSE(Copy_Now(file));
+  EXPECT_EQ(recorder.discs, std::vector<std::vector<std::string>>{{"|earlier.txt"}});
+  EXPECT_TRUE(recorder.image.empty());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  EXPECT_FALSE(bitCleared());
 }
 
 TEST_F(FileCopy, CopyTargets) {
