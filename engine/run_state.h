@@ -48,7 +48,8 @@ struct RunState {
   double MaxZipSize = 0;       // the largest size of a part in bytes
   bool partNumbersUsedUp = false;  // the period's part 32767 is full: no further part this run
   // A part of this run could not be delivered (destinations/archive_delivery.h): its message was
-  // shown, its files stay in the temporary folder, and the run counts as failed.
+  // shown, its files were left in the temporary folder, and the run counts as failed. The run's
+  // clean-up must then keep the temporary folder, which holds the only copy of that part.
   bool deliveryFailed = false;
 
   // ---- The file being handled ----
