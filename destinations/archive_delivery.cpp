@@ -100,7 +100,7 @@ class Delivery {
       step_ = 1;
       stopAnimation();
       if (!isRegularFile(run_.g_ZipTempPath)) {
-        forgetPendingClears();
+        settlePendingClears(false);
         return true;
       }
       plainArchive_ = run_.g_ZipTempPath;
@@ -118,7 +118,7 @@ class Delivery {
 
       step_ = 5;
       if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesAdded)) {
-        forgetPendingClears();
+        settlePendingClears(false);
         return finish(true);
       }
 
@@ -143,7 +143,7 @@ class Delivery {
         reportCurrentException(kPlace, step_);
       }
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
-      if (!recorder_) commitPendingClears();
+      if (!recorder_) settlePendingClears(true);
       return finish(true);
     } catch (...) {
       try {
@@ -397,19 +397,15 @@ class Delivery {
     stopAnimation();
   }
 
-  void commitPendingClears() {
+  // The part's pending archive-bit clears take effect (delivered) or are forgotten.
+  void settlePendingClears(bool commit) {
     if (run_.partId.empty()) return;
     try {
-      engine::archiveStateStore().commitPart(run_.partId);
-    } catch (...) {
-      reportCurrentException(kPlace, step_);
-    }
-  }
-
-  void forgetPendingClears() {
-    if (run_.partId.empty()) return;
-    try {
-      engine::archiveStateStore().discardPart(run_.partId);
+      if (commit) {
+        engine::archiveStateStore().commitPart(run_.partId);
+      } else {
+        engine::archiveStateStore().discardPart(run_.partId);
+      }
     } catch (...) {
       reportCurrentException(kPlace, step_);
     }
@@ -437,7 +433,7 @@ class Delivery {
     try {
       if (!delivered) {
         run_.deliveryFailed = true;
-        forgetPendingClears();
+        settlePendingClears(false);
       }
       step_ = 11;
       if (delivered && !plainArchive_.empty() && !recorder_ && cleanTemp_) removeTemporaryFiles();

@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 #include "common/error_log.h"
-#include "common/file_io.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/path_strings.h"
@@ -10,6 +9,7 @@
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "destinations/disk.h"
+#include "destinations/staged_copy.h"
 #include "engine/archive_names.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
@@ -89,16 +89,9 @@ void removeIfThere(const std::string& path) {
 // Copies a file into the temporary folder: written under a temporary name and renamed into place,
 // letting window events run between blocks. Throws std::system_error.
 void copyFile(const std::string& from, const std::string& to) {
-  fileio::File source = fileio::File::openForReading(from);
-  fileio::ReplacingFile target(to);
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const std::size_t n = source.read(buffer.data(), buffer.size());
-    if (n == 0) break;
-    target.write(buffer.data(), n);
-    DoEvents();
-  }
-  target.commit(false);
+  destinations::StagedCopy copy(from, to);
+  copy.write();
+  copy.commit(false, false);
 }
 
 // The highest part of the period among `names`; a number past the limit throws.
