@@ -317,7 +317,9 @@ class Delivery {
              langText(kTextErrorTitle));
       return CopyResult::Failed;
     }
+    bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
     for (;;) {
+      const bool imageWasEmpty = imageIsEmpty();
       if (!AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
       bool logAdded = false;
       if (form_.chkWriteLog.ticked()) {
@@ -335,12 +337,22 @@ class Delivery {
       }
       RemoveImage2CD("", run_.g_ZipTempPath);
       if (logAdded) RemoveImage2CD("", runLog_);
-      burnDisc();
+      if (imageWasEmpty && nextDisc) {
+        // Alone on an empty disc it does not fit either: asking for more discs cannot help.
+        stopAnimation();
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+                                  langText(kTextLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
+        MsgBox(lines({kTextLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+               langText(kTextErrorTitle));
+        return CopyResult::Failed;
+      }
+      if (!imageWasEmpty) burnDisc();
       if (MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
           platform::vbOK) {
         return CopyResult::Failed;  // this archive reaches no disc
       }
       OpenCopy2CD();
+      nextDisc = true;
     }
   }
 

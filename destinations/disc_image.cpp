@@ -27,6 +27,8 @@ bool discImageAvailable() {
 
 bool imageFitsDisc() { return A_Strovia_Disk::FreeCdSpace() >= A_Strovia_CDWriterXP::imageBytesNeeded(); }
 
+bool imageIsEmpty() { return A_Strovia_CDWriterXP::imageBytesNeeded() <= 0; }
+
 void addedToImage(const std::string& partId) { partsInImage().insert(partId); }
 
 bool burnDisc() {

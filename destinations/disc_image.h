@@ -38,6 +38,8 @@ bool discImageAvailable();
 
 // Whether the image as it stands fits the disc in the recorder.
 bool imageFitsDisc();
+// Whether the image holds nothing yet (it needs no bytes).
+bool imageIsEmpty();
 
 // The pending archive-bit clears of `partId` ride on the image: they take effect when it is burnt.
 void addedToImage(const std::string& partId);

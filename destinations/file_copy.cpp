@@ -72,19 +72,27 @@ bool copyToImage(const std::string& file, const std::string& target) {
     return false;
   }
   const std::string folder = target.empty() ? std::string() : QVZ_File_Dir::sParsePath(target);
+  bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
   for (;;) {
+    const bool imageWasEmpty = imageIsEmpty();
     if (!AddImage2CD(folder, file)) {
       reportNotCopied(file, kTextCopyFailed, 4, "");
       return false;
     }
     if (imageFitsDisc()) return true;
     RemoveImage2CD(folder, file);
-    burnDisc();
+    if (imageWasEmpty && nextDisc) {
+      // Alone on an empty disc it does not fit either: asking for more discs cannot help.
+      reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
+      return false;
+    }
+    if (!imageWasEmpty) burnDisc();
     if (platform::MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
         platform::vbOK) {
       return false;
     }
     OpenCopy2CD();
+    nextDisc = true;
   }
 }
 

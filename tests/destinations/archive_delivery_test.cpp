@@ -411,6 +411,18 @@ TEST_F(DiscDelivery, AFullDiscIsBurntAndCancelLeavesThePartOffEveryDisc) {
   EXPECT_FALSE(bitCleared());
 }
 
+TEST_F(DiscDelivery, APartLargerThanAnEmptyDiscFailsAfterOneNewDisc) {
+  room = 500;  // less than the part alone needs
+  makePart(kPart, source);
+  ui.answerNextBox(platform::vbOK);  // the disc is full: a new one
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_EQ(prompts(), (std::vector<std::string>{"text 308", "text 351\r\ntext 138\r\ntext 139"}));
+  EXPECT_TRUE(discs.empty());  // an empty image is never burnt
+  EXPECT_EQ(recorder.discsOpened, 1);
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+}
+
 TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
   A_Strovia_CDWriterXP::BurnCD = nullptr;
   makePart(kPart, source);

@@ -183,6 +183,18 @@ TEST_F(FileCopy, CancelAtAFullDiscLeavesTheFileUncopiedWithItsBit) {
   EXPECT_FALSE(bitCleared());
 }
 
+TEST_F(FileCopy, AFileLargerThanAnEmptyDiscIsSkippedAfterOneNewDisc) {
+  form->chkUseCDRecorder.setValue(1);
+  FakeRecorder recorder;
+  recorder.room = 500;
+  ui.answerNextBox(platform::vbOK);
+  EXPECT_FALSE(Copy_Now(file));
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 308"});
+  EXPECT_TRUE(recorder.discs.empty());
+  EXPECT_NE(form->RtbNews1.Text().find("text 353"), std::string::npos);
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+}
+
 TEST_F(FileCopy, CopyTargets) {
   struct Case {
     const char* file;
