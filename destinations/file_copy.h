@@ -15,6 +15,9 @@
 //   - the copy is written beside the target under a hidden temporary name and renamed over it when
 //     complete, with the source's modification time: an existing copy is replaced without a
 //     question, and a copy that fails leaves it as it was;
+//   - with the CD recorder the file goes into the disc image below its target's folder; a full
+//     disc is burnt with what it held and the next one asked for (Cancel, or a file that does not
+//     fit even an empty disc, leaves the file uncopied);
 //   - a copy that fails is reported (news box, error log), is not counted, keeps its archive bit
 //     and answers False;
 //   - a copied file's archive bit is cleared in the archive-state store when "Reset archive bit"
