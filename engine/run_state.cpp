@@ -25,6 +25,7 @@ void resetRunState() {
   state.g_StopRequested = false;
   state.g_RunStartTimer = 0;
   state.runStartTime = {};
+  state.runStartMonotonic = {};
   state.g_LastBackupDate = {};
   state.g_MediaFreeSpace = 0;
   state.DestDir.clear();

@@ -28,6 +28,7 @@ struct RunState {
   bool g_StopRequested = false;   // the Stop button (or a refused new medium) asks the run to end
   std::int32_t g_RunStartTimer = 0;  // seconds since midnight at the run's start
   std::chrono::system_clock::time_point runStartTime{};  // the run's start on the program's clock
+  std::chrono::steady_clock::time_point runStartMonotonic{};  // the same on the monotonic clock (durations)
   std::chrono::system_clock::time_point g_LastBackupDate{};  // end of the last run that was not stopped
 
   // ---- Destination ----

@@ -56,4 +56,9 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
   return {};
 }
 
+bool liesWithin(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  return within(resolved(path), resolved(folder));
+}
+
 }  // namespace strovia::engine

@@ -27,4 +27,8 @@ inline bool tempFolderUsable(const std::string& tempFolder, const std::string& d
   return tempFolderRefusal(tempFolder, destination, tickedSources).empty();
 }
 
+// True when `path` is `folder` or lies inside it, both as the file system resolves them (the same
+// comparison as the guard's).
+bool liesWithin(const std::string& path, const std::string& folder);
+
 }  // namespace strovia::engine

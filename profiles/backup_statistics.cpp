@@ -86,6 +86,19 @@ void chooseProfileFile(ui::MainForm& form, long& step) {
 
 }  // namespace
 
+void writeLastBackupDate(ui::MainForm& form) {
+  long step = 10;
+  try {
+    chooseProfileFile(form, step);
+    step = 90;
+    clsINI::FileEdit edit = form.INI.EditFile();
+    edit.CreateKeyValue(kStatisticSection, "lblLastBackupDate", form.lblLastBackupDate.Caption());
+    edit.Commit();
+  } catch (...) {
+    reportCurrentException(kWritePlace, step);
+  }
+}
+
 void frmZipStatistc_DblClick(ui::MainForm& form) {
   long step = 1;
   try {

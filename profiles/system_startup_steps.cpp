@@ -14,6 +14,7 @@
 #include "destinations/archive_delivery.h"
 #include "destinations/file_copy.h"
 #include "engine/archive_state_store.h"
+#include "engine/backup_run.h"
 #include "engine/folder_selection.h"
 #include "engine/run_state.h"
 #include "engine/zip_writer.h"
@@ -61,6 +62,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
+  // The backup run (Start and "/run").
+  engine::connectBackupRun(form);
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;

@@ -47,11 +47,17 @@ TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
 }
 
 TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
-  // Until the backup run exists, a "/run" start finds no run that completed: exit status 1.
+  // Nothing is ticked: the run has nothing to save, which is no failure.
   const fs::path destination = app_ / "backups/daily";
   std::string output;
-  EXPECT_EQ(run({"/run", "/profile:Standard", "/dir:" + destination.string() + "/"}, &output), 1) << output;
+  EXPECT_EQ(run({"/run", "/profile:Standard", "/dir:" + destination.string() + "/"}, &output), 0) << output;
   EXPECT_TRUE(fs::is_directory(destination)) << "the destination of the command line is created";
+  EXPECT_NE(output.find("the backup of profile \"Standard\" is complete"), std::string::npos) << output;
+
+  // The program folder as the destination holds the temporary folder, which the run refuses to
+  // empty: the run fails and says why.
+  EXPECT_EQ(run({"/run", "/dir:" + programFolder().string()}, &output), 1) << output;
+  EXPECT_NE(output.find("failed"), std::string::npos) << output;
 }
 
 TEST_F(Program, MissingLanguageFileEndsTheProgram) {

@@ -1,0 +1,542 @@
+#include "engine/backup_run.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/feature_notices.h"
+#include "common/file_attributes.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/number_format.h"
+#include "common/path_strings.h"
+#include "common/product.h"
+#include "common/shared_folders.h"
+#include "destinations/disk.h"
+#include "engine/archive_limits.h"
+#include "engine/archive_opening.h"
+#include "engine/archive_state_store.h"
+#include "engine/backup_types.h"
+#include "engine/display_path.h"
+#include "engine/file_filters.h"
+#include "engine/folder_selection.h"
+#include "engine/news_box.h"
+#include "engine/run_end.h"
+#include "engine/run_state.h"
+#include "engine/temp_folder_guard.h"
+#include "engine/user_programs.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+#include "platform/zip_archive.h"
+#include "profiles/program_values.h"
+#include "ui/handler_steps.h"
+#include "ui/main_form.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace strovia::engine {
+namespace {
+
+using controls::vbChecked;
+using platform::MsgBox;
+
+// The run's place in the error log.
+constexpr const char* kPlace = "cmdStroviaNow";
+
+// Language texts.
+constexpr int kTextNotReady = 15;
+constexpr int kTextErrorTitle = 16;
+constexpr int kTextRunStarted = 110;
+constexpr int kTextTempTooSmall1 = 111;
+constexpr int kTextTempTooSmall2 = 112;
+constexpr int kTextTempTooSmall3 = 113;
+constexpr int kTextBackingUp = 114;
+constexpr int kTextCollecting = 115;
+constexpr int kTextNoFiles1 = 116;
+constexpr int kTextNoFiles2 = 117;
+constexpr int kTextNoFiles3 = 118;
+constexpr int kTextNoFiles4 = 119;
+constexpr int kTextCancelled = 127;
+constexpr int kTextOpeningArchive = 105;
+constexpr int kTextSyncNeedsFolders1 = 281;
+constexpr int kTextSyncNeedsFolders2 = 282;
+constexpr int kTextSynchronizing = 283;
+constexpr int kTextTempRefused1 = 360;
+constexpr int kTextTempRefused2 = 361;
+
+// The news box's first characters that say the walk put no line on top of it.
+constexpr std::size_t kNothingAddedPrefix = 20;
+constexpr double kBytesPerMegabyte = 1048576;
+
+const char* const kCrLf = "\r\n";
+
+// Where the run goes on after a step of its middle part.
+enum class Next {
+  Continue,
+  AfterBackup,  // step 15: the program after the backup, then the clean-up
+  CleanUp,      // step 16: the clean-up, without the program after the backup
+  End,          // the temporary folder was refused: nothing is deleted and nothing is run
+};
+
+bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
+
+class BackupRun {
+ public:
+  BackupRun() : form_(fMainForm()), run_(runState()) {}
+
+  void go() {
+    Next next = Next::AfterBackup;
+    try {
+      next = middle();
+    } catch (...) {
+      handleError();
+      next = Next::AfterBackup;
+    }
+    if (next == Next::AfterBackup) afterBackup();
+    cleanUp();
+    const RunOutcome outcome = finalOutcome();
+    if (g_RunMode) {
+      endOfUnattendedRun(outcome);
+      return;
+    }
+    endOfRun(outcome);
+  }
+
+ private:
+  // Steps 1 to 14.
+  Next middle() {
+    line_ = 1;
+    runningState();
+
+    line_ = 2;
+    if (!g_RunMode) form_.saveSettings();
+    if (!acceptTempFolder()) return Next::End;
+    QVZ_File_Dir::DelDir(tempFolder_);
+    forgetPendingClears();
+
+    line_ = 3;
+    const bool usable = A_Strovia_Disk::Update_Media();
+    if (ticked(form_.chkDrive) && !usable) {
+      MsgBox(langText(kTextNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
+             langText(kTextErrorTitle));
+      return Next::CleanUp;
+    }
+
+    line_ = 4;
+    bool before = false;
+    const UserProgram program = programBefore(before);
+    if (before) runUserProgram(program, kPlace, line_);
+
+    line_ = 5;
+    if (form_.optBuMode(ui::kModeFileSync).Value()) return synchronize();
+
+    buildBackupList();
+
+    line_ = 9;
+    run_.LogFileNo.close();
+    run_.g_ZipDestPath.clear();
+    run_.g_ZipTempPath.clear();
+    // With the CD recorder the destination is the recorder's address, not a folder.
+    run_.DestDir = recorder() ? form_.cboDevices.Text() : form_.txtPathBackUp.Text();
+    run_.TempDir = form_.txtPathTemp.Text();
+
+    line_ = 10;
+    if (zipMode()) {
+      if (!prepareArchive()) return Next::AfterBackup;
+    } else {
+      for (controls::TextBox* box : {&form_.txtCompSize, &form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive})
+        box->setText("");
+    }
+
+    line_ = 11;
+    prepareWalk();
+
+    line_ = 12;
+    if (!A_Strovia_Disk::Update_Media()) return Next::CleanUp;
+    if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
+
+    line_ = 13;
+    if (const Next next = walk(); next != Next::Continue) return next;
+
+    line_ = 14;
+    endOfWalk();
+    outcome_ = RunOutcome::Completed;
+    return Next::AfterBackup;
+  }
+
+  // Step 1: the window shows the run; totals, stop flag and start time afresh.
+  void runningState() {
+    g_BackupStarted = true;
+    form_.setMousePointer(controls::vbHourglass);
+    form_.RtbNews1.setText("");
+    form_.showRunningState();
+    form_.Refresh();
+    DoEvents();
+    DoEvents();
+    run_.g_StopRequested = false;
+    resetRunTotals();
+    const auto now = platform::clock().wallNow();
+    run_.runStartTime = now;
+    run_.runStartMonotonic = platform::clock().monotonicNow();
+    run_.g_RunStartTimer = secondsSinceMidnight(now);
+    run_.TotalUncompressed = 0;
+    run_.TotalCompressed = 0;
+    run_.deliveryFailed = false;
+    run_.partNumbersUsedUp = false;
+    run_.partId.clear();
+  }
+
+  static std::int32_t secondsSinceMidnight(std::chrono::system_clock::time_point now) {
+    const std::tm local = platform::localTime(now);
+    const auto fraction = now - std::chrono::floor<std::chrono::seconds>(now);
+    const int rounding = fraction >= std::chrono::milliseconds(500) ? 1 : 0;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + rounding;
+  }
+
+  // Step 2: the temporary folder is emptied at the start and the end of the run, so it must be one
+  // that holds nothing of the user's.
+  bool acceptTempFolder() {
+    tempFolder_ = form_.txtPathTemp.Text();
+    const std::string destination = ticked(form_.chkDrive) && !recorder() ? form_.txtPathBackUp.Text() : "";
+    std::vector<std::string> sources = form_.fldrView.tickedPaths();
+    for (std::string& source : sources) {
+      if (source.empty()) source = "/";  // the top node holds everything
+    }
+    const std::string refusal = tempFolderRefusal(tempFolder_, destination, sources);
+    if (refusal.empty()) {
+      tempFolderSafe_ = true;
+      return true;
+    }
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, refusal);
+    MsgBox(langText(kTextTempRefused1) + kCrLf + refusal + kCrLf + langText(kTextTempRefused2), platform::vbCritical,
+           langText(kTextErrorTitle));
+    return false;
+  }
+
+  // What an earlier run left pending (it ended before its clean-up) never reached a destination.
+  static void forgetPendingClears() {
+    try {
+      archiveStateStore().discardAllPending();
+    } catch (...) {
+      reportCurrentException(kPlace, 2);
+    }
+  }
+
+  // Step 5: "File sync".
+  Next synchronize() {
+    const std::string source = form_.txtSourceSync.Text();
+    const std::string destination = form_.txtDestinySync.Text();
+    line_ = 51;
+    if (source.empty() || destination.empty()) {
+      MsgBox(langText(kTextSyncNeedsFolders1) + kCrLf + langText(kTextSyncNeedsFolders2), platform::vbInformation,
+             "Info");
+      return Next::CleanUp;
+    }
+    line_ = 52;
+    say(langText(kTextSynchronizing));
+    form_.txtNews.setText(langText(kTextSynchronizing));
+    QVZ_File_Dir::CreateDirectoryStruct(source);
+    QVZ_File_Dir::CreateDirectoryStruct(destination);
+    say(langText(kTextSynchronizing));
+    putNewsLine(langText(kTextRunStarted));
+    line_ = 53;
+    play(form_.Animation1, "update_list.avi");
+    play(form_.Animation2, "progress.avi");
+    line_ = 54;
+    const bool bothWays = ticked(form_.chkSyncBothDirections);
+    const auto& synchronizeFolders = ticked(form_.chkSyncSubDirs) ? SynchronizeDirectoryTrees : SynchronizeDirectories;
+    const bool available = static_cast<bool>(synchronizeFolders);
+    if (available) synchronizeFolders(source, destination, bothWays);
+    line_ = 55;
+    form_.Animation1.Stop();
+    form_.Animation2.Stop();
+    form_.Animation2.setVisible(false);
+    if (!available) {
+      QVZ_ErrorLog::InNextVersion();
+      return Next::AfterBackup;
+    }
+    line_ = 56;
+    run_.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
+    form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
+    outcome_ = RunOutcome::Completed;
+    return Next::AfterBackup;
+  }
+
+  // Steps 6 to 8: the backup list.
+  void buildBackupList() {
+    line_ = 6;
+    play(form_.Animation1, "update_list.avi");
+    form_.txtNews.setText("Loading backup list, please wait ...");
+    form_.RtbNews1.setText(form_.txtNews.Text() + kCrLf + kCrLf + form_.RtbNews1.Text() + kCrLf);
+    say("loading backup list, please wait");
+    form_.fldrView.SelectPath("", 0, false);
+    platform::FolderNode* top = form_.fldrView.SelectedNode();
+    if (top) top->setExpanded(true);
+    form_.List1.Clear();
+    form_.List1.setVisible(true);
+
+    line_ = 7;  // the special backups' work folders, filled (or not) before the walk
+    if (ticked(form_.chkInclRegistry)) addWorkFolder("registry");
+    if (ticked(form_.chkInclOutlookE)) addWorkFolder("outlooke");
+    if (ticked(form_.chkInclOutlook)) addWorkFolder("outlook");
+    if (ticked(form_.chkSystemStateData)) addWorkFolder("systemdata");
+    if (form_.lstUserDefinedSpecialFiles.ListCount() > 0) addWorkFolder("userdefined");
+    ownEntries_ = form_.List1.ListCount();
+
+    line_ = 8;
+    if (top) Load_BackupList(top->FirstChild(0));
+    form_.List1.setVisible(false);
+    form_.Animation1.Stop();
+    say(langText(kTextBackingUp));
+    putNewsLine(langText(kTextRunStarted));
+    play(form_.Animation1, "FINDCOMP.AVI");
+  }
+
+  void addWorkFolder(const char* name) {
+    const std::string folder = QVZ_File_Dir::sFixDirString(form_.txtPathTemp.Text()) + name;
+    QVZ_File_Dir::CreateDirectoryStruct(folder);
+    form_.List1.AddItem(folder + "/*.*");
+  }
+
+  // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
+  bool prepareArchive() {
+    line_ = 101;
+    // (The CD recorder's disc is prepared by the recorder's module, which the media check needs
+    // first: without it the recorder does not count as usable and the run has ended at step 3.)
+    line_ = 102;
+    if (!checkArchiveLimits()) return false;
+    const double maxZipSize = readArchiveLimits()->maxZipSize;
+    if (maxZipSize * 1.2 > A_Strovia_Disk::Get_DiskFree(run_.TempDir)) {
+      MsgBox(langText(kTextTempTooSmall1) + kCrLf + langText(kTextTempTooSmall2) + kCrLf + langText(kTextTempTooSmall3),
+             platform::vbCritical, langText(kTextErrorTitle));
+      return false;
+    }
+    line_ = 103;
+    if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
+    line_ = 104;
+    form_.txtNews.setText(langText(kTextOpeningArchive));
+    line_ = 105;
+    return Open_Zip(false);
+  }
+
+  // Step 11.
+  void prepareWalk() {
+    putNewsLine(langText(kTextBackingUp));
+    const int count = form_.List1.ListCount();
+    listStep_ = count > 0 ? 100.0f / static_cast<float>(count) : 0.0f;
+    form_.ProgressBar1.setValue(0);
+    form_.txtNews.setText(langText(kTextCollecting));
+    form_.txtNews.Refresh();
+    entry_ = 0;
+    play(form_.Animation1, zipMode() ? "compress.AVI" : "FILECOPY.AVI");
+    // The part being written and the destination's archives are never read back into the backup.
+    leftOut_ = {run_.TempDir};
+    if (ticked(form_.chkDrive) && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
+  }
+
+  // Step 13: the walk over the backup list.
+  Next walk() {
+    while (entry_ < form_.List1.ListCount()) {
+      line_ = 131;
+      DoEvents();
+      if (!A_Strovia_Disk::Update_Media()) return Next::CleanUp;
+
+      if (zipMode()) {
+        line_ = 132;
+        run_.MaxZipSize = readArchiveLimits()->maxZipSize;
+        line_ = 133;
+        if (ticked(form_.chkDrive) && run_.g_MediaFreeSpace < run_.MaxZipSize) {
+          if (run_.MaxZipSize / 5 >= run_.g_MediaFreeSpace) {
+            play(form_.Animation1, "insertcd.avi");
+            form_.Refresh();
+            Insert_new_media(false);
+            // A refused medium stops the run; otherwise the same entry is tried on the new one.
+            if (run_.g_StopRequested) return Next::AfterBackup;
+            continue;
+          }
+          run_.MaxZipSize = run_.g_MediaFreeSpace;
+        }
+      }
+
+      line_ = 134;
+      const std::string entry = form_.List1.List(entry_);
+      if (!isLeftOut(entry)) {
+        if (!entry.empty() && entry.back() == '*') {
+          if (!walkFolderEntry(entry)) return Next::AfterBackup;
+        } else {
+          line_ = 135;
+          if (QVZ_File_Dir::FileExists(entry)) fileStep(entry, false);
+        }
+      }
+
+      line_ = 136;
+      showBackUpTime();
+      DoEvents();
+      DoEvents();
+      if (run_.g_StopRequested) return Next::AfterBackup;
+      form_.ProgressBar1.setValue(std::min(100.0f, form_.ProgressBar1.Value() + listStep_));
+      ++entry_;
+      DoEvents();
+    }
+    return Next::Continue;
+  }
+
+  // Whether a ticked entry lies inside the temporary folder or the destination folder (the
+  // special backups' own work folders, listed first, are the run's).
+  bool isLeftOut(const std::string& entry) const {
+    if (entry_ < ownEntries_) return false;
+    std::string path = entry;
+    if (!path.empty() && path.back() == '*') {
+      path = QVZ_File_Dir::sParsePath(path);
+      if (path.empty()) path = "/";
+    }
+    return std::any_of(leftOut_.begin(), leftOut_.end(),
+                       [&](const std::string& folder) { return liesWithin(path, folder); });
+  }
+
+  // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
+  bool walkFolderEntry(const std::string& entry) {
+    g_FoundFiles.assign(1, std::string());
+    Find_Files(entry);
+    const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
+    form_.ProgressBar2.setValue(0);
+    const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
+    for (file_ = 0; file_ < upper; ++file_) {
+      line_ = 1341;
+      const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
+      if (!fileStep(path, true)) {
+        DoEvents();
+        continue;
+      }
+      line_ = 1345;
+      auto& bar = form_.ProgressBar2;
+      bar.setValue(bar.Value() + fileStepWidth >= bar.Max() ? bar.Max() : bar.Value() + fileStepWidth);
+      showBackUpTime();
+      DoEvents();
+      line_ = 1346;
+      if (run_.g_StopRequested) return false;
+      DoEvents();
+    }
+    return true;
+  }
+
+  // The file step. False when the attribute test left the file out.
+  bool fileStep(const std::string& path, bool folderEntry) {
+    if (path.empty()) return false;
+    line_ = folderEntry ? 1341 : 1351;
+    const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
+    form_.CurFileAttr = static_cast<std::int16_t>(attributes);
+    if ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !ticked(form_.chkHiddenFolders)) return false;
+    form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
+    line_ = folderEntry ? 1343 : 1353;
+    if (File_Filter(path)) return true;
+    line_ = folderEntry ? 1344 : 1354;
+    if (folderEntry) DoEvents();
+    if (zipMode()) {
+      Zip_Now(path, false);
+    } else if (!CopyByBackupType(path)) {
+      // The file copy has said why; a run that left a taken file uncopied has not succeeded.
+      run_.deliveryFailed = true;
+    }
+    return true;
+  }
+
+  // Step 14. Nothing has put a line on top of the news box since the walk began when it still
+  // begins with text 114 and its line end (compared on the first 20 characters, or fewer when a
+  // language's text 114 is shorter).
+  void endOfWalk() {
+    const std::string news = form_.RtbNews1.Text();
+    const std::string walkLine = langText(kTextBackingUp) + kCrLf;
+    if (firstCharacters(news, kNothingAddedPrefix) == firstCharacters(walkLine, kNothingAddedPrefix)) {
+      say(langText(kTextNoFiles1));
+      form_.RtbNews1.setText(langText(kTextNoFiles1) + kCrLf + kCrLf + langText(kTextNoFiles2) + kCrLf +
+                             langText(kTextNoFiles3) + kCrLf + langText(kTextNoFiles4));
+      return;
+    }
+    if (zipMode()) form_.Zip_Copy(true, true);
+  }
+
+  // Step 15.
+  void afterBackup() {
+    line_ = 15;
+    ui::logOnError(kPlace, line_, [] { DoEvents(); });
+    ui::logOnError(kPlace, line_, [] { A_Strovia_Disk::Update_Media(); });
+    ui::logOnError(kPlace, line_, [&] {
+      bool after = false;
+      const UserProgram program = programAfter(after);
+      if (after) runUserProgram(program, kPlace, line_);
+    });
+  }
+
+  // Step 16: nothing of the run stays behind in the temporary folder, and no archive-bit clear
+  // that no delivery committed survives the run.
+  void cleanUp() {
+    line_ = 16;
+    ui::logOnError(kPlace, line_, [] { DoEvents(); });
+    closeRunFiles();
+    ui::logOnError(kPlace, line_, [&] {
+      if (tempFolderSafe_) QVZ_File_Dir::DelDir(tempFolder_);
+    });
+    forgetPendingClears();
+  }
+
+  RunOutcome finalOutcome() const {
+    if (run_.g_StopRequested) return RunOutcome::Stopped;
+    if (run_.deliveryFailed) return RunOutcome::Failed;
+    return outcome_;
+  }
+
+  // The run's own error handler: the failure and the run's state go to the error log.
+  void handleError() {
+    try {
+      const ErrorDescription error = describeCurrentException();
+      QVZ_ErrorLog::ReportError(true, product::kProductName, kPlace, line_, error.number, error.text);
+      const std::string entry =
+          entry_ >= 0 && entry_ < form_.List1.ListCount() ? form_.List1.List(entry_) : std::string();
+      const std::string file = file_ >= 0 && static_cast<std::size_t>(file_) < g_FoundFiles.size()
+                                   ? g_FoundFiles[static_cast<std::size_t>(file_)]
+                                   : std::string();
+      QVZ_ErrorLog::WriteErrorDetails(run_.DestDir, run_.TempDir, form_.txtMaxZIPsize.Text(),
+                                      form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, entry, file,
+                                      form_.CurFileAttr, zipMode(), static_cast<long>(g_FoundFiles.size()) - 1);
+    } catch (...) {
+    }
+  }
+
+  void say(const std::string& text) {
+    if (ticked(form_.chkSound) && g_HasSound) form_.speak(text);
+  }
+
+  static void play(controls::Animation& animation, const char* file) {
+    animation.Stop();
+    animation.Open(commonFolder() + "/avi/" + file);
+    animation.setVisible(true);
+    animation.Play();
+  }
+
+  bool zipMode() const { return form_.optBuMode(ui::kModeZip).Value(); }
+  bool recorder() const { return ticked(form_.chkUseCDRecorder); }
+
+  ui::MainForm& form_;
+  RunState& run_;
+  long line_ = 0;
+  RunOutcome outcome_ = RunOutcome::Failed;
+  std::string tempFolder_;
+  bool tempFolderSafe_ = false;
+  int ownEntries_ = 0;              // the special backups' entries at the top of the list
+  std::vector<std::string> leftOut_;  // folders the walk does not enter
+  float listStep_ = 0;
+  int entry_ = 0;
+  int file_ = 0;
+};
+
+}  // namespace
+
+void cmdBackUpNow() { BackupRun().go(); }
+
+void connectBackupRun(ui::MainForm& form) { form.runBackup = [] { cmdBackUpNow(); }; }
+
+}  // namespace strovia::engine

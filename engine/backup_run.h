@@ -1,0 +1,68 @@
+#pragma once
+// The backup run: the main window's cmdBackUpNow, from the Start button or "/run" to the closing
+// totals, on the window thread, letting window messages run between files so the Stop button and
+// the progress display stay alive. MainForm::cmdBackUpNow guards against a second run and calls it
+// through the window's runBackup seam (connectBackupRun plugs it in).
+//
+// The road of one run:
+//   1  running state, totals reset, start time taken (wall clock for dates, monotonic for the time
+//      shown in txtBackUpTime, so a run across midnight has a positive duration)
+//   2  a start from the window saves the settings; the temporary folder is emptied, but only after
+//      the guard of engine/temp_folder_guard.h has accepted it: a refused folder is left as it is,
+//      the user is told why, and the run ends at once (nothing deleted, no program run)
+//   3  the destination is checked (A_Strovia_Disk::Update_Media)
+//   4  the program before the backup (engine/user_programs.h)
+//   5  "File sync": the folder synchronisation, then on at 15
+//   6-9  the backup list: the special backups' work folders, then the ticked folders and files
+//   10 ZIP mode: the archive limits, room in the temporary folder for 1.2 parts, the first part
+//   11-13 the walk: each file through its attributes, the filters and the backup type, to the ZIP
+//      writer or the file copy; folders and files that lie inside the temporary folder or the
+//      destination folder are left out (a ticked folder that holds them would otherwise archive
+//      the part being written)
+//   14 the last part is delivered (a run that added no file delivers nothing)
+//   15 the program after the backup
+//   16 clean-up: run log and archive closed, the temporary folder deleted (after the guard), and
+//      every archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
+//   17 "/run": the outcome is recorded (g_RunOutcome, the program's exit status) and written to
+//      standard output; otherwise the end of engine/run_end.h follows.
+//
+// How the run ends: a run that reached its normal end with every part delivered (and, in "File
+// copy" mode, every taken file copied) is Completed; one the Stop button (or a refused new medium)
+// ended is Stopped; every other one is Failed: the temporary folder refused, the destination not
+// usable, the preparation of the mode failed, a delivery or copy failed (runState().deliveryFailed),
+// or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
+// before the run goes on at its after-backup step.
+//
+// Operations of later parts are reached through the slots below; while a slot is empty the run
+// does without it as each slot says.
+
+#include "ui/seam.h"
+
+#include <string>
+
+namespace strovia::ui {
+class MainForm;
+}
+
+namespace strovia::engine {
+
+// The special backups (registry export and the system backup tool's jobs) into their work folders
+// of the temporary folder, run before the walk in ZIP mode while the special-backups frame is
+// shown. Empty: the work folders stay empty and the walk finds nothing in them.
+inline ui::Seam<void()> runSpecialBackups;
+
+// "File sync" mode: A_Strovia_FileSync.SynchronizeDirectoryTrees (with sub-folders) and
+// SynchronizeDirectories (one folder pair), with source, destination and the both-ways flag.
+// Empty: the run tells the user that the mode comes in a later version and counts as failed.
+inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>
+    SynchronizeDirectoryTrees;
+inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>
+    SynchronizeDirectories;
+
+// The run itself (fMainForm.cmdBackUpNow without the guard of MainForm::cmdBackUpNow).
+void cmdBackUpNow();
+
+// Plugs the run into the main window (runBackup).
+void connectBackupRun(ui::MainForm& form);
+
+}  // namespace strovia::engine

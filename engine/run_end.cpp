@@ -1,0 +1,219 @@
+#include "engine/run_end.h"
+
+#include "common/date_text.h"
+#include "common/error_log.h"
+#include "common/language.h"
+#include "common/number_format.h"
+#include "common/play_sound.h"
+#include "common/product.h"
+#include "common/shutdown.h"
+#include "common/text.h"
+#include "engine/run_state.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/backup_statistics.h"
+#include "ui/handler_steps.h"
+#include "ui/main_form.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace strovia::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using controls::vbChecked;
+
+constexpr const char* kPlace = "cmdStroviaNow";
+
+constexpr int kTextStopped = 120;
+constexpr int kTextFinished = 121;
+constexpr int kTextFailed = 362;
+
+constexpr std::int32_t kPowerOff = 8;
+constexpr std::int32_t kForce = 1;
+
+bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
+
+void say(ui::MainForm& form, const std::string& text) {
+  if (ticked(form.chkSound) && g_HasSound) form.speak(text);
+}
+
+// One statement of the end: a failure is logged and the end goes on with the next one, so the
+// window always comes back to its idle state.
+template <class Statement>
+void endStep(long step, Statement&& statement) {
+  ui::logOnError(kPlace, step, std::forward<Statement>(statement));
+}
+
+int outcomeText(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed:
+      return kTextFinished;
+    case RunOutcome::Stopped:
+      return kTextStopped;
+    case RunOutcome::None:
+    case RunOutcome::Failed:
+      break;
+  }
+  return kTextFailed;
+}
+
+std::string profileName(ui::MainForm& form) { return trimBlanks(form.cmbProfiles.Text()); }
+
+void printReport(RunOutcome outcome) {
+  auto& form = fMainForm();
+  const std::string profile = "\"" + profileName(form) + "\"";
+  if (outcome != RunOutcome::Completed) {
+    const char* how = outcome == RunOutcome::Stopped ? "was stopped" : "failed";
+    std::fprintf(stderr, "%s: the backup of profile %s %s; the error log holds the details: %s\n", product::kAppName,
+                 profile.c_str(), how, errorlog::logFile().c_str());
+    return;
+  }
+  std::string totals = form.txtTotalFiles.Text() + " files, " + form.txtTotalSize.Text() + " MB";
+  if (form.optBuMode(ui::kModeFileSync).Value()) {
+    std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
+                profile.c_str(), form.txtSourceSync.Text().c_str(), form.txtDestinySync.Text().c_str());
+  } else if (form.optBuMode(ui::kModeFileCopy).Value()) {
+    std::printf("%s: the backup of profile %s is complete: %s copied into %s\n", product::kAppName,
+                profile.c_str(), totals.c_str(), form.txtPathBackUp.Text().c_str());
+  } else {
+    std::printf("%s: the backup of profile %s is complete: %s.\n", product::kAppName, profile.c_str(),
+                totals.c_str());
+    const std::vector<std::string> archives = archivesWrittenByRun();
+    for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
+    if (archives.empty() && form.txtTotalFiles.Text() == "0") std::printf("  No file was new or changed.\n");
+    if (ticked(form.chkFTP)) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void resetRunTotals() {
+  auto& form = fMainForm();
+  for (controls::TextBox* box : {&form.txtTotalFiles, &form.txtBackUpTime, &form.txtTotalSize, &form.txtCompSize})
+    box->setText("0");
+}
+
+long elapsedSeconds() {
+  const auto elapsed = platform::clock().monotonicNow() - runState().runStartMonotonic;
+  return static_cast<long>(std::nearbyint(std::chrono::duration<double>(elapsed).count()));
+}
+
+void showBackUpTime() {
+  fMainForm().txtBackUpTime.setText(formatDisplayNumber(static_cast<double>(elapsedSeconds()), 0, false));
+}
+
+std::string runSummary() {
+  auto& form = fMainForm();
+  const std::string crlf = "\r\n";
+  return form.txtNews.Text() + crlf + crlf +                                                      //
+         "Files total : " + form.txtTotalFiles.Text() + crlf + crlf +                             //
+         "Total size  : " + form.txtTotalSize.Text() + " MBytes" + crlf + crlf +                  //
+         "Zipped size : " + form.txtCompSize.Text() + " MBytes" + crlf + crlf + crlf +            //
+         "Duration of last backup : " + form.txtBackUpTime.Text() + " seconds" + crlf + crlf +    //
+         "Remaining  media space  : " + form.txtRemainSpace.Text() + " MBytes" + crlf + crlf + crlf +
+         form.sbStatusBar.PanelText(1);
+}
+
+std::vector<std::string> archivesWrittenByRun() {
+  auto& form = fMainForm();
+  std::vector<std::string> archives;
+  if (!ticked(form.chkDrive) || ticked(form.chkUseCDRecorder)) return archives;
+  const std::string prefix = profileName(form) + "_Strovia_";
+  // File times are kept to the second or better; the run's start is taken a little early.
+  const auto since = runState().runStartTime - std::chrono::seconds(2);
+  std::error_code ec;
+  for (fs::directory_iterator it(form.txtPathBackUp.Text(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (it->symlink_status(statusError).type() != fs::file_type::regular) continue;
+    const std::string name = it->path().filename().string();
+    if (!startsWith(name, prefix)) continue;
+    const auto written = fs::last_write_time(it->path(), statusError);
+    if (statusError) continue;
+    if (std::chrono::file_clock::to_sys(written) >= since) archives.push_back(it->path().string());
+  }
+  std::sort(archives.begin(), archives.end());
+  return archives;
+}
+
+void endOfRun(RunOutcome outcome) {
+  auto& form = fMainForm();
+  RunState& run = runState();
+  const bool stopped = outcome == RunOutcome::Stopped;
+
+  // 1. The outcome.
+  endStep(1, [&] {
+    const auto now = platform::clock().wallNow();
+    if (stopped) {
+      form.txtNews.setText(langText(kTextStopped));
+    } else {
+      form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
+      if (outcome == RunOutcome::Completed) run.g_LastBackupDate = now;
+    }
+    say(form, langText(outcomeText(outcome)));
+  });
+  // 2. The summary in the news box.
+  endStep(2, [&] {
+    form.RtbNews1.setText(form.txtNews.Text());
+    form.RtbNews1.setText(runSummary());
+  });
+  // 3. The archive object goes.
+  endStep(3, [&] { run.Zip.reset(); });
+  // 4. The idle state.
+  endStep(4, [&] {
+    form.setMousePointer(controls::vbDefault);
+    form.Animation1.Stop();
+    form.Animation1.setVisible(false);
+    form.ProgressBar1.setValue(0);
+    form.ProgressBar2.setValue(0);
+    form.showIdleState();
+  });
+  // 5. The date of the last backup and the statistics.
+  endStep(5, [&] {
+    if (outcome == RunOutcome::Completed) form.lblLastBackupDate.setCaption(dateTimeText(run.runStartTime));
+  });
+  endStep(5, [] { A_Strovia_Sub::write_Backup_Statistic(); });
+  endStep(5, [] { A_Strovia_Sub::read_Backup_Statistic(); });
+  // 6. The closing sound, or a beep.
+  endStep(6, [&] {
+    if (ticked(form.chkSound) && g_HasSound) QVZ_PlaySound::PlaySoundOnce("close", true);
+    else Beep();
+  });
+  // 7.
+  endStep(7, [&] {
+    form.Refresh();
+    DoEvents();
+  });
+  // 8. Power-off when the profile asks for it; the program then exits (once the run has returned).
+  endStep(8, [&] {
+    if (!ticked(form.chkShutdown)) return;
+    const std::int32_t ShutdownMode = kPowerOff;
+    QVZ_modShutDown::ExitWindowsSession(ShutdownMode, kForce);
+    form.mnuExit_Click();
+  });
+  // 9.
+  endStep(9, [] { DoEvents(); });
+}
+
+void endOfUnattendedRun(RunOutcome outcome) {
+  auto& form = fMainForm();
+  RunState& run = runState();
+  g_RunOutcome = outcome;
+  if (outcome == RunOutcome::Completed) {
+    endStep(17, [&] {
+      run.g_LastBackupDate = platform::clock().wallNow();
+      form.lblLastBackupDate.setCaption(dateTimeText(run.runStartTime));
+      profiles::writeLastBackupDate(form);
+    });
+  }
+  endStep(17, [&] { printReport(outcome); });
+}
+
+}  // namespace strovia::engine

@@ -1,0 +1,55 @@
+#pragma once
+// The run's totals and its end.
+//
+// RunTotals, the eight text boxes of the main window that show the run in progress (kept in no
+// file; the statistics read some of them):
+//   txtTotalFiles   files backed up in this run                    "0" at the start
+//   txtTotalSize    megabytes read, "###0.00"                      "0" at the start
+//   txtCompSize     megabytes written into archives, "###0.00"     "0" at the start; empty in copy mode
+//   txtBackUpTime   seconds since the start, "###0"                "0" at the start
+//   txtAnzFiles     files in the part being written                empty in copy mode
+//   txtZipSize      megabytes of the part being written, "###0.000" empty in copy mode
+//   txtZipArchive   the part being written                         empty in copy mode
+//   txtRemainSpace  free megabytes of the destination, "###0.0"    kept from the last media update
+//
+// The end of a run started from the window (endOfRun): the outcome in txtNews (text 121 and the
+// date for a completed run, 120 for a stopped one, 362 for a failed one; spoken too), the summary
+// in the news box, the archive object released, the idle state, the statistics written and read
+// back, the closing sound or a beep, and, when "Forced shutdown (PowerOff) after backup run" is
+// ticked, the power-off and the program's exit. The date of the last backup (lblLastBackupDate),
+// which "Incremental (since last backup date)" compares with, becomes the start time of this run
+// only when it completed: files changed while it ran are taken again next time, and a stopped or
+// failed run leaves the date where it was.
+//
+// The end of a "/run" run (endOfUnattendedRun) has no window to show it: the outcome goes into
+// g_RunOutcome (the program's exit status), the date of the last backup is stored in the profile
+// when the run completed, and one report is written: where the backup went on standard output,
+// or why it did not on standard error.
+
+#include "profiles/program_values.h"
+
+#include <string>
+#include <vector>
+
+namespace strovia::engine {
+
+// txtTotalFiles, txtBackUpTime, txtTotalSize and txtCompSize back to "0".
+void resetRunTotals();
+// Whole seconds since the run started, on the monotonic clock.
+long elapsedSeconds();
+// txtBackUpTime shows elapsedSeconds().
+void showBackUpTime();
+
+// The news box's text after a run: txtNews, the totals and the status bar's first panel.
+std::string runSummary();
+
+// The end of a run started from the window.
+void endOfRun(RunOutcome outcome);
+// The end of a run started with "/run".
+void endOfUnattendedRun(RunOutcome outcome);
+
+// The archives of this profile that the run wrote into the destination folder (names beginning with
+// the profile name and "_Strovia_", changed since the run started), in name order.
+std::vector<std::string> archivesWrittenByRun();
+
+}  // namespace strovia::engine

@@ -1,0 +1,79 @@
+#include "engine/user_programs.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/number_text.h"
+#include "common/text.h"
+#include "common/waits.h"
+#include "platform/process_runner.h"
+#include "ui/main_form.h"
+
+#include <cmath>
+#include <limits>
+
+namespace strovia::engine {
+namespace {
+
+constexpr int kTextIsStarted = 220;
+
+std::int32_t wholeSeconds(const std::string& text) {
+  const double seconds = std::nearbyint(textToDouble(text));
+  if (!(seconds >= std::numeric_limits<std::int32_t>::min() && seconds <= std::numeric_limits<std::int32_t>::max()))
+    throw Error(kErrOverflow, "Overflow");
+  return static_cast<std::int32_t>(seconds);
+}
+
+bool selected(const controls::OptionButtonArray& options, int index) {
+  return options.contains(index) && options(index).Value();
+}
+
+}  // namespace
+
+void runUserProgram(const UserProgram& program, const std::string& place, long step) {
+  std::string path = program.path;
+  if (!QVZ_File_Dir::FileExists(path)) return;  // trims `path`
+  fMainForm().RtbNews1.setText(path + " " + langText(kTextIsStarted));
+  try {
+    platform::ProcessCommand command{path, platform::splitArguments(program.parameters), {}};
+    const platform::ProcessStart start = platform::processRunner().start(command);
+    if (!start.started()) throw Error(start.error != 0 ? start.error : 5, start.text);
+    switch (program.wait) {
+      case ProgramWait::None:
+        break;
+      case ProgramWait::ForExit:
+        QVZ_ShellAndWait::fWait(start.pid);
+        break;
+      case ProgramWait::Seconds:
+        QVZ_Time::Wait(wholeSeconds(program.seconds));
+        break;
+    }
+  } catch (...) {
+    reportCurrentException(place, step);
+  }
+}
+
+UserProgram programBefore(bool& ticked) {
+  auto& form = fMainForm();
+  ticked = form.chkRunBefore.Value() == controls::vbChecked;
+  UserProgram program{form.txtPathBefore.Text(), form.txtCommandlineBefore.Text(), ProgramWait::None,
+                      form.txtWaitSecondsBefore.Text()};
+  // 0 "Do not wait", 1 "Wait for exit", 2 "Wait" (seconds).
+  if (selected(form.optWaitBefore, 1)) program.wait = ProgramWait::ForExit;
+  else if (selected(form.optWaitBefore, 2)) program.wait = ProgramWait::Seconds;
+  return program;
+}
+
+UserProgram programAfter(bool& ticked) {
+  auto& form = fMainForm();
+  ticked = form.chkRunAfter.Value() == controls::vbChecked;
+  UserProgram program{form.txtPathAfter.Text(), form.txtCommandlineAfter.Text(), ProgramWait::None,
+                      form.txtWaitSecondsAfter.Text()};
+  // 3 "Wait" (seconds), 4 "Wait for exit", 5 "Do not wait".
+  if (selected(form.optWaitAfter, 4)) program.wait = ProgramWait::ForExit;
+  else if (selected(form.optWaitAfter, 3)) program.wait = ProgramWait::Seconds;
+  return program;
+}
+
+}  // namespace strovia::engine

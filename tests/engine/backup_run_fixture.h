@@ -1,0 +1,115 @@
+#pragma once
+// A main window ready for a backup run from its Start button: the archive-parts window (profile
+// "Standard", daily parts, destination and temporary folder of their own, 15 February 2005), ZIP
+// mode with the backup type "Incremental (archive bit reset)", one fixed disk holding everything,
+// the statistics loaded, a delivery that copies each part to the destination and commits its
+// archive bits, and fakes for the boxes, the clock, speech, sounds, programs and the power-off.
+
+#include "common/file_attributes.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "engine/archive_parts_fixture.h"
+#include "engine/archive_state_store.h"
+#include "engine/backup_run.h"
+#include "engine/run_state.h"
+#include "engine/zip_writer.h"
+#include "platform/drives.h"
+#include "platform/event_sounds.h"
+#include "platform/process_runner.h"
+#include "platform/session_end.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/program_values.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+class BackupRunTest : public ArchivePartsTest {
+ protected:
+  void SetUp() override {
+    ArchivePartsTest::SetUp();
+    g_BackupStarted = false;
+    g_RunOutcome = RunOutcome::None;
+    platform::VolumeInfo disk;
+    disk.ready = true;
+    disk.mountPoint = "/";
+    disk.fileSystem = "ext4";
+    disk.kind = platform::DriveKind::Fixed;
+    disk.totalBytes = disk.freeBytes = disk.availableBytes = 100ull << 30;
+    drives.add("/", disk);
+    engine::connectBackupRun(*form);
+    form->optBuMode(ui::kModeZip).setValue(true);
+    form->cmbBackupTypes.setListIndex(0);
+    form->chkWriteLog.setValue(1);
+    form->Slider1.setValue(6);
+    form->saveSettings = record("saveSettings");
+    form->endProgram = record("endProgram");
+    form->WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
+    form->speak = [this](const std::string& text) { spoken.push_back(text); };
+    form->cmdCancelBackUp_Click = [] { engine::runState().g_StopRequested = true; };
+    form->Zip_Copy = [this](bool, bool) {
+      deliver();
+      engine::archiveStateStore().commitPart(engine::runState().partId);
+    };
+    A_Strovia_Sub::read_Backup_Statistic();
+    engine::installArchiveStateStore();
+    engine::archiveStateStore().discardAllPending();
+    g_LangText[114] = "Backing up the selected files ...";  // the run compares its first 20 characters
+  }
+  void TearDown() override {
+    engine::runSpecialBackups = nullptr;
+    engine::SynchronizeDirectoryTrees = nullptr;
+    engine::SynchronizeDirectories = nullptr;
+    g_RunOutcome = RunOutcome::None;
+    setArchiveBitSource(nullptr);
+    ArchivePartsTest::TearDown();
+  }
+
+  // Ticks `path` in the folder tree (without storing it in the profile).
+  void tick(const std::filesystem::path& path) {
+    platform::FolderView::EventsPaused quiet(form->fldrView);
+    ASSERT_TRUE(form->fldrView.SelectPath(path.string(), 0, false)) << path;
+    form->fldrView.SelectedNode()->setChecked(true);
+  }
+
+  // A program file that FileExists finds (the fake runner starts nothing).
+  std::string programFile(const std::string& name) {
+    const std::filesystem::path file = root / "bin" / name;
+    writeFile(file, "#!/bin/sh\n");
+    return file.string();
+  }
+
+  // The members of an archive, in their order.
+  static std::vector<std::string> members(const std::filesystem::path& archive) {
+    platform::ZipArchive zip;
+    zip.Open(archive.string());
+    std::vector<std::string> names;
+    for (long i = 0; i < zip.Files.Count(); ++i) names.push_back(zip.Files.Item(i).Name());
+    zip.Close();
+    return names;
+  }
+
+  // A path as the archive stores it: without its leading "/".
+  static std::string memberName(const std::filesystem::path& file) { return file.string().substr(1); }
+
+  // The prompts of the boxes shown.
+  std::vector<std::string> prompts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : ui.boxes()) texts.push_back(box.prompt);
+    return texts;
+  }
+
+  platform::FakeDriveProbe drives;
+  platform::ScopedDriveProbe installedDrives{drives};
+  platform::FakeProcessRunner programs;
+  platform::ScopedProcessRunner installedPrograms{programs};
+  platform::FakeSessionControl session;
+  platform::ScopedSessionControl installedSession{session};
+  platform::FakeEventSounds sounds;
+  platform::ScopedEventSounds installedSounds{sounds};
+  std::vector<std::string> spoken;
+};
+
+}  // namespace strovia::test

@@ -1,0 +1,384 @@
+// The backup run from the Start button on real temporary folders, with fakes for the boxes, the
+// clock, speech, sounds, programs and the power-off, and a delivery that copies each part.
+
+#include "engine/backup_run_fixture.h"
+
+#include "common/date_text.h"
+#include "common/ini_file.h"
+#include "common/error.h"
+#include "engine/run_end.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::runState;
+
+constexpr const char* kPart1 = "Standard_Strovia_d_20050215__1.zip";
+constexpr const char* kPart2 = "Standard_Strovia_d_20050215__2.zip";
+
+std::string statistic(const std::string& key) {
+  clsINI ini;
+  ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+  return ini.GetKeyValue("Statistic", key, "");
+}
+
+class BackupRun : public BackupRunTest {
+ protected:
+  void SetUp() override {
+    BackupRunTest::SetUp();
+    docs = sources / "docs";
+    writeFile(docs / "a.txt", "alpha");
+    writeFile(docs / "sub/b.txt", "bravo bravo");
+    writeFile(docs / ".hidden", "left out unless hidden files are included");
+  }
+
+  fs::path docs;
+};
+
+TEST_F(BackupRun, NormalEndDeliversThePartAndEndsWithTheStatisticsAndABeep) {
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(delivered, std::vector<std::string>{kPart1});
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(docs / "a.txt"), memberName(docs / "sub/b.txt")}));
+  EXPECT_EQ(calls.front(), "saveSettings") << "a start from the window saves the settings first";
+  EXPECT_FALSE(fs::exists(temp)) << "the temporary folder goes at the end";
+
+  // The window is idle again and shows the outcome and the totals.
+  EXPECT_TRUE(form->tbTools.Buttons("Start").Enabled());
+  EXPECT_FALSE(form->tbTools.Buttons("Stop").Enabled());
+  EXPECT_TRUE(form->SSTab1.Enabled());
+  EXPECT_TRUE(form->Frame7.Visible());
+  EXPECT_EQ(form->MousePointer(), controls::vbDefault);
+  EXPECT_EQ(form->txtNews.Text(), "text 121 - " + dateTimeText(clock.wallNow()) + "\r\n");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+  EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
+
+  // The date the next "since last backup date" run compares with is this run's start.
+  const std::string start = dateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0));
+  EXPECT_EQ(form->lblLastBackupDate.Caption(), start);
+  EXPECT_EQ(statistic("lblLastBackupDate"), start);
+  EXPECT_EQ(statistic("lblNumberOfBackups"), "1");
+  EXPECT_EQ(statistic("lblTotalNumOfFiles"), "2");
+  EXPECT_EQ(form->lblNumberOfBackups.Caption(), "1") << "the statistics are read back";
+
+  EXPECT_EQ(sounds.beeps, 1) << "no sound device: a beep";
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_TRUE(spoken.empty());
+  EXPECT_TRUE(session.requests.empty());
+  EXPECT_FALSE(engine::archiveStateStore().archiveBitSet((docs / "a.txt").string()))
+      << "the delivered part's archive bits are cleared";
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(logLines().empty()) << logLines().front();
+}
+
+TEST_F(BackupRun, WithSoundTheRunSpeaksAndEndsWithTheClosingSound) {
+  form->chkSound.setValue(1);
+  g_HasSound = true;
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(spoken, (std::vector<std::string>{"loading backup list, please wait", langText(114), "text 121"}));
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"complete"});
+  EXPECT_EQ(sounds.beeps, 0);
+}
+
+TEST_F(BackupRun, AStopDeliversNothingKeepsTheLastBackupDateAndStillEndsTheRun) {
+  const std::string after = programFile("after.sh");
+  form->chkRunAfter.setValue(1);
+  form->txtPathAfter.setText(after);
+  form->optWaitAfter(5).setValue(true);
+  form->chkShutdown.setValue(1);
+  const std::string before = form->lblLastBackupDate.Caption();
+  // Stop is pressed while the first file is stored.
+  form->WriteToZip = [this](const std::string& file, bool newPart) {
+    const bool stored = engine::WriteToZip(file, newPart);
+    form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
+    return stored;
+  };
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_FALSE(fs::exists(destination / kPart1));
+  ASSERT_EQ(programs.started().size(), 1u) << "the program after the backup still runs";
+  EXPECT_EQ(programs.started()[0].program, after);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(form->txtNews.Text(), "text 120");
+  EXPECT_EQ(form->lblLastBackupDate.Caption(), before);
+  EXPECT_EQ(statistic("lblNumberOfBackups"), "1") << "a stopped run counts in the statistics";
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((docs / "a.txt").string()))
+      << "the stored file's clear was never delivered: the next run takes it again";
+  EXPECT_EQ(session.requests, std::vector<platform::SessionEnd>{platform::SessionEnd::PowerOff})
+      << "the power-off follows a stopped run too";
+  EXPECT_EQ(calls.back(), "endProgram") << "and the program exits once the run has returned";
+}
+
+// The run's paths: how far the run gets, what it tells, and what it leaves behind.
+enum class Arrange { Nothing, RelativeDestination, ZeroSize, SmallTempDisk, DeliveryThrows, DeliveryFails, TempInDestination };
+
+struct RunPath {
+  const char* name;
+  Arrange arrange;
+  std::string boxPrefix;  // the first box's prompt begins with it ("": no box)
+  bool programBefore;
+  bool programAfter;
+  bool delivered;
+  std::string news;  // txtNews begins with it
+  bool tempEmptied;
+};
+
+void PrintTo(const RunPath& path, std::ostream* out) { *out << path.name; }
+
+class BackupRunPaths : public BackupRun, public ::testing::WithParamInterface<RunPath> {
+ protected:
+  void arrange(Arrange what) {
+    switch (what) {
+      case Arrange::Nothing:
+        break;
+      case Arrange::RelativeDestination:
+        form->txtPathBackUp.setText("backup");
+        break;
+      case Arrange::ZeroSize:
+        form->txtMaxZIPsize.setText("0");
+        break;
+      case Arrange::SmallTempDisk: {
+        platform::VolumeInfo small = drives.volumeOf("/");
+        small.availableBytes = 800ull << 20;  // 700 MB parts need 840 MB
+        drives.add(root.string(), small);
+        drives.add(destination.string(), drives.volumeOf("/"));
+        break;
+      }
+      case Arrange::DeliveryThrows:
+        form->Zip_Copy = [](bool, bool) { throw Error(5, "broken delivery"); };
+        break;
+      case Arrange::DeliveryFails:
+        form->Zip_Copy = [](bool, bool) { runState().deliveryFailed = true; };
+        break;
+      case Arrange::TempInDestination:
+        form->txtPathTemp.setText((destination / "temp_qvz").string());
+        break;
+    }
+  }
+};
+
+TEST_P(BackupRunPaths, EndAsTheyShould) {
+  const RunPath& c = GetParam();
+  tick(docs);
+  const std::string beforeProgram = programFile("before.sh");
+  const std::string afterProgram = programFile("after.sh");
+  form->chkRunBefore.setValue(1);
+  form->txtPathBefore.setText(beforeProgram);
+  form->chkRunAfter.setValue(1);
+  form->txtPathAfter.setText(afterProgram);
+  arrange(c.arrange);
+  const fs::path tempInUse = form->txtPathTemp.Text();
+  writeFile(tempInUse / "left-over.txt", "from an earlier run");
+
+  form->cmdBackUpNow();
+
+  if (c.boxPrefix.empty()) {
+    EXPECT_TRUE(ui.boxes().empty()) << prompts().front();
+  } else {
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.boxes()[0].prompt.rfind(c.boxPrefix, 0), 0u) << ui.boxes()[0].prompt;
+  }
+  std::vector<std::string> started;
+  for (const auto& command : programs.started()) started.push_back(command.program);
+  std::vector<std::string> expected;
+  if (c.programBefore) expected.push_back(beforeProgram);
+  if (c.programAfter) expected.push_back(afterProgram);
+  EXPECT_EQ(started, expected);
+  EXPECT_EQ(fs::exists(destination / kPart1), c.delivered);
+  EXPECT_EQ(form->txtNews.Text().rfind(c.news, 0), 0u) << form->txtNews.Text();
+  EXPECT_EQ(fs::exists(tempInUse / "left-over.txt"), !c.tempEmptied);
+  EXPECT_TRUE(form->tbTools.Buttons("Start").Enabled()) << "every path ends in the idle state";
+  EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
+  EXPECT_EQ(ui.unexpectedCount(), static_cast<int>(ui.boxes().size())) << "no box waits for an answer";
+}
+
+const RunPath kRunPaths[] = {
+    {"NormalEnd", Arrange::Nothing, "", true, true, true, "text 121 - ", true},
+    {"DestinationNotUsable", Arrange::RelativeDestination, "text 15\r\ntext 127", false, false, false, "text 362 - ",
+     true},
+    {"LimitsThatCannotWork", Arrange::ZeroSize, "text 341", true, true, false, "text 362 - ", true},
+    {"NoRoomInTheTemporaryFolder", Arrange::SmallTempDisk, "text 111\r\ntext 112\r\ntext 113", true, true, false,
+     "text 362 - ", true},
+    {"ErrorInTheRun", Arrange::DeliveryThrows, "", true, true, false, "text 362 - ", true},
+    {"FailedDelivery", Arrange::DeliveryFails, "", true, true, false, "text 362 - ", true},
+    {"TemporaryFolderRefused", Arrange::TempInDestination, "text 360\r\n", false, false, false, "text 362 - ", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Run, BackupRunPaths, ::testing::ValuesIn(kRunPaths),
+                         [](const ::testing::TestParamInfo<RunPath>& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRun, AnErrorInTheRunIsLoggedWithTheRunsState) {
+  form->Zip_Copy = [](bool, bool) { throw Error(5, "broken delivery"); };
+  tick(docs);
+  form->cmdBackUpNow();
+  ASSERT_EQ(reportsOf("cmdStroviaNow"), 1);
+  const std::vector<std::string> lines = logLines();
+  const auto report = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.find("  cmdStroviaNow  14  5  ") != l.npos; });
+  ASSERT_NE(report, lines.end());
+  ASSERT_NE(report + 1, lines.end());
+  const std::string& details = *(report + 1);
+  for (const std::string& value : {destination.string(), temp.string(), std::string("700"), std::string("True")})
+    EXPECT_NE(details.find(value), std::string::npos) << details;
+}
+
+TEST_F(BackupRun, NothingTickedDeliversNothingAndEndsWithTheSummary) {
+  form->cmdBackUpNow();
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << "nothing to save is no failure";
+  EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary()) << "the summary replaces the texts 116 to 119";
+}
+
+TEST_F(BackupRun, TheDestinationInsideATickedFolderIsLeftOutOfTheWalk) {
+  destination = docs / "backups";
+  form->txtPathBackUp.setText(destination.string());
+  writeFile(destination / "Standard_Strovia_d_20050214__1.zip", "yesterday's archive");
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(docs / "a.txt"), memberName(docs / "sub/b.txt")}));
+}
+
+TEST_F(BackupRun, TheTimeOfARunAcrossMidnightIsItsDuration) {
+  clock.setWall(platform::fromLocalTime(2005, 2, 15, 23, 59, 50));
+  form->WriteToZip = [this](const std::string& file, bool newPart) {
+    clock.advance(std::chrono::seconds(15));
+    return engine::WriteToZip(file, newPart);
+  };
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(form->txtBackUpTime.Text(), "30");
+  EXPECT_EQ(statistic("lblAverageBuTime"), "30");
+}
+
+TEST_F(BackupRun, ProgramsBeforeAndAfterStartFromArgumentListsAndAreWaitedFor) {
+  const std::string before = programFile("mount backup disk");
+  const std::string after = programFile("after.sh");
+  form->chkRunBefore.setValue(1);
+  form->txtPathBefore.setText("  " + before + " ");
+  form->txtCommandlineBefore.setText("-v 'two words' $HOME;rm -rf x");
+  form->optWaitBefore(1).setValue(true);  // wait for its end
+  programs.queue({0, 5, 0});              // it runs for five polls
+  form->chkRunAfter.setValue(1);
+  form->txtPathAfter.setText(after);
+  form->txtCommandlineAfter.setText("\"done\"");
+  form->optWaitAfter(3).setValue(true);  // wait seconds
+  form->txtWaitSecondsAfter.setText("4");
+  tick(docs);
+  const auto start = clock.monotonicNow();
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(programs.started(), (std::vector<platform::ProcessCommand>{
+                                    {before, {"-v", "two words", "$HOME;rm", "-rf", "x"}, {}},
+                                    {after, {"done"}, {}},
+                                }));
+  EXPECT_GE(clock.monotonicNow() - start, std::chrono::seconds(3)) << "the seconds after the backup were waited";
+  EXPECT_EQ(delivered, std::vector<std::string>{kPart1});
+}
+
+TEST_F(BackupRun, AnUnattendedRunRecordsItsOutcomeAndKeepsNoStatistics) {
+  g_RunMode = true;
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(calls, std::vector<std::string>{}) << "no settings are saved";
+  EXPECT_EQ(statistic("lblLastBackupDate"), dateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0)))
+      << "the date that the next incremental run compares with moves";
+  EXPECT_EQ(statistic("lblNumberOfBackups"), "");
+  EXPECT_EQ(sounds.beeps, 0);
+  EXPECT_EQ(delivered, std::vector<std::string>{kPart1});
+}
+
+TEST_F(BackupRun, AnUnattendedRunThatFailsSaysSo) {
+  g_RunMode = true;
+  tick(docs);
+  form->txtMaxZIPsize.setText("none");
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(statistic("lblLastBackupDate"), "") << "a failed run does not move the date";
+}
+
+TEST_F(BackupRun, ASecondIncrementalRunTakesOnlyTheChangedFiles) {
+  tick(docs);
+  form->cmdBackUpNow();
+  writeFile(docs / "sub/b.txt", "bravo changed");
+  form->cmdBackUpNow();
+  EXPECT_EQ(delivered, (std::vector<std::string>{kPart1, kPart2}));
+  EXPECT_EQ(members(destination / kPart2), std::vector<std::string>{memberName(docs / "sub/b.txt")});
+}
+
+TEST_F(BackupRun, FileCopyModeCountsAFailedCopyAsAFailedRun) {
+  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  std::vector<std::string> copied;
+  form->Copy_Now = [&](const std::string& file) {
+    copied.push_back(file);
+    return file.find("b.txt") == std::string::npos;
+  };
+  tick(docs);
+  g_RunMode = true;
+  form->cmdBackUpNow();
+  EXPECT_EQ(copied, (std::vector<std::string>{(docs / "a.txt").string(), (docs / "sub/b.txt").string()}));
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
+  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->txtSourceSync.setText("");
+  form->txtDestinySync.setText((root / "mirror").string());
+  form->cmdBackUpNow();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 281\r\ntext 282");
+  EXPECT_EQ(ui.boxes()[0].title, "Info");
+  EXPECT_EQ(form->txtNews.Text().rfind("text 362", 0), 0u);
+
+  ui.clear();
+  std::vector<std::string> synced;
+  engine::SynchronizeDirectoryTrees = [&](const std::string& from, const std::string& to, bool both) {
+    synced = {from, to, both ? "both" : "one way"};
+  };
+  form->txtSourceSync.setText(docs.string());
+  form->txtDestinySync.setText((root / "mirror/new").string());
+  form->chkSyncSubDirs.setValue(1);
+  form->cmdBackUpNow();
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(synced, (std::vector<std::string>{docs.string(), (root / "mirror/new").string(), "one way"}));
+  EXPECT_TRUE(fs::is_directory(root / "mirror/new")) << "both folders are created first";
+  EXPECT_EQ(form->txtNews.Text().rfind("text 121", 0), 0u);
+  EXPECT_FALSE(form->Frame7.Visible()) << "sync mode keeps the backup-options frame hidden";
+  EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(BackupRun, TheSummaryShowsTheTotalsAsTheyStandWithTheirLabelsBlanksKept) {
+  auto& form = *this->form;
+  form.txtNews.setText("text 121 - 2005-02-15 10:31:07\r\n");
+  form.txtTotalFiles.setText("12");
+  form.txtTotalSize.setText("3.50");
+  form.txtCompSize.setText("");  // copy mode
+  form.txtBackUpTime.setText("67");
+  form.txtRemainSpace.setText("1024.0");
+  form.sbStatusBar.setPanelText(1, "Profile: Standard");
+  EXPECT_EQ(engine::runSummary(),
+            "text 121 - 2005-02-15 10:31:07\r\n\r\n\r\n"
+            "Files total : 12\r\n\r\n"
+            "Total size  : 3.50 MBytes\r\n\r\n"
+            "Zipped size :  MBytes\r\n\r\n\r\n"
+            "Duration of last backup : 67 seconds\r\n\r\n"
+            "Remaining  media space  : 1024.0 MBytes\r\n\r\n\r\n"
+            "Profile: Standard");
+}
+
+}  // namespace
+}  // namespace strovia::test
