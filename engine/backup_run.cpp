@@ -471,14 +471,16 @@ class BackupRun {
     });
   }
 
-  // Step 16: nothing of the run stays behind in the temporary folder, and no archive-bit clear
-  // that no delivery committed survives the run.
+  // Step 16: nothing of the run stays behind in the temporary folder (unless a part could not be
+  // delivered), and no archive-bit clear that no delivery committed survives the run.
   void cleanUp() {
     line_ = 16;
     ui::logOnError(kPlace, line_, [] { DoEvents(); });
     closeRunFiles();
     ui::logOnError(kPlace, line_, [&] {
-      if (tempFolderSafe_) QVZ_File_Dir::DelDir(tempFolder_);
+      // A part that could not be delivered has its only copy there: the folder stays until the
+      // next run (the delivery's message has said so).
+      if (tempFolderSafe_ && !run_.deliveryFailed) QVZ_File_Dir::DelDir(tempFolder_);
     });
     forgetPendingClears();
   }

@@ -21,8 +21,9 @@
 //      the part being written)
 //   14 the last part is delivered (a run that added no file delivers nothing)
 //   15 the program after the backup
-//   16 clean-up: run log and archive closed, the temporary folder deleted (after the guard), and
-//      every archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
+//   16 clean-up: run log and archive closed, the temporary folder deleted (after the guard; kept
+//      when a part could not be delivered, as it holds that part's only copy), and every
+//      archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
 //   17 "/run": the outcome is recorded (g_RunOutcome, the program's exit status) and written to
 //      standard output; otherwise the end of engine/run_end.h follows.
 //

@@ -131,7 +131,8 @@ struct RunPath {
   bool programAfter;
   bool delivered;
   std::string news;  // txtNews begins with it
-  bool tempEmptied;
+  bool tempEmptied;  // what an earlier run left in the temporary folder is gone
+  bool tempKept;     // the temporary folder is there after the run
 };
 
 void PrintTo(const RunPath& path, std::ostream* out) { *out << path.name; }
@@ -198,21 +199,24 @@ TEST_P(BackupRunPaths, EndAsTheyShould) {
   EXPECT_EQ(fs::exists(destination / kPart1), c.delivered);
   EXPECT_EQ(form->txtNews.Text().rfind(c.news, 0), 0u) << form->txtNews.Text();
   EXPECT_EQ(fs::exists(tempInUse / "left-over.txt"), !c.tempEmptied);
+  EXPECT_EQ(fs::exists(tempInUse), c.tempKept);
   EXPECT_TRUE(form->tbTools.Buttons("Start").Enabled()) << "every path ends in the idle state";
   EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
   EXPECT_EQ(ui.unexpectedCount(), static_cast<int>(ui.boxes().size())) << "no box waits for an answer";
 }
 
 const RunPath kRunPaths[] = {
-    {"NormalEnd", Arrange::Nothing, "", true, true, true, "text 121 - ", true},
+    {"NormalEnd", Arrange::Nothing, "", true, true, true, "text 121 - ", true, false},
     {"DestinationNotUsable", Arrange::RelativeDestination, "text 15\r\ntext 127", false, false, false, "text 362 - ",
-     true},
-    {"LimitsThatCannotWork", Arrange::ZeroSize, "text 341", true, true, false, "text 362 - ", true},
+     true, false},
+    {"LimitsThatCannotWork", Arrange::ZeroSize, "text 341", true, true, false, "text 362 - ", true, false},
     {"NoRoomInTheTemporaryFolder", Arrange::SmallTempDisk, "text 111\r\ntext 112\r\ntext 113", true, true, false,
-     "text 362 - ", true},
-    {"ErrorInTheRun", Arrange::DeliveryThrows, "", true, true, false, "text 362 - ", true},
-    {"FailedDelivery", Arrange::DeliveryFails, "", true, true, false, "text 362 - ", true},
-    {"TemporaryFolderRefused", Arrange::TempInDestination, "text 360\r\n", false, false, false, "text 362 - ", false},
+     "text 362 - ", true, false},
+    {"ErrorInTheRun", Arrange::DeliveryThrows, "", true, true, false, "text 362 - ", true, false},
+    // The part that was not delivered stays in the temporary folder.
+    {"FailedDelivery", Arrange::DeliveryFails, "", true, true, false, "text 362 - ", true, true},
+    {"TemporaryFolderRefused", Arrange::TempInDestination, "text 360\r\n", false, false, false, "text 362 - ", false,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Run, BackupRunPaths, ::testing::ValuesIn(kRunPaths),
