@@ -10,6 +10,7 @@
 #include "common/path_strings.h"
 #include "common/product.h"
 #include "common/shared_folders.h"
+#include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "engine/archive_limits.h"
 #include "engine/archive_opening.h"
@@ -19,6 +20,7 @@
 #include "engine/file_filters.h"
 #include "engine/folder_selection.h"
 #include "engine/news_box.h"
+#include "engine/run_display.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/temp_folder_guard.h"
@@ -142,6 +144,7 @@ class BackupRun {
     // With the CD recorder the destination is the recorder's address, not a folder.
     run_.DestDir = recorder() ? form_.cboDevices.Text() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
+    run_.archivesBefore = profileArchives();
 
     line_ = 10;
     if (zipMode()) {
@@ -171,6 +174,7 @@ class BackupRun {
   void runningState() {
     g_BackupStarted = true;
     form_.setMousePointer(controls::vbHourglass);
+    form_.Animation1.setVisible(true);  // the end of the last run hid it
     form_.RtbNews1.setText("");
     form_.showRunningState();
     form_.Refresh();
@@ -187,6 +191,7 @@ class BackupRun {
     run_.deliveryFailed = false;
     run_.partNumbersUsedUp = false;
     run_.partId.clear();
+    run_.archivesBefore.clear();
   }
 
   static std::int32_t secondsSinceMidnight(std::chrono::system_clock::time_point now) {
@@ -243,8 +248,11 @@ class BackupRun {
     say(langText(kTextSynchronizing));
     putNewsLine(langText(kTextRunStarted));
     line_ = 53;
-    play(form_.Animation1, "update_list.avi");
-    play(form_.Animation2, "progress.avi");
+    playAnimation("update_list.avi");
+    form_.Animation2.Stop();
+    form_.Animation2.Open(commonFolder() + "/avi/progress.avi");
+    form_.Animation2.setVisible(true);
+    form_.Animation2.Play();
     line_ = 54;
     const bool bothWays = ticked(form_.chkSyncBothDirections);
     const auto& synchronizeFolders = ticked(form_.chkSyncSubDirs) ? SynchronizeDirectoryTrees : SynchronizeDirectories;
@@ -268,7 +276,7 @@ class BackupRun {
   // Steps 6 to 8: the backup list.
   void buildBackupList() {
     line_ = 6;
-    play(form_.Animation1, "update_list.avi");
+    playAnimation("update_list.avi");
     form_.txtNews.setText("Loading backup list, please wait ...");
     form_.RtbNews1.setText(form_.txtNews.Text() + kCrLf + kCrLf + form_.RtbNews1.Text() + kCrLf);
     say("loading backup list, please wait");
@@ -292,7 +300,7 @@ class BackupRun {
     form_.Animation1.Stop();
     say(langText(kTextBackingUp));
     putNewsLine(langText(kTextRunStarted));
-    play(form_.Animation1, "FINDCOMP.AVI");
+    playAnimation("FINDCOMP.AVI");
   }
 
   void addWorkFolder(const char* name) {
@@ -304,8 +312,7 @@ class BackupRun {
   // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
   bool prepareArchive() {
     line_ = 101;
-    // (The CD recorder's disc is prepared by the recorder's module, which the media check needs
-    // first: without it the recorder does not count as usable and the run has ended at step 3.)
+    if (recorder()) A_Strovia_CDWriterXP::OpenCopy2CD();
     line_ = 102;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;
@@ -331,7 +338,7 @@ class BackupRun {
     form_.txtNews.setText(langText(kTextCollecting));
     form_.txtNews.Refresh();
     entry_ = 0;
-    play(form_.Animation1, zipMode() ? "compress.AVI" : "FILECOPY.AVI");
+    playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
     leftOut_ = {run_.TempDir};
     if (ticked(form_.chkDrive) && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
@@ -350,8 +357,7 @@ class BackupRun {
         line_ = 133;
         if (ticked(form_.chkDrive) && run_.g_MediaFreeSpace < run_.MaxZipSize) {
           if (run_.MaxZipSize / 5 >= run_.g_MediaFreeSpace) {
-            play(form_.Animation1, "insertcd.avi");
-            form_.Refresh();
+            playAnimation("insertcd.avi");
             Insert_new_media(false);
             // A refused medium stops the run; otherwise the same entry is tried on the new one.
             if (run_.g_StopRequested) return Next::AfterBackup;
@@ -456,7 +462,11 @@ class BackupRun {
                              langText(kTextNoFiles3) + kCrLf + langText(kTextNoFiles4));
       return;
     }
-    if (zipMode()) form_.Zip_Copy(true, true);
+    if (zipMode()) {
+      form_.Zip_Copy(true, true);
+    } else if (recorder() && !destinations::burnDisc()) {
+      run_.deliveryFailed = true;  // the copied files never reached a disc
+    }
   }
 
   // Step 15.
@@ -510,13 +520,6 @@ class BackupRun {
 
   void say(const std::string& text) {
     if (ticked(form_.chkSound) && g_HasSound) form_.speak(text);
-  }
-
-  static void play(controls::Animation& animation, const char* file) {
-    animation.Stop();
-    animation.Open(commonFolder() + "/avi/" + file);
-    animation.setVisible(true);
-    animation.Play();
   }
 
   bool zipMode() const { return form_.optBuMode(ui::kModeZip).Value(); }

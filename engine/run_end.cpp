@@ -16,7 +16,6 @@
 #include "ui/handler_steps.h"
 #include "ui/main_form.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -122,25 +121,30 @@ std::string runSummary() {
          form.sbStatusBar.PanelText(1);
 }
 
-std::vector<std::string> archivesWrittenByRun() {
+std::map<std::string, fs::file_time_type> profileArchives() {
   auto& form = fMainForm();
-  std::vector<std::string> archives;
+  std::map<std::string, fs::file_time_type> archives;
   if (!ticked(form.chkDrive) || ticked(form.chkUseCDRecorder)) return archives;
   const std::string prefix = profileName(form) + "_Strovia_";
-  // File times are kept to the second or better; the run's start is taken a little early.
-  const auto since = runState().runStartTime - std::chrono::seconds(2);
   std::error_code ec;
   for (fs::directory_iterator it(form.txtPathBackUp.Text(), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
     if (it->symlink_status(statusError).type() != fs::file_type::regular) continue;
-    const std::string name = it->path().filename().string();
-    if (!startsWith(name, prefix)) continue;
+    if (!startsWith(it->path().filename().string(), prefix)) continue;
     const auto written = fs::last_write_time(it->path(), statusError);
-    if (statusError) continue;
-    if (std::chrono::file_clock::to_sys(written) >= since) archives.push_back(it->path().string());
+    if (!statusError) archives.emplace(it->path().string(), written);
   }
-  std::sort(archives.begin(), archives.end());
   return archives;
+}
+
+std::vector<std::string> archivesWrittenByRun() {
+  const auto& before = runState().archivesBefore;
+  std::vector<std::string> written;
+  for (const auto& [path, time] : profileArchives()) {
+    const auto earlier = before.find(path);
+    if (earlier == before.end() || earlier->second != time) written.push_back(path);
+  }
+  return written;
 }
 
 void endOfRun(RunOutcome outcome) {

@@ -43,6 +43,7 @@ void resetRunState() {
   state.CurFileSize = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;
+  state.archivesBefore.clear();
 }
 
 }  // namespace strovia::engine

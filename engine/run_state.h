@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,11 @@ struct RunState {
   // ---- Totals ----
   double TotalUncompressed = 0;  // bytes of the files stored or copied in this run
   double TotalCompressed = 0;    // bytes they took in the archives
+
+  // ---- Report ----
+  // The profile's archives in the destination folder before the walk, with their times: what is
+  // new or changed at the end is what the run wrote (listed by an unattended run).
+  std::map<std::string, std::filesystem::file_time_type> archivesBefore;
 };
 
 // The program's one run state.

@@ -52,6 +52,7 @@ class BackupRunTest : public ArchivePartsTest {
     form->Zip_Copy = [this](bool, bool) {
       deliver();
       engine::archiveStateStore().commitPart(engine::runState().partId);
+      return true;
     };
     A_Strovia_Sub::read_Backup_Statistic();
     engine::installArchiveStateStore();

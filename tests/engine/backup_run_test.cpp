@@ -157,10 +157,13 @@ class BackupRunPaths : public BackupRun, public ::testing::WithParamInterface<Ru
         break;
       }
       case Arrange::DeliveryThrows:
-        form->Zip_Copy = [](bool, bool) { throw Error(5, "broken delivery"); };
+        form->Zip_Copy = [](bool, bool) -> bool { throw Error(5, "broken delivery"); };
         break;
       case Arrange::DeliveryFails:
-        form->Zip_Copy = [](bool, bool) { runState().deliveryFailed = true; };
+        form->Zip_Copy = [](bool, bool) {
+          runState().deliveryFailed = true;
+          return false;
+        };
         break;
       case Arrange::TempInDestination:
         form->txtPathTemp.setText((destination / "temp_qvz").string());
@@ -223,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Run, BackupRunPaths, ::testing::ValuesIn(kRunPaths),
                          [](const ::testing::TestParamInfo<RunPath>& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRun, AnErrorInTheRunIsLoggedWithTheRunsState) {
-  form->Zip_Copy = [](bool, bool) { throw Error(5, "broken delivery"); };
+  form->Zip_Copy = [](bool, bool) -> bool { throw Error(5, "broken delivery"); };
   tick(docs);
   form->cmdBackUpNow();
   ASSERT_EQ(reportsOf("cmdStroviaNow"), 1);

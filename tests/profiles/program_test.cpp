@@ -2,41 +2,17 @@
 
 #include "common/system_info.h"
 #include "platform/instance_lock.h"
-#include "support/test_environment.h"
+#include "support/installed_program.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Env = strovia::test::ScopedEnvironmentVariable;
-using strovia::test::runProgram;
-
-class Program : public ::testing::Test {
- protected:
-  Program() : app_(strovia::test::makeInstallation()) {}
-
-  fs::path programFolder() const { return app_ / "Strovia"; }
-  fs::path errorLog() const { return app_ / "Common/error.log"; }
-
-  // Runs the program without a display in the temporary program folder.
-  int run(const std::vector<std::string>& arguments, std::string* output) {
-    std::vector<std::string> argv = {STROVIA_PROGRAM_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProgram(argv, output);
-  }
-
-  fs::path app_;
-  Env home_{"STROVIA_HOME", programFolder().string()};
-  Env display_{"DISPLAY", std::nullopt};
-  Env wayland_{"WAYLAND_DISPLAY", std::nullopt};
-  Env platform_{"QT_QPA_PLATFORM", std::nullopt};
-};
+using Program = strovia::test::InstalledProgramTest;
 
 TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
   std::string output;

@@ -1,0 +1,188 @@
+// A whole backup through the real program binary, started without a display as a scheduler starts
+// it: "strovia /run /profile:NAME /dir:DEST" in a temporary program folder, with a profile file
+// whose folder tree has ticked folders. The archives are checked with unzip.
+
+#include "common/system_info.h"
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "engine/archive_names.h"
+#include "platform/clock.h"
+#include "support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfile = "Nightly";
+
+class BackupRunProgram : public InstalledProgramTest {
+ protected:
+  BackupRunProgram() : data_(makeTempDir("data")), destination_(makeTempDir("destination")) {
+    QVZ_GetSystemInfos::GetPCInfos();
+    files_ = {
+        {data_ / "letters/2005/to anna.txt", "Dear Anna,\nthe backup works.\n"},
+        {data_ / "letters/2005/deep/notes.md", std::string(70000, 'n') + "end"},
+        {data_ / "letters/empty.txt", ""},
+        {data_ / "photos/one.raw", binaryBytes(200000)},
+        {data_ / "photos/.hidden settings", "hidden files are included by default"},
+    };
+    for (const auto& [path, bytes] : files_) writeFile(path, bytes);
+  }
+
+  // The profile file: the two folders ticked, new numbered parts (no append), the other settings
+  // given as `settings` ("key=value" lines of the section [Settings]).
+  void writeProfile(const std::vector<std::string>& settings) {
+    std::string text = "[Settings]\r\nchkAppendArchive=0\r\n";
+    for (const std::string& line : settings) text += line + "\r\n";
+    text += "[SourceFoldersFiles]\r\n";
+    text += (data_ / "letters").string() + "=2\r\n";
+    text += (data_ / "photos").string() + "=2\r\n";
+    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kProfile) + ".pfl"), text);
+  }
+
+  int runBackup(std::string* output) {
+    return run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination_.string()}, output);
+  }
+
+  // The name of part `number` of today's daily archive.
+  static std::string todaysPart(int number) {
+    const std::tm today = platform::localTime(platform::clock().wallNow());
+    return engine::archiveFileName(engine::archiveBaseName(kProfile, engine::ArchivePeriod::Daily, today), number);
+  }
+
+  // `unzip -t` passes, and the archive holds exactly `expected`, each under its path without the
+  // leading "/" with the same bytes.
+  void expectArchiveHolds(const fs::path& archive, const std::map<fs::path, std::string>& expected) {
+    std::string output;
+    ASSERT_EQ(runProgram({"unzip", "-t", archive.string()}, &output), 0) << output;
+    const fs::path out = makeTempDir("unzipped");
+    ASSERT_EQ(runProgram({"unzip", "-q", archive.string(), "-d", out.string()}, &output), 0) << output;
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.is_regular_file()) found.push_back(fs::path("/") / fs::relative(entry.path(), out));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> wanted;
+    for (const auto& [path, bytes] : expected) wanted.push_back(path);
+    EXPECT_EQ(found, wanted);
+    for (const auto& [path, bytes] : expected) {
+      const fs::path extracted = out / path.relative_path();
+      if (fs::exists(extracted)) {
+        EXPECT_EQ(readFile(extracted), bytes) << path;
+      }
+    }
+  }
+
+  // One line per file: "dd.mm.yyyy hh:mm:ss ", the path padded to 66 characters, the size padded
+  // to 11, "--> ", the compressed size padded to 11, the ratio and " %", CR LF.
+  void expectRunLogLists(const fs::path& log, const std::map<fs::path, std::string>& expected) {
+    ASSERT_TRUE(fs::is_regular_file(log)) << log;
+    const std::string text = readFile(log);
+    const std::regex line(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d) (.{65}) (\d+) *--> (\d+) *(-?\d\d+) %)");
+    std::vector<std::string> logged;
+    std::istringstream in(text);
+    std::string row;
+    while (std::getline(in, row)) {
+      ASSERT_FALSE(row.empty() || row.back() != '\r') << "CR LF line ends";
+      row.pop_back();
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(row, match, line)) << "\"" << row << "\"";
+      std::string path = match[2];
+      path.erase(path.find_last_not_of(' ') + 1);
+      logged.push_back(path);
+      EXPECT_EQ(row.find("--> ") - (20 + 66), 11u) << "the size field is 11 characters: " << row;
+      const auto found = expected.find(path);
+      ASSERT_NE(found, expected.end()) << path;
+      EXPECT_EQ(std::stoull(match[3]), found->second.size()) << row;
+    }
+    EXPECT_EQ(logged.size(), expected.size());
+  }
+
+  static std::string binaryBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    unsigned state = 7;
+    for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    return bytes;
+  }
+
+  fs::path data_;
+  fs::path destination_;
+  std::map<fs::path, std::string> files_;
+};
+
+TEST_F(BackupRunProgram, RunWritesTheDailyArchiveWithItsRunLogAndSaysWhereItWent) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+
+  const fs::path archive = destination_ / todaysPart(1);
+  expectArchiveHolds(archive, files_);
+  expectRunLogLists(archive.string() + ".log", files_);
+  EXPECT_NE(output.find(archive.string()), std::string::npos) << "it prints where the backup went:\n" << output;
+  EXPECT_FALSE(fs::exists(programFolder() / "temp_qvz")) << "the temporary folder is gone";
+}
+
+TEST_F(BackupRunProgram, ASecondRunTakesOnlyTheChangedFiles) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path changed = data_ / "letters/2005/to anna.txt";
+  files_[changed] = "Dear Anna,\nthe second backup takes only this letter.\n";
+  writeFile(changed, files_[changed]);
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectArchiveHolds(destination_ / todaysPart(2), {{changed, files_[changed]}});
+  EXPECT_NE(output.find((destination_ / todaysPart(2)).string()), std::string::npos) << output;
+  EXPECT_EQ(output.find((destination_ / todaysPart(1)).string()), std::string::npos)
+      << "only what this run wrote is listed:\n" << output;
+
+  // Nothing changed since: the third run saves nothing and starts no part.
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_FALSE(fs::exists(destination_ / todaysPart(3))) << output;
+}
+
+TEST_F(BackupRunProgram, AnEncryptedRunDeliversTheArchiveAsCryThatDecryptsToIt) {
+  const std::string password = "correct horse";
+  writeProfile({"chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=" + password});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+
+  const fs::path encrypted = destination_ / (todaysPart(1) + ".cry");
+  ASSERT_TRUE(fs::is_regular_file(encrypted)) << output;
+  EXPECT_FALSE(fs::exists(destination_ / todaysPart(1))) << "only the encrypted archive is delivered";
+  const fs::path decrypted = makeTempDir("decrypted") / todaysPart(1);
+  clsBlowfish cipher;
+  ASSERT_TRUE(cipher.DecryptFile(encrypted.string(), decrypted.string(), true, crypto::archiveKey(password), false));
+  expectArchiveHolds(decrypted, files_);
+  expectRunLogLists(encrypted.string() + ".log", files_);
+}
+
+TEST_F(BackupRunProgram, FileCopyModeCopiesTheFilesWithOrWithoutTheirFolders) {
+  for (const bool structure : {true, false}) {
+    SCOPED_TRACE(structure ? "with folder structure" : "without folder structure");
+    const fs::path target = makeTempDir("copies");
+    destination_ = target;
+    writeProfile({"optBuMode0=0", "optBuMode1=-1", "cmbBackupTypesListIndex=2", std::string("chkInclSubDirStruct=") + (structure ? "1" : "0")});
+    std::string output;
+    ASSERT_EQ(runBackup(&output), 0) << output;
+    for (const auto& [path, bytes] : files_) {
+      const fs::path copy = structure ? target / path.relative_path() : target / path.filename();
+      ASSERT_TRUE(fs::is_regular_file(copy)) << copy << "\n" << output;
+      EXPECT_EQ(readFile(copy), bytes) << copy;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace strovia::test

@@ -1,0 +1,38 @@
+#pragma once
+// The real program binary, run without a display in a fresh installation of its own
+// (makeInstallation: <app>/Strovia is STROVIA_HOME, <app>/Common holds the shipped language files
+// and the error log).
+
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+class InstalledProgramTest : public ::testing::Test {
+ protected:
+  InstalledProgramTest() : app_(makeInstallation()) {}
+
+  std::filesystem::path programFolder() const { return app_ / "Strovia"; }
+  std::filesystem::path errorLog() const { return app_ / "Common/error.log"; }
+
+  // Runs the program without a display in the installation; returns its exit status.
+  int run(const std::vector<std::string>& arguments, std::string* output) {
+    std::vector<std::string> argv = {STROVIA_PROGRAM_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runProgram(argv, output);
+  }
+
+  std::filesystem::path app_;
+  ScopedEnvironmentVariable home_{"STROVIA_HOME", programFolder().string()};
+  ScopedEnvironmentVariable display_{"DISPLAY", std::nullopt};
+  ScopedEnvironmentVariable wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnvironmentVariable platform_{"QT_QPA_PLATFORM", std::nullopt};
+};
+
+}  // namespace strovia::test
