@@ -29,6 +29,17 @@ bool selected(const controls::OptionButtonArray& options, int index) {
   return options.contains(index) && options(index).Value();
 }
 
+// A program's boxes; `forExit` and `seconds` are the indexes of its two waiting options.
+UserProgram programOf(const controls::CheckBox& box, const controls::TextBox& path, const controls::TextBox& parameters,
+                      const controls::TextBox& seconds, const controls::OptionButtonArray& waits, int forExit,
+                      int waitSeconds, bool& ticked) {
+  ticked = box.Value() == controls::vbChecked;
+  UserProgram program{path.Text(), parameters.Text(), ProgramWait::None, seconds.Text()};
+  if (selected(waits, forExit)) program.wait = ProgramWait::ForExit;
+  else if (selected(waits, waitSeconds)) program.wait = ProgramWait::Seconds;
+  return program;
+}
+
 }  // namespace
 
 void runUserProgram(const UserProgram& program, const std::string& place, long step) {
@@ -56,24 +67,16 @@ void runUserProgram(const UserProgram& program, const std::string& place, long s
 
 UserProgram programBefore(bool& ticked) {
   auto& form = fMainForm();
-  ticked = form.chkRunBefore.Value() == controls::vbChecked;
-  UserProgram program{form.txtPathBefore.Text(), form.txtCommandlineBefore.Text(), ProgramWait::None,
-                      form.txtWaitSecondsBefore.Text()};
   // 0 "Do not wait", 1 "Wait for exit", 2 "Wait" (seconds).
-  if (selected(form.optWaitBefore, 1)) program.wait = ProgramWait::ForExit;
-  else if (selected(form.optWaitBefore, 2)) program.wait = ProgramWait::Seconds;
-  return program;
+  return programOf(form.chkRunBefore, form.txtPathBefore, form.txtCommandlineBefore, form.txtWaitSecondsBefore,
+                   form.optWaitBefore, 1, 2, ticked);
 }
 
 UserProgram programAfter(bool& ticked) {
   auto& form = fMainForm();
-  ticked = form.chkRunAfter.Value() == controls::vbChecked;
-  UserProgram program{form.txtPathAfter.Text(), form.txtCommandlineAfter.Text(), ProgramWait::None,
-                      form.txtWaitSecondsAfter.Text()};
   // 3 "Wait" (seconds), 4 "Wait for exit", 5 "Do not wait".
-  if (selected(form.optWaitAfter, 4)) program.wait = ProgramWait::ForExit;
-  else if (selected(form.optWaitAfter, 3)) program.wait = ProgramWait::Seconds;
-  return program;
+  return programOf(form.chkRunAfter, form.txtPathAfter, form.txtCommandlineAfter, form.txtWaitSecondsAfter,
+                   form.optWaitAfter, 4, 3, ticked);
 }
 
 }  // namespace strovia::engine
