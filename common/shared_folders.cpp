@@ -15,4 +15,9 @@ std::string commonFolder() {
 
 std::string languageFolder() { return commonFolder() + "/language"; }
 
+std::string sharedTempFolder() {
+  const std::filesystem::path program(programFolder());
+  return (program.parent_path() / "temp").string();
+}
+
 }  // namespace strovia

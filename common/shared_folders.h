@@ -1,6 +1,6 @@
 #pragma once
 // The folders beside the program folder that every installation shares: "Common" (error log,
-// language files, animations, URL list) and its "language" sub-folder.
+// language files, animations, URL list) with its "language" sub-folder, and "temp".
 
 #include <string>
 
@@ -10,5 +10,7 @@ namespace strovia {
 std::string commonFolder();
 // commonFolder() followed by "/language".
 std::string languageFolder();
+// The folder "temp" beside the program folder: programFolder()'s parent followed by "/temp".
+std::string sharedTempFolder();
 
 }  // namespace strovia

@@ -4,6 +4,7 @@
 
 #include "common/path_strings.h"
 #include "common/program_folder.h"
+#include "common/shared_folders.h"
 #include "platform/clock.h"
 #include "platform/special_folders.h"
 #include "profiles/profile_values.h"
@@ -110,7 +111,10 @@ std::string defaultText(const ProfileKey& key) {
     case DefaultRule::ProgramFolder:
       return programFolder();
     case DefaultRule::TempFolder:
-      return QVZ_File_Dir::sFixDirString(programFolder()) + "temp_qvz";
+      // Beside the program folder rather than inside it: the destination defaults to the program
+      // folder, and a temporary folder inside the destination is refused by the run's guard, so
+      // the designed default would leave a fresh profile unable to run.
+      return QVZ_File_Dir::sFixDirString(sharedTempFolder()) + "temp_qvz";
     case DefaultRule::HomeFolder:
       return platform::homeFolderPath();
     case DefaultRule::Today:

@@ -29,7 +29,7 @@ enum class KeyKind { Check, Option, Position, Text, Slider, Date, Index };
 enum class DefaultRule {
   Fixed,          // the row's text
   ProgramFolder,  // the program folder
-  TempFolder,     // the program folder and "temp_qvz"
+  TempFolder,     // "temp_qvz" in the "temp" folder beside the program folder
   HomeFolder,     // the user's home folder (where the system named the drive root "C:\")
   Today,          // today's date
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "profile_store_fixture.h"
+#include "engine/temp_folder_guard.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_values.h"
 #include "support/failing_io.h"
@@ -48,7 +49,7 @@ TEST_F(ProfileFile, AFreshProfileFileHoldsEveryKeyInWriterOrderWithItsDefault) {
       {"txtFTPdir", "backup"},
       {"SldRatio", "6"},
       {"txtPathBackUp", program},
-      {"txtPathTemp", program + "/temp_qvz"},
+      {"txtPathTemp", fs::path(program).parent_path().string() + "/temp/temp_qvz"},
       {"chkExclOldFiles", "0"},
       {"chkExclYoungFiles", "0"},
       {"chkExclYoungDayFiles", "0"},
@@ -117,6 +118,16 @@ TEST_F(ProfileFile, AFreshProfileFileHoldsEveryKeyInWriterOrderWithItsDefault) {
   EXPECT_EQ(modeOf(userFolder()), 0700u);
   EXPECT_EQ(modeOf(profilesFolder()), 0700u);
   EXPECT_TRUE(logLines().empty());
+}
+
+// The destination defaults to the program folder; a temporary folder inside it would be refused by
+// the run's guard, so a fresh profile could never run.
+TEST_F(ProfileFile, AFreshProfileHasATemporaryFolderTheRunAccepts) {
+  loadProfile("Fresh");
+  const std::string temp = form->txtPathTemp.Text();
+  const std::string destination = form->txtPathBackUp.Text();
+  EXPECT_EQ(fs::path(temp).filename(), "temp_qvz");
+  EXPECT_EQ(strovia::engine::tempFolderRefusal(temp, destination, {}), "");
 }
 
 TEST_F(ProfileFile, TheKeyTableNamesEveryControlOfTheWindowAndEachPositionOnce) {

@@ -30,9 +30,9 @@ TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
   EXPECT_TRUE(fs::is_directory(destination)) << "the destination of the command line is created";
   EXPECT_NE(output.find("the backup of profile \"Standard\" is complete"), std::string::npos) << output;
 
-  // The program folder as the destination holds the temporary folder, which the run refuses to
-  // empty: the run fails and says why.
-  EXPECT_EQ(run({"/run", "/dir:" + programFolder().string()}, &output), 1) << output;
+  // A destination that holds the temporary folder (by default "temp/temp_qvz" beside the program
+  // folder) makes the run refuse to empty it: the run fails and says why.
+  EXPECT_EQ(run({"/run", "/dir:" + (app_ / "temp").string()}, &output), 1) << output;
   EXPECT_NE(output.find("failed"), std::string::npos) << output;
 }
 
