@@ -20,7 +20,8 @@ FolderTreeModel::~FolderTreeModel() {
 void FolderTreeModel::detach() {
   if (!tree_) return;
   beginResetModel();
-  tree_->removeObserver(this);
+  // Called while the tree model is being destroyed: only its base part is still alive, so no
+  // member of it may be called. Its observer list ends with it.
   tree_ = nullptr;
   endResetModel();
 }
