@@ -19,6 +19,7 @@
 #include "engine/display_path.h"
 #include "engine/file_filters.h"
 #include "engine/folder_selection.h"
+#include "engine/folder_sync.h"
 #include "engine/news_box.h"
 #include "engine/run_display.h"
 #include "engine/run_end.h"
@@ -257,6 +258,7 @@ class BackupRun {
     const bool bothWays = ticked(form_.chkSyncBothDirections);
     const auto& synchronizeFolders = ticked(form_.chkSyncSubDirs) ? SynchronizeDirectoryTrees : SynchronizeDirectories;
     const bool available = static_cast<bool>(synchronizeFolders);
+    A_Strovia_FileSync::resetSyncFailures();
     if (available) synchronizeFolders(source, destination, bothWays);
     line_ = 55;
     form_.Animation1.Stop();
@@ -269,6 +271,15 @@ class BackupRun {
     line_ = 56;
     run_.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
     form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
+    line_ = 57;
+    // Each failure has its own lines in the error log; a sync that left files uncopied has failed.
+    if (const int failures = A_Strovia_FileSync::syncFailures(); failures > 0) {
+      const std::string text = std::to_string(failures) + (failures == 1 ? " file or folder was" : " files or folders were") +
+                               " not synchronized; the lines before this one in the error log say why";
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      putNewsLine(text);
+      return Next::AfterBackup;
+    }
     outcome_ = RunOutcome::Completed;
     return Next::AfterBackup;
   }
@@ -542,6 +553,10 @@ class BackupRun {
 
 void cmdBackUpNow() { BackupRun().go(); }
 
-void connectBackupRun(ui::MainForm& form) { form.runBackup = [] { cmdBackUpNow(); }; }
+void connectBackupRun(ui::MainForm& form) {
+  form.runBackup = [] { cmdBackUpNow(); };
+  SynchronizeDirectoryTrees = A_Strovia_FileSync::SynchronizeDirectoryTrees;
+  SynchronizeDirectories = A_Strovia_FileSync::SynchronizeDirectories;
+}
 
 }  // namespace strovia::engine
