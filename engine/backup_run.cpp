@@ -24,6 +24,7 @@
 #include "engine/run_display.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
+#include "engine/special_backups.h"
 #include "engine/temp_folder_guard.h"
 #include "engine/user_programs.h"
 #include "platform/clock.h"
@@ -190,6 +191,7 @@ class BackupRun {
     run_.TotalUncompressed = 0;
     run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
+    run_.specialBackupFailed = false;
     run_.partNumbersUsedUp = false;
     run_.partId.clear();
     run_.archivesBefore.clear();
@@ -508,7 +510,7 @@ class BackupRun {
 
   RunOutcome finalOutcome() const {
     if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed) return RunOutcome::Failed;
+    if (run_.deliveryFailed || run_.specialBackupFailed) return RunOutcome::Failed;
     return outcome_;
   }
 
@@ -555,6 +557,7 @@ void cmdBackUpNow() { BackupRun().go(); }
 
 void connectBackupRun(ui::MainForm& form) {
   form.runBackup = [] { cmdBackUpNow(); };
+  runSpecialBackups = RunSpecialBackups;
   SynchronizeDirectoryTrees = A_Strovia_FileSync::SynchronizeDirectoryTrees;
   SynchronizeDirectories = A_Strovia_FileSync::SynchronizeDirectories;
 }

@@ -49,7 +49,8 @@ namespace strovia::engine {
 
 // The special backups (registry export and the system backup tool's jobs) into their work folders
 // of the temporary folder, run before the walk in ZIP mode while the special-backups frame is
-// shown. Empty: the work folders stay empty and the walk finds nothing in them.
+// shown; connectBackupRun plugs in engine/special_backups.h. Empty: the work folders stay empty and
+// the walk finds nothing in them.
 inline ui::Seam<void()> runSpecialBackups;
 
 // "File sync" mode: A_Strovia_FileSync.SynchronizeDirectoryTrees (with sub-folders) and
