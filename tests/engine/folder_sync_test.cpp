@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -372,6 +373,52 @@ TEST_F(FolderSync, MissingAndUnusableFolders) {
   sync::SynchronizeDirectories(src.string(), (root / "not there").string(), false);
   EXPECT_FALSE(fs::exists(root / "not there"));
   EXPECT_EQ(sync::syncFailures(), 1);
+}
+
+}  // namespace
+}  // namespace strovia::test
+
+namespace strovia::test {
+namespace {
+
+TEST_F(FolderSync, ASyncRunThatCouldNotCopyAFileFailsAndSaysHowMany) {
+  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->chkSyncSubDirs.setValue(1);
+  put(src / "a.txt", "a", 0);
+  put(src / "sub/b.txt", "b", 0);
+  g_RunMode = true;
+  struct Case {
+    const char* what;
+    fs::path destination;
+    int failingWrite;  // 0: none
+    RunOutcome outcome;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a copy fails", dst, 1, RunOutcome::Failed, "1 file or folder was not synchronized"},
+      {"the destination lies inside the source", src / "sub", 0, RunOutcome::Failed,
+       "1 file or folder was not synchronized"},
+      {"every file copied", dst, 0, RunOutcome::Completed, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(errorlog::logFile());
+    form->txtSourceSync.setText(src.string());
+    form->txtDestinySync.setText(c.destination.string());
+    {
+      std::optional<FailingIo> failing;
+      if (c.failingWrite) failing.emplace(fileio::Operation::Write, c.failingWrite);
+      form->cmdBackUpNow();
+    }
+    EXPECT_EQ(g_RunOutcome, c.outcome);
+    const auto log = logLines();
+    const bool said = c.logged && std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                        return line.find(c.logged) != std::string::npos;
+                      });
+    EXPECT_EQ(said, c.logged != nullptr);
+  }
+  EXPECT_EQ(tree(src), tree(dst));
+  EXPECT_EQ(tree(src).size(), 2u) << "the refused pair copied nothing into the source";
 }
 
 }  // namespace
