@@ -161,6 +161,8 @@ void reportFailure(const char* place, long step, const std::vector<std::string>&
   reportCurrent(place, step, true, details);
 }
 
+bool stopRequested() { return strovia::engine::runState().g_StopRequested; }
+
 // Copies the folder `from` with everything below it to `to`, overwriting; each failure is reported
 // under `place` and `step` and the copy goes on with the next entry.
 void copyTree(const fs::path& from, const fs::path& to, const char* place, long step,
@@ -181,14 +183,19 @@ void copyTree(const fs::path& from, const fs::path& to, const char* place, long 
     reportFailure(place, step, details);
     return;
   }
+  // The Stop button ends a long copy between files too; what is copied stays.
   for (const FileInfo& file : listing.files) {
+    if (stopRequested()) return;
     try {
       copyEntry(from / file.name, to / file.name);
     } catch (...) {
       reportFailure(place, step, details);
     }
   }
-  for (const std::string& folder : listing.folders) copyTree(from / folder, to / folder, place, step, details);
+  for (const std::string& folder : listing.folders) {
+    if (stopRequested()) return;
+    copyTree(from / folder, to / folder, place, step, details);
+  }
 }
 
 // A pair line, or with `arrow` empty, a heading: the left part shortened and padded to 40
@@ -206,8 +213,6 @@ void pairLine(const std::string& left, const char* arrow, const std::string& rig
 }
 
 void showTime() { strovia::engine::showBackUpTime(); }
-
-bool stopRequested() { return strovia::engine::runState().g_StopRequested; }
 
 std::string word(bool flag) { return flag ? "True" : "False"; }
 
@@ -267,7 +272,8 @@ void folderSync(const std::string& sourceIn, const std::string& destinationIn, b
   DoEvents();
 }
 
-void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays) {
+// `top`: the pair the run passed in, whose folders may be links; below it a link is never followed.
+void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top) {
   std::string source = sourceIn;
   std::string destination = destinationIn;
   const auto details = [&] { return std::vector<std::string>{source, destination, word(bothWays)}; };
@@ -275,6 +281,15 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   // A missing source has nothing to give; a missing destination receives the whole source.
   std::error_code ec;
   if (!fs::is_directory(source, ec)) return;
+  if (!top && fs::is_symlink(fs::symlink_status(destination, ec))) {
+    // A link where the source has a folder: the folder is not synchronized into wherever it leads.
+    try {
+      throw std::system_error(ENOTDIR, std::generic_category(), destination + " is a link, not a folder");
+    } catch (...) {
+      reportFailure(kTreePlace, 30, details());
+    }
+    return;
+  }
   const fs::file_status destinationStatus = fs::status(destination, ec);
   if (!fs::exists(destinationStatus)) {
     if (fs::exists(fs::symlink_status(destination, ec))) {
@@ -334,7 +349,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     showTime();
     pairLine(source + folder, kToRight, destination + folder);
     DoEvents();
-    treeSync(source + folder, destination + folder, bothWays);
+    treeSync(source + folder, destination + folder, bothWays, false);
     DoEvents();
     if (stopRequested()) return;
   }
@@ -429,7 +444,7 @@ void SynchronizeDirectories(const std::string& source, const std::string& destin
 
 void SynchronizeDirectoryTrees(const std::string& source, const std::string& destination, bool bothWays) {
   if (refused(kTreePlace, source, destination, bothWays)) return;
-  treeSync(source, destination, bothWays);
+  treeSync(source, destination, bothWays, true);
 }
 
 std::string syncPairRefusal(const std::string& source, const std::string& destination) {

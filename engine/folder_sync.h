@@ -13,7 +13,8 @@
 //   - names match exactly (the file system tells "README.txt" from "readme.txt"), for files and
 //     sub-folders alike;
 //   - a symbolic link is copied as a link (its target text), never followed; FIFOs, sockets and
-//     devices are never listed;
+//     devices are never listed; below the pair passed in, a link in the destination where the
+//     source has a folder is an error, never a way into another folder;
 //   - a copy keeps the source's modification time and permission bits and is written under a
 //     temporary name in the target folder, then renamed into place: an interrupted copy leaves the
 //     target as it was and never looks newer than its source;

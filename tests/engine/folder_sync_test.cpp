@@ -218,12 +218,23 @@ TEST_F(FolderSync, ASymbolicLinkIsCopiedAsALinkAndNeverFollowed) {
 
   sync::SynchronizeDirectoryTrees(src.string(), dst.string(), false);
 
+  // A link in the destination where the source has a folder is not followed.
+  fs::create_directories(src / "real");
+  put(src / "real/r.txt", "r", 0);
+  fs::create_directories(root / "outside");
+  fs::create_symlink(root / "outside", dst / "real");
+  sync::SynchronizeDirectoryTrees(src.string(), dst.string(), false);
+  EXPECT_TRUE(fs::is_empty(root / "outside"));
+  EXPECT_EQ(sync::syncFailures(), 1);
+  fs::remove(dst / "real");
+  fs::remove_all(src / "real");
+  sync::resetSyncFailures();
+
   ASSERT_TRUE(fs::is_symlink(dst / "folder link"));
   EXPECT_EQ(fs::read_symlink(dst / "folder link"), "../elsewhere");
   ASSERT_TRUE(fs::is_symlink(dst / "dangling"));
   EXPECT_EQ(fs::read_symlink(dst / "dangling"), "no such file");
   EXPECT_EQ(info(dst / "dangling").st_mtim.tv_sec, info(src / "dangling").st_mtim.tv_sec);
-  EXPECT_EQ(sync::syncFailures(), 0);
 
   // Equal links are equal: the next run copies nothing.
   const ino_t before = info(dst / "dangling").st_ino;
@@ -301,6 +312,17 @@ TEST_F(FolderSync, TheStopButtonEndsTheSyncBetweenEntries) {
   form->RtbNews1.Change = nullptr;
   EXPECT_EQ(tree(dst).size(), 1u) << "the file being copied is finished, no other is started";
   EXPECT_EQ(sync::syncFailures(), 0);
+
+  // The copy of a whole new folder stops between its files as well.
+  engine::runState().g_StopRequested = false;
+  int renames = 0;
+  fileio::setFaultHook([&](fileio::Operation operation) {
+    if (operation == fileio::Operation::Rename && ++renames == 2) engine::runState().g_StopRequested = true;
+    return 0;
+  });
+  sync::SynchronizeDirectoryTrees(src.string(), (root / "new").string(), false);
+  fileio::setFaultHook(nullptr);
+  EXPECT_EQ(tree(root / "new").size(), 2u);
 }
 
 TEST_F(FolderSync, APairOfWhichOneFolderHoldsTheOtherIsRefusedBeforeAnythingIsCopied) {
