@@ -19,10 +19,12 @@
 #include "engine/display_path.h"
 #include "engine/file_filters.h"
 #include "engine/folder_selection.h"
+#include "engine/folder_sync.h"
 #include "engine/news_box.h"
 #include "engine/run_display.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
+#include "engine/special_backups.h"
 #include "engine/temp_folder_guard.h"
 #include "engine/user_programs.h"
 #include "platform/clock.h"
@@ -189,6 +191,7 @@ class BackupRun {
     run_.TotalUncompressed = 0;
     run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
+    run_.specialBackupFailed = false;
     run_.partNumbersUsedUp = false;
     run_.partId.clear();
     run_.archivesBefore.clear();
@@ -257,6 +260,7 @@ class BackupRun {
     const bool bothWays = ticked(form_.chkSyncBothDirections);
     const auto& synchronizeFolders = ticked(form_.chkSyncSubDirs) ? SynchronizeDirectoryTrees : SynchronizeDirectories;
     const bool available = static_cast<bool>(synchronizeFolders);
+    A_Strovia_FileSync::resetSyncFailures();
     if (available) synchronizeFolders(source, destination, bothWays);
     line_ = 55;
     form_.Animation1.Stop();
@@ -269,6 +273,15 @@ class BackupRun {
     line_ = 56;
     run_.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
     form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
+    line_ = 57;
+    // Each failure has its own lines in the error log; a sync that left files uncopied has failed.
+    if (const int failures = A_Strovia_FileSync::syncFailures(); failures > 0) {
+      const std::string text = std::to_string(failures) + (failures == 1 ? " file or folder was" : " files or folders were") +
+                               " not synchronized; the lines before this one in the error log say why";
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      putNewsLine(text);
+      return Next::AfterBackup;
+    }
     outcome_ = RunOutcome::Completed;
     return Next::AfterBackup;
   }
@@ -497,7 +510,7 @@ class BackupRun {
 
   RunOutcome finalOutcome() const {
     if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed) return RunOutcome::Failed;
+    if (run_.deliveryFailed || run_.specialBackupFailed) return RunOutcome::Failed;
     return outcome_;
   }
 
@@ -542,6 +555,11 @@ class BackupRun {
 
 void cmdBackUpNow() { BackupRun().go(); }
 
-void connectBackupRun(ui::MainForm& form) { form.runBackup = [] { cmdBackUpNow(); }; }
+void connectBackupRun(ui::MainForm& form) {
+  form.runBackup = [] { cmdBackUpNow(); };
+  runSpecialBackups = RunSpecialBackups;
+  SynchronizeDirectoryTrees = A_Strovia_FileSync::SynchronizeDirectoryTrees;
+  SynchronizeDirectories = A_Strovia_FileSync::SynchronizeDirectories;
+}
 
 }  // namespace strovia::engine

@@ -49,12 +49,15 @@ namespace strovia::engine {
 
 // The special backups (registry export and the system backup tool's jobs) into their work folders
 // of the temporary folder, run before the walk in ZIP mode while the special-backups frame is
-// shown. Empty: the work folders stay empty and the walk finds nothing in them.
+// shown; connectBackupRun plugs in engine/special_backups.h. Empty: the work folders stay empty and
+// the walk finds nothing in them.
 inline ui::Seam<void()> runSpecialBackups;
 
 // "File sync" mode: A_Strovia_FileSync.SynchronizeDirectoryTrees (with sub-folders) and
 // SynchronizeDirectories (one folder pair), with source, destination and the both-ways flag.
-// Empty: the run tells the user that the mode comes in a later version and counts as failed.
+// connectBackupRun plugs in engine/folder_sync.h; a sync that left anything uncopied
+// (A_Strovia_FileSync::syncFailures) fails the run. Empty: the run tells the user that the mode
+// comes in a later version and counts as failed.
 inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>
     SynchronizeDirectoryTrees;
 inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>

@@ -54,6 +54,9 @@ struct RunState {
   // shown, its files were left in the temporary folder, and the run counts as failed. The run's
   // clean-up must then keep the temporary folder, which holds the only copy of that part.
   bool deliveryFailed = false;
+  // A special backup that was chosen could not be made (engine/special_backups.h): reported, and
+  // the run counts as failed.
+  bool specialBackupFailed = false;
 
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes

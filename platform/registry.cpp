@@ -309,6 +309,21 @@ std::uint32_t toDword(const RegValue& value) {
   return static_cast<std::uint32_t>(number);
 }
 
+RegValue toRegValue(const StoredValue& value) {
+  if (value.isDword) return RegValue(static_cast<long long>(static_cast<std::int32_t>(value.dword)));
+  return RegValue(value.text);
+}
+
+// The key path of `keyPath` (with or without a trailing "\"), checked to exist.
+std::string existingKey(const Keys& keys, const std::string& keyPath) {
+  std::string path = keyPath;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  const ParsedPath parsed = parsePath(path);
+  if (!keyExists(keys, parsed.keyPath))
+    throw Error(kErrNotFound, "Unable to open registry key \"" + keyPath + "\" for reading.");
+  return parsed.keyPath;
+}
+
 }  // namespace
 
 fs::path registryFile() { return configFolder() / "registry.ini"; }
@@ -356,8 +371,7 @@ RegValue Registry::RegRead(const std::string& path) const {
     if (parsed.namesKey) return RegValue(std::string());
     throw notFound();
   }
-  if (value->isDword) return RegValue(static_cast<long long>(static_cast<std::int32_t>(value->dword)));
-  return RegValue(value->text);
+  return toRegValue(*value);
 }
 
 void Registry::RegDelete(const std::string& path) {
@@ -381,6 +395,61 @@ void Registry::RegDelete(const std::string& path) {
     if (values.size() == before) throw notFound();
   }
   save(storeFile, keys);
+}
+
+std::vector<std::string> Registry::SubKeys(const std::string& keyPath) const {
+  const Keys keys = load(file());
+  const std::string key = existingKey(keys, keyPath);
+  const std::string prefix = lowerAscii(key) + "\\";
+  std::map<std::string, std::string> names;  // lower-cased name -> name as first written
+  for (auto it = keys.lower_bound(prefix); it != keys.end() && startsWith(it->first, prefix); ++it) {
+    const std::string rest = it->second.path.substr(prefix.size());
+    const std::string name = rest.substr(0, rest.find('\\'));
+    names.emplace(lowerAscii(name), name);
+  }
+  std::vector<std::string> list;
+  for (const auto& [lower, name] : names) list.push_back(name);
+  return list;
+}
+
+std::vector<std::pair<std::string, RegValue>> Registry::Values(const std::string& keyPath) const {
+  const Keys keys = load(file());
+  const std::string key = existingKey(keys, keyPath);
+  std::vector<std::pair<std::string, RegValue>> values;
+  if (const auto found = keys.find(lowerAscii(key)); found != keys.end()) {
+    for (const StoredValue& value : found->second.values) values.emplace_back(value.name, toRegValue(value));
+  }
+  return values;
+}
+
+std::vector<RegKeyValues> Registry::Tree(const std::string& keyPath) const {
+  const Keys keys = load(file());
+  const std::string top = existingKey(keys, keyPath);
+  const std::string lowerTop = lowerAscii(top);
+  std::vector<RegKeyValues> tree;
+  const auto addKey = [&](const std::string& path, const Key* stored) {
+    RegKeyValues entry;
+    entry.path = path;
+    if (stored) {
+      for (const StoredValue& value : stored->values) entry.values.emplace_back(value.name, toRegValue(value));
+    }
+    tree.push_back(std::move(entry));
+  };
+  const auto found = keys.find(lowerTop);
+  addKey(found != keys.end() ? found->second.path : top, found != keys.end() ? &found->second : nullptr);
+  for (auto it = keys.lower_bound(lowerTop + "\\"); it != keys.end() && startsWith(it->first, lowerTop + "\\"); ++it) {
+    // Keys that only hold sub-keys have no section of their own: each comes before its first child.
+    const std::string& path = it->second.path;
+    for (std::size_t cut = path.find('\\', lowerTop.size() + 1); cut != std::string::npos;
+         cut = path.find('\\', cut + 1)) {
+      const std::string parent = lowerAscii(path.substr(0, cut));
+      bool known = keys.count(parent) > 0;
+      for (const auto& entry : tree) known = known || lowerAscii(entry.path) == parent;
+      if (!known) addKey(path.substr(0, cut), nullptr);
+    }
+    addKey(path, &it->second);
+  }
+  return tree;
 }
 
 }  // namespace platform

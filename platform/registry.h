@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace strovia {
 
@@ -57,6 +58,13 @@ class RegValue {
 
 namespace platform {
 
+// One key of the store with its values in the order they were first written ("" names the key's
+// default value).
+struct RegKeyValues {
+  std::string path;  // the full key path, as first written
+  std::vector<std::pair<std::string, RegValue>> values;
+};
+
 // The store file of the current user.
 std::filesystem::path registryFile();
 
@@ -75,6 +83,15 @@ class Registry {
   RegValue RegRead(const std::string& path) const;
   // Deletes a value, or a key with its values (a key that has sub-keys is refused).
   void RegDelete(const std::string& path);
+
+  // Enumeration (a key path may end in "\"; throws when the key does not exist):
+  // the names of the key's direct sub-keys, in the store's order (by name, ignoring case);
+  std::vector<std::string> SubKeys(const std::string& keyPath) const;
+  // the key's values, in the order they were first written.
+  std::vector<std::pair<std::string, RegValue>> Values(const std::string& keyPath) const;
+  // The key and every key below it, each after its parent key (keys that only hold sub-keys
+  // included), in the store's order. Throws when the key does not exist.
+  std::vector<RegKeyValues> Tree(const std::string& keyPath) const;
 
  private:
   std::filesystem::path file() const;

@@ -1,6 +1,7 @@
 #include "common/registry.h"
 
 #include "common/config_folder.h"
+#include "common/error.h"
 #include "log_capture.h"
 #include "platform/app_settings.h"
 #include "platform/registry.h"
@@ -160,6 +161,34 @@ TEST_F(Registry, KeyWithSubKeysIsNotDeleted) {
   EXPECT_EQ(ReadKey("HKEY_CURRENT_USER\\A\\B\\v"), "1");
   DeleteKey("HKEY_CURRENT_USER\\A\\B\\");
   EXPECT_FALSE(RegKeyExists("HKEY_CURRENT_USER\\A\\B\\v"));
+}
+
+TEST_F(Registry, EnumerationListsSubKeysOnceValuesInWrittenOrderAndTreesParentFirst) {
+  strovia::platform::Registry store;
+  store.RegWrite("HKEY_CURRENT_USER\\Top\\Beta\\v", "b");
+  store.RegWrite("HKEY_CURRENT_USER\\Top\\ALPHA\\z", 7);
+  store.RegWrite("HKEY_CURRENT_USER\\Top\\alpha\\Deep\\v", "d");
+  store.RegWrite("HKEY_CURRENT_USER\\Top\\alpha\\a", "first a");
+  store.RegWrite("HKEY_CURRENT_USER\\Top\\alpha b\\v", "x");
+  EXPECT_EQ(store.SubKeys("HKEY_CURRENT_USER\\Top"), (std::vector<std::string>{"ALPHA", "alpha b", "Beta"}))
+      << "one name per sub-key, spelt as first written";
+  EXPECT_EQ(store.SubKeys("HKEY_CURRENT_USER\\Top\\alpha"), std::vector<std::string>{"Deep"});
+  EXPECT_EQ(store.SubKeys("HKEY_CURRENT_USER\\Top\\Beta\\"), std::vector<std::string>{});
+  const auto values = store.Values("hkcu\\top\\alpha");
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].first, "z");
+  EXPECT_EQ(values[0].second, RegValue(7));
+  EXPECT_EQ(values[1].second, RegValue("first a"));
+  EXPECT_TRUE(store.Values("HKEY_CURRENT_USER\\Top").empty()) << "a key that only holds sub-keys";
+  EXPECT_THROW(store.SubKeys("HKEY_CURRENT_USER\\Nothing"), strovia::Error);
+  EXPECT_THROW(store.Values("HKEY_CURRENT_USER\\Top\\Nothing\\"), strovia::Error);
+
+  std::vector<std::string> paths;
+  for (const auto& key : store.Tree("HKEY_CURRENT_USER\\Top")) paths.push_back(key.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"HKEY_CURRENT_USER\\Top", "HKEY_CURRENT_USER\\Top\\ALPHA",
+                                             "HKEY_CURRENT_USER\\Top\\alpha b",
+                                             "HKEY_CURRENT_USER\\Top\\alpha\\Deep",
+                                             "HKEY_CURRENT_USER\\Top\\Beta"}));
 }
 
 TEST(AppSettings, ReadsTheUsersValuesWithDefaults) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -182,6 +184,38 @@ TEST_F(BackupRunProgram, FileCopyModeCopiesTheFilesWithOrWithoutTheirFolders) {
       EXPECT_EQ(readFile(copy), bytes) << copy;
     }
   }
+}
+
+TEST_F(BackupRunProgram, FileSyncModeMakesBothTreesEqualWithTheirTimes) {
+  const fs::path mirror = makeTempDir("mirror");
+  writeFile(mirror / "from the other side/report.txt", "written on the laptop");
+  fs::create_symlink("letters/empty.txt", data_ / "shortcut");
+  writeProfile({"optBuMode0=0", "optBuMode2=-1", "txtSourceSync=" + data_.string(), "txtDestinySync=" + mirror.string(),
+                "chkSyncSubDirs=1", "chkSyncBothDirections=1"});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_NE(output.find("synchronized"), std::string::npos) << output;
+
+  // The same names, bytes, links, modification times and permission bits on both sides.
+  const auto snapshot = [](const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      struct stat status {};
+      ::lstat(entry.path().c_str(), &status);
+      std::string what = entry.is_symlink() ? "link " + fs::read_symlink(entry.path()).string()
+                         : entry.is_directory() ? std::string("folder")
+                                                : readFile(entry.path());
+      if (!entry.is_directory())
+        what += " " + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+      what += " " + std::to_string(status.st_mode & 07777);
+      entries[fs::relative(entry.path(), folder).string()] = what;
+    }
+    return entries;
+  };
+  const auto source = snapshot(data_);
+  EXPECT_EQ(source, snapshot(mirror));
+  EXPECT_EQ(source.count("from the other side/report.txt"), 1u);
+  EXPECT_EQ(source.count("photos/.hidden settings"), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,464 @@
+#include "engine/folder_sync.h"
+
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/file_attributes.h"
+#include "common/file_io.h"
+#include "common/path_strings.h"
+#include "common/product.h"
+#include "engine/display_path.h"
+#include "engine/news_box.h"
+#include "engine/run_end.h"
+#include "engine/run_state.h"
+#include "engine/temp_folder_guard.h"
+#include "platform/event_pump.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+namespace A_Strovia_FileSync {
+
+std::string g_SyncShortPath;
+
+namespace {
+
+namespace fs = std::filesystem;
+using strovia::ErrorDescription;
+
+constexpr const char* kTreePlace = "SynchronizeDirectoryTrees of Modul A_Strovia_FileSync";
+constexpr const char* kFolderPlace = "SynchronizeDirectories of Modul A_Strovia_FileSync";
+constexpr const char* kComparePlace = "CompareDirectories of Modul A_Strovia_FileSync";
+
+constexpr const char* kToRight = "  -->>  ";
+constexpr const char* kToLeft = "  <<--  ";
+constexpr std::size_t kLeftWidth = 40;
+
+// The attribute word of a symbolic link: the bit with which the other system marks a link.
+constexpr std::int32_t kAttrLink = 0x400;
+
+int g_Failures = 0;
+
+// One entry of a folder, as lstat sees it (links are not followed).
+struct FileInfo {
+  std::string name;
+  long long modifiedSecond = 0;  // the modification time cut to the whole second
+  long long size = 0;
+  std::int32_t attributes = 0;
+};
+
+struct Listing {
+  std::vector<FileInfo> files;      // regular files and symbolic links
+  std::vector<std::string> folders;  // real sub-folders (a link to a folder is a file)
+};
+
+std::int32_t attributeWord(const std::string& name, const struct stat& status) {
+  std::int32_t word = 0;
+  if ((status.st_mode & S_IWUSR) == 0) word |= strovia::kAttrReadOnly;
+  if (!name.empty() && name[0] == '.') word |= strovia::kAttrHidden;
+  if (S_ISLNK(status.st_mode)) word |= kAttrLink;
+  return word;
+}
+
+bool statNoFollow(const fs::path& path, struct stat& status) { return ::lstat(path.c_str(), &status) == 0; }
+
+bool isFileEntry(const struct stat& status) { return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode); }
+
+FileInfo fileInfo(const std::string& name, const struct stat& status) {
+  FileInfo info;
+  info.name = name;
+  info.modifiedSecond = static_cast<long long>(status.st_mtim.tv_sec);
+  info.size = static_cast<long long>(status.st_size);
+  info.attributes = attributeWord(name, status);
+  return info;
+}
+
+// The entries of `folder` in the file system's listing order. Throws std::system_error when the
+// folder cannot be read.
+Listing listFolder(const fs::path& folder) {
+  Listing listing;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) throw std::system_error(ec, "cannot read the folder " + folder.string());
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat status {};
+    if (!statNoFollow(it->path(), status)) continue;  // gone since it was listed
+    if (S_ISDIR(status.st_mode)) {
+      listing.folders.push_back(name);
+    } else if (isFileEntry(status)) {
+      listing.files.push_back(fileInfo(name, status));
+    }
+  }
+  if (ec) throw std::system_error(ec, "cannot read the folder " + folder.string());
+  return listing;
+}
+
+// Gives `path` (a link is not followed) the modification and access times of `status`.
+void keepTimes(const fs::path& path, const struct stat& status) {
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot set the time of " + path.string());
+}
+
+// Copies one file or symbolic link over `to`: written under a temporary name beside it, given the
+// source's time and permission bits, then renamed into place. Throws std::system_error; the
+// target is then as it was.
+void copyEntry(const fs::path& from, const fs::path& to) {
+  struct stat status {};
+  if (!statNoFollow(from, status))
+    throw std::system_error(errno, std::generic_category(), "cannot read " + from.string());
+  if (S_ISLNK(status.st_mode)) {
+    const fs::path target = fs::read_symlink(from);
+    fs::path temporary;
+    for (int attempt = 0;; ++attempt) {
+      temporary = to.parent_path() / ("." + to.filename().string().substr(0, 200) + ".link" + std::to_string(attempt));
+      std::error_code ec;
+      fs::create_symlink(target, temporary, ec);
+      if (!ec) break;
+      if (ec != std::errc::file_exists || attempt > 100) throw std::system_error(ec, "cannot create " + to.string());
+    }
+    try {
+      keepTimes(temporary, status);
+      strovia::fileio::renameFile(temporary, to);
+    } catch (...) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw;
+    }
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) throw std::system_error(EINVAL, std::generic_category(), from.string() + " is no file");
+  strovia::fileio::File input = strovia::fileio::File::openForReading(from);
+  strovia::fileio::ReplacingFile output(to);
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const std::size_t n = input.read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    output.write(buffer.data(), n);
+    DoEvents();
+  }
+  if (::chmod(output.temporaryPath().c_str(), status.st_mode & 07777) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot set the permissions of " + to.string());
+  keepTimes(output.temporaryPath(), status);
+  output.commit(false);
+}
+
+void reportCurrent(const char* place, long step, bool showBox, const std::vector<std::string>& details) {
+  const ErrorDescription error = strovia::describeCurrentException();
+  QVZ_ErrorLog::ReportError(showBox, strovia::product::kProductName, place, step, error.number, error.text);
+  std::vector<QVZ_ErrorLog::DetailValue> values(details.begin(), details.end());
+  QVZ_ErrorLog::writeErrorDetailsLine(values);
+}
+
+// A failure that left something uncopied: reported (with the box) and counted.
+void reportFailure(const char* place, long step, const std::vector<std::string>& details) {
+  ++g_Failures;
+  reportCurrent(place, step, true, details);
+}
+
+bool stopRequested() { return strovia::engine::runState().g_StopRequested; }
+
+// Copies the folder `from` with everything below it to `to`, overwriting; each failure is reported
+// under `place` and `step` and the copy goes on with the next entry.
+void copyTree(const fs::path& from, const fs::path& to, const char* place, long step,
+              const std::vector<std::string>& details) {
+  Listing listing;
+  try {
+    struct stat status {};
+    if (!statNoFollow(from, status))
+      throw std::system_error(errno, std::generic_category(), "cannot read " + from.string());
+    std::error_code ec;
+    fs::create_directory(to, ec);
+    if (ec || !fs::is_directory(fs::symlink_status(to)))
+      throw std::system_error(ec ? ec : std::make_error_code(std::errc::not_a_directory),
+                              "cannot create the folder " + to.string());
+    ::chmod(to.c_str(), (status.st_mode & 07777) | S_IRWXU);
+    listing = listFolder(from);
+  } catch (...) {
+    reportFailure(place, step, details);
+    return;
+  }
+  // The Stop button ends a long copy between files too; what is copied stays.
+  for (const FileInfo& file : listing.files) {
+    if (stopRequested()) return;
+    try {
+      copyEntry(from / file.name, to / file.name);
+    } catch (...) {
+      reportFailure(place, step, details);
+    }
+  }
+  for (const std::string& folder : listing.folders) {
+    if (stopRequested()) return;
+    copyTree(from / folder, to / folder, place, step, details);
+  }
+}
+
+// A pair line, or with `arrow` empty, a heading: the left part shortened and padded to 40
+// characters goes into g_SyncShortPath first.
+std::string leftPart(const std::string& path) {
+  g_SyncShortPath = strovia::engine::shorten_path(path, static_cast<int>(kLeftWidth));
+  std::string padded = g_SyncShortPath;
+  const std::size_t count = strovia::engine::characterCount(padded);
+  if (count < kLeftWidth) padded.append(kLeftWidth - count, ' ');
+  return padded;
+}
+
+void pairLine(const std::string& left, const char* arrow, const std::string& right) {
+  strovia::engine::putNewsLine(leftPart(left) + arrow + right);
+}
+
+void showTime() { strovia::engine::showBackUpTime(); }
+
+std::string word(bool flag) { return flag ? "True" : "False"; }
+
+void folderSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays) {
+  std::string source = sourceIn;
+  std::string destination = destinationIn;
+  std::vector<CompareEntry> table;
+  const auto details = [&] {
+    return std::vector<std::string>{source, destination, word(bothWays), std::to_string(table.size())};
+  };
+  long step = 20;
+  try {
+    showTime();
+    step = 30;
+    pairLine(source, kToRight, destination);
+    step = 60;
+    DoEvents();
+    step = 70;
+    table = CompareDirectories(source, destination);
+    step = 80;
+    DoEvents();
+    if (stopRequested()) return;
+    source = QVZ_File_Dir::sFixDirString(source);
+    destination = QVZ_File_Dir::sFixDirString(destination);
+  } catch (...) {
+    reportCurrent(kFolderPlace, step, true, details());
+    return;
+  }
+  for (const CompareEntry& entry : table) {
+    const Direction direction = directionOf(entry.code);
+    step = 270;
+    showTime();
+    const std::string left = leftPart(source + entry.name);
+    const std::string right = destination + entry.name;
+    if (direction == Direction::ToDestination) {
+      step = 300;
+      strovia::engine::putNewsLine(left + kToRight + right);
+      DoEvents();
+      try {
+        copyEntry(source + entry.name, right);
+      } catch (...) {
+        reportFailure(kFolderPlace, 330, details());
+      }
+    } else if (direction == Direction::ToSource && bothWays) {
+      step = 340;
+      strovia::engine::putNewsLine(left + kToLeft + right);
+      DoEvents();
+      try {
+        copyEntry(right, source + entry.name);
+      } catch (...) {
+        reportFailure(kFolderPlace, 370, details());
+      }
+    }
+    DoEvents();
+    if (stopRequested()) return;
+  }
+  DoEvents();
+}
+
+// `top`: the pair the run passed in, whose folders may be links; below it a link is never followed.
+void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top) {
+  std::string source = sourceIn;
+  std::string destination = destinationIn;
+  const auto details = [&] { return std::vector<std::string>{source, destination, word(bothWays)}; };
+
+  // A missing source has nothing to give; a missing destination receives the whole source.
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return;
+  if (!top && fs::is_symlink(fs::symlink_status(destination, ec))) {
+    // A link where the source has a folder: the folder is not synchronized into wherever it leads.
+    try {
+      throw std::system_error(ENOTDIR, std::generic_category(), destination + " is a link, not a folder");
+    } catch (...) {
+      reportFailure(kTreePlace, 30, details());
+    }
+    return;
+  }
+  const fs::file_status destinationStatus = fs::status(destination, ec);
+  if (!fs::exists(destinationStatus)) {
+    if (fs::exists(fs::symlink_status(destination, ec))) {
+      // A link that leads nowhere: never replaced by a folder.
+      try {
+        throw std::system_error(ENOENT, std::generic_category(), destination + " is a link that leads nowhere");
+      } catch (...) {
+        reportFailure(kTreePlace, 30, details());
+      }
+      return;
+    }
+    copyTree(source, destination, kTreePlace, 50, details());
+    return;
+  }
+
+  Listing sourceListing;
+  Listing destinationListing;
+  long step = 20;
+  try {
+    sourceListing = listFolder(source);
+    step = 30;
+    if (!fs::is_directory(destinationStatus))
+      throw std::system_error(ENOTDIR, std::generic_category(), destination + " is no folder");
+    destinationListing = listFolder(destination);
+  } catch (...) {
+    reportFailure(kTreePlace, step, details());
+    return;
+  }
+
+  step = 90;
+  try {
+    showTime();
+    step = 100;
+    pairLine(source, kToRight, destination);
+    step = 130;
+    DoEvents();
+    step = 140;
+    folderSync(source, destination, bothWays);
+    step = 150;
+    DoEvents();
+    if (stopRequested()) return;
+    source = QVZ_File_Dir::sFixDirString(source);
+    destination = QVZ_File_Dir::sFixDirString(destination);
+  } catch (...) {
+    reportCurrent(kTreePlace, step, true, details());
+    return;
+  }
+
+  std::set<std::string> names;
+  for (const std::string& folder : sourceListing.folders) {
+    showTime();
+    strovia::engine::putNewsLine("Synchronyze Dir: " + folder);
+    DoEvents();
+    names.insert(folder);
+    DoEvents();
+    if (stopRequested()) return;
+    showTime();
+    pairLine(source + folder, kToRight, destination + folder);
+    DoEvents();
+    treeSync(source + folder, destination + folder, bothWays, false);
+    DoEvents();
+    if (stopRequested()) return;
+  }
+
+  if (bothWays) {
+    for (const std::string& folder : destinationListing.folders) {
+      if (names.count(folder)) continue;
+      // The folder is new on the destination's side: noted in the log (no box: it is the normal
+      // case, and an unattended run must not wait on it) and copied whole to the source.
+      try {
+        throw strovia::Error(5, "Invalid procedure call or argument: no source folder " + source + folder);
+      } catch (...) {
+        reportCurrent(kTreePlace, 370, false, details());
+      }
+      showTime();
+      pairLine(destination + folder, kToRight, source + folder);
+      DoEvents();
+      copyTree(destination + folder, source + folder, kTreePlace, 430, details());
+      DoEvents();
+      if (stopRequested()) return;
+    }
+  }
+  DoEvents();
+}
+
+// The pair is refused (reported and counted) when one folder lies inside the other.
+bool refused(const char* place, const std::string& source, const std::string& destination, bool bothWays) {
+  const std::string why = syncPairRefusal(source, destination);
+  if (why.empty()) return false;
+  try {
+    throw std::system_error(EINVAL, std::generic_category(), why);
+  } catch (...) {
+    reportFailure(place, 10, {source, destination, word(bothWays)});
+  }
+  return true;
+}
+
+}  // namespace
+
+Direction directionOf(int code) {
+  if (code == kSameTime) return Direction::None;
+  if (code == kOnlyInSource) return Direction::ToDestination;
+  if (code == kOnlyInDestination) return Direction::ToSource;
+  if (code == kAttributesDiffer) return Direction::None;
+  if ((code & 3) == kDestinationNewer) return Direction::ToSource;
+  return Direction::ToDestination;
+}
+
+std::vector<CompareEntry> CompareDirectories(const std::string& source, const std::string& destinationIn) {
+  const std::string destination = QVZ_File_Dir::sFixDirString(destinationIn);
+  Listing sourceListing;
+  Listing destinationListing;
+  long step = 20;
+  try {
+    sourceListing = listFolder(source);
+    step = 30;
+    destinationListing = listFolder(destination);
+  } catch (...) {
+    reportFailure(kComparePlace, step, {source, destination});
+    DoEvents();
+    return {};
+  }
+  std::vector<CompareEntry> table;
+  table.reserve(sourceListing.files.size() + destinationListing.files.size());
+  std::set<std::string> names;
+  for (const FileInfo& file : sourceListing.files) {
+    CompareEntry entry{file.name, kOnlyInSource};
+    names.insert(file.name);
+    struct stat status {};
+    if (statNoFollow(fs::path(destination + file.name), status) && isFileEntry(status)) {
+      const FileInfo other = fileInfo(file.name, status);
+      entry.code = kSameTime;
+      const long long difference = other.modifiedSecond - file.modifiedSecond;
+      if (difference < 0) entry.code = kSourceNewer;
+      if (difference > 0) entry.code = kDestinationNewer;
+      if (other.attributes != file.attributes) entry.code |= kAttributesDiffer;
+      if (other.size != file.size) entry.code |= kSizeDiffers;
+    }
+    table.push_back(entry);
+  }
+  for (const FileInfo& file : destinationListing.files) {
+    if (!names.count(file.name)) table.push_back({file.name, kOnlyInDestination});
+  }
+  DoEvents();
+  return table;
+}
+
+void SynchronizeDirectories(const std::string& source, const std::string& destination, bool bothWays) {
+  if (refused(kFolderPlace, source, destination, bothWays)) return;
+  folderSync(source, destination, bothWays);
+}
+
+void SynchronizeDirectoryTrees(const std::string& source, const std::string& destination, bool bothWays) {
+  if (refused(kTreePlace, source, destination, bothWays)) return;
+  treeSync(source, destination, bothWays, true);
+}
+
+std::string syncPairRefusal(const std::string& source, const std::string& destination) {
+  if (strovia::engine::liesWithin(destination, source))
+    return "The destination folder " + destination + " is or lies inside the source folder " + source +
+           ": the folders are not synchronized.";
+  if (strovia::engine::liesWithin(source, destination))
+    return "The source folder " + source + " lies inside the destination folder " + destination +
+           ": the folders are not synchronized.";
+  return {};
+}
+
+int syncFailures() { return g_Failures; }
+
+void resetSyncFailures() { g_Failures = 0; }
+
+}  // namespace A_Strovia_FileSync
