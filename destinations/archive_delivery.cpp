@@ -67,7 +67,6 @@ constexpr int kTextDeletingOldArchives = 278;
 constexpr int kTextEncrypting = 288;
 constexpr int kTextRunLog = 289;
 constexpr int kTextUploading = 291;
-constexpr int kTextDiscFull = 308;
 constexpr int kTextNotEncrypted = 350;
 constexpr int kTextLargerThanMedium = 351;
 constexpr int kTextRecorderUnavailable = 354;
@@ -337,7 +336,7 @@ class Delivery {
       }
       RemoveImage2CD("", run_.g_ZipTempPath);
       if (logAdded) RemoveImage2CD("", runLog_);
-      if (imageWasEmpty && nextDisc) {
+      if (imageWasEmpty && (nextDisc || discIsBlank())) {
         // Alone on an empty disc it does not fit either: asking for more discs cannot help.
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
@@ -347,11 +346,7 @@ class Delivery {
         return CopyResult::Failed;
       }
       if (!imageWasEmpty) burnDisc();
-      if (MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
-          platform::vbOK) {
-        return CopyResult::Failed;  // this archive reaches no disc
-      }
-      OpenCopy2CD();
+      if (!askForNextDisc()) return CopyResult::Failed;  // this archive reaches no disc
       nextDisc = true;
     }
   }

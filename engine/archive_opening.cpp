@@ -8,6 +8,7 @@
 #include "common/product.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
+#include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "destinations/staged_copy.h"
 #include "engine/archive_names.h"
@@ -193,7 +194,10 @@ bool Open_Zip(bool NewPart) {
         playAnimation("newfiletree.avi");
         if (!ticked(form.chkUseCDRecorder)) QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
         try {
-          takeHighestPart(filesIn(run.DestDir), baseName, encrypted, highest, highestName);
+          // On a disc the parts are the files of its last session, which shows every earlier one.
+          const std::vector<std::string> names =
+              ticked(form.chkUseCDRecorder) ? A_Strovia_CDWriterXP::listDiscFiles() : filesIn(run.DestDir);
+          takeHighestPart(names, baseName, encrypted, highest, highestName);
         } catch (const Error&) {
           stopAnimation();
           reportPartNumbersUsedUp(run, false);

@@ -12,6 +12,7 @@
 #include "common/program_folder.h"
 #include "common/system_info.h"
 #include "destinations/archive_delivery.h"
+#include "destinations/cd_recorder_controls.h"
 #include "destinations/file_copy.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
@@ -62,6 +63,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
+  // The CD recorder: its controls on the window, the disc in the media panel, the disc image.
+  destinations::connectCdRecorder(form);
   // The backup run (Start and "/run").
   engine::connectBackupRun(form);
 }
