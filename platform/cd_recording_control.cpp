@@ -316,6 +316,13 @@ class BurnRecordingControl : public CdRecordingControl {
     closingSession_ = false;
     cancelled_ = false;
     isoburn_disc_write(writeOptions_, disc_);
+    // An accepted write leaves the drive busy (spawning its thread) on return; a refused one leaves
+    // it idle, and libburn's "wrote well" would then count nothing written as success.
+    if (burn_drive_get_status(drive(), nullptr) == BURN_DRIVE_IDLE) {
+      isoburn_cancel_prepared_write(drive(), nullptr, 0);
+      freeWriteJob();
+      return fail("The recorder refused the write");
+    }
     writing_ = true;
     if (events.PreparingToWrite) events.PreparingToWrite();
     return true;
@@ -369,7 +376,11 @@ class BurnRecordingControl : public CdRecordingControl {
   void scan() {
     burn_drive_info* found = nullptr;
     unsigned int count = 0;
-    if (burn_drive_scan(&found, &count) > 0 && found) {
+    // The scan runs in libburn's own thread and is asked for its result until it has one; until
+    // then it counts as an operation going on, which would refuse every later write.
+    int scanned = 0;
+    for (int i = 0; i < 6000 && (scanned = burn_drive_scan(&found, &count)) == 0; ++i) usleep(10000);
+    if (scanned > 0 && found) {
       for (unsigned int i = 0; i < count; ++i) {
         char address[BURN_DRIVE_ADR_LEN] = {};
         if (burn_drive_get_adr(&found[i], address) <= 0) continue;
@@ -541,6 +552,7 @@ class BurnRecordingControl : public CdRecordingControl {
 
   void finishWrite() {
     const bool wroteWell = !cancelled_ && isoburn_drive_wrote_well(drive()) == 1;
+
     bool activated = false;
     if (wroteWell) activated = isoburn_activate_session(drive()) > 0;
     if (!wroteWell || !activated) {

@@ -30,13 +30,15 @@ class CdRecorderProgram : public InstalledProgramTest {
     writeFile(data_ / "photos/one.raw", bytes);
   }
 
-  void configure(long capacityMiB) {
+  // The archive size limit stays below a fifth of the disc, so the run does not ask for a larger
+  // medium before it begins.
+  void configure(long capacityMiB, long maxZipMiB) {
     const std::string user = g_UserName;
     writeFile(programFolder() / "profiles" / (user + ".pfl"),
               "[Settings]\r\nProfileText=" + std::string(kProfile) + "\r\n[CDRecorders]\r\n" + disc_.string() + "=" +
                   std::to_string(capacityMiB) + "\r\n");
     writeFile(programFolder() / "profiles" / user / (std::string(kProfile) + ".pfl"),
-              "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\n"
+              "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\ntxtMaxZIPsize=" + std::to_string(maxZipMiB) + "\r\n"
               "[SourceFoldersFiles]\r\n" +
                   (data_ / "letters").string() + "=2\r\n" + (data_ / "photos").string() + "=2\r\n");
   }
@@ -61,7 +63,7 @@ class CdRecorderProgram : public InstalledProgramTest {
 };
 
 TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
-  configure(50);
+  configure(50, 5);
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
   const fs::path first = extractDisc();
@@ -70,6 +72,7 @@ TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
   std::string test;
   EXPECT_EQ(runProgram({"unzip", "-t", (first / todaysPart(1)).string()}, &test), 0) << test;
 
+  writeFile(data_ / "letters/to anna.txt", "Dear Anna,\nthe second session works too.\n");
   ASSERT_EQ(runBackup(&output), 0) << output;
   const fs::path second = extractDisc();
   ASSERT_TRUE(fs::is_regular_file(second / todaysPart(2))) << "the second run writes part 2:\n" << output;
@@ -83,22 +86,31 @@ TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
   EXPECT_EQ(sessions, 2u) << toc;
 }
 
-TEST_F(CdRecorderProgram, ADiscTooSmallForThePartFailsTheRunAndKeepsThePart) {
-  configure(1);  // the archive of 150 kB of noise and the session's own room do not fit 1 MiB
-  writeFile(data_ / "photos/two.raw", std::string());
+TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemporaryFolder) {
+  // Parts of up to 1 MiB: the first (small) one fits the 1 MiB disc, the next (1.2 MB of noise) does not.
+  configure(1, 2);
   std::string big(1200000, '\0');
   unsigned state = 5;
   for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
   writeFile(data_ / "photos/two.raw", big);
   std::string output;
   EXPECT_EQ(runBackup(&output), 1) << output;
+  EXPECT_NE(readFile(errorLog()).find("an unattended run cannot wait for a disc: Cancel"), std::string::npos)
+      << "the next-disc question is answered Cancel, not asked again for ever";
   std::error_code ec;
-  EXPECT_FALSE(fs::exists(disc_, ec) && fs::file_size(disc_, ec) > 0) << "nothing was burnt";
-  bool kept = false;
+  EXPECT_LE(fs::exists(disc_) ? fs::file_size(disc_, ec) : 0, std::uintmax_t{1024 * 1024}) << "never past the capacity";
+
+  std::vector<std::string> kept;
   for (const auto& entry : fs::recursive_directory_iterator(app_ / "temp", ec)) {
-    if (entry.path().filename() == todaysPart(1)) kept = true;
+    const std::string name = entry.path().filename().string();
+    if (name.find("_Strovia_d_") != std::string::npos && name.ends_with(".zip")) kept.push_back(name);
   }
-  EXPECT_TRUE(kept) << "the part stays in the temporary folder:\n" << output;
+  ASSERT_FALSE(kept.empty()) << "the part that reached no disc stays in the temporary folder:\n" << output;
+  // The run's temporary folder stays whole; what the disc lacks is there.
+  const fs::path onDisc = fs::exists(disc_) ? extractDisc() : makeTempDir("nodisc");
+  int missing = 0;
+  for (const std::string& name : kept) missing += fs::exists(onDisc / name) ? 0 : 1;
+  EXPECT_GE(missing, 1) << output;
 }
 
 }  // namespace
