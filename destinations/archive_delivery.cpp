@@ -382,7 +382,9 @@ class Delivery {
 
   // The age clean-up, once the new part has been delivered.
   void deleteAgedArchives() {
-    if (!form_.chkDeleteArchive.ticked()) return;
+    // With the recorder the destination folder box is hidden and names no destination: nothing
+    // there is the run's to delete.
+    if (!form_.chkDeleteArchive.ticked() || recorder_) return;
     const std::string driveType = form_.lblDriveInfo(1).Caption();
     if (startsWith(driveType, "CD") || startsWith(driveType, "DV")) return;
     const std::string folder = destinationFolder();
