@@ -4,7 +4,7 @@
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "destinations/cd_writer.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
@@ -12,7 +12,7 @@
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "profiles/a_strovia_sub.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "common/ini_file.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "common/waits.h"
 #include "destinations/cd_recorder_controls.h"
 #include "engine/run_display.h"
@@ -13,7 +13,7 @@
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "profiles/profile_paths.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 #include <cstdio>
 

@@ -2,12 +2,12 @@
 
 #include "common/error_log.h"
 #include "common/language.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "destinations/disk.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
 #include "platform/ui_services.h"
-#include "profiles/program_values.h"
+#include "common/program_values.h"
 
 #include <set>
 

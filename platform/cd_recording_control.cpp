@@ -315,14 +315,9 @@ class BurnRecordingControl : public CdRecordingControl {
     closingTrack_ = false;
     closingSession_ = false;
     cancelled_ = false;
+    lastLibraryMessage();  // what was said before this write is not its concern
     isoburn_disc_write(writeOptions_, disc_);
-    // An accepted write leaves the drive busy (spawning its thread) on return; a refused one leaves
-    // it idle, and libburn's "wrote well" would then count nothing written as success.
-    if (burn_drive_get_status(drive(), nullptr) == BURN_DRIVE_IDLE) {
-      isoburn_cancel_prepared_write(drive(), nullptr, 0);
-      freeWriteJob();
-      return fail("The recorder refused the write");
-    }
+    for (int i = 0; i < 1000 && burn_drive_get_status(drive(), nullptr) == BURN_DRIVE_SPAWNING; ++i) usleep(1000);
     writing_ = true;
     if (events.PreparingToWrite) events.PreparingToWrite();
     return true;
@@ -551,18 +546,32 @@ class BurnRecordingControl : public CdRecordingControl {
   }
 
   void finishWrite() {
-    const bool wroteWell = !cancelled_ && isoburn_drive_wrote_well(drive()) == 1;
+    const std::int64_t total = disc_ ? sessionBytes() : 0;
+    // The drive reports idle before the write's threads have ended; the session is completed only
+    // once they have.
+    isoburn_sync_after_write(drive(), nullptr, 0);
+    // libburn counts a write it refused (nothing written) as written well; what it said tells.
+    const std::string said = lastLibraryMessage();
+    const bool wroteWell = !cancelled_ && said.empty() && isoburn_drive_wrote_well(drive()) == 1;
 
     bool activated = false;
     if (wroteWell) activated = isoburn_activate_session(drive()) > 0;
     if (!wroteWell || !activated) {
-      fail(cancelled_ ? "The write was cancelled" : "The session was not written completely");
+      const std::string reason = cancelled_ ? "The write was cancelled" : "The session was not written completely";
+      error_ = said.empty() ? reason : reason + ": " + said;
+      failedCode_ = kDeviceUnknownExtended;
     }
     freeWriteJob();
     writing_ = false;
     // The disc has changed: it is read afresh, and what was written leaves the image.
     release();
+    // libburn's write thread ends a moment after the drive reports idle; a next write before that
+    // would be refused.
+    usleep(200000);
     if (wroteWell && activated) {
+      // A write quicker than the looks at it still shows its track, written to the end.
+      if (!trackAnnounced_ && events.PreparingToWriteTrack) events.PreparingToWriteTrack(1, total);
+      if (events.WritingTrack) events.WritingTrack(1, total, 0);
       image_.clear();
       readLastSession();
       if (events.WritingComplete) events.WritingComplete();
