@@ -87,7 +87,7 @@ TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
 }
 
 TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemporaryFolder) {
-  // Parts of up to 1 MiB: the first (small) one fits the 1 MiB disc, the next (1.2 MB of noise) does not.
+  // Archives are closed at 1 MiB: the first (small) one fits the 1 MiB disc, the next (1.2 MB of noise) does not.
   configure(1, 2);
   std::string big(1200000, '\0');
   unsigned state = 5;
