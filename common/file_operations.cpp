@@ -8,6 +8,7 @@
 #include "common/file_search.h"
 #include "common/path_strings.h"
 #include "platform/base/file_io.h"
+#include "platform/base/file_status.h"
 #include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -26,6 +27,7 @@ namespace QVZ_File_Dir {
 namespace {
 
 namespace search = strovia::fileSearch;
+using strovia::isRegularFile;
 
 constexpr std::size_t kCompareBlock = 10000;
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
@@ -33,11 +35,6 @@ constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
 
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // Regular, not hidden, and not reached through a link: the entries DeleteFiles and GetFileCount see.

@@ -1,5 +1,7 @@
 #include "common/program_folder.h"
 
+#include "platform/base/path_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -11,11 +13,6 @@ std::filesystem::path executablePath() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : exe;
-}
-
-std::string withoutTrailingSlash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
 }
 
 }  // namespace

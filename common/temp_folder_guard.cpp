@@ -1,5 +1,6 @@
 #include "common/temp_folder_guard.h"
 
+#include "platform/base/path_text.h"
 #include <filesystem>
 #include <system_error>
 
@@ -19,24 +20,14 @@ fs::path resolved(const std::string& path) {
   return canonical;
 }
 
-// True when `inner` is `outer` or lies below it.
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 // Why the temporary folder may not share its place with `other`; empty when it does not.
 std::string clash(const fs::path& temp, const std::string& otherText, const std::string& what) {
   if (otherText.empty()) return {};
   const fs::path other = resolved(otherText);
   if (temp == other) return "The temporary folder " + temp.string() + " is the " + what + ".";
-  if (within(temp, other))
+  if (isAtOrBelow(temp.string(), other.string()))
     return "The temporary folder " + temp.string() + " lies inside the " + what + " " + other.string() + ".";
-  if (within(other, temp))
+  if (isAtOrBelow(other.string(), temp.string()))
     return "The temporary folder " + temp.string() + " holds the " + what + " " + other.string() + ".";
   return {};
 }
@@ -58,7 +49,7 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
 
 bool liesWithin(const std::string& path, const std::string& folder) {
   if (path.empty() || folder.empty()) return false;
-  return within(resolved(path), resolved(folder));
+  return isAtOrBelow(resolved(path).string(), resolved(folder).string());
 }
 
 }  // namespace strovia::engine

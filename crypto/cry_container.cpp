@@ -10,6 +10,7 @@
 #include "platform/base/file_io.h"
 #include "platform/event_pump.h"
 
+#include "platform/base/file_status.h"
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -30,11 +31,6 @@ constexpr long kStepExists = 2;
 constexpr long kStepRead = 3;
 constexpr long kStepCipher = 4;
 constexpr long kStepWrite = 5;
-
-bool pathExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
 
 // The outputs are work files in the run's temporary folder that the delivery copies on, or a
 // ZIP file the restore reads at once; they are not flushed to the disk before the rename.
@@ -99,7 +95,7 @@ class ContainerOutput {
 
 bool clsBlowfish::readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step) {
   step = kStepExists;
-  if (!Overwrite && pathExists(OutPath)) return false;
+  if (!Overwrite && strovia::pathExists(OutPath)) return false;
   step = kStepCipher;
   return Key.empty() || assignKey(Key);
 }

@@ -20,6 +20,7 @@
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
+#include "platform/base/file_status.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
 #include "platform/clock.h"
@@ -73,11 +74,6 @@ constexpr int kTextRecorderUnavailable = 354;
 
 // The news box's first characters that say the run added no files.
 constexpr std::size_t kNoFilesCompared = 17;
-
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 std::string lines(std::initializer_list<int> texts) {
   std::string joined;

@@ -51,8 +51,6 @@ constexpr int kTextNotContinued = 343;
 constexpr int kTextPartNumbersUsedUp = 344;
 constexpr int kTextUnattendedMediumFull = 345;
 
-bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
 ArchivePeriod chosenPeriod() {
   auto& form = fMainForm();
   for (int index : {0, 1, 2}) {
@@ -166,9 +164,9 @@ bool Open_Zip(bool NewPart) {
     }
     if (run.DestDir.empty()) run.DestDir = form.txtPathBackUp.Text();
     if (run.TempDir.empty()) run.TempDir = form.txtPathTemp.Text();
-    const bool encrypted = ticked(form.chkEncrypt);
-    const bool drive = ticked(form.chkDrive);
-    const bool ftpOnly = ticked(form.chkFTP) && !drive;
+    const bool encrypted = form.chkEncrypt.ticked();
+    const bool drive = form.chkDrive.ticked();
+    const bool ftpOnly = form.chkFTP.ticked() && !drive;
     bool continuing = false;  // the part to open was brought over from the destination
     int number = 0;
 
@@ -191,7 +189,7 @@ bool Open_Zip(bool NewPart) {
       step = 5;
       if (drive) {
         playAnimation("newfiletree.avi");
-        if (!ticked(form.chkUseCDRecorder)) QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
+        if (!form.chkUseCDRecorder.ticked()) QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
         try {
           // On a disc the parts are the files of its last session, which shows every earlier one.
           const std::vector<std::string> names =
@@ -237,7 +235,7 @@ bool Open_Zip(bool NewPart) {
       }
 
       step = 8;
-      if (!ticked(form.chkAppendArchive)) {
+      if (!form.chkAppendArchive.ticked()) {
         number = static_cast<int>(highest) + 1;
         step = 10;
       } else if (drive) {
@@ -271,7 +269,7 @@ bool Open_Zip(bool NewPart) {
           MsgBox(langText(kTextNotContinued), platform::vbExclamation, langText(kTextErrorTitle));
           step = 9;
         }
-        if (step != 9 && ticked(form.chkWriteLog)) {
+        if (step != 9 && form.chkWriteLog.ticked()) {
           const std::string destinationLog = run.g_ZipDestPath + (encrypted ? ".cry.log" : ".log");
           if (fileExists(destinationLog)) {
             try {
@@ -301,7 +299,7 @@ bool Open_Zip(bool NewPart) {
             continuing = false;
             step = 9;
           } else {
-            if (ticked(form.chkWriteLog)) {
+            if (form.chkWriteLog.ticked()) {
               FTPretrieve_files("", run.g_ZipFileName + ".log", QVZ_File_Dir::sParsePath(run.g_ZipLogPath),
                                 QVZ_File_Dir::sParseFile(run.g_ZipLogPath));
             }
@@ -327,7 +325,7 @@ bool Open_Zip(bool NewPart) {
           return false;
         }
         nameThePart(run, currentBaseName(), number, encrypted);
-        if (drive || ticked(form.chkSendEmail)) form.txtZipArchive.setText(run.g_ZipTempPath);
+        if (drive || form.chkSendEmail.ticked()) form.txtZipArchive.setText(run.g_ZipTempPath);
         if (ftpOnly) form.txtZipArchive.setText("... " + form.txtFTPdir.Text() + "/" + run.g_ZipFileName);
         continuing = false;
       }
@@ -372,7 +370,7 @@ bool Open_Zip(bool NewPart) {
     if (drive) form.txtZipArchive.setText(run.g_ZipDestPath + (encrypted ? ".cry" : ""));
 
     step = 14;
-    if (ticked(form.chkWriteLog)) run.LogFileNo.open(run.g_ZipLogPath);
+    if (form.chkWriteLog.ticked()) run.LogFileNo.open(run.g_ZipLogPath);
 
     step = 15;
     DoEvents();

@@ -84,8 +84,6 @@ enum class Next {
   End,          // the temporary folder was refused: nothing is deleted and nothing is run
 };
 
-bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
 class BackupRun {
  public:
   BackupRun() : form_(fMainForm()), run_(runState()) {}
@@ -122,7 +120,7 @@ class BackupRun {
 
     line_ = 3;
     const bool usable = destination_calls::Update_Media();
-    if (ticked(form_.chkDrive) && !usable) {
+    if (form_.chkDrive.ticked() && !usable) {
       MsgBox(langText(kTextNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
              langText(kTextErrorTitle));
       return Next::CleanUp;
@@ -207,7 +205,7 @@ class BackupRun {
   // that holds nothing of the user's.
   bool acceptTempFolder() {
     tempFolder_ = form_.txtPathTemp.Text();
-    const std::string destination = ticked(form_.chkDrive) && !recorder() ? form_.txtPathBackUp.Text() : "";
+    const std::string destination = form_.chkDrive.ticked() && !recorder() ? form_.txtPathBackUp.Text() : "";
     std::vector<std::string> sources = form_.fldrView.tickedPaths();
     for (std::string& source : sources) {
       if (source.empty()) source = "/";  // the top node holds everything
@@ -256,8 +254,8 @@ class BackupRun {
     form_.Animation2.setVisible(true);
     form_.Animation2.Play();
     line_ = 54;
-    const bool bothWays = ticked(form_.chkSyncBothDirections);
-    const auto& synchronizeFolders = ticked(form_.chkSyncSubDirs) ? SynchronizeDirectoryTrees : SynchronizeDirectories;
+    const bool bothWays = form_.chkSyncBothDirections.ticked();
+    const auto& synchronizeFolders = form_.chkSyncSubDirs.ticked() ? SynchronizeDirectoryTrees : SynchronizeDirectories;
     const bool available = static_cast<bool>(synchronizeFolders);
     A_Strovia_FileSync::resetSyncFailures();
     if (available) synchronizeFolders(source, destination, bothWays);
@@ -299,10 +297,10 @@ class BackupRun {
     form_.List1.setVisible(true);
 
     line_ = 7;  // the special backups' work folders, filled (or not) before the walk
-    if (ticked(form_.chkInclRegistry)) addWorkFolder("registry");
-    if (ticked(form_.chkInclOutlookE)) addWorkFolder("outlooke");
-    if (ticked(form_.chkInclOutlook)) addWorkFolder("outlook");
-    if (ticked(form_.chkSystemStateData)) addWorkFolder("systemdata");
+    if (form_.chkInclRegistry.ticked()) addWorkFolder("registry");
+    if (form_.chkInclOutlookE.ticked()) addWorkFolder("outlooke");
+    if (form_.chkInclOutlook.ticked()) addWorkFolder("outlook");
+    if (form_.chkSystemStateData.ticked()) addWorkFolder("systemdata");
     if (form_.lstUserDefinedSpecialFiles.ListCount() > 0) addWorkFolder("userdefined");
     ownEntries_ = form_.List1.ListCount();
 
@@ -354,7 +352,7 @@ class BackupRun {
     playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
     leftOut_ = {run_.TempDir};
-    if (ticked(form_.chkDrive) && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
+    if (form_.chkDrive.ticked() && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
   }
 
   // Step 13: the walk over the backup list.
@@ -368,7 +366,7 @@ class BackupRun {
         line_ = 132;
         run_.MaxZipSize = readArchiveLimits()->maxZipSize;
         line_ = 133;
-        if (ticked(form_.chkDrive) && run_.g_MediaFreeSpace < run_.MaxZipSize) {
+        if (form_.chkDrive.ticked() && run_.g_MediaFreeSpace < run_.MaxZipSize) {
           if (run_.MaxZipSize / 5 >= run_.g_MediaFreeSpace) {
             playAnimation("insertcd.avi");
             Insert_new_media(false);
@@ -448,7 +446,7 @@ class BackupRun {
     line_ = folderEntry ? 1341 : 1351;
     const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    if ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !ticked(form_.chkHiddenFolders)) return false;
+    if ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !form_.chkHiddenFolders.ticked()) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? 1343 : 1353;
     if (File_Filter(path)) return true;
@@ -533,11 +531,11 @@ class BackupRun {
   }
 
   void say(const std::string& text) {
-    if (ticked(form_.chkSound) && g_HasSound) form_.speak(text);
+    if (form_.chkSound.ticked() && g_HasSound) form_.speak(text);
   }
 
   bool zipMode() const { return form_.optBuMode(ui::kModeZip).Value(); }
-  bool recorder() const { return ticked(form_.chkUseCDRecorder); }
+  bool recorder() const { return form_.chkUseCDRecorder.ticked(); }
 
   ui::MainForm& form_;
   RunState& run_;

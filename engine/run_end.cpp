@@ -37,10 +37,8 @@ constexpr int kTextFailed = 362;
 constexpr std::int32_t kPowerOff = 8;
 constexpr std::int32_t kForce = 1;
 
-bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
 void say(ui::MainForm& form, const std::string& text) {
-  if (ticked(form.chkSound) && g_HasSound) form.speak(text);
+  if (form.chkSound.ticked() && g_HasSound) form.speak(text);
 }
 
 // One statement of the end: a failure is logged and the end goes on with the next one, so the
@@ -87,7 +85,7 @@ void printReport(RunOutcome outcome) {
     const std::vector<std::string> archives = archivesWrittenByRun();
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
     if (archives.empty() && form.txtTotalFiles.Text() == "0") std::printf("  No file was new or changed.\n");
-    if (ticked(form.chkFTP)) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
+    if (form.chkFTP.ticked()) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
   }
   std::fflush(stdout);
 }
@@ -124,7 +122,7 @@ std::string runSummary() {
 std::map<std::string, fs::file_time_type> profileArchives() {
   auto& form = fMainForm();
   std::map<std::string, fs::file_time_type> archives;
-  if (!ticked(form.chkDrive) || ticked(form.chkUseCDRecorder)) return archives;
+  if (!form.chkDrive.ticked() || form.chkUseCDRecorder.ticked()) return archives;
   const std::string prefix = profileName(form) + "_Strovia_";
   std::error_code ec;
   for (fs::directory_iterator it(form.txtPathBackUp.Text(), ec), end; !ec && it != end; it.increment(ec)) {
@@ -187,7 +185,7 @@ void endOfRun(RunOutcome outcome) {
   endStep(5, [] { A_Strovia_Sub::read_Backup_Statistic(); });
   // 6. The closing sound, or a beep.
   endStep(6, [&] {
-    if (ticked(form.chkSound) && g_HasSound) QVZ_PlaySound::PlaySoundOnce("close", true);
+    if (form.chkSound.ticked() && g_HasSound) QVZ_PlaySound::PlaySoundOnce("close", true);
     else Beep();
   });
   // 7.
@@ -197,7 +195,7 @@ void endOfRun(RunOutcome outcome) {
   });
   // 8. Power-off when the profile asks for it; the program then exits (once the run has returned).
   endStep(8, [&] {
-    if (!ticked(form.chkShutdown)) return;
+    if (!form.chkShutdown.ticked()) return;
     const std::int32_t ShutdownMode = kPowerOff;
     QVZ_modShutDown::ExitWindowsSession(ShutdownMode, kForce);
     form.mnuExit_Click();

@@ -34,8 +34,6 @@ constexpr int kTextExportingRegistry = 304;
 constexpr const char* kIdentitiesKey = "HKEY_CURRENT_USER\\Identities";
 constexpr const char* kAccountsKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Account Manager";
 
-bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
 // Restores the window's mouse pointer however the step ends.
 class BusyPointer {
  public:
@@ -124,7 +122,7 @@ void RunSpecialBackups() {
   BusyPointer busy(form);
   const std::string tempFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text());
 
-  if (ticked(form.chkInclRegistry)) {
+  if (form.chkInclRegistry.ticked()) {
     putNewsLine(langText(kTextExportingRegistry));
     form.RtbNews1.Refresh();
     const bool asText = form.optRegistryTXT.Value();
@@ -133,7 +131,7 @@ void RunSpecialBackups() {
     exportKey(file, "", asText, kLineRegistry);
   }
 
-  if (ticked(form.chkInclOutlookE)) {
+  if (form.chkInclOutlookE.ticked()) {
     form.RtbNews1.setText("Extract and backup Outlook Express files and registry keys\r\n" + form.RtbNews1.Text());
     // A failing lookup is the run's failure: it goes to the run's handler.
     const std::vector<std::string> folders = DBXFiles().GetStoreFolder();
@@ -142,10 +140,10 @@ void RunSpecialBackups() {
     exportKeyIfPresent(tempFolder + "outlooke/Accounts.reg", kAccountsKey, kLineMailStore);
   }
 
-  if (ticked(form.chkInclOutlook) && !trimBlanks(form.txtOutlookPath.Text()).empty())
+  if (form.chkInclOutlook.ticked() && !trimBlanks(form.txtOutlookPath.Text()).empty())
     backupToolJob(outlookBackupJob(form.txtOutlookPath.Text(), tempFolder, g_SysStateBackupType), kLineOutlook);
 
-  if (ticked(form.chkSystemStateData)) backupToolJob(systemStateJob(tempFolder, g_SysStateBackupType), kLineSystemState);
+  if (form.chkSystemStateData.ticked()) backupToolJob(systemStateJob(tempFolder, g_SysStateBackupType), kLineSystemState);
 
   for (int item = 0; item < form.lstUserDefinedSpecialFiles.ListCount(); ++item) {
     backupToolJob(userDefinedJob(form.lstUserDefinedSpecialFiles.List(item), tempFolder, g_SysStateBackupType),

@@ -52,13 +52,11 @@ constexpr int kTextSizeLimitFailed = 145;
 constexpr int kTextAdding = 146;
 constexpr int kTextSplitting = 298;
 
-bool ticked(const controls::CheckBox& box) { return box.Value() == vbChecked; }
-
 // The line on top of the news box and, when the run log is kept and the line is not empty, in the
 // run log.
 void finishLine(const std::string& line) {
   putNewsLine(line);
-  if (ticked(fMainForm().chkWriteLog) && !trimBlanks(line).empty()) {
+  if (fMainForm().chkWriteLog.ticked() && !trimBlanks(line).empty()) {
     try {
       runState().LogFileNo.writeLine(line);
     } catch (...) {
@@ -213,7 +211,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
 
       step = 4;  // too large for any part
       if (fitsNoPart(fileSize, nameLength, run.MaxZipSize)) {
-        if (request.isPiece || !ticked(form.chkSplit)) {
+        if (request.isPiece || !form.chkSplit.ticked()) {
           finishLine(skippedFileLine(request.shownPath));
           return false;
         }
@@ -255,7 +253,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
     const std::optional<FileIdentity> identity = fileIdentity(request.path);
     try {
       const long level = form.Slider1.Value();
-      const bool replace = ticked(form.chkOverwriteFile);
+      const bool replace = form.chkOverwriteFile.ticked();
       if (request.memberName.empty()) {
         run.Zip->Files.AddFileByName(request.path, level, true, replace);
       } else {
@@ -269,7 +267,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
     }
 
     step = 91;  // the archive bit: cleared once this part has been delivered
-    if (!request.isPiece && ticked(form.chkResetArchiveBit) && form.ArchiveBitSet) {
+    if (!request.isPiece && form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) {
       try {
         if (identity) {
           archiveStateStore().recordPendingClear(run.partId, request.path, *identity);

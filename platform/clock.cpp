@@ -20,8 +20,6 @@ Clock* g_clock = &g_systemClock;
 Clock& clock() { return *g_clock; }
 void setClock(Clock* replacement) { g_clock = replacement ? replacement : &g_systemClock; }
 
-FakeClock::FakeClock(std::chrono::system_clock::time_point wall) : wall_(wall) {}
-
 std::tm localTime(std::chrono::system_clock::time_point instant) {
   std::time_t t = std::chrono::system_clock::to_time_t(instant);
   std::tm out{};

@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include "platform/base/path_text.h"
 #include "platform/mounts.h"
 
 #include <sys/statvfs.h>
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 17> kNetworkFileSystems = {
     "nfs",  "nfs4", "cifs", "smb3",  "smbfs",     "sshfs",         "fuse.sshfs", "ncpfs",       "9p",
     "afs",  "ceph", "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone", "lustre"};
-
-bool contains(std::string_view container, std::string_view path) {
-  if (container == "/") return true;
-  if (path.substr(0, container.size()) != container) return false;
-  return path.size() == container.size() || path[container.size()] == '/';
-}
 
 // udev writes unusual characters of a label as "\xHH".
 std::string decodeUdevName(const std::string& name) {
@@ -68,7 +63,7 @@ bool belowUnmountedFstabEntry(const std::string& path, const std::vector<MountEn
   for (const MountEntry& entry : readMountTable(fstab)) {
     const std::string& point = entry.mountPoint;
     if (entry.device.empty() || entry.device.front() == '#' || point.size() < 2 || point.front() != '/') continue;
-    if (!contains(point, path)) continue;
+    if (!isAtOrBelow(path, point)) continue;
     const bool isMounted = std::any_of(mounted.begin(), mounted.end(),
                                        [&](const MountEntry& m) { return m.mountPoint == point; });
     if (!isMounted) return true;
@@ -157,7 +152,7 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   if (ec) resolved = existing;
   const MountEntry* best = nullptr;
   for (const MountEntry& entry : table) {
-    if (!contains(entry.mountPoint, resolved)) continue;
+    if (!isAtOrBelow(resolved, entry.mountPoint)) continue;
     if (best == nullptr || entry.mountPoint.size() >= best->mountPoint.size()) best = &entry;
   }
   if (best == nullptr) {
@@ -173,21 +168,6 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   volume.uuid = linkNameFor(devRoot_ / "disk" / "by-uuid", best->device);
   volume.subFolders = countSubFolders(volume.mountPoint);
   return volume;
-}
-
-VolumeInfo FakeDriveProbe::volumeOf(const std::string& path) {
-  const std::string normal = fs::path(path).lexically_normal().string();
-  const VolumeInfo* best = nullptr;
-  std::size_t bestLength = 0;
-  for (const auto& [folder, volume] : volumes_) {
-    std::string key = folder;
-    if (key.size() > 1 && key.back() == '/') key.pop_back();
-    if (contains(key, normal) && (best == nullptr || key.size() >= bestLength)) {
-      best = &volume;
-      bestLength = key.size();
-    }
-  }
-  return best != nullptr ? *best : VolumeInfo{};
 }
 
 DriveProbe& driveProbe() {

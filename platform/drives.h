@@ -65,17 +65,6 @@ class SystemDriveProbe : public DriveProbe {
   std::filesystem::path fstab_;
 };
 
-// Volumes by folder: volumeOf answers with the volume of the longest registered folder that
-// contains the path, or "not ready" when none does.
-class FakeDriveProbe : public DriveProbe {
- public:
-  void add(const std::string& folder, VolumeInfo volume) { volumes_[folder] = std::move(volume); }
-  VolumeInfo volumeOf(const std::string& path) override;
-
- private:
-  std::map<std::string, VolumeInfo> volumes_;
-};
-
 // The probe in use: the system's unless a test installed another.
 DriveProbe& driveProbe();
 void setDriveProbe(DriveProbe* probe);  // nullptr restores the system's

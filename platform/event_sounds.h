@@ -39,13 +39,4 @@ class ScopedEventSounds {
   EventSounds* previous_;
 };
 
-// Records what was asked for.
-class FakeEventSounds : public EventSounds {
- public:
-  void play(const std::string& eventId) override { played.push_back(eventId); }
-  void beep() override { ++beeps; }
-  std::vector<std::string> played;
-  int beeps = 0;
-};
-
 }  // namespace strovia::platform

@@ -1,6 +1,7 @@
 #include "platform/folder_view.h"
 
 #include "platform/base/folder_entries.h"
+#include "platform/base/path_text.h"
 #include "platform/base/text.h"
 #include "platform/special_folders.h"
 
@@ -39,13 +40,6 @@ std::string normalPath(const std::string& path) {
   }
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
-}
-
-// Whether `path` is `folder` or lies below it.
-bool within(const std::string& path, const std::string& folder) {
-  if (folder == "/") return !path.empty() && path[0] == '/';
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
 }
 
 // The components of `path` below `folder` (which it lies within).
@@ -280,7 +274,7 @@ bool FolderView::SelectPath(const std::string& path, int, bool expand) {
   // The top folder that holds the path most closely ("Home" before "/" for a path in the home folder).
   FolderNode* top = nullptr;
   for (const auto& child : root_->children_) {
-    if (child->removed_ || !within(target, child->path_)) continue;
+    if (child->removed_ || !isAtOrBelow(target, child->path_)) continue;
     if (!top || child->path_.size() > top->path_.size()) top = child.get();
   }
   if (!top) {

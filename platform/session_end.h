@@ -54,15 +54,4 @@ class LogindSessionControl : public SessionControl {
   std::string endSession(SessionEnd kind) override;
 };
 
-// Records every request and answers with `refusal` (empty: accepted).
-class FakeSessionControl : public SessionControl {
- public:
-  std::string endSession(SessionEnd kind) override {
-    requests.push_back(kind);
-    return refusal;
-  }
-  std::vector<SessionEnd> requests;
-  std::string refusal;
-};
-
 }  // namespace strovia::platform

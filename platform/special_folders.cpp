@@ -1,5 +1,7 @@
 #include "platform/special_folders.h"
 
+#include "platform/base/path_text.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -55,11 +57,6 @@ constexpr Entry kTable[kLastSpecialFolder + 1] = {
     {Base::None, ""},                              // 33 cookies
     {Base::None, ""},                              // 34 history
 };
-
-std::string withoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 std::string baseFolder(const char* variable, const char* fallbackBelowHome) {
   const char* value = std::getenv(variable);

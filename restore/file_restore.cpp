@@ -2,6 +2,7 @@
 
 #include "common/path_strings.h"
 #include "platform/base/error.h"
+#include "platform/base/file_status.h"
 #include "restore/archive_list.h"
 
 #include <filesystem>
@@ -12,11 +13,6 @@ namespace {
 // The work copy of an encrypted archive during a restore.
 std::string restoreWorkCopyName(const std::string& archivePath) {
   return "_Strovia_" + std::filesystem::path(archivePath).filename().string() + "temp.zip";
-}
-
-bool pathExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 // Opens the row's archive, through its decrypted work copy when it is encrypted. False when the

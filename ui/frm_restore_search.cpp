@@ -121,7 +121,7 @@ void frmRestore::cmdSearch_Click() {
     if (all || List3.Selected(a)) request.archives.push_back({a, List3.List(a)});
   }
   SearchProgress progress(*this);
-  // A cancelled search leaves the archive in hand to step 10, which releases it.
+  // A cancelled search leaves the archive in hand open; it is released with the work copy below.
   if (ZipArchive) restore::searchArchives(request, *ZipArchive, workCopies, progress);
 
   // 10. The work copy goes, whatever happened.

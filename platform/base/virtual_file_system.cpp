@@ -1,5 +1,6 @@
 #include "platform/base/virtual_file_system.h"
 
+#include "platform/base/path_text.h"
 #include <sys/vfs.h>
 
 #include <array>
@@ -7,11 +8,6 @@
 
 namespace strovia {
 namespace {
-
-bool isBelow(std::string_view path, std::string_view folder) {
-  return path == folder || (path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-                            path[folder.size()] == '/');
-}
 
 // The magic numbers (statfs f_type) of the file systems that hold no user data.
 constexpr std::array<unsigned long, 19> kVirtualMagic = {
@@ -49,13 +45,13 @@ bool onVirtualFileSystem(const std::string& folder) {
 
 bool isVirtualFileSystem(const std::string& folder) {
   for (std::string_view root : {"/proc", "/sys", "/dev"})
-    if (isBelow(folder, root)) return true;
+    if (isAtOrBelow(folder, root)) return true;
   return onVirtualFileSystem(folder);
 }
 
 bool isVirtualFileSystem(const std::string& folder, dev_t device, dev_t parentDevice) {
   for (std::string_view root : {"/proc", "/sys", "/dev"})
-    if (isBelow(folder, root)) return true;
+    if (isAtOrBelow(folder, root)) return true;
   return device != parentDevice && onVirtualFileSystem(folder);
 }
 

@@ -9,8 +9,8 @@
 #include "common/program_values.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
-#include "platform/scripted_ui_services.h"
 #include "platform/ui_services.h"
+#include "support/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
 

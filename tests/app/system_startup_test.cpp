@@ -10,7 +10,8 @@
 #include "platform/app_settings.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
-#include "platform/scripted_ui_services.h"
+#include "support/fake_clock.h"
+#include "support/scripted_ui_services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/browse_for_folder.h"
 
-#include "platform/scripted_ui_services.h"
+#include "support/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "common/error_log.h"
+#include "support/fake_clock.h"
 
 #include "common/error_display.h"
 #include "common/program_folder.h"
@@ -8,7 +9,7 @@
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/controls/window.h"
-#include "platform/scripted_ui_services.h"
+#include "support/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "common/file_operations.h"
+#include "support/fake_clock.h"
 
 #include "common/file_attributes.h"
 #include "log_capture.h"

@@ -5,7 +5,7 @@
 #include "common/program_folder.h"
 #include "log_capture.h"
 #include "platform/controls/window.h"
-#include "platform/scripted_ui_services.h"
+#include "support/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
 

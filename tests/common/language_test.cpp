@@ -2,7 +2,7 @@
 
 #include "common/shared_folders.h"
 #include "log_capture.h"
-#include "platform/scripted_ui_services.h"
+#include "support/scripted_ui_services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

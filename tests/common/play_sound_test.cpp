@@ -1,6 +1,7 @@
 // The closing sound and the beep go to the desktop's sound theme (a fake here).
 
 #include "common/play_sound.h"
+#include "support/fake_event_sounds.h"
 
 #include "platform/event_sounds.h"
 

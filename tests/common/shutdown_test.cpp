@@ -2,6 +2,9 @@
 // through fakes (a fake session control, or a fake process runner in place of systemctl).
 
 #include "common/shutdown.h"
+#include "support/fake_clock.h"
+#include "support/fake_process_runner.h"
+#include "support/fake_session_control.h"
 
 #include "common/log_capture.h"
 #include "platform/clock.h"

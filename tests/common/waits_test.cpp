@@ -1,4 +1,6 @@
 #include "common/waits.h"
+#include "support/fake_clock.h"
+#include "support/fake_process_runner.h"
 
 #include "platform/clock.h"
 #include "platform/event_pump.h"

@@ -12,6 +12,7 @@
 #include "engine/run_state.h"
 #include "platform/drives.h"
 #include "platform/zip_archive.h"
+#include "support/fake_drive_probe.h"
 #include "support/test_environment.h"
 #include "ui/main_form_fixture.h"
 

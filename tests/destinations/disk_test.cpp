@@ -1,4 +1,5 @@
 #include "destinations/disk.h"
+#include "support/fake_drive_probe.h"
 
 #include "common/number_format.h"
 #include "engine/run_state.h"

@@ -1,4 +1,5 @@
 #include "engine/archive_opening.h"
+#include "support/fake_drive_probe.h"
 
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"

@@ -19,6 +19,10 @@
 #include "platform/process_runner.h"
 #include "platform/session_end.h"
 #include "profiles/a_strovia_sub.h"
+#include "support/fake_drive_probe.h"
+#include "support/fake_event_sounds.h"
+#include "support/fake_process_runner.h"
+#include "support/fake_session_control.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/display_path.h"
 #include "engine/run_log.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "support/fake_drive_probe.h"
 
 #include "support/test_environment.h"
 

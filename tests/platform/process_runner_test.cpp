@@ -1,4 +1,5 @@
 #include "platform/process_runner.h"
+#include "support/fake_process_runner.h"
 
 #include "platform/base/error.h"
 #include "support/test_environment.h"

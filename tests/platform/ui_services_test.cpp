@@ -1,7 +1,7 @@
 #include "platform/controls/common_dialog.h"
 #include "platform/controls/window.h"
-#include "platform/scripted_ui_services.h"
 #include "platform/ui_services.h"
+#include "support/scripted_ui_services.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "support/fake_event_sounds.h"
+#include "support/fake_session_control.h"
 #include "support/test_environment.h"
 
 #include "destinations/run_calls.h"

@@ -10,7 +10,8 @@
 #include "engine/folder_selection.h"
 #include "forms/main_form.h"
 #include "platform/clock.h"
-#include "platform/scripted_ui_services.h"
+#include "support/fake_clock.h"
+#include "support/scripted_ui_services.h"
 #include "support/test_environment.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+#include "support/fake_clock.h"
 #include "ui/frm_splash.h"
 
 #include "common/log_capture.h"

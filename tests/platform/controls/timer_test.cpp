@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/controls/controls.h"
 #include "platform/event_pump.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "support/fake_clock.h"
 #include "ui/qt/splash_view.h"
 #include "ui/qt/window_views.h"
 

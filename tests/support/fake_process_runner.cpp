@@ -1,4 +1,4 @@
-#include "platform/process_runner.h"
+#include "support/fake_process_runner.h"
 
 #include <cstring>
 

@@ -1,0 +1,21 @@
+#pragma once
+// A drive probe for tests.
+
+#include "platform/drives.h"
+#include <map>
+#include <string>
+
+namespace strovia::platform {
+
+// Volumes by folder: volumeOf answers with the volume of the longest registered folder that
+// contains the path, or "not ready" when none does.
+class FakeDriveProbe : public DriveProbe {
+ public:
+  void add(const std::string& folder, VolumeInfo volume) { volumes_[folder] = std::move(volume); }
+  VolumeInfo volumeOf(const std::string& path) override;
+
+ private:
+  std::map<std::string, VolumeInfo> volumes_;
+};
+
+}  // namespace strovia::platform
