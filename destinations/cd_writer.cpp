@@ -67,7 +67,7 @@ std::unique_ptr<CdRecordingControl> makeControl() {
 
 std::string todaysLabel() {
   const std::tm today = strovia::platform::localTime(strovia::platform::clock().wallNow());
-  char label[16] = {};
+  char label[40] = {};  // room for any int the fields could hold
   std::snprintf(label, sizeof label, "%04d-%02d-%02d", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
   return label;
 }

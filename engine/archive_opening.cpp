@@ -193,7 +193,7 @@ bool Open_Zip(bool NewPart) {
         try {
           // On a disc the parts are the files of its last session, which shows every earlier one.
           const std::vector<std::string> names =
-              ticked(form.chkUseCDRecorder) ? destination_calls::listDiscFiles() : filesIn(run.DestDir);
+              form.chkUseCDRecorder.ticked() ? destination_calls::listDiscFiles() : filesIn(run.DestDir);
           takeHighestPart(names, baseName, encrypted, highest, highestName);
         } catch (const Error&) {
           stopAnimation();
