@@ -13,6 +13,10 @@
 #include "common/system_info.h"
 #include "destinations/archive_delivery.h"
 #include "destinations/file_copy.h"
+#include "destinations/ftp_setup.h"
+#include "destinations/ftp_upload.h"
+#include "destinations/inet_ftp.h"
+#include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
 #include "engine/folder_selection.h"
@@ -62,6 +66,19 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
+  // The FTP server: the page's buttons, the upload of delivery, and the listing and retrieval with
+  // which a run numbers (and, with "append", continues) its parts on the server.
+  destinations::connectFtpPage(form);
+  destinations::FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote) {
+    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote);
+  };
+  engine::FTPListDirectory = [](const std::string& folder, bool create) {
+    return A_Strovia_InetFTP::FTPListDirectory(folder, create);
+  };
+  engine::FTPretrieve_files = [](const std::string& folder, const std::string& mask, const std::string& localFolder,
+                                 const std::string& localName) {
+    return A_Strovia_InetFTP::FTPretrieve_files(folder, mask, localFolder, localName);
+  };
   // The backup run (Start and "/run").
   engine::connectBackupRun(form);
 }
