@@ -126,6 +126,8 @@ TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
 TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
   ASSERT_TRUE(server_.running()) << server_.startError();
   writeSettings("writer", "w-secret");
+  // Delivery uploads without making folders: the folder is there from the connection test.
+  fs::create_directories(server_.root() / "backup");
   const fs::path destination = makeTempDir("destination");
   writeProfile({"chkAppendArchive=0", "chkDrive=1", "txtPathBackUp=" + destination.string()});
   std::string output;
