@@ -4,11 +4,17 @@
 
 #include "destinations/ftp_setup.h"
 #include "destinations/inet_ftp.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "support/ftp_server.h"
 #include "ui/main_form_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -63,6 +69,19 @@ class FtpTest : public MainFormTest {
   }
 
   virtual FtpServerOptions serverOptions() const { return {}; }
+
+  // A port on 127.0.0.1 where nothing listens.
+  static int closedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+  }
 
   std::unique_ptr<LocalFtpServer> server = std::make_unique<LocalFtpServer>(serverOptions());
   fs::path local;
@@ -197,6 +216,26 @@ TEST_F(FtpTest, AWrongPasswordFailsAndNoPasswordIsShownOrLogged) {
   }
 }
 
+TEST_F(FtpTest, ThroughAProxyTheProxyIsConnectedAndToldTheServerInTheLogin) {
+  // This server plays the FTP proxy: it is connected, and the login names the real server.
+  form->chkProxy.setValue(1);
+  form->txtFTPProxy.setText("127.0.0.1");
+  form->txtFTPserver.setText("origin.example");
+  ASSERT_TRUE(FTPcopy_files(true, localFile("a.zip", "through the proxy"), "a.zip"));
+  EXPECT_EQ(readFile(server->root() / "backup/a.zip"), "through the proxy");
+  // Without the proxy the same settings name a server that is not there.
+  form->chkProxy.setValue(0);
+  EXPECT_FALSE(FTPListDirectory("", false));
+}
+
+TEST_F(FtpTest, AServerThatIsNotThereFailsTheConnection) {
+  form->txtFTPport.setText(std::to_string(closedPort()));
+  EXPECT_FALSE(FTPListDirectory("", false));
+  EXPECT_NE(form->RtbNews1.Text().find("text 28"), std::string::npos);
+  EXPECT_NE(form->RtbNews1.Text().find("text 103"), std::string::npos);
+  EXPECT_EQ(form->lstServerFiles.ListCount(), 0);
+}
+
 TEST_F(FtpTest, ANameWithALineBreakIsRefusedBeforeAnythingIsSent) {
   form->txtFTPdir.setText("backup\r\nDELE x");
   writeFile(server->root() / "x", "must stay");
@@ -223,28 +262,29 @@ TEST_F(FtpTest, ASecondTransferWhileOneRunsIsRefusedAsBusy) {
 }
 
 TEST_F(FtpTest, TheConnectionTestLeavesNoProbeAnywhere) {
-  const std::vector<std::string> tempBefore = namesIn(fs::temp_directory_path());
+  const ScopedEnvironmentVariable tmp("TMPDIR", makeTempDir("tmp").string());
   destinations::cmdTestFTPconnection_Click();
   EXPECT_EQ(form->lblFTPstatus.Caption(), "text 196");
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_TRUE(server->files().empty()) << "the probe is deleted on the server";
   EXPECT_TRUE(fs::is_directory(server->root() / "backup")) << "the folder was created";
   EXPECT_TRUE(namesIn(restore).empty());
-  EXPECT_EQ(namesIn(fs::temp_directory_path()), tempBefore);
+  EXPECT_TRUE(namesIn(fs::temp_directory_path()).empty()) << "the local probe is gone";
   EXPECT_TRUE(form->cmdTestFTPconnection.Enabled());
-  EXPECT_NE(form->RtbNews1.Text().find("COMMAND : SEND "), std::string::npos);
+  EXPECT_NE(form->RtbNews1.Text().find("COMMAND : SEND " + fs::temp_directory_path().string() + "/"), std::string::npos)
+      << "the probe was written in the private temporary folder";
   EXPECT_NE(form->RtbNews1.Text().find(" testFTP.qvz"), std::string::npos);
 }
 
 TEST_F(FtpTest, AFailedConnectionTestSaysSoAndStillRemovesItsProbe) {
   useReader();
-  const std::vector<std::string> tempBefore = namesIn(fs::temp_directory_path());
+  const ScopedEnvironmentVariable tmp("TMPDIR", makeTempDir("tmp").string());
   destinations::cmdTestFTPconnection_Click();
   EXPECT_EQ(form->lblFTPstatus.Caption(), "text 197");
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].prompt, "text 198");
   EXPECT_EQ(ui.boxes()[0].title, "text 199");
-  EXPECT_EQ(namesIn(fs::temp_directory_path()), tempBefore);
+  EXPECT_TRUE(namesIn(fs::temp_directory_path()).empty()) << "the local probe is gone";
   EXPECT_TRUE(server->files().empty());
 }
 
@@ -268,6 +308,24 @@ TEST_F(FtpTest, TheRestoreFolderPickerAddsTempAndRefusesNoLocalFolder) {
   ui.answerNextDialog("");
   destinations::cmdSelectPathFTPrestore_Click();
   EXPECT_EQ(form->txtFTPrestoreDir.Text(), (chosen / "temp").string()) << "Cancel changes nothing";
+  EXPECT_TRUE(ui.boxes().empty());
+
+  // A folder on a network file system: the warning, and the home folder instead.
+  const fs::path share = makeTempDir("share");
+  platform::FakeDriveProbe probe;
+  platform::VolumeInfo network;
+  network.ready = true;
+  network.kind = platform::DriveKind::Network;
+  probe.add(share.string(), network);
+  platform::ScopedDriveProbe installed(probe);
+  const ScopedEnvironmentVariable home("HOME", makeTempDir("home").string());
+  ui.answerNextDialog(share.string());
+  destinations::cmdSelectPathFTPrestore_Click();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 190\r\ntext 174");
+  EXPECT_EQ(form->txtFTPrestoreDir.Text(), (fs::path(std::getenv("HOME")) / "temp").string());
+  EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("HOME")) / "temp"));
+  EXPECT_FALSE(fs::exists(share / "temp"));
 }
 
 class FtpWithoutMlsdTest : public FtpTest {

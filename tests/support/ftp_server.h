@@ -1,7 +1,9 @@
 #pragma once
 // A real FTP server for one test: tests/support/ftp_server.py run by Debian's /usr/bin/python3
 // (python3-pyftpdlib) on 127.0.0.1 and a free port, serving a temporary folder. Users "writer"
-// (password "w-secret", read and write) and "reader" ("r-secret", read only). The server stops
+// (password "w-secret", read and write), "reader" ("r-secret", read only) and
+// "writer@origin.example" ("w-secret": the writer's login through an FTP proxy for the server
+// "origin.example"). The server stops
 // when the object goes, and by itself after its lifetime in any case.
 
 #include <sys/types.h>

@@ -3,7 +3,8 @@
     ftp_server.py ROOT [--lifetime SECONDS] [--no-mlsd] [--crafted-listing] [--rate BYTES]
 
 Users: "writer" / "w-secret" may read and write everything below ROOT, "reader" / "r-secret" may
-only read. The server prints "PORT <n>" on its first line once it listens, and stops by itself
+only read; "writer@origin.example" / "w-secret" is the writer as a client behind an FTP proxy logs
+in. The server prints "PORT <n>" on its first line once it listens, and stops by itself
 after --lifetime seconds (default 120), or when its standard input closes.
 
 --no-mlsd          the server does not know MLSD (clients must parse LIST)
@@ -43,6 +44,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user("writer", "w-secret", args.root, perm="elradfmwMT")
     authorizer.add_user("reader", "r-secret", args.root, perm="elr")
+    # The login an FTP proxy passes on: the user, "@" and the server behind the proxy.
+    authorizer.add_user("writer@origin.example", "w-secret", args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
         pass
