@@ -236,6 +236,26 @@ TEST_F(FtpTest, AServerThatIsNotThereFailsTheConnection) {
   EXPECT_EQ(form->lstServerFiles.ListCount(), 0);
 }
 
+TEST_F(FtpTest, EachStateOfTheControlIsShownAndUnknownOnesChangeNothing) {
+  struct Case {
+    int state;
+    std::string label;  // lblFTPstatus afterwards
+    bool newsLine;
+  };
+  const std::vector<Case> cases = {{1, "text 29", true}, {4, "text 32", true},  {9, "text 37", true},
+                                   {10, "text 38", true}, {0, "", false},        {13, "", false},
+                                   {-1, "", false},       {12, "text 32", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    form->lblFTPstatus.setCaption("");
+    form->RtbNews1.setText("");
+    destinations::Inet2_StateChanged(c.state);
+    EXPECT_EQ(form->lblFTPstatus.Caption(), c.label);
+    EXPECT_EQ(form->RtbNews1.Text(), c.newsLine ? c.label + "\r\n" : "");
+  }
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(FtpTest, ANameWithALineBreakIsRefusedBeforeAnythingIsSent) {
   form->txtFTPdir.setText("backup\r\nDELE x");
   writeFile(server->root() / "x", "must stay");
@@ -346,6 +366,22 @@ TEST_F(FtpWithoutMlsdTest, AListingIsParsedWhereTheServerKnowsNoMlsd) {
   EXPECT_EQ(entries, (std::vector<std::string>{"name with  blanks_Strovia_.cry", "sub folder/"}));
   ASSERT_TRUE(FTPretrieve_files("", "*_Strovia_*.cry", restore.string(), ""));
   EXPECT_EQ(readFile(restore / "name with  blanks_Strovia_.cry"), "b");
+}
+
+class FtpNoReplaceTest : public FtpTest {
+ protected:
+  FtpServerOptions serverOptions() const override {
+    FtpServerOptions options;
+    options.noReplace = true;
+    return options;
+  }
+};
+
+TEST_F(FtpNoReplaceTest, AServerThatRenamesOntoNoFileGetsTheOldOneDeletedFirst) {
+  writeFile(server->root() / "backup/part.zip", "old copy");
+  ASSERT_TRUE(FTPcopy_files(false, localFile("part.zip", "new copy"), "part.zip"));
+  EXPECT_EQ(readFile(server->root() / "backup/part.zip"), "new copy");
+  EXPECT_EQ(server->files(), std::vector<std::string>{"backup/part.zip"});
 }
 
 class FtpCraftedListingTest : public FtpTest {

@@ -20,6 +20,7 @@ LocalFtpServer::LocalFtpServer(FtpServerOptions options) : root_(makeTempDir("ft
                                    root_.string(), "--lifetime", std::to_string(options.lifetimeSeconds)};
   if (options.noMlsd) argv.push_back("--no-mlsd");
   if (options.craftedListing) argv.push_back("--crafted-listing");
+  if (options.noReplace) argv.push_back("--no-replace");
   if (options.rate > 0) {
     argv.push_back("--rate");
     argv.push_back(std::to_string(options.rate));

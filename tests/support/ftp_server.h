@@ -18,6 +18,7 @@ struct FtpServerOptions {
   bool noMlsd = false;          // the server does not know MLSD (clients parse LIST)
   bool craftedListing = false;  // listings of folders below the root also name "../evil"
   long rate = 0;                // bytes per second on data connections (0: no limit)
+  bool noReplace = false;       // a rename onto an existing file is refused
   int lifetimeSeconds = 240;
 };
 

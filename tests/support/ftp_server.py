@@ -11,6 +11,7 @@ after --lifetime seconds (default 120), or when its standard input closes.
 --crafted-listing  every listing of a folder below ROOT also names "../evil" (a file ROOT/evil
                    that the test creates), as a hostile server would
 --rate BYTES       data connections move at most BYTES per second
+--no-replace       RNTO onto an existing file is refused, as some servers do
 """
 
 import argparse
@@ -39,6 +40,7 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--crafted-listing", action="store_true")
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--no-replace", action="store_true")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -48,7 +50,12 @@ def main():
     authorizer.add_user("writer@origin.example", "w-secret", args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_RNTO(self, path):
+            if args.no_replace and os.path.exists(path):
+                self._rnfr = None
+                self.respond("550 The target exists.")
+                return
+            return super().ftp_RNTO(path)
 
     Handler.authorizer = authorizer
     Handler.passive_ports = None
