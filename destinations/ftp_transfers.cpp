@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
+#include "common/like_pattern.h"
 #include "common/path_strings.h"
 #include "common/product.h"
 #include "common/waits.h"
@@ -97,7 +98,13 @@ bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, co
       QVZ_File_Dir::CreateDirectoryStruct(localFolder);
       g_FTPDownloading = false;
       g_FTPListing = true;
-      if (SendCommand({FtpOperation::List, mask, ""})) {
+      // The mask is matched here with the program's own rules (letter case counts on the server),
+      // never sent: many servers refuse a masked listing.
+      const strovia::LikePattern pattern(mask);
+      if (!pattern.valid()) throw strovia::Error(5, "The file mask \"" + mask + "\" is invalid: " + pattern.error());
+      strovia::platform::FtpRequest listing{FtpOperation::List, mask, ""};
+      listing.matches = [&pattern](const std::string& name) { return pattern.matches(name); };
+      if (SendCommand(listing)) {
         // Only what this listing delivered: never an entry of an earlier listing.
         const std::vector<std::string> entries = lastListing();
         auto& form = fMainForm();

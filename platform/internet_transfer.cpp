@@ -1,7 +1,6 @@
 #include "platform/internet_transfer.h"
 
 #include "common/error.h"
-#include "common/like_pattern.h"
 
 #include <curl/curl.h>
 
@@ -429,10 +428,10 @@ void InternetTransfer::Execute(const FtpRequest& request) {
 
   switch (request.operation) {
     case FtpOperation::List: {
-      std::optional<LikePattern> mask;
+      std::function<bool(const std::string&)> mask;
       if (!request.remote.empty()) {
-        mask.emplace(request.remote);
-        if (!mask->valid()) throw Error(kInvalidCall, "The file mask is invalid: " + mask->error());
+        if (!request.matches) throw Error(kInvalidCall, "A listing by mask needs the mask's matching rule");
+        mask = request.matches;
       }
       auto raw = std::make_shared<std::string>();
       auto listStep = std::make_shared<std::function<Session::Step(bool)>>();
@@ -455,7 +454,7 @@ void InternetTransfer::Execute(const FtpRequest& request) {
               }
               if (result != CURLE_OK) return session->finish(false, result);
               for (const ListedEntry& entry : parseListing(*raw, mlsd)) {
-                if (mask && (entry.folder || !mask->matches(entry.name))) continue;
+                if (mask && (entry.folder || !mask(entry.name))) continue;
                 session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
               }
             }};

@@ -15,8 +15,8 @@
 //                 the listing is then available through GetChunk as text, one entry per line,
 //                 each ending in CR LF, folders with a trailing "/". Only plain names are listed:
 //                 ".", "..", names with "/" or "\" or control characters are left out. With a
-//                 mask only the names that match it (the Like rules of common/like_pattern.h,
-//                 letter case counts) are listed; the mask never reaches the server.
+//                 mask only the files that its `matches` accepts are listed; the mask never
+//                 reaches the server.
 //   MakeFolder    MKD of a folder in the current folder.
 //   ChangeFolder  enters a folder of the current folder; the current folder changes only when the
 //                 server accepts it.
@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace strovia::platform {
@@ -48,9 +49,14 @@ namespace strovia::platform {
 enum class FtpOperation { List, MakeFolder, ChangeFolder, Send, Get, Delete, Close };
 
 struct FtpRequest {
+  FtpRequest(FtpOperation operation_, std::string remote_ = {}, std::string local_ = {})
+      : operation(operation_), remote(std::move(remote_)), local(std::move(local_)) {}
+
   FtpOperation operation = FtpOperation::List;
-  std::string remote;  // List: the mask (empty: every entry); otherwise a name in the current folder
+  std::string remote;  // List: the mask as shown (empty: every entry); otherwise a name in the current folder
   std::string local;   // Send: the local file; Get: the local path to write
+  // List with a mask: whether a file name matches it (the caller's mask rules).
+  std::function<bool(const std::string& name)> matches;
 };
 
 // The text the news box shows for a request: "DIR", "DIR mask", "MKDIR name", "CD name",
