@@ -64,128 +64,102 @@ std::string remoteNameOf(const std::string& remotePath) {
 
 bool busy() { return g_Busy; }
 
-bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath) {
-  constexpr const char* kPlace = "FTPcopy_files of Modul QVZ_InetFTP";
-  TransferGuard guard(kPlace);
+namespace {
+
+// One transfer: refused at once while another runs; `work` connects and sends its commands and
+// says whether they all succeeded. Success empties lstServerFiles (unless `keepListing`) and
+// closes the session; a failure, or a run-time error (logged under `place`), shows `failureText`
+// and disconnects.
+template <class Work>
+bool runTransfer(const char* place, int failureText, bool keepListing, Work&& work) {
+  TransferGuard guard(place);
   if (guard.refused()) return false;
   try {
-    const std::string folder = remoteFolderOf(remotePath);
-    if (FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) {
-      g_FTPListing = false;
-      g_FTPDownloading = false;
-      if (SendCommand({FtpOperation::Send, remoteNameOf(remotePath), localPath})) {
-        strovia::destinations::showFtpText(kTextUploaded);
-        fMainForm().lstServerFiles.Clear();
-        FTPClose();
-        return true;
-      }
+    if (work()) {
+      if (!keepListing) fMainForm().lstServerFiles.Clear();
+      FTPClose();
+      return true;
     }
   } catch (...) {
-    strovia::reportCurrentException(kPlace, 0);
+    strovia::reportCurrentException(place, 0);
   }
-  strovia::destinations::showFtpText(kTextDisconnected);
+  strovia::destinations::showFtpText(failureText);
   FTPDisconnect();
   return false;
+}
+
+void clearFlags() {
+  g_FTPListing = false;
+  g_FTPDownloading = false;
+}
+
+}  // namespace
+
+bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath) {
+  return runTransfer("FTPcopy_files of Modul QVZ_InetFTP", kTextDisconnected, false, [&] {
+    const std::string folder = remoteFolderOf(remotePath);
+    if (!FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) return false;
+    clearFlags();
+    if (!SendCommand({FtpOperation::Send, remoteNameOf(remotePath), localPath})) return false;
+    strovia::destinations::showFtpText(kTextUploaded);
+    return true;
+  });
 }
 
 bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
                        const std::string& localName) {
-  constexpr const char* kPlace = "FTPretrieve_files of Modul QVZ_InetFTP";
-  TransferGuard guard(kPlace);
-  if (guard.refused()) return false;
-  try {
-    if (FTP_ini(false, subFolder)) {
-      QVZ_File_Dir::CreateDirectoryStruct(localFolder);
-      g_FTPDownloading = false;
-      g_FTPListing = true;
-      // The mask is matched here with the program's own rules (letter case counts on the server),
-      // never sent: many servers refuse a masked listing.
-      const strovia::LikePattern pattern(mask);
-      if (!pattern.valid()) throw strovia::Error(5, "The file mask \"" + mask + "\" is invalid: " + pattern.error());
-      strovia::platform::FtpRequest listing{FtpOperation::List, mask, ""};
-      listing.matches = [&pattern](const std::string& name) { return pattern.matches(name); };
-      if (SendCommand(listing)) {
-        // Only what this listing delivered: never an entry of an earlier listing.
-        const std::vector<std::string> entries = lastListing();
-        auto& form = fMainForm();
-        bool allFetched = true;
-        if (entries.empty()) strovia::destinations::showFtpText(kTextNothingToFetch);
-        for (const std::string& entry : entries) {
-          // Folder entries are never fetched, and a name that is not a plain one never becomes a
-          // local path.
-          if (!strovia::platform::isPlainEntryName(entry)) continue;
-          if (!localName.empty() && entry != mask) continue;
-          const int index = form.lstServerFiles.findItem(entry);
-          if (index >= 0) form.lstServerFiles.setListIndex(index);
-          const std::string name = localName.empty() ? entry : localName;
-          g_FTPDownloading = true;
-          g_FTPListing = false;
-          if (!SendCommand({FtpOperation::Get, entry, QVZ_File_Dir::sFixDirString(localFolder) + name})) {
-            allFetched = false;
-            break;
-          }
-        }
-        if (allFetched) {
-          form.lstServerFiles.Clear();
-          FTPClose();
-          return true;
-        }
-      }
+  return runTransfer("FTPretrieve_files of Modul QVZ_InetFTP", kTextDisconnected, false, [&] {
+    if (!FTP_ini(false, subFolder)) return false;
+    QVZ_File_Dir::CreateDirectoryStruct(localFolder);
+    // The mask is matched here with the program's own rules (letter case counts on the server),
+    // never sent: many servers refuse a masked listing.
+    const strovia::LikePattern pattern(mask);
+    if (!pattern.valid()) throw strovia::Error(5, "The file mask \"" + mask + "\" is invalid: " + pattern.error());
+    strovia::platform::FtpRequest listing{FtpOperation::List, mask, ""};
+    listing.matches = [&pattern](const std::string& name) { return pattern.matches(name); };
+    g_FTPDownloading = false;
+    g_FTPListing = true;
+    if (!SendCommand(listing)) return false;
+    // Only what this listing delivered: never an entry of an earlier listing.
+    const std::vector<std::string> entries = lastListing();
+    if (entries.empty()) strovia::destinations::showFtpText(kTextNothingToFetch);
+    auto& list = fMainForm().lstServerFiles;
+    for (const std::string& entry : entries) {
+      // Folder entries are never fetched, and a name that is not a plain one never becomes a local
+      // path.
+      if (!strovia::platform::isPlainEntryName(entry)) continue;
+      if (!localName.empty() && entry != mask) continue;
+      const int index = list.findItem(entry);
+      if (index >= 0) list.setListIndex(index);
+      g_FTPDownloading = true;
+      g_FTPListing = false;
+      const std::string name = localName.empty() ? entry : localName;
+      if (!SendCommand({FtpOperation::Get, entry, QVZ_File_Dir::sFixDirString(localFolder) + name})) return false;
     }
-  } catch (...) {
-    strovia::reportCurrentException(kPlace, 0);
-  }
-  strovia::destinations::showFtpText(kTextDisconnected);
-  FTPDisconnect();
-  return false;
+    return true;
+  });
 }
 
 bool FTPdelete_files(bool createFolders, const std::string& remoteName) {
-  constexpr const char* kPlace = "FTPdelete_files of Modul QVZ_InetFTP";
-  TransferGuard guard(kPlace);
-  if (guard.refused()) return false;
-  try {
-    if (FTP_ini(createFolders, "")) {
-      g_FTPListing = false;
-      g_FTPDownloading = false;
-      strovia::destinations::showFtpText(kTextDeleting);
-      QVZ_Time::Wait(1);
-      if (SendCommand({FtpOperation::Delete, remoteName, ""})) {
-        fMainForm().lstServerFiles.Clear();
-        FTPClose();
-        return true;
-      }
-    }
-  } catch (...) {
-    strovia::reportCurrentException(kPlace, 0);
-  }
-  strovia::destinations::showFtpText(kTextNotDeleted);
-  FTPDisconnect();
-  return false;
+  return runTransfer("FTPdelete_files of Modul QVZ_InetFTP", kTextNotDeleted, false, [&] {
+    if (!FTP_ini(createFolders, "")) return false;
+    clearFlags();
+    strovia::destinations::showFtpText(kTextDeleting);
+    QVZ_Time::Wait(1);
+    return SendCommand({FtpOperation::Delete, remoteName, ""});
+  });
 }
 
 bool FTPListDirectory(const std::string& subFolder, bool createFolders) {
-  constexpr const char* kPlace = "FTPListDirectory of Modul QVZ_InetFTP";
-  TransferGuard guard(kPlace);
-  if (guard.refused()) return false;
-  try {
-    if (FTP_ini(createFolders, subFolder)) {
-      // The list holds this folder's entries only: an empty folder leaves it empty, never with
-      // the login folder's listing of the connection.
-      fMainForm().lstServerFiles.Clear();
-      g_FTPDownloading = false;
-      g_FTPListing = true;
-      if (SendCommand({FtpOperation::List, "", ""})) {
-        FTPClose();
-        return true;
-      }
-    }
-  } catch (...) {
-    strovia::reportCurrentException(kPlace, 0);
-  }
-  strovia::destinations::showFtpText(kTextNotListed);
-  FTPDisconnect();
-  return false;
+  return runTransfer("FTPListDirectory of Modul QVZ_InetFTP", kTextNotListed, true, [&] {
+    if (!FTP_ini(createFolders, subFolder)) return false;
+    // The list holds this folder's entries only: an empty folder leaves it empty, never with the
+    // login folder's listing of the connection.
+    fMainForm().lstServerFiles.Clear();
+    g_FTPDownloading = false;
+    g_FTPListing = true;
+    return SendCommand({FtpOperation::List, "", ""});
+  });
 }
 
 }  // namespace A_Strovia_InetFTP
