@@ -33,6 +33,7 @@ class FtpTest : public MainFormTest {
  protected:
   void SetUp() override {
     MainFormTest::SetUp();
+    server = std::make_unique<LocalFtpServer>(serverOptions());
     ASSERT_TRUE(server->running()) << server->startError();
     form->txtFTPserver.setText("127.0.0.1");
     form->txtFTPport.setText(std::to_string(server->port()));
@@ -83,7 +84,7 @@ class FtpTest : public MainFormTest {
     return ntohs(address.sin_port);
   }
 
-  std::unique_ptr<LocalFtpServer> server = std::make_unique<LocalFtpServer>(serverOptions());
+  std::unique_ptr<LocalFtpServer> server;
   fs::path local;
   fs::path restore;
 };
@@ -348,14 +349,19 @@ TEST_F(FtpTest, TheRestoreFolderPickerAddsTempAndRefusesNoLocalFolder) {
   EXPECT_FALSE(fs::exists(share / "temp"));
 }
 
-class FtpWithoutMlsdTest : public FtpTest {
+// The same tests against a server that behaves otherwise (see FtpServerOptions).
+template <bool FtpServerOptions::*Switch>
+class FtpServerVariantTest : public FtpTest {
  protected:
   FtpServerOptions serverOptions() const override {
     FtpServerOptions options;
-    options.noMlsd = true;
+    options.*Switch = true;
     return options;
   }
 };
+using FtpWithoutMlsdTest = FtpServerVariantTest<&FtpServerOptions::noMlsd>;
+using FtpNoReplaceTest = FtpServerVariantTest<&FtpServerOptions::noReplace>;
+using FtpCraftedListingTest = FtpServerVariantTest<&FtpServerOptions::craftedListing>;
 
 TEST_F(FtpWithoutMlsdTest, AListingIsParsedWhereTheServerKnowsNoMlsd) {
   fs::create_directories(server->root() / "backup/sub folder");
@@ -368,14 +374,6 @@ TEST_F(FtpWithoutMlsdTest, AListingIsParsedWhereTheServerKnowsNoMlsd) {
   EXPECT_EQ(readFile(restore / "name with  blanks_Strovia_.cry"), "b");
 }
 
-class FtpNoReplaceTest : public FtpTest {
- protected:
-  FtpServerOptions serverOptions() const override {
-    FtpServerOptions options;
-    options.noReplace = true;
-    return options;
-  }
-};
 
 TEST_F(FtpNoReplaceTest, AServerThatRenamesOntoNoFileGetsTheOldOneDeletedFirst) {
   writeFile(server->root() / "backup/part.zip", "old copy");
@@ -384,14 +382,6 @@ TEST_F(FtpNoReplaceTest, AServerThatRenamesOntoNoFileGetsTheOldOneDeletedFirst) 
   EXPECT_EQ(server->files(), std::vector<std::string>{"backup/part.zip"});
 }
 
-class FtpCraftedListingTest : public FtpTest {
- protected:
-  FtpServerOptions serverOptions() const override {
-    FtpServerOptions options;
-    options.craftedListing = true;
-    return options;
-  }
-};
 
 TEST_F(FtpCraftedListingTest, AListedNameThatLeavesTheFolderIsNeverFetched) {
   writeFile(server->root() / "evil", "outside");
