@@ -1,18 +1,18 @@
 // The session layer of the FTP module: connecting, one command at a time, the folder walk, the
 // control's state events, closing.
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/language.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
 #include "common/waits.h"
 #include "destinations/ftp_setup.h"
 #include "destinations/ftp_status.h"
 #include "destinations/inet_ftp.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
-#include "ui/main_form.h"
 
 #include <cstdint>
 #include <fstream>

@@ -5,14 +5,16 @@
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/path_strings.h"
-#include "common/product.h"
 #include "common/program_folder.h"
 #include "common/waits.h"
+#include "destinations/ftp_upload.h"
 #include "destinations/inet_ftp.h"
+#include "engine/archive_opening.h"
+#include "forms/main_form.h"
+#include "platform/base/product.h"
 #include "platform/drives.h"
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
-#include "ui/main_form.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -197,10 +199,20 @@ void cmdTestFTPconnection_Click() {
   }
 }
 
-void connectFtpPage(ui::MainForm& form) {
+void connectFtp(ui::MainForm& form) {
   form.cmdFTPretrieve.Click = [] { cmdFTPretrieve_Click(); };
   form.cmdSelectPathFTPrestore.Click = [] { cmdSelectPathFTPrestore_Click(); };
   form.cmdTestFTPconnection.Click = [] { cmdTestFTPconnection_Click(); };
+  FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote) {
+    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote);
+  };
+  engine::FTPListDirectory = [](const std::string& folder, bool create) {
+    return A_Strovia_InetFTP::FTPListDirectory(folder, create);
+  };
+  engine::FTPretrieve_files = [](const std::string& folder, const std::string& mask, const std::string& localFolder,
+                                 const std::string& localName) {
+    return A_Strovia_InetFTP::FTPretrieve_files(folder, mask, localFolder, localName);
+  };
 }
 
 }  // namespace strovia::destinations

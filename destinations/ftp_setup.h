@@ -25,7 +25,8 @@ void cmdFTPretrieve_Click();
 void cmdSelectPathFTPrestore_Click();
 void cmdTestFTPconnection_Click();
 
-// Wires the FTP page's buttons to the handlers above.
-void connectFtpPage(ui::MainForm& form);
+// Wires the FTP page's buttons to the handlers above, and plugs the FTP module's transfers into
+// archive delivery (the upload) and the run's part numbering on the server (listing and retrieval).
+void connectFtp(ui::MainForm& form);
 
 }  // namespace strovia::destinations

@@ -2,7 +2,7 @@
 
 #include "common/language.h"
 #include "engine/news_box.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 namespace strovia::destinations {
 

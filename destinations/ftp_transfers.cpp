@@ -1,16 +1,16 @@
 // The transfers of the FTP module: upload, retrieval by mask, deletion, listing. Each is one whole
 // session: FTP_ini, its own commands, FTPClose on success or FTPDisconnect on failure.
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/like_pattern.h"
 #include "common/path_strings.h"
-#include "common/product.h"
 #include "common/waits.h"
 #include "destinations/ftp_status.h"
 #include "destinations/inet_ftp.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 
 namespace A_Strovia_InetFTP {
 

@@ -3,7 +3,7 @@
 // (destinations/inet_ftp.h), plugged in by start-up; tests plug in fakes. While the slot is empty
 // an upload fails, so a profile that ticks FTP is told that its archive did not reach the server.
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <string>
 

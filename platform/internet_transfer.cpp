@@ -1,6 +1,6 @@
 #include "platform/internet_transfer.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <curl/curl.h>
 

@@ -313,8 +313,7 @@ TEST_F(FtpTest, TheRetrieveButtonFetchesByTheMaskIntoTheRestoreFolder) {
   EXPECT_EQ(form->txtRetrieveMask.Text(), "*_Strovia_*.cry");
   writeFile(server->root() / "backup/Std_Strovia_m_200502.zip.cry", "m");
   writeFile(server->root() / "backup/Std_Strovia_m_200502.zip.cry.log", "log");
-  destinations::connectFtpPage(*form);
-  form->cmdFTPretrieve.raiseClick();
+  destinations::cmdFTPretrieve_Click();
   EXPECT_EQ(namesIn(restore), std::vector<std::string>{"Std_Strovia_m_200502.zip.cry"});
   EXPECT_TRUE(form->cmdFTPretrieve.Enabled());
   EXPECT_EQ(form->MousePointer(), 0);
