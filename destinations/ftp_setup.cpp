@@ -44,9 +44,6 @@ constexpr int kTextTestFailed = 197;
 constexpr int kTextTestFailedBox = 198;
 constexpr int kTextTestFailedTitle = 199;
 
-constexpr int kHourglass = 11;
-constexpr int kDefaultPointer = 0;
-
 void setStatus(int text) { fMainForm().lblFTPstatus.setCaption(langText(text)); }
 
 std::string place(const char* handler) { return std::string(handler) + kFormPlace; }
@@ -95,7 +92,7 @@ void cmdFTPretrieve_Click() {
       reportCurrentException(place("cmdFTPretrieve_Click"), step);
     }
   };
-  attempt([&] { form.setMousePointer(kHourglass); });
+  attempt([&] { form.setMousePointer(controls::vbHourglass); });
   step = 2;
   attempt([&] { form.saveSettings(); });
   step = 3;
@@ -105,7 +102,7 @@ void cmdFTPretrieve_Click() {
     A_Strovia_InetFTP::FTPretrieve_files("", form.txtRetrieveMask.Text(), form.txtFTPrestoreDir.Text(), "");
   });
   step = 5;
-  attempt([&] { form.setMousePointer(kDefaultPointer); });
+  attempt([&] { form.setMousePointer(controls::vbDefault); });
   step = 6;
   attempt([&] { form.cmdFTPretrieve.setEnabled(true); });
 }
@@ -138,7 +135,7 @@ void cmdTestFTPconnection_Click() {
   bool passed = false;
   long step = 1;
   try {
-    form.setMousePointer(kHourglass);
+    form.setMousePointer(controls::vbHourglass);
     form.saveSettings();
     form.cmdTestFTPconnection.setEnabled(false);
 
@@ -191,7 +188,7 @@ void cmdTestFTPconnection_Click() {
       platform::MsgBox(langText(kTextTestFailedBox), platform::vbInformation, langText(kTextTestFailedTitle));
     }
     step = 12;
-    form.setMousePointer(kDefaultPointer);
+    form.setMousePointer(controls::vbDefault);
     form.cmdTestFTPconnection.setEnabled(true);
     form.lstServerFiles.Clear();
   } catch (...) {

@@ -288,6 +288,8 @@ struct InternetTransfer::Session {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);  // verbose output would print the login
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Straight to the host: no HTTP or SOCKS proxy from the environment (ftp_proxy, all_proxy).
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());

@@ -103,7 +103,7 @@ class InternetTransfer {
   InternetTransfer& operator=(const InternetTransfer&) = delete;
 
   // Properties, read when an operation starts.
-  int AccessType = 0;       // 0: the system's settings (libcurl's own)
+  int AccessType = 0;       // 0: a direct connection (an FTP proxy is reached through URL and UserName)
   int RequestTimeout = 60;  // seconds, see above
   int Protocol = 2;         // 2: FTP, the only protocol of this control
   long RemotePort = 21;     // 1 to 65535
