@@ -37,6 +37,12 @@ class FtpRunProgram : public InstalledProgramTest {
     writeFile(data_ / "photos/one.raw", noise(120000, 7));
   }
 
+  // The server is up and the program settings name it, with the writer's login.
+  void SetUp() override {
+    ASSERT_TRUE(server_.running()) << server_.startError();
+    writeSettings("writer", "w-secret");
+  }
+
   void writeSettings(const std::string& user, const std::string& password) {
     writeFile(programFolder() / "profiles" / (g_UserName + ".pfl"),
               "[Settings]\r\ntxtFTPserver=127.0.0.1\r\ntxtFTPport=" + std::to_string(server_.port()) +
@@ -100,8 +106,6 @@ class FtpRunProgram : public InstalledProgramTest {
 };
 
 TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
-  ASSERT_TRUE(server_.running()) << server_.startError();
-  writeSettings("writer", "w-secret");
   writeProfile({"chkAppendArchive=0"});
   std::string output;
   ASSERT_EQ(run(arguments(), &output), 0) << output;
@@ -124,8 +128,6 @@ TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
 }
 
 TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
-  ASSERT_TRUE(server_.running()) << server_.startError();
-  writeSettings("writer", "w-secret");
   // Delivery uploads without making folders: the folder is there from the connection test.
   fs::create_directories(server_.root() / "backup");
   const fs::path destination = makeTempDir("destination");
@@ -141,8 +143,6 @@ TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
 }
 
 TEST_F(FtpRunProgram, AppendFetchesTheLatestPartFromTheServerAndContinuesIt) {
-  ASSERT_TRUE(server_.running()) << server_.startError();
-  writeSettings("writer", "w-secret");
   writeProfile({"chkAppendArchive=1"});
   std::string output;
   ASSERT_EQ(run(arguments(), &output), 0) << output;
@@ -162,7 +162,6 @@ TEST_F(FtpRunProgram, AppendFetchesTheLatestPartFromTheServerAndContinuesIt) {
 }
 
 TEST_F(FtpRunProgram, TheReadOnlyUserMakesTheRunFailAndTheArchiveStaysInTheTemporaryFolder) {
-  ASSERT_TRUE(server_.running()) << server_.startError();
   fs::create_directories(server_.root() / "backup");
   writeSettings("reader", "r-secret");
   writeProfile({"chkAppendArchive=0"});
@@ -186,8 +185,6 @@ class SlowFtpRunProgram : public FtpRunProgram {
 };
 
 TEST_F(SlowFtpRunProgram, AnUploadKilledHalfwayLeavesTheServersEarlierCopyWhole) {
-  ASSERT_TRUE(server_.running()) << server_.startError();
-  writeSettings("writer", "w-secret");
   writeProfile({"chkAppendArchive=1"});
   std::string output;
   ASSERT_EQ(run(arguments(), &output), 0) << output;
