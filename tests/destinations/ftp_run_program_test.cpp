@@ -2,6 +2,8 @@
 // as a scheduler starts it: "strovia /run /profile:NAME", with only the FTP destination ticked.
 
 #include "common/system_info.h"
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
 #include "platform/clock.h"
 #include "support/ftp_server.h"
@@ -159,6 +161,27 @@ TEST_F(FtpRunProgram, AppendFetchesTheLatestPartFromTheServerAndContinuesIt) {
   EXPECT_NE(log.find((data_ / "photos/one.raw").string()), std::string::npos) << "the first run's lines are kept";
   EXPECT_NE(log.find((data_ / "letters/bert.txt").string()), std::string::npos);
   EXPECT_EQ(server_.files().size(), 2u);
+}
+
+TEST_F(FtpRunProgram, AppendContinuesAnEncryptedPartFetchedFromTheServer) {
+  const std::string password = "correct horse";
+  writeProfile({"chkAppendArchive=1", "chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=" + password});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path part = server_.root() / "backup" / (todaysPart(0) + ".cry");
+  ASSERT_TRUE(fs::exists(part)) << output;
+
+  writeFile(data_ / "letters/bert.txt", "Dear Bert,\nyou join the encrypted part.\n");
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_EQ(server_.files(), (std::vector<std::string>{"backup/" + todaysPart(0) + ".cry",
+                                                       "backup/" + todaysPart(0) + ".cry.log"}));
+  const fs::path decrypted = makeTempDir("decrypted") / todaysPart(0);
+  clsBlowfish cipher;
+  ASSERT_TRUE(cipher.DecryptFile(part.string(), decrypted.string(), true, crypto::archiveKey(password), false));
+  EXPECT_EQ(members(decrypted), (std::vector<std::string>{member(data_ / "letters/anna.txt"),
+                                                          member(data_ / "letters/bert.txt"),
+                                                          member(data_ / "photos/one.raw")}))
+      << output;
 }
 
 TEST_F(FtpRunProgram, TheReadOnlyUserMakesTheRunFailAndTheArchiveStaysInTheTemporaryFolder) {
