@@ -14,7 +14,6 @@
 #include "platform/base/text.h"
 #include "platform/event_pump.h"
 
-#include <cstdint>
 #include <fstream>
 
 namespace A_Strovia_InetFTP {

@@ -62,8 +62,6 @@ std::string remoteNameOf(const std::string& remotePath) {
 
 }  // namespace
 
-bool busy() { return g_Busy; }
-
 namespace {
 
 // One transfer: refused at once while another runs; `work` connects and sends its commands and

@@ -42,8 +42,6 @@ extern bool g_FTPListing;
 extern bool g_FTPDownloading;
 // The entries the last listing delivered (empty when it delivered none), as added to lstServerFiles.
 const std::vector<std::string>& lastListing();
-// A transfer is under way.
-bool busy();
 
 // ---- Transfers ----
 bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath);
