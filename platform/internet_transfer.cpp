@@ -271,6 +271,30 @@ struct InternetTransfer::Session {
     return 0;
   }
 
+  // A listing of the current folder, handed to `use` with its outcome: MLSD, or LIST parsed where
+  // the server does not know MLSD (from then on for the whole session).
+  using ListingUse = std::function<void(CURLcode result, bool mlsd, const std::string& raw)>;
+  Step listingStep(ListingUse use, bool mlsd) {
+    auto raw = std::make_shared<std::string>();
+    return Step{[this, raw, mlsd](CURL* handle) {
+                  raw->clear();
+                  curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  if (mlsd) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
+                  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendData);
+                  curl_easy_setopt(handle, CURLOPT_WRITEDATA, raw.get());
+                },
+                [this, raw, mlsd, use](CURLcode result) {
+                  long code = 0;
+                  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+                  if (mlsd && result != CURLE_OK && (code == 500 || code == 501 || code == 502 || code == 504)) {
+                    mlsdRefused = true;
+                    steps.push_front(listingStep(use, false));
+                    return;
+                  }
+                  use(result, mlsd, *raw);
+                }};
+  }
+
   void prepare() {
     if (!multi) {
       ensureCurlInitialised();
@@ -402,6 +426,8 @@ void InternetTransfer::Execute(const FtpRequest& request) {
     s.close();
     s.states.push_back(icDisconnected);
     s.failed = false;
+    s.responseCode = 0;
+    s.responseInfo.clear();
     return;
   }
 
@@ -435,33 +461,15 @@ void InternetTransfer::Execute(const FtpRequest& request) {
         if (!request.matches) throw Error(kInvalidCall, "A listing by mask needs the mask's matching rule");
         mask = request.matches;
       }
-      auto raw = std::make_shared<std::string>();
-      auto listStep = std::make_shared<std::function<Session::Step(bool)>>();
-      *listStep = [session, raw, mask, listStep](bool mlsd) {
-        return Session::Step{
-            [session, raw, mlsd](CURL* easy) {
-              raw->clear();
-              curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder).c_str());
-              if (mlsd) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
-              curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
-              curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw.get());
-            },
-            [session, raw, mask, mlsd, listStep](CURLcode result) {
-              long code = 0;
-              curl_easy_getinfo(session->easy, CURLINFO_RESPONSE_CODE, &code);
-              if (mlsd && result != CURLE_OK && (code == 500 || code == 501 || code == 502 || code == 504)) {
-                session->mlsdRefused = true;
-                session->steps.push_back((*listStep)(false));
-                return;
-              }
-              if (result != CURLE_OK) return session->finish(false, result);
-              for (const ListedEntry& entry : parseListing(*raw, mlsd)) {
-                if (mask && (entry.folder || !mask(entry.name))) continue;
-                session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
-              }
-            }};
-      };
-      steps.push_back((*listStep)(!s.mlsdRefused));
+      steps.push_back(s.listingStep(
+          [session, mask](CURLcode result, bool mlsd, const std::string& raw) {
+            if (result != CURLE_OK) return session->finish(false, result);
+            for (const ListedEntry& entry : parseListing(raw, mlsd)) {
+              if (mask && (entry.folder || !mask(entry.name))) continue;
+              session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
+            }
+          },
+          !s.mlsdRefused));
       break;
     }
     case FtpOperation::ChangeFolder: {
@@ -582,25 +590,18 @@ void InternetTransfer::Execute(const FtpRequest& request) {
                                                }));
         }};
     // 1. This program's stale temporary uploads in the folder are removed.
-    auto raw = std::make_shared<std::string>();
-    const bool mlsd = !s.mlsdRefused;
-    steps.push_back({[session, raw, mlsd](CURL* easy) {
-                       raw->clear();
-                       curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder).c_str());
-                       if (mlsd) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
-                       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
-                       curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw.get());
-                     },
-                     [session, raw, mlsd, commandStep, upload](CURLcode result) {
-                       if (result == CURLE_OK) {
-                         for (const ListedEntry& entry : parseListing(*raw, mlsd)) {
-                           if (!entry.folder && isOwnUploadTemp(entry.name)) {
-                             session->steps.push_back(commandStep({"*DELE " + entry.name}, [](CURLcode) {}));
-                           }
-                         }
-                       }
-                       session->steps.push_back(upload);
-                     }});
+    steps.push_back(s.listingStep(
+        [session, commandStep, upload](CURLcode result, bool mlsd, const std::string& raw) {
+          if (result == CURLE_OK) {
+            for (const ListedEntry& entry : parseListing(raw, mlsd)) {
+              if (!entry.folder && isOwnUploadTemp(entry.name)) {
+                session->steps.push_back(commandStep({"*DELE " + entry.name}, [](CURLcode) {}));
+              }
+            }
+          }
+          session->steps.push_back(upload);
+        },
+        !s.mlsdRefused));
   }
 
   if (request.operation == FtpOperation::Get) {
