@@ -12,6 +12,7 @@
 #include "destinations/archive_delivery.h"
 #include "destinations/cd_recorder_controls.h"
 #include "destinations/file_copy.h"
+#include "destinations/ftp_setup.h"
 #include "destinations/run_calls.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
@@ -69,6 +70,9 @@ void plugMainFormOperations(ui::MainForm& form) {
   destinations::connectCdRecorder(form);
   // The run's own calls into the destinations: the medium check, free space, the recorder's disc.
   destinations::connectRunCalls();
+  // The FTP server: the page's buttons, the upload of delivery, and the listing and retrieval with
+  // which a run numbers (and, with "append", continues) its parts on the server.
+  destinations::connectFtp(form);
   // The backup run (Start and "/run").
   engine::connectBackupRun(form);
 }

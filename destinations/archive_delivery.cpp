@@ -354,7 +354,7 @@ class Delivery {
     playAnimation("websend.avi");
     // The run log is closed before it is sent, so the server gets all of it.
     if (form_.chkWriteLog.ticked()) run_.LogFileNo.close();
-    const bool sent = A_Strovia_InetFTP::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName);
+    const bool sent = destinations::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName);
     stopAnimation();
     if (!sent) {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
@@ -366,7 +366,7 @@ class Delivery {
     if (form_.chkWriteLog.ticked() && isRegularFile(runLog_)) {
       showStatus(kTextUploading);
       playAnimation("websend.avi");
-      const bool logSent = A_Strovia_InetFTP::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log");
+      const bool logSent = destinations::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log");
       stopAnimation();
       if (!logSent) {
         QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,

@@ -181,7 +181,7 @@ void MainForm::designControls() {
   txtFTPpassword.setMasked(true);
   chkProxy.setCaption("Proxy:");
   cmdTestFTPconnection.setCaption("Test connection");
-  txtRetrieveMask.setText("*_Backup_*.cry");
+  txtRetrieveMask.setText("*_Strovia_*.cry");  // this program's encrypted archive parts
   cmdFTPretrieve.setCaption("Retrieve");
   cmdSelectPathFTPrestore.setCaption("...");
 

@@ -35,7 +35,7 @@ class ArchiveDelivery : public DeliveryTest {
     form->chkWriteLog.setValue(1);
   }
   void TearDown() override {
-    A_Strovia_InetFTP::FTPcopy_files = nullptr;
+    destinations::FTPcopy_files = nullptr;
     DeliveryTest::TearDown();
   }
 
@@ -246,7 +246,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
   form->txtFTPdir.setText("backup");
   makePart(kPart, source);
   std::vector<std::string> uploads;
-  A_Strovia_InetFTP::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote) {
+  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote) {
     EXPECT_FALSE(createFolders);
     uploads.push_back(remote + " <- " + readFile(local).substr(0, 2));
     return true;
@@ -262,7 +262,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
 TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
   form->chkFTP.setValue(1);
   makePart(kPart, source);
-  A_Strovia_InetFTP::FTPcopy_files = [](bool, const std::string&, const std::string&) { return false; };
+  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&) { return false; };
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
   EXPECT_EQ(ui.boxes()[0].title, "text 109");

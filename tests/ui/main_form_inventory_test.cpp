@@ -156,7 +156,7 @@ TEST_F(MainFormTest, DesignTimeValuesOthersRelyOn) {
   EXPECT_EQ(form->lblDesc(7).Caption(), "Serial Number:");
   EXPECT_EQ(form->lblDriveInfo(7).Caption(), "x");
   EXPECT_EQ(form->txtSpareSpace.Text(), "0");
-  EXPECT_EQ(form->txtRetrieveMask.Text(), "*_Backup_*.cry");
+  EXPECT_EQ(form->txtRetrieveMask.Text(), "*_Strovia_*.cry");
   EXPECT_TRUE(form->txtFTPpassword.masked());
   EXPECT_TRUE(form->txtEncryptPassword.masked());
   EXPECT_TRUE(form->Frame3.Visible() != form->Frame10.Visible()) << "the two set-up frames share one place";

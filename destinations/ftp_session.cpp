@@ -1,0 +1,276 @@
+// The session layer of the FTP module: connecting, one command at a time, the folder walk, the
+// control's state events, closing.
+
+#include "common/error_log.h"
+#include "common/language.h"
+#include "common/path_strings.h"
+#include "common/waits.h"
+#include "destinations/ftp_setup.h"
+#include "destinations/ftp_status.h"
+#include "destinations/inet_ftp.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
+#include "platform/event_pump.h"
+
+#include <fstream>
+
+namespace A_Strovia_InetFTP {
+
+using strovia::platform::FtpOperation;
+using strovia::platform::FtpRequest;
+
+bool g_FTPListing = false;
+bool g_FTPDownloading = false;
+
+namespace {
+
+constexpr int kTextDisconnected = 26;
+constexpr int kTextNotConnected = 28;
+constexpr int kTextListingRead = 40;
+constexpr int kTextDownloadStored = 41;
+constexpr int kTextConnected = 32;
+
+constexpr int kFirstTimeout = 60;
+constexpr int kLaterTimeout = 20;
+
+std::vector<std::string> g_LastListing;
+
+// The port text as a port number, 1 to 65535; anything else is a run-time error (overflow or a
+// type mismatch) as converting it would give.
+long portNumber(const std::string& text) {
+  const std::string trimmed = strovia::trimBlanks(text);
+  if (trimmed.empty() || trimmed.find_first_not_of("0123456789") != std::string::npos) {
+    throw strovia::Error(13, "Type mismatch: the FTP port \"" + text + "\" is no whole number");
+  }
+  if (trimmed.size() > 5 || std::stol(trimmed) < 1 || std::stol(trimmed) > 65535) {
+    throw strovia::Error(6, "Overflow: the FTP port must lie between 1 and 65535");
+  }
+  return std::stol(trimmed);
+}
+
+// State 12 of a listing: the collected text into lstServerFiles.
+void readListing() {
+  auto& form = fMainForm();
+  auto& control = Inet2();
+  std::string text;
+  for (std::string chunk = control.GetChunk(4096, strovia::platform::icString); !chunk.empty();
+       chunk = control.GetChunk(4096, strovia::platform::icString)) {
+    text += chunk;
+  }
+  g_LastListing.clear();
+  if (!text.empty()) {
+    form.lstServerFiles.Clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      start = end + 2;
+      const std::string trimmed = strovia::trimBlanks(line);
+      if (trimmed.empty() || trimmed == "./" || trimmed == "../") continue;
+      form.lstServerFiles.AddItem(line);
+      g_LastListing.push_back(line);
+      DoEvents();
+    }
+    if (form.lstServerFiles.ListCount() > 0) form.lstServerFiles.setListIndex(0);
+  }
+  g_FTPListing = false;
+  strovia::destinations::showFtpText(kTextListingRead);
+}
+
+// State 12 of a GET: the control has stored the file itself; data that it still offers is written
+// beside it. Nothing is written when there is none.
+void storeDownloadRest() {
+  auto& form = fMainForm();
+  auto& control = Inet2();
+  std::string chunk = control.GetChunk(10240, strovia::platform::icByteArray);
+  DoEvents();
+  if (!chunk.empty()) {
+    const int selected = form.lstServerFiles.ListIndex();
+    const std::string name = selected >= 0 ? form.lstServerFiles.List(selected) : std::string();
+    if (!strovia::platform::isPlainEntryName(name)) {
+      throw strovia::Error(75, "Path/File access error: the entry \"" + name + "\" is no plain file name");
+    }
+    std::ofstream file(QVZ_File_Dir::sFixDirString(form.txtFTPrestoreDir.Text()) + name,
+                       std::ios::binary | std::ios::in | std::ios::out);
+    while (!chunk.empty()) {
+      file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk = control.GetChunk(10240, strovia::platform::icByteArray);
+      DoEvents();
+    }
+  }
+  g_FTPDownloading = false;
+  DoEvents();
+  strovia::destinations::showFtpText(kTextDownloadStored);
+}
+
+}  // namespace
+
+const std::vector<std::string>& lastListing() { return g_LastListing; }
+
+bool FTP_ini(bool createFolders, const std::string& subFolder) {
+  long step = 1;
+  try {
+    auto& form = fMainForm();
+    auto& control = Inet2();
+    form.lstServerFiles.Clear();
+    g_LastListing.clear();
+
+    step = 2;
+    control.AccessType = 0;
+    control.RequestTimeout = kFirstTimeout;
+    control.Protocol = 2;
+    control.RemotePort = portNumber(form.txtFTPport.Text());
+
+    step = 3;
+    if (form.chkProxy.Value() == 0) {
+      control.URL = form.txtFTPserver.Text();
+      control.UserName = form.txtFTPuser.Text();
+    } else {
+      // The FTP proxy is connected as if it were the server and told the server in the login.
+      control.URL = form.txtFTPProxy.Text();
+      control.UserName = form.txtFTPuser.Text() + "@" + form.txtFTPserver.Text();
+    }
+
+    step = 4;
+    control.Password = form.txtFTPpassword.Text();
+
+    step = 5;
+    g_FTPDownloading = false;
+    g_FTPListing = true;
+    if (SendCommand({FtpOperation::List, "", ""})) {
+      step = 6;
+      control.RequestTimeout = kLaterTimeout;
+      if (CreateChange_FTPDirectory(form.txtFTPdir.Text() + subFolder, createFolders)) return true;
+    }
+  } catch (...) {
+    strovia::reportCurrentException("FTP_ini of Modul QVZ_InetFTP", step);
+  }
+  strovia::destinations::showFtpText(kTextNotConnected);
+  FTPDisconnect();
+  return false;
+}
+
+bool SendCommand(const FtpRequest& command) {
+  bool result = true;
+  long step = 2;
+  auto& control = Inet2();
+  try {
+    strovia::destinations::putFtpNewsLine("COMMAND : " + strovia::platform::commandText(command));
+    step = 3;
+    control.Execute(command);
+  } catch (...) {
+    result = false;
+    strovia::reportCurrentException("SendCommand of Formular frmMain", step);
+  }
+  step = 4;
+  try {
+    while (control.StillExecuting()) DoEvents();
+  } catch (...) {
+    result = false;
+    strovia::reportCurrentException("SendCommand of Formular frmMain", step);
+  }
+  step = 5;
+  QVZ_Time::Wait(1);
+  // A refusal by the server fails the command (it has been shown through state 11).
+  if (result && command.operation != FtpOperation::Close && control.Failed()) result = false;
+  return result;
+}
+
+bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders) {
+  try {
+    g_FTPDownloading = false;
+    g_FTPListing = true;
+    if (strovia::trimBlanks(remotePath).empty()) return false;
+    std::size_t start = (remotePath[0] == '/' || remotePath[0] == '\\') ? 1 : 0;
+    for (;;) {
+      std::size_t separator = remotePath.find('/', start);
+      if (separator == std::string::npos) separator = remotePath.find('\\', start);
+      const std::string level =
+          remotePath.substr(start, separator == std::string::npos ? std::string::npos : separator - start);
+      // A refused MKDIR is no failure by itself: the folder may exist. The CD decides.
+      if (createFolders) SendCommand({FtpOperation::MakeFolder, level, ""});
+      if (!SendCommand({FtpOperation::ChangeFolder, level, ""})) return false;
+      if (separator == std::string::npos) return true;
+      start = separator + 1;
+    }
+  } catch (...) {
+    strovia::reportCurrentException("CreateChange_FTPDirectory of Modul QVZ_InetFTP", 0);
+    return false;
+  }
+}
+
+void InetFTP_StateChanged(int state) {
+  using namespace strovia::platform;
+  try {
+    auto& form = fMainForm();
+    switch (state) {
+      case icNone:
+        form.lblFTPstatus.setCaption("");
+        break;
+      case icResolvingHost:
+      case icHostResolved:
+      case icConnecting:
+      case icConnected:
+      case icRequesting:
+      case icRequestSent:
+      case icReceivingResponse:
+      case icResponseReceived:
+      case icDisconnecting:
+      case icDisconnected:
+        strovia::destinations::showFtpText(28 + state);
+        break;
+      case icError: {
+        const std::string text =
+            std::to_string(Inet2().ResponseCode()) + ": " + Inet2().ResponseInfo();
+        form.lblFTPstatus.setCaption(text);
+        strovia::destinations::putFtpNewsLine(text);
+        break;
+      }
+      case icResponseCompleted:
+        if (g_FTPListing) {
+          readListing();
+        } else if (g_FTPDownloading) {
+          storeDownloadRest();
+        } else {
+          strovia::destinations::showFtpText(kTextConnected);
+        }
+        break;
+      default:
+        return;
+    }
+  } catch (const strovia::Error& error) {
+    if (error.number() != kStillExecuting) strovia::reportCurrentException("InetFTP_StateChanged of QVZ_InetFTP", state);
+  } catch (...) {
+    strovia::reportCurrentException("InetFTP_StateChanged of QVZ_InetFTP", state);
+  }
+  DoEvents();
+}
+
+void FTPClose() {
+  try {
+    g_FTPListing = false;
+    g_FTPDownloading = false;
+    SendCommand({FtpOperation::Close, "", ""});
+  } catch (...) {
+  }
+}
+
+void FTPDisconnect() {
+  try {
+    fMainForm().lstServerFiles.Clear();
+    strovia::destinations::showFtpText(kTextDisconnected);
+  } catch (...) {
+  }
+  FTPClose();
+}
+
+strovia::platform::InternetTransfer& Inet2() {
+  static strovia::platform::InternetTransfer control;
+  if (!control.StateChanged) control.StateChanged = [](int state) { strovia::destinations::Inet2_StateChanged(state); };
+  return control;
+}
+
+}  // namespace A_Strovia_InetFTP

@@ -1,0 +1,32 @@
+#pragma once
+// The main window's handlers on the FTP page: the state event of the transfer control Inet2, the
+// button that fetches archives into the FTP restore folder, the button that chooses that folder,
+// and the connection test (a probe file sent up, fetched back and deleted again).
+//
+// The connection test writes its probe as a private temporary file (mode 0600, never a fixed
+// path another user could have placed) and deletes it, and its fetched copy, also when the test
+// fails. The restore folder picker starts at the program folder; a folder on a network file
+// system is refused with a warning and the home folder is used instead; the restore folder is the
+// chosen folder followed by "temp".
+
+#include <string>
+
+namespace strovia::ui {
+class MainForm;
+}
+
+namespace strovia::destinations {
+
+// The name of the probe file on the server and in the restore folder.
+inline constexpr const char* kProbeFileName = "testFTP.qvz";
+
+void Inet2_StateChanged(int state);
+void cmdFTPretrieve_Click();
+void cmdSelectPathFTPrestore_Click();
+void cmdTestFTPconnection_Click();
+
+// Wires the FTP page's buttons to the handlers above, and plugs the FTP module's transfers into
+// archive delivery (the upload) and the run's part numbering on the server (listing and retrieval).
+void connectFtp(ui::MainForm& form);
+
+}  // namespace strovia::destinations

@@ -1,0 +1,57 @@
+#pragma once
+// A_Strovia_InetFTP: the FTP module. It talks to the server through the Internet transfer control
+// Inet2 (platform/internet_transfer.h) with the account of the program settings (txtFTPserver,
+// txtFTPuser, txtFTPpassword, txtFTPport, chkProxy, txtFTPProxy) and the profile's remote folder
+// txtFTPdir.
+//
+// Session layer (ftp_session.cpp): FTP_ini connects and enters the remote folder, SendCommand sends
+// one operation and waits for it while window events run, CreateChange_FTPDirectory walks (and
+// creates) the folder levels, InetFTP_StateChanged shows every state of the control in the status
+// label lblFTPstatus and the news box and reads listings into lstServerFiles, FTPClose and
+// FTPDisconnect end the session. Every command is shown in the news box as "COMMAND : ..."; the
+// password is never shown or logged.
+//
+// Transfers (ftp_transfers.cpp), each a whole session of its own: FTPcopy_files uploads one file,
+// FTPretrieve_files fetches the files that match a mask, FTPdelete_files deletes one file,
+// FTPListDirectory lists the remote folder into lstServerFiles.
+//
+// A refusal by the server (a refused login, upload, rename, deletion, a folder that cannot be
+// entered) fails the command and with it the transfer. A refused MKDIR alone does not: servers
+// answer "exists" and "forbidden" alike, so the CD that follows decides.
+//
+// One transfer at a time: a transfer asked for while another runs (a button pressed during the
+// wait of another, or a backup started meanwhile) is refused at once as busy and returns False.
+
+#include "platform/internet_transfer.h"
+
+#include <string>
+#include <vector>
+
+namespace A_Strovia_InetFTP {
+
+// ---- Session (Part of the module that every transfer is built from) ----
+bool FTP_ini(bool createFolders, const std::string& subFolder);
+bool SendCommand(const strovia::platform::FtpRequest& command);
+bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders);
+void InetFTP_StateChanged(int state);
+void FTPClose();
+void FTPDisconnect();
+
+// The module state: the next completed response is a listing / belongs to a GET.
+extern bool g_FTPListing;
+extern bool g_FTPDownloading;
+// The entries the last listing delivered (empty when it delivered none), as added to lstServerFiles.
+const std::vector<std::string>& lastListing();
+
+// ---- Transfers ----
+bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath);
+bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
+                       const std::string& localName);
+bool FTPdelete_files(bool createFolders, const std::string& remoteName);
+bool FTPListDirectory(const std::string& subFolder, bool createFolders);
+
+// The control the module uses (the main window's Inet2). Its StateChanged event is wired to the
+// main window's Inet2_StateChanged by the FTP page's handlers (destinations/ftp_setup.h).
+strovia::platform::InternetTransfer& Inet2();
+
+}  // namespace A_Strovia_InetFTP

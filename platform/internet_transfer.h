@@ -1,0 +1,137 @@
+#pragma once
+// The Internet transfer control for FTP (the main window's Inet2), on libcurl. One object holds one
+// FTP session: the first operation after the connection values are set connects and logs in, the
+// following ones reuse the connection, Close ends it.
+//
+// Operations are typed requests, never a command string that is parsed: a remote name with CR, LF
+// or NUL in it is refused before anything is sent (it could add a command of its own). Execute
+// starts an operation and returns at once; the transfer advances while StillExecuting is polled,
+// which the waiting caller does between DoEvents calls, so the window stays alive during a long
+// upload. State events (0 to 12, see below) are raised from StillExecuting, never from inside
+// libcurl, so a handler may let window events run.
+//
+// What each operation does on the wire:
+//   List          lists the current folder (MLSD where the server offers it, else LIST parsed);
+//                 the listing is then available through GetChunk as text, one entry per line,
+//                 each ending in CR LF, folders with a trailing "/". Only plain names are listed:
+//                 ".", "..", names with "/" or "\" or control characters are left out. With a
+//                 mask only the files that its `matches` accepts are listed; the mask never
+//                 reaches the server.
+//   MakeFolder    MKD of a folder in the current folder.
+//   ChangeFolder  enters a folder of the current folder; the current folder changes only when the
+//                 server accepts it.
+//   Send          uploads a local file into the current folder under a temporary name that no
+//                 archive mask matches, then renames it to its name (where the server refuses to
+//                 rename over an existing file, the old file is deleted first). A failed upload
+//                 deletes its temporary file; this program's stale temporary uploads in the folder
+//                 are removed first. The server's earlier copy stays until the new one is whole.
+//   Get           downloads a file of the current folder to a local path, under a temporary name
+//                 beside it that is renamed into place only when the whole file has arrived.
+//   Delete        DELE of a file in the current folder.
+//   Close         ends the session (QUIT).
+//
+// The password goes to libcurl as a login option only: never into a URL, a command text, or
+// libcurl's verbose output (which stays off).
+//
+// RequestTimeout (seconds) limits connecting and any stall (no byte moving, no answer from the
+// server), never the length of a transfer that is moving.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace strovia::platform {
+
+enum class FtpOperation { List, MakeFolder, ChangeFolder, Send, Get, Delete, Close };
+
+struct FtpRequest {
+  FtpRequest(FtpOperation operation_, std::string remote_ = {}, std::string local_ = {})
+      : operation(operation_), remote(std::move(remote_)), local(std::move(local_)) {}
+
+  FtpOperation operation = FtpOperation::List;
+  std::string remote;  // List: the mask as shown (empty: every entry); otherwise a name in the current folder
+  std::string local;   // Send: the local file; Get: the local path to write
+  // List with a mask: whether a file name matches it (the caller's mask rules).
+  std::function<bool(const std::string& name)> matches;
+};
+
+// The text the news box shows for a request: "DIR", "DIR mask", "MKDIR name", "CD name",
+// "SEND local remote", "GET remote local", "DELETE  name" (two blanks), "CLOSE".
+std::string commandText(const FtpRequest& request);
+
+// True when `name` is a plain name of one folder entry: not empty, not "." or "..", no "/" or "\",
+// no control character.
+bool isPlainEntryName(const std::string& name);
+
+// The prefix and suffix of this program's temporary upload names.
+inline constexpr const char* kUploadTempPrefix = ".strovia-upload-";
+inline constexpr const char* kUploadTempSuffix = ".part";
+
+// State numbers of the StateChanged event.
+enum FtpState : int {
+  icNone = 0,
+  icResolvingHost = 1,
+  icHostResolved = 2,
+  icConnecting = 3,
+  icConnected = 4,
+  icRequesting = 5,
+  icRequestSent = 6,
+  icReceivingResponse = 7,
+  icResponseReceived = 8,
+  icDisconnecting = 9,
+  icDisconnected = 10,
+  icError = 11,
+  icResponseCompleted = 12,
+};
+
+// The run-time error number of an Execute while an operation still runs.
+inline constexpr long kStillExecuting = 35764;
+
+// GetChunk data types.
+inline constexpr int icString = 0;
+inline constexpr int icByteArray = 1;
+
+class InternetTransfer {
+ public:
+  InternetTransfer();
+  ~InternetTransfer();
+  InternetTransfer(const InternetTransfer&) = delete;
+  InternetTransfer& operator=(const InternetTransfer&) = delete;
+
+  // Properties, read when an operation starts.
+  int AccessType = 0;       // 0: a direct connection (an FTP proxy is reached through URL and UserName)
+  int RequestTimeout = 60;  // seconds, see above
+  int Protocol = 2;         // 2: FTP, the only protocol of this control
+  long RemotePort = 21;     // 1 to 65535
+  std::string URL;          // the host to connect to
+  std::string UserName;
+  std::string Password;
+
+  // Raised from StillExecuting with the state number.
+  std::function<void(int state)> StateChanged;
+
+  // Starts one operation. Throws strovia::Error: kStillExecuting while one runs; 5 for a request
+  // that cannot be sent (CR, LF or NUL in a name, no host, a port outside 1 to 65535).
+  void Execute(const FtpRequest& request);
+  // Advances the running operation (waits a moment for the network) and raises its state events;
+  // true while it still runs.
+  bool StillExecuting();
+  // Up to `size` units of the data the last operation received (a listing); empty when nothing
+  // more is there.
+  std::string GetChunk(std::size_t size, int dataType);
+  // The last error response: the server's reply code (or 0) and its text.
+  long ResponseCode() const;
+  std::string ResponseInfo() const;
+  // Whether the last finished operation failed (state 11 was raised for it).
+  bool Failed() const;
+
+ private:
+  struct Session;
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace strovia::platform

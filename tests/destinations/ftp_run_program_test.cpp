@@ -1,0 +1,253 @@
+// Backups to a real FTP server (pyftpdlib on 127.0.0.1) through the real program binary, started
+// as a scheduler starts it: "strovia /run /profile:NAME", with only the FTP destination ticked.
+
+#include "common/system_info.h"
+#include "crypto/archive_key.h"
+#include "crypto/cls_blowfish.h"
+#include "engine/archive_names.h"
+#include "platform/clock.h"
+#include "support/ftp_server.h"
+#include "support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfile = "Remote";
+
+class FtpRunProgram : public InstalledProgramTest {
+ protected:
+  explicit FtpRunProgram(FtpServerOptions options = {})
+      : server_(options), data_(makeTempDir("data")), temp_(makeTempDir("t") / "temp_qvz") {
+    QVZ_GetSystemInfos::GetPCInfos();
+    writeFile(data_ / "letters/anna.txt", "Dear Anna,\nthe backup goes to the server.\n");
+    writeFile(data_ / "photos/one.raw", noise(120000, 7));
+  }
+
+  // The server is up and the program settings name it, with the writer's login.
+  void SetUp() override {
+    ASSERT_TRUE(server_.running()) << server_.startError();
+    writeSettings("writer", "w-secret");
+  }
+
+  void writeSettings(const std::string& user, const std::string& password) {
+    writeFile(programFolder() / "profiles" / (g_UserName + ".pfl"),
+              "[Settings]\r\ntxtFTPserver=127.0.0.1\r\ntxtFTPport=" + std::to_string(server_.port()) +
+                  "\r\ntxtFTPuser=" + user + "\r\ntxtFTPpassword=" + password + "\r\n");
+  }
+
+  void writeProfile(const std::vector<std::string>& settings) {
+    // The given settings come first: the first of two equal keys counts.
+    std::string text = "[Settings]\r\n";
+    for (const std::string& line : settings) text += line + "\r\n";
+    text += "chkDrive=0\r\nchkFTP=1\r\ntxtFTPdir=backup\r\nchkWriteLog=1\r\n";
+    text += "txtPathTemp=" + temp_.string() + "\r\n";
+    text += "[SourceFoldersFiles]\r\n";
+    text += (data_ / "letters").string() + "=2\r\n";
+    text += (data_ / "photos").string() + "=2\r\n";
+    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kProfile) + ".pfl"), text);
+  }
+
+  std::vector<std::string> arguments() const { return {"/run", "/profile:" + std::string(kProfile)}; }
+
+  static std::string todaysPart(int number) {
+    const std::tm today = platform::localTime(platform::clock().wallNow());
+    return engine::archiveFileName(engine::archiveBaseName(kProfile, engine::ArchivePeriod::Daily, today), number);
+  }
+
+  static std::string noise(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return bytes;
+  }
+
+  // The names of the archive's members (unzip -Z1), after `unzip -t` has passed.
+  static std::vector<std::string> members(const fs::path& archive) {
+    std::string output;
+    EXPECT_EQ(runProgram({"unzip", "-t", archive.string()}, &output), 0) << output;
+    EXPECT_EQ(runProgram({"unzip", "-Z1", archive.string()}, &output), 0) << output;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < output.size()) {
+      std::size_t end = output.find('\n', start);
+      if (end == std::string::npos) end = output.size();
+      if (end > start) names.push_back(output.substr(start, end - start));
+      start = end + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string member(const fs::path& file) const { return file.string().substr(1); }
+
+  void expectNoSecretAnywhere(const std::string& secret, const std::string& output) {
+    EXPECT_EQ(output.find(secret), std::string::npos);
+    if (fs::exists(errorLog())) {
+      EXPECT_EQ(readFile(errorLog()).find(secret), std::string::npos);
+    }
+  }
+
+  LocalFtpServer server_;
+  fs::path data_;
+  fs::path temp_;
+};
+
+TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
+  writeProfile({"chkAppendArchive=0"});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+
+  const fs::path folder = server_.root() / "backup";
+  EXPECT_EQ(server_.files(), (std::vector<std::string>{"backup/" + todaysPart(1), "backup/" + todaysPart(1) + ".log"}))
+      << output;
+  EXPECT_EQ(members(folder / todaysPart(1)),
+            (std::vector<std::string>{member(data_ / "letters/anna.txt"), member(data_ / "photos/one.raw")}));
+  const std::string log = readFile(folder / (todaysPart(1) + ".log"));
+  EXPECT_NE(log.find((data_ / "letters/anna.txt").string()), std::string::npos);
+  EXPECT_NE(log.find((data_ / "photos/one.raw").string()), std::string::npos) << "the log is whole on the server";
+
+  writeFile(data_ / "letters/anna.txt", "Dear Anna,\nthe second run takes this letter.\n");
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_EQ(members(folder / todaysPart(2)), std::vector<std::string>{member(data_ / "letters/anna.txt")});
+  EXPECT_TRUE(fs::exists(folder / (todaysPart(2) + ".log")));
+  EXPECT_EQ(server_.files().size(), 4u) << "part 1 stays as it was, part 2 comes beside it";
+  expectNoSecretAnywhere("w-secret", output);
+}
+
+TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
+  // Delivery uploads without making folders: the folder is there from the connection test.
+  fs::create_directories(server_.root() / "backup");
+  const fs::path destination = makeTempDir("destination");
+  writeProfile({"chkAppendArchive=0", "chkDrive=1", "txtPathBackUp=" + destination.string()});
+  std::string output;
+  ASSERT_EQ(run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, &output), 0) << output;
+  for (const std::string& name : {todaysPart(1), todaysPart(1) + ".log"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(destination / name)) << output;
+    ASSERT_TRUE(fs::exists(server_.root() / "backup" / name)) << output;
+    EXPECT_EQ(readFile(server_.root() / "backup" / name), readFile(destination / name));
+  }
+}
+
+TEST_F(FtpRunProgram, AppendFetchesTheLatestPartFromTheServerAndContinuesIt) {
+  writeProfile({"chkAppendArchive=1"});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path part = server_.root() / "backup" / todaysPart(0);
+  ASSERT_TRUE(fs::exists(part)) << output;
+
+  writeFile(data_ / "letters/bert.txt", "Dear Bert,\nyou are added to the same part.\n");
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_EQ(members(part), (std::vector<std::string>{member(data_ / "letters/anna.txt"),
+                                                     member(data_ / "letters/bert.txt"),
+                                                     member(data_ / "photos/one.raw")}))
+      << output;
+  const std::string log = readFile(part.string() + ".log");
+  EXPECT_NE(log.find((data_ / "photos/one.raw").string()), std::string::npos) << "the first run's lines are kept";
+  EXPECT_NE(log.find((data_ / "letters/bert.txt").string()), std::string::npos);
+  EXPECT_EQ(server_.files().size(), 2u);
+}
+
+TEST_F(FtpRunProgram, AppendContinuesAnEncryptedPartFetchedFromTheServer) {
+  const std::string password = "correct horse";
+  writeProfile({"chkAppendArchive=1", "chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=" + password});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path part = server_.root() / "backup" / (todaysPart(0) + ".cry");
+  ASSERT_TRUE(fs::exists(part)) << output;
+
+  writeFile(data_ / "letters/bert.txt", "Dear Bert,\nyou join the encrypted part.\n");
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_EQ(server_.files(), (std::vector<std::string>{"backup/" + todaysPart(0) + ".cry",
+                                                       "backup/" + todaysPart(0) + ".cry.log"}));
+  const fs::path decrypted = makeTempDir("decrypted") / todaysPart(0);
+  clsBlowfish cipher;
+  ASSERT_TRUE(cipher.DecryptFile(part.string(), decrypted.string(), true, crypto::archiveKey(password), false));
+  EXPECT_EQ(members(decrypted), (std::vector<std::string>{member(data_ / "letters/anna.txt"),
+                                                          member(data_ / "letters/bert.txt"),
+                                                          member(data_ / "photos/one.raw")}))
+      << output;
+}
+
+TEST_F(FtpRunProgram, TheReadOnlyUserMakesTheRunFailAndTheArchiveStaysInTheTemporaryFolder) {
+  fs::create_directories(server_.root() / "backup");
+  writeSettings("reader", "r-secret");
+  writeProfile({"chkAppendArchive=0"});
+  std::string output;
+  EXPECT_EQ(run(arguments(), &output), 1) << output;
+  EXPECT_TRUE(server_.files().empty());
+  EXPECT_TRUE(fs::exists(temp_ / todaysPart(1))) << "the part's only copy is kept";
+  ASSERT_TRUE(fs::exists(errorLog()));
+  EXPECT_NE(readFile(errorLog()).find("Zip_Copy error_ftp"), std::string::npos);
+  expectNoSecretAnywhere("r-secret", output);
+}
+
+class SlowFtpRunProgram : public FtpRunProgram {
+ protected:
+  SlowFtpRunProgram() : FtpRunProgram(slowServer()) {}
+  static FtpServerOptions slowServer() {
+    FtpServerOptions options;
+    options.rate = 100000;
+    return options;
+  }
+};
+
+TEST_F(SlowFtpRunProgram, AnUploadKilledHalfwayLeavesTheServersEarlierCopyWhole) {
+  writeProfile({"chkAppendArchive=1"});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path part = server_.root() / "backup" / todaysPart(0);
+  ASSERT_TRUE(fs::exists(part)) << output;
+  const std::string earlier = readFile(part);
+
+  // A large new file: the continued part takes seconds to go up; the program is killed meanwhile.
+  writeFile(data_ / "photos/two.raw", noise(1500000, 11));
+  std::vector<std::string> argv = {STROVIA_PROGRAM_PATH};
+  for (const auto& a : arguments()) argv.push_back(a);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  bool uploading = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!uploading && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& file : server_.files()) {
+      std::error_code ec;
+      if (file.find(".strovia-upload-") != std::string::npos && fs::file_size(server_.root() / file, ec) > 200000) {
+        uploading = true;
+      }
+    }
+    if (!uploading) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(uploading) << "the upload was never seen under way";
+  EXPECT_EQ(readFile(part), earlier) << "the server's copy is untouched by the broken upload";
+}
+
+}  // namespace
+}  // namespace strovia::test

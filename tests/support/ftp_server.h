@@ -1,0 +1,50 @@
+#pragma once
+// A real FTP server for one test: tests/support/ftp_server.py run by Debian's /usr/bin/python3
+// (python3-pyftpdlib) on 127.0.0.1 and a free port, serving a temporary folder. Users "writer"
+// (password "w-secret", read and write), "reader" ("r-secret", read only) and
+// "writer@origin.example" ("w-secret": the writer's login through an FTP proxy for the server
+// "origin.example"). The server stops
+// when the object goes, and by itself after its lifetime in any case.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+
+struct FtpServerOptions {
+  bool noMlsd = false;          // the server does not know MLSD (clients parse LIST)
+  bool craftedListing = false;  // listings of folders below the root also name "../evil"
+  long rate = 0;                // bytes per second on data connections (0: no limit)
+  bool noReplace = false;       // a rename onto an existing file is refused
+  int lifetimeSeconds = 240;
+};
+
+class LocalFtpServer {
+ public:
+  explicit LocalFtpServer(FtpServerOptions options = {});
+  ~LocalFtpServer();
+  LocalFtpServer(const LocalFtpServer&) = delete;
+  LocalFtpServer& operator=(const LocalFtpServer&) = delete;
+
+  // The folder the server serves (the login folder of both users).
+  const std::filesystem::path& root() const { return root_; }
+  int port() const { return port_; }
+  // False when the server could not be started (the reason is in startError()).
+  bool running() const { return port_ > 0; }
+  const std::string& startError() const { return error_; }
+
+  // The regular files below the root, as paths relative to it, sorted.
+  std::vector<std::string> files() const;
+
+ private:
+  std::filesystem::path root_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int port_ = 0;
+  std::string error_;
+};
+
+}  // namespace strovia::test

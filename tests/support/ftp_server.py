@@ -1,0 +1,97 @@
+"""A local FTP server for the tests (Debian's python3-pyftpdlib), on 127.0.0.1 and a free port.
+
+    ftp_server.py ROOT [--lifetime SECONDS] [--no-mlsd] [--crafted-listing] [--rate BYTES]
+
+Users: "writer" / "w-secret" may read and write everything below ROOT, "reader" / "r-secret" may
+only read; "writer@origin.example" / "w-secret" is the writer as a client behind an FTP proxy logs
+in. The server prints "PORT <n>" on its first line once it listens, and stops by itself
+after --lifetime seconds (default 120), or when its standard input closes.
+
+--no-mlsd          the server does not know MLSD (clients must parse LIST)
+--crafted-listing  every listing of a folder below ROOT also names "../evil" (a file ROOT/evil
+                   that the test creates), as a hostile server would
+--rate BYTES       data connections move at most BYTES per second
+--no-replace       RNTO onto an existing file is refused, as some servers do
+"""
+
+import argparse
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class CraftedListingFS(AbstractedFS):
+    def listdir(self, path):
+        names = super().listdir(path)
+        if os.path.realpath(path) != os.path.realpath(self.root):
+            names.append("../evil")
+        return names
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("root")
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--crafted-listing", action="store_true")
+    parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--no-replace", action="store_true")
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("writer", "w-secret", args.root, perm="elradfmwMT")
+    authorizer.add_user("reader", "r-secret", args.root, perm="elr")
+    # The login an FTP proxy passes on: the user, "@" and the server behind the proxy.
+    authorizer.add_user("writer@origin.example", "w-secret", args.root, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        def ftp_RNTO(self, path):
+            if args.no_replace and os.path.exists(path):
+                self._rnfr = None
+                self.respond("550 The target exists.")
+                return
+            return super().ftp_RNTO(path)
+
+    Handler.authorizer = authorizer
+    Handler.passive_ports = None
+    if args.no_mlsd:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    if args.crafted_listing:
+        Handler.abstracted_fs = CraftedListingFS
+    if args.rate > 0:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = args.rate
+            write_limit = args.rate
+
+        Handler.dtp_handler = Throttled
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    server.max_cons = 16
+    port = server.socket.getsockname()[1]
+    print("PORT %d" % port, flush=True)
+
+    def stop():
+        server.close_all()
+        os._exit(0)
+
+    timer = threading.Timer(args.lifetime, stop)
+    timer.daemon = True
+    timer.start()
+
+    def watch_stdin():
+        try:
+            sys.stdin.read()
+        finally:
+            stop()
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever(timeout=0.5, blocking=True)
+
+
+if __name__ == "__main__":
+    main()
