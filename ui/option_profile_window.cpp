@@ -27,20 +27,13 @@ constexpr int kTextNameNotUsable = 273;
 constexpr int kTextNameRules = 274;
 constexpr int kTextNameCharacters = 277;
 
-// A profile name becomes a file name and part of archive names: no blank, none of \ / : ? * < > |
-// and no double quotation mark.
-bool refusedName(const std::string& name) {
-  if (trimBlanks(name).empty() || !isValidProfileName(name)) return true;
-  return name.find_first_of("\\/:?*<>| \"") != std::string::npos;
-}
-
 }  // namespace
 
 void cmdSaveProfile(MainForm& form) {
   const std::string place = "cmdSaveProfile_Click of Formular frmMain_Strovia";
   std::string name;
   logOnError(place, 10, [&] { name = form.txtProfile.Text(); });
-  if (refusedName(name)) {
+  if (refusedNewProfileName(name, true)) {
     logOnError(place, 20, [] {
       platform::MsgBox(langText(kTextNameNotUsable) + "\r\n" + langText(kTextNameRules) + "\r\n" +
                            langText(kTextNameCharacters),
