@@ -1,7 +1,7 @@
 #include "platform/autostart.h"
 
-#include "common/config_folder.h"
-#include "common/file_io.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/file_io.h"
 
 #include <fstream>
 #include <sstream>

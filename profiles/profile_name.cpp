@@ -1,6 +1,6 @@
 #include "profiles/profile_name.h"
 
-#include "common/text.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 
 #include "common/feature_notices.h"
 #include "common/language.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "common/tray.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // value again before it uses it (the temporary-folder guard, the archive limits), whatever the
 // value's source.
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
@@ -13,8 +13,8 @@
 #include "platform/event_pump.h"
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
 #include <algorithm>

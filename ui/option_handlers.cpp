@@ -1,6 +1,6 @@
 #include "ui/option_handlers.h"
 
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 namespace strovia::ui {
 

@@ -4,7 +4,7 @@
 // desktop's viewer for text files (never through a command line).
 
 #include "common/browse_for_folder.h"
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "common/error_display.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
@@ -16,8 +16,8 @@
 #include "platform/event_pump.h"
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
 #include <sys/stat.h>

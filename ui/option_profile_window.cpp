@@ -1,11 +1,11 @@
 // Saving the window's values under a new profile name, the notification area, the e-mail set-up
 // button, the visual-style switch and the start with the desktop session.
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "common/feature_notices.h"
 #include "common/language.h"
 #include "common/program_folder.h"
-#include "common/text.h"
+#include "platform/base/text.h"
 #include "common/tray.h"
 #include "platform/autostart.h"
 #include "platform/event_pump.h"
@@ -13,8 +13,8 @@
 #include "platform/visual_style.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_name.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
 #include <string>

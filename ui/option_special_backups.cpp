@@ -4,9 +4,9 @@
 // allows it (never on Linux, which answers as an older system).
 
 #include "common/feature_notices.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
+#include "common/program_values.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
 namespace strovia::ui {

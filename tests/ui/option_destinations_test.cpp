@@ -2,7 +2,7 @@
 // special-backup options.
 
 #include "main_form_fixture.h"
-#include "profiles/program_values.h"
+#include "common/program_values.h"
 
 #include <gtest/gtest.h>
 
