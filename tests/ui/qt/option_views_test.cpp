@@ -114,6 +114,15 @@ TEST_F(OptionViews, LeavingTheArchiveSizeBoxChecksIt) {
   EXPECT_EQ(size->text().toStdString(), "3");
 }
 
+TEST_F(OptionViews, AlwaysOnTopSetsTheWindowHint) {
+  view->window()->show();
+  form->chkWinOnTop.setValue(vbChecked);
+  EXPECT_TRUE(view->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(view->window()->isVisible()) << "the window is shown again after the flag changed";
+  form->chkWinOnTop.setValue(vbUnchecked);
+  EXPECT_FALSE(view->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(OptionViews, TheNotificationIconFollowsTheModel) {
   ASSERT_NE(view->trayIcon(), nullptr);
   EXPECT_FALSE(view->trayIcon()->isVisible());
