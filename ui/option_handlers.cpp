@@ -41,9 +41,9 @@ void connectOptionHandlers(MainForm& form) {
   form.ErrorIndicator.DblClick = [f] { ErrorIndicator_DblClick(*f); };
   form.lblError.Click = [f] { lblError_Click(*f); };
   // Special backups.
-  form.chkInclOutlookE.Click = [f] { refusedSpecialBackup_Click(*f, "chkInclOutlookE"); };
-  form.chkInclOutlook.Click = [f] { refusedSpecialBackup_Click(*f, "chkInclOutlook"); };
-  form.chkSystemStateData.Click = [f] { refusedSpecialBackup_Click(*f, "chkSystemStateData"); };
+  form.chkInclOutlookE.Click = [f] { refusedSpecialBackup_Click(f->chkInclOutlookE); };
+  form.chkInclOutlook.Click = [f] { refusedSpecialBackup_Click(f->chkInclOutlook); };
+  form.chkSystemStateData.Click = [f] { refusedSpecialBackup_Click(f->chkSystemStateData); };
   form.cmdAddSpecialFile.Click = [f] { cmdAddSpecialFile_Click(*f); };
   form.cmdRemoveSpecialFile.Click = [f] { cmdRemoveSpecialFile_Click(*f); };
   form.lstUserDefinedSpecialFiles.ItemCheck = [f](int index) { lstUserDefinedSpecialFiles_ItemCheck(*f, index); };

@@ -13,6 +13,7 @@
 // removeTrayIcon.
 
 namespace strovia::controls {
+class CheckBox;
 class TextBox;
 }
 
@@ -54,7 +55,8 @@ void ErrorIndicator_DblClick(MainForm& form);
 void lblError_Click(MainForm& form);
 
 // Special backups.
-void refusedSpecialBackup_Click(MainForm& form, const char* box);
+// chkInclOutlookE, chkInclOutlook and chkSystemStateData.
+void refusedSpecialBackup_Click(controls::CheckBox& box);
 void cmdAddSpecialFile_Click(MainForm& form);
 void cmdRemoveSpecialFile_Click(MainForm& form);
 void lstUserDefinedSpecialFiles_ItemCheck(MainForm& form, int index);

@@ -11,15 +11,12 @@
 
 namespace strovia::ui {
 
-void refusedSpecialBackup_Click(MainForm& form, const char* box) {
-  controls::Control* control = form.findControl(box);
-  auto* check = dynamic_cast<controls::CheckBox*>(control);
-  if (!check) return;
+void refusedSpecialBackup_Click(controls::CheckBox& box) {
   // Unticking runs this handler once more, which finds the box off: the notice is shown once.
   skipOnError([&] {
-    if (check->Value() == controls::vbChecked) {
+    if (box.Value() == controls::vbChecked) {
       QVZ_ErrorLog::InNextVersion();
-      check->setValue(controls::vbUnchecked);
+      box.setValue(controls::vbUnchecked);
     }
   });
 }
