@@ -1,26 +1,16 @@
 #include "common/browse_for_folder.h"
 
 #include "common/error_log.h"
+#include "common/number_format.h"
 #include "platform/ui_services.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace QVZ_FilePathInput {
 namespace {
 
-// The system's numeric test: a whole or decimal number, blanks around it allowed.
-bool isNumeric(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return false;
-  const std::string trimmed = text.substr(start, text.find_last_not_of(' ') - start + 1);
-  char* end = nullptr;
-  std::strtod(trimmed.c_str(), &end);
-  return end && *end == '\0' && trimmed.find_first_of("0123456789") != std::string::npos &&
-         trimmed.find_first_of("xXnN") == std::string::npos;  // no hexadecimal, inf or nan
-}
-
-bool isPath(const std::string& value) { return !value.empty() && !isNumeric(value); }
+// A number names one of the desktop's special folders, not a path.
+bool isPath(const std::string& value) { return !value.empty() && !strovia::isNumericText(value); }
 
 // True when `path` is `root` or lies below it (compared on the normalised absolute forms).
 bool liesInside(const std::string& path, const std::string& root) {

@@ -136,4 +136,24 @@ double parseDisplayNumber(std::string_view text) {
   return textToDouble(text);
 }
 
+bool isNumericText(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() > 2 && text[0] == '&') {
+    const char kind = text[1];
+    const std::string_view digits = text.substr(2);
+    const char* allowed = (kind == 'H' || kind == 'h') ? "0123456789abcdefABCDEF"
+                          : (kind == 'O' || kind == 'o') ? "01234567"
+                                                         : nullptr;
+    return allowed && digits.size() <= 11 && digits.find_first_not_of(allowed) == std::string_view::npos;
+  }
+  try {
+    parseDisplayNumber(text);
+    return true;
+  } catch (const Error& error) {
+    // Too large to hold is still a number.
+    return error.number() == kErrOverflow;
+  }
+}
+
 }  // namespace strovia

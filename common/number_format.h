@@ -53,5 +53,8 @@ std::string fixedDouble(double value);
 // digits) or else the stored form. Blanks at both ends are ignored. Throws strovia::Error 13
 // "Type mismatch" for any other text.
 double parseDisplayNumber(std::string_view text);
+// Whether parseDisplayNumber reads the text, or it is a hexadecimal ("&H1F") or octal ("&O17")
+// number. An empty text is not a number.
+bool isNumericText(std::string_view text);
 
 }  // namespace strovia

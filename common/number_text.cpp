@@ -77,6 +77,55 @@ std::int16_t textToInteger(std::string_view text) { return roundToWhole<std::int
 
 std::int32_t textToLong(std::string_view text) { return roundToWhole<std::int32_t>(textToDouble(text)); }
 
+std::int32_t roundToLong(double value) { return roundToWhole<std::int32_t>(value); }
+
+double leadingValue(std::string_view text) {
+  // Blanks, tabs and line feeds are left out wherever they stand ("1 2" reads 12).
+  std::string compact;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') compact += c;
+  std::string_view rest = compact;
+  if (rest.size() >= 2 && rest[0] == '&' && (rest[1] == 'H' || rest[1] == 'h' || rest[1] == 'O' || rest[1] == 'o')) {
+    const int base = (rest[1] == 'H' || rest[1] == 'h') ? 16 : 8;
+    rest.remove_prefix(2);
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, base);
+    if (error == std::errc::result_out_of_range) overflow();
+    if (end == rest.data()) return 0;
+    // Eight hexadecimal digits are a 32-bit pattern: &HFFFFFFFF is -1.
+    return static_cast<double>(static_cast<std::int32_t>(value));
+  }
+  // The longest beginning of the form [sign] digits [. digits] [E|D [sign] digits].
+  std::size_t i = 0;
+  if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]))) ++i, ++digits;
+  if (i < rest.size() && rest[i] == '.') {
+    ++i;
+    while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  std::string number(rest.substr(0, i));
+  if (i < rest.size() && (rest[i] == 'e' || rest[i] == 'E' || rest[i] == 'd' || rest[i] == 'D')) {
+    std::size_t k = i + 1;
+    if (k < rest.size() && (rest[k] == '+' || rest[k] == '-')) ++k;
+    if (k < rest.size() && std::isdigit(static_cast<unsigned char>(rest[k]))) {
+      while (k < rest.size() && std::isdigit(static_cast<unsigned char>(rest[k]))) ++k;
+      number += 'e';
+      number += rest.substr(i + 1, k - i - 1);
+    }
+  }
+  return textToDouble(number);
+}
+
+std::string wholeNumberText(double value) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::trunc(value), std::chars_format::fixed, 0);
+  if (error != std::errc()) overflow();
+  std::string text(buffer, end);
+  return text == "-0" ? "0" : text;
+}
+
 float textToSingle(std::string_view text) {
   const double value = textToDouble(text);
   if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) overflow();

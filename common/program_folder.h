@@ -13,4 +13,7 @@ std::string programFolder();
 // The running executable's file name without its extension ("strovia").
 std::string programFileName();
 
+// The running executable's absolute path, links resolved; empty when it cannot be read.
+std::string programExecutable();
+
 }  // namespace strovia

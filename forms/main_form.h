@@ -100,6 +100,7 @@ class MainForm : public controls::Window {
   controls::Menu mnuExit1{*this, "mnuExit1"};  // hidden top-level entries
   controls::Menu mnuHelp1{*this, "mnuHelp1"};
   controls::Menu mnuAbout{*this, "mnuAbout"};
+  controls::TrayIcon trayIcon{*this, "trayIcon"};  // the icon in the notification area; menu: mnuPopup
 
   controls::Timer TimerRT{*this, "TimerRT"};        // 5000 ms, off: refreshes the scheduled-task list
   controls::Timer tmrtimeout{*this, "tmrtimeout"};  // 10000 ms, off, no handler

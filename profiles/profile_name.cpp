@@ -1,5 +1,7 @@
 #include "profiles/profile_name.h"
 
+#include "platform/base/text.h"
+
 #include <algorithm>
 
 namespace strovia {
@@ -11,6 +13,11 @@ bool isValidProfileName(const std::string& name) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
   });
+}
+
+bool refusedNewProfileName(const std::string& name, bool blankInside) {
+  if (trimBlanks(name).empty() || !isValidProfileName(name)) return true;
+  return name.find_first_of(blankInside ? "\\/:?*<>|\" " : "\\/:?*<>|\"") != std::string::npos;
 }
 
 }  // namespace strovia

@@ -12,4 +12,9 @@ namespace strovia {
 // (0x00 to 0x1F and 0x7F: a line break would split an INI line or a log line).
 bool isValidProfileName(const std::string& name);
 
+// A name that the window refuses for a new profile: blank, holding one of \ / : ? * < > | or a
+// double quotation mark, or refused by isValidProfileName. Saving refuses a blank inside the name
+// as well (`blankInside`); the "save as" prompt lets it through to that check.
+bool refusedNewProfileName(const std::string& name, bool blankInside);
+
 }  // namespace strovia

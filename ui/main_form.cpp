@@ -1,6 +1,7 @@
 #include "forms/main_form.h"
 
 #include "platform/base/product.h"
+#include "ui/option_handlers.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -126,7 +127,7 @@ void MainForm::designControls() {
   chkProfileStandard.setCaption("Start program with profile - Standard -");
   chkSound.setCaption("Enable voice && sound");
   chkWinOnTop.setCaption("Windows always on top");
-  chkStartWithWindow.setCaption("Start with Windows");
+  chkStartWithWindow.setCaption("Start with the desktop session");
   chkSystray.setCaption("Start in sys tray");
   Frame2.setCaption("Backup mode (current profile)");
   Frame2.setHeight(920);
@@ -152,7 +153,7 @@ void MainForm::designControls() {
   chkWriteLog.setCaption("Write backup log file");
   cmdShowBackupLog.setCaption("Show backup log file");
   chkShutdown.setCaption("Forced shutdown (PowerOff) after backup run");
-  chkWinXPStyle.setCaption("Windows XP style");
+  chkWinXPStyle.setCaption("Desktop style");
   Frame6.setCaption("Compression");
   Slider1.setRange(0, 9);
   Slider1.setValue(6);
@@ -285,6 +286,7 @@ void MainForm::wireHandlers() {
   TimerRT.Tick = [this] { RefreshList(); };
   optBuMode.on(&OptionButton::Click, [this](int index) { optBuMode_Click(index); });
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
+  connectOptionHandlers(*this);
 }
 
 }  // namespace strovia::ui

@@ -38,13 +38,6 @@ bool sameKey(std::string_view a, std::string_view b) {
   return lowerAscii(a) == lowerAscii(b);
 }
 
-// A profile name that the "save as" prompt refuses: blank, holding a character that no file
-// name may hold (a blank inside the name passes here; saving refuses it later), or one that the
-// program's profile-name check refuses (it would leave the profile folder).
-bool refusedProfileName(const std::string& name) {
-  if (trimBlanks(name).empty() || !isValidProfileName(name)) return true;
-  return name.find_first_of("\\/:?*<>|\"") != std::string::npos;
-}
 
 void openPage(const std::string& address) { uiServices().openLinkOrFile(address); }
 
@@ -106,7 +99,7 @@ void MainForm::saveProfileAs() {
     txtProfile.setText(InputBox(langText(210), langText(211), cmbProfiles.Text()));
     name = txtProfile.Text();
   });
-  if (refusedProfileName(name)) {
+  if (refusedNewProfileName(name, false)) {
     skipOnError([&] { MsgBox(langText(273) + "\r\n" + langText(277), vbExclamation, langText(23)); });
     skipOnError([&] { MsgBox(langText(212), vbExclamation, langText(23)); });
     return;

@@ -23,4 +23,5 @@
 #include "platform/controls/text_box.h"
 #include "platform/controls/timer.h"
 #include "platform/controls/toolbar.h"
+#include "platform/controls/tray_icon.h"
 #include "platform/controls/window.h"

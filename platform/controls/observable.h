@@ -42,6 +42,7 @@ enum class Prop {
   Animation,
   WindowState,
   MousePointer,
+  TopMost,
   Destroyed,
 };
 

@@ -52,6 +52,12 @@ void Window::setEnabled(bool enabled) {
   notify({Prop::Enabled});
 }
 
+void Window::setTopMost(bool topMost) {
+  if (topMost == topMost_) return;
+  topMost_ = topMost;
+  notify({Prop::TopMost});
+}
+
 void Window::setMousePointer(int pointer) {
   if (pointer < 0 || (pointer > 15 && pointer != 99)) throwInvalidPropertyValue();
   if (pointer == mousePointer_) return;

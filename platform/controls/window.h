@@ -69,6 +69,11 @@ class Window : public Observable, public TwipsGeometry<Window> {
   int MousePointer() const { return mousePointer_; }
   void setMousePointer(int pointer);
 
+  // Whether the window stays above all others (the view sets the window-manager hint; a desktop
+  // that does not allow it ignores it).
+  bool TopMost() const { return topMost_; }
+  void setTopMost(bool topMost);
+
   // Loads the window when needed (Form_Initialize once per instance, then Form_Load).
   void Load();
   bool isLoaded() const { return loaded_; }
@@ -119,6 +124,7 @@ class Window : public Observable, public TwipsGeometry<Window> {
   int windowState_ = vbNormal;
   bool enabled_ = true;
   int mousePointer_ = vbDefault;
+  bool topMost_ = false;
   bool initialized_ = false;
   bool loaded_ = false;
   bool visible_ = false;

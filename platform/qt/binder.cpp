@@ -324,6 +324,12 @@ void Binder::bindWindow() {
       widget->setWindowState(state);
     }
     if (is(change, Prop::Enabled)) widget->setEnabled(model_.Enabled());
+    if (is(change, Prop::TopMost) && widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != model_.TopMost()) {
+      // Changing a window flag hides the window; it is shown again as it was.
+      const bool wasVisible = widget->isVisible();
+      widget->setWindowFlag(Qt::WindowStaysOnTopHint, model_.TopMost());
+      if (wasVisible) widget->show();
+    }
     if (is(change, Prop::MousePointer)) {
       switch (model_.MousePointer()) {
         case vbHourglass: widget->setCursor(Qt::WaitCursor); break;

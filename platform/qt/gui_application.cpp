@@ -2,15 +2,18 @@
 
 #include "platform/clock.h"
 #include "platform/controls/timer.h"
+#include "platform/controls/tray_icon.h"
 #include "platform/controls/window.h"
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/ui_services.h"
+#include "platform/visual_style.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,12 +71,15 @@ void installQtBackends() {
   g_wakeup->rearm();
   platform::setUiServices(&g_qtServices);
   setModalLoop(runModal);
+  // Many Linux desktops show no notification area; the window is then minimised instead of hidden.
+  setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     setScreenSizePixels(screen->size().width(), screen->size().height());
   }
 }
 
 void removeQtBackends() {
+  setTrayAvailable(false);
   platform::setEventPumpBackend(nullptr);
   setTimerScheduleListener(nullptr);
   delete g_wakeup.data();
@@ -81,7 +87,11 @@ void removeQtBackends() {
   setModalLoop(nullptr);
 }
 
-GuiApplication::GuiApplication(int& argc, char** argv) : app_(argc, argv) { installQtBackends(); }
+GuiApplication::GuiApplication(int& argc, char** argv) : app_(argc, argv) {
+  // The visual-style switch of the window is applied here, at the start after it was changed.
+  if (!platform::desktopStyleStored()) QApplication::setStyle(QStringLiteral("Fusion"));
+  installQtBackends();
+}
 
 GuiApplication::~GuiApplication() { removeQtBackends(); }
 

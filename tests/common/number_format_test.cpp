@@ -84,4 +84,22 @@ TEST(NumberFormat, EveryShownNumberReadsBackInEachLocale) {
   }
 }
 
+TEST(NumberFormat, IsNumericTextFollowsTheUsersForm) {
+  const struct {
+    NumberConventions conventions;
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {{".", ","}, "2.5", true},      {{".", ","}, " 12 ", true},  {{".", ","}, "1,000", true},
+      {{".", ","}, "", false},        {{".", ","}, "abc", false},  {{".", ","}, "12 days", false},
+      {{".", ","}, "1e20x", false},   {{".", ","}, "-", false},    {{".", ","}, "&H10", true},
+      {{".", ","}, "&HG", false},     {{".", ","}, "1e400", true}, {{",", "."}, "2,5", true},
+      {{",", "."}, "2.5", true},      {{",", "."}, "x2,5", false},
+  };
+  for (const auto& c : cases) {
+    ScopedNumberConventions user(c.conventions);
+    EXPECT_EQ(strovia::isNumericText(c.text), c.numeric) << '"' << c.text << "\" with " << c.conventions.decimalPoint;
+  }
+}
+
 }  // namespace

@@ -54,3 +54,31 @@ TEST(NumberText, NumbersOutsideTheRangeOverflow) {
 }
 
 }  // namespace
+
+// The conversions of the settings boxes.
+namespace {
+
+TEST(NumberText, LeadingValueReadsTheNumberATextBeginsWith) {
+  const std::pair<const char*, double> cases[] = {
+      {"12 days", 12},  {" -5", -5},   {"2.6", 2.6},  {"1 2", 12},   {"abc", 0},    {"", 0},
+      {"&H10", 16},     {"&hff", 255}, {"&O17", 15},  {"&H", 0},     {"1e3x", 1000}, {"1.5E2", 150},
+      {"3.9.1", 3.9},   {"+7", 7},     {"-", 0},      {"1.", 1},     {".5", 0.5},   {"&HFFFFFFFF", -1},
+      {"1e", 1},        {"4D2", 400},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(leadingValue(text), expected) << '"' << text << '"';
+  EXPECT_EQ(errorOf([] { leadingValue("1e400"); }), kErrOverflow);
+}
+
+TEST(NumberText, RoundToLongAndWholeNumberText) {
+  EXPECT_EQ(roundToLong(2.5), 2);
+  EXPECT_EQ(roundToLong(3.5), 4);
+  EXPECT_EQ(roundToLong(-2.5), -2);
+  EXPECT_EQ(roundToLong(1000.5), 1000);
+  EXPECT_EQ(errorOf([] { roundToLong(1e20); }), kErrOverflow);
+  EXPECT_EQ(errorOf([] { roundToLong(2147483648.0); }), kErrOverflow);
+  EXPECT_EQ(wholeNumberText(-12.0), "-12");
+  EXPECT_EQ(wholeNumberText(-0.0), "0");
+  EXPECT_EQ(wholeNumberText(1e20), "100000000000000000000");
+}
+
+}  // namespace

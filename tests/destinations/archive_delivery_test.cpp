@@ -241,8 +241,8 @@ TEST_F(ArchiveDelivery, AnArchiveLargerThanAnEmptyMediumIsRefusedWithoutAskingFo
 }
 
 TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
-  form->chkDrive.setValue(0);
   form->chkFTP.setValue(1);
+  form->chkDrive.setValue(0);
   form->txtFTPdir.setText("backup");
   makePart(kPart, source);
   std::vector<std::string> uploads;

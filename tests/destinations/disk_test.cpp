@@ -141,8 +141,8 @@ TEST_F(MediaPanel, NetworkShareRows) {
 }
 
 TEST_F(MediaPanel, FtpOnlyIsUnlimited) {
-  form->chkDrive.setValue(0);
   form->chkFTP.setValue(1);
+  form->chkDrive.setValue(0);
   form->txtPathBackUp.setText("backup");  // not looked at
   ASSERT_TRUE(A_Strovia_Disk::Update_Media());
   EXPECT_EQ(row(1), "text 4");

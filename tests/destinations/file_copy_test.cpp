@@ -48,6 +48,7 @@ TEST_F(FileCopy, NothingHappensOutsideFileCopyModeOrWithoutTheDriveDestination) 
     int mode;
     int drive;
   } cases[] = {{0, 1}, {2, 1}, {1, 0}};
+  form->chkFTP.setValue(1);  // the drive can be left out only while another destination is chosen
   for (const Case& c : cases) {
     form->optBuMode(c.mode).setValue(true);
     form->chkDrive.setValue(c.drive);

@@ -210,8 +210,8 @@ TEST_F(OpenZip, NoPeriodChosenIsReported) {
 }
 
 TEST_F(OpenZip, FtpOnlyListingFailsWithTwoMessages) {
-  form->chkDrive.setValue(0);
   form->chkFTP.setValue(1);
+  form->chkDrive.setValue(0);
   ui.answerNextBox(vbOK);
   ui.answerNextBox(vbOK);
   EXPECT_FALSE(Open_Zip(false));
@@ -224,8 +224,8 @@ TEST_F(OpenZip, FtpOnlyListingFailsWithTwoMessages) {
 }
 
 TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
-  form->chkDrive.setValue(0);
   form->chkFTP.setValue(1);
+  form->chkDrive.setValue(0);
   form->chkAppendArchive.setValue(1);
   form->txtFTPdir.setText("backup");
   const fs::path server = root / "server";
@@ -254,8 +254,8 @@ TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
 }
 
 TEST_F(OpenZip, FtpOnlyAppendWithNothingOnTheServerBeginsTheUnnumberedPart) {
-  form->chkDrive.setValue(0);
   form->chkFTP.setValue(1);
+  form->chkDrive.setValue(0);
   form->chkAppendArchive.setValue(1);
   engine::FTPListDirectory = [](const std::string&, bool) { return true; };
   engine::FTPretrieve_files = [](const std::string&, const std::string&, const std::string&, const std::string&) {

@@ -226,6 +226,7 @@ TEST_F(FileFilterTest, DateAndAgeTestsUseTheLocalDayOfTheFile) {
 
 TEST_F(FileFilterTest, ADayLimitThatIsNoNumberIsLoggedAndLeavesTheFileOut) {
   form->chkExclYoungDayFiles.setValue(1);
+  form->txtExclYoungDay.Change = nullptr;  // the box's own check would make it a number as it is typed
   form->txtExclYoungDay.setText("a week");
   EXPECT_TRUE(File_Filter(file("x.txt", fromLocalTime(2020, 1, 1, 0, 0))));
   EXPECT_EQ(reportsOf("File_Filter of Formular fMainForm"), 1);

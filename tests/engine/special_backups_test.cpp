@@ -35,6 +35,10 @@ class SpecialBackups : public BackupRunTest {
     docs = sources / "docs";
     writeFile(docs / "a.txt", "alpha");
     g_RunMode = true;  // one outcome, no window end
+    // The window answers these options with a notice and takes them back; the run's own handling
+    // of them is tested with the window's handlers taken off.
+    for (controls::CheckBox* box : {&form->chkInclOutlookE, &form->chkInclOutlook, &form->chkSystemStateData}) box->Click = nullptr;
+    form->lstUserDefinedSpecialFiles.ItemCheck = nullptr;
   }
   void TearDown() override {
     fs::remove(platform::registryFile());

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QIcon>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QMovie>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -66,11 +69,13 @@ MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_uniq
   window_->setCentralWidget(central);
 
   bindMenus();
+  bindTray();
   followLogo();
 }
 
 MainFormView::~MainFormView() {
   logoWatch_.reset();
+  trayWatch_.reset();
   // The binder lets go of the widgets before they go.
   binder_.reset();
 }
@@ -145,6 +150,26 @@ void MainFormView::bindMenus() {
     window_->addAction(action);
     binder_->bind(*hidden, action);
   }
+}
+
+// The notification icon follows the model's trayIcon: shown while Visible, with its tip. A click
+// or a double click (most Linux panels send only the single click) brings the window back; the
+// right button opens the pop-up menu.
+void MainFormView::bindTray() {
+  tray_ = new QSystemTrayIcon(window_.get());
+  tray_->setContextMenu(popup_);
+  QIcon icon = window_->windowIcon();
+  if (icon.isNull()) icon = window_->style()->standardIcon(QStyle::SP_DriveHDIcon);
+  tray_->setIcon(icon);
+  auto apply = [this] {
+    tray_->setToolTip(QString::fromStdString(form_.trayIcon.ToolTipText()));
+    tray_->setVisible(form_.trayIcon.Visible());
+  };
+  trayWatch_ = form_.trayIcon.watch([apply](const controls::Change&) { apply(); });
+  apply();
+  QObject::connect(tray_, &QSystemTrayIcon::activated, tray_, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) form_.trayIcon.raiseActivate();
+  });
 }
 
 // An animated GIF plays as a movie while the model plays it; any other picture stays still.

@@ -20,6 +20,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QMovie;
+class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
 
@@ -37,6 +38,8 @@ class MainFormView {
   QMainWindow* window() const { return window_.get(); }
   // The notification icon's pop-up menu (mnuPopup with mnuHelp, mnuShow, mnuExit).
   QMenu* popupMenu() const { return popup_; }
+  // The icon in the notification area (trayIcon); right-click opens popupMenu().
+  QSystemTrayIcon* trayIcon() const { return tray_; }
   qt::Binder& binder() const { return *binder_; }
   // The model controls that need a widget and have none ("name" or "name(index)").
   std::vector<std::string> unboundControls() const { return binder_->unboundControls(); }
@@ -51,6 +54,7 @@ class MainFormView {
   QWidget* zipOptionsTab(ViewBuilder& make);
   QWidget* scheduleTab(ViewBuilder& make);
   void bindMenus();
+  void bindTray();
   void followLogo();
 
   MainForm& form_;
@@ -62,6 +66,8 @@ class MainFormView {
   controls::Observable::Subscription logoWatch_;
   // The caption of the write-speed list is shown with the list (only while the recorder is used).
   controls::Observable::Subscription speedCaptionWatch_;
+  QSystemTrayIcon* tray_ = nullptr;
+  controls::Observable::Subscription trayWatch_;
 };
 
 }  // namespace strovia::ui

@@ -1,0 +1,189 @@
+// Saving under a new name, the notification area, the e-mail set-up button, the visual-style
+// switch and the start with the desktop session.
+
+#include "common/tray.h"
+#include "platform/autostart.h"
+#include "platform/visual_style.h"
+#include "profiles/profile_store_fixture.h"
+#include "support/scoped_home.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::controls;
+namespace fs = std::filesystem;
+
+class SaveProfileAs : public test::ProfileStoreTest {
+ protected:
+  void SetUp() override {
+    ProfileStoreTest::SetUp();
+    form->cmbProfiles.AddItem("Standard");
+    form->cmbProfiles.setText("Standard");
+    form->txtMaxZIPsize.setText("250");
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < form->cmbProfiles.ListCount(); ++i) names.push_back(form->cmbProfiles.List(i));
+    return names;
+  }
+  void saveAs(const std::string& name) {
+    ui.answerNextDialog(name);
+    form->tbTools.raiseButtonClick(form->tbTools.Buttons("SaveAs").Index());
+  }
+};
+
+TEST_F(SaveProfileAs, WritesTheNewProfileAndListsItOnce) {
+  saveAs("Weekly");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Standard", "Weekly"}));
+  EXPECT_EQ(form->cmbProfiles.Text(), "Weekly");
+  ASSERT_TRUE(fs::is_regular_file(profilePath("Weekly")));
+  EXPECT_EQ(storedValue(profilePath("Weekly"), "Settings", "txtMaxZIPsize"), "250");
+  EXPECT_EQ(storedValue(settingsFile(), "Settings", "ProfileText"), "Weekly");
+  saveAs("Weekly");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Standard", "Weekly"})) << "saved again, listed once";
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(ui.unexpectedCount(), 0);
+}
+
+TEST_F(SaveProfileAs, ANameInAnotherLetterCaseSavesTheListedProfile) {
+  saveAs("standard");
+  EXPECT_EQ(listed(), std::vector<std::string>{"Standard"});
+  EXPECT_EQ(form->cmbProfiles.Text(), "Standard");
+  EXPECT_EQ(storedValue(profilePath("Standard"), "Settings", "txtMaxZIPsize"), "250");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(userFolder())) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"Standard.pfl"});
+}
+
+TEST_F(SaveProfileAs, RefusedNamesWriteNothing) {
+  for (const std::string name : {"   ", "a b", "a|b", "a:b", "a\"b", "a/b"}) {
+    ui.clear();
+    form->txtProfile.setText(name);
+    form->cmdSaveProfile();
+    ASSERT_EQ(ui.boxes().size(), 1u) << name;
+    EXPECT_EQ(ui.boxes()[0].prompt, "text 273\r\ntext 274\r\ntext 277") << name;
+    EXPECT_EQ(ui.boxes()[0].title, "text 23");
+    EXPECT_EQ(form->txtProfile.Text(), "Standard") << name;
+    EXPECT_EQ(listed(), std::vector<std::string>{"Standard"}) << name;
+  }
+  EXPECT_FALSE(fs::exists(userFolder()));
+  EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+class WindowOptions : public test::MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    form->Load();
+    form->Show();
+  }
+  void TearDown() override {
+    setTrayAvailable(false);
+    MainFormTest::TearDown();
+  }
+  test::ScopedHome home;
+};
+
+TEST_F(WindowOptions, IntoTheTrayAndOutByAClick) {
+  setTrayAvailable(true);
+  form->tbTools.raiseButtonClick(form->tbTools.Buttons("Minimize").Index());
+  EXPECT_TRUE(form->trayIcon.Visible());
+  EXPECT_EQ(form->trayIcon.ToolTipText(), "qvz Strovia XP");
+  EXPECT_FALSE(form->Visible());
+  form->cmdSetTray();
+  EXPECT_TRUE(form->trayIcon.Visible()) << "twice into the tray: still one icon";
+
+  form->trayIcon.raiseActivate();
+  EXPECT_FALSE(form->trayIcon.Visible());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->WindowState(), vbNormal);
+
+  form->cmdSetTray();
+  form->mnuShow.raiseClick();
+  EXPECT_FALSE(form->trayIcon.Visible());
+  EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(WindowOptions, WithoutATrayTheWindowIsMinimisedAndStaysReachable) {
+  setTrayAvailable(false);
+  form->cmdSetTray();
+  EXPECT_FALSE(form->trayIcon.Visible());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->WindowState(), vbMinimized);
+  form->trayIcon.raiseActivate();
+  EXPECT_EQ(form->WindowState(), vbNormal);
+}
+
+TEST_F(WindowOptions, EmailSetupShowsTheNoticeOnly) {
+  const bool frame3 = form->Frame3.Visible();
+  form->cmdSetupEmail.raiseClick();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 21\r\ntext 22");
+  EXPECT_EQ(form->Frame3.Visible(), frame3);
+}
+
+TEST_F(WindowOptions, VisualStyleIsKeptForTheNextStart) {
+  form->chkWinXPStyle.setValue(vbChecked);
+  EXPECT_TRUE(platform::desktopStyleStored());
+  form->chkWinXPStyle.setValue(vbUnchecked);
+  EXPECT_FALSE(platform::desktopStyleStored());
+  EXPECT_EQ(test::readFile(platform::visualStyleFile()), "fusion\n");
+  form->chkWinXPStyle.setValue(vbChecked);
+  EXPECT_EQ(test::readFile(platform::visualStyleFile()), "desktop\n");
+}
+
+TEST_F(WindowOptions, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {
+  const fs::path file = platform::autostartFile();
+  EXPECT_EQ(file, fs::path(std::getenv("HOME")) / ".config/autostart/strovia.desktop");
+  form->chkStartWithWindow.setValue(vbChecked);
+  ASSERT_TRUE(fs::is_regular_file(file));
+  const std::string text = test::readFile(file);
+  EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+  EXPECT_NE(text.find("Exec=\"" + fs::read_symlink("/proc/self/exe").string() + "\"\n"), std::string::npos) << text;
+
+  form->chkStartWithWindow.setValue(vbUnchecked);
+  EXPECT_FALSE(fs::exists(file));
+  form->chkStartWithWindow.setValue(vbChecked);
+  form->chkStartWithWindow.setValue(vbUnchecked);
+  form->chkStartWithWindow.setValue(vbUnchecked);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(logLines().empty()) << "removing a missing entry is no error";
+}
+
+TEST(Autostart, ExecLineQuotesByTheDesktopEntryRules) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/my apps/100%/strovia", "\"/opt/my apps/100%%/strovia\""},
+      {"/a\"b/$x/`c`", "\"/a\\\\\"b/\\\\$x/\\\\`c\\\\`\""},
+      {"/back\\slash", "\"/back\\\\\\\\slash\""},
+  };
+  for (const auto& [path, exec] : cases) EXPECT_EQ(platform::desktopExecValue(path), exec) << path;
+}
+
+TEST(Autostart, WrittenOnlyWhenItChanges) {
+  test::ScopedHome home;
+  const fs::path file = platform::autostartFile();
+  EXPECT_TRUE(platform::writeAutostartEntry("/opt/my apps/100%/strovia"));
+  EXPECT_NE(test::readFile(file).find("Exec=\"/opt/my apps/100%%/strovia\"\n"), std::string::npos);
+  const auto before = fs::last_write_time(file);
+  struct stat first {};
+  ::stat(file.c_str(), &first);
+  EXPECT_FALSE(platform::writeAutostartEntry("/opt/my apps/100%/strovia"));
+  struct stat second {};
+  ::stat(file.c_str(), &second);
+  EXPECT_EQ(first.st_ino, second.st_ino) << "the same file, not replaced";
+  EXPECT_EQ(fs::last_write_time(file), before);
+  EXPECT_TRUE(platform::writeAutostartEntry("/usr/bin/strovia"));
+  platform::removeAutostartEntry();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_NO_THROW(platform::removeAutostartEntry());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The option handlers through the main window's widgets under the offscreen platform: the
+// toolbar's Save, the destination picker, leaving a box, and the notification icon.
+
+#include "profiles/profile_store_fixture.h"
+#include "support/qt/qt_application.h"
+#include "support/scoped_home.h"
+#include "ui/qt/main_form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::controls;
+namespace fs = std::filesystem;
+
+class OptionViews : public test::ProfileStoreTest {
+ protected:
+  static void SetUpTestSuite() { test::qtApplication(); }
+  void SetUp() override {
+    ProfileStoreTest::SetUp();
+    openWindow();
+  }
+  void TearDown() override {
+    view.reset();
+    ProfileStoreTest::TearDown();
+  }
+  void openWindow() {
+    view = std::make_unique<ui::MainFormView>(*form);
+    form->Load();
+    A_Strovia_Sub::Load_Settings();
+    QApplication::processEvents();
+  }
+  // The widget of a model control, found by a tool tip given to it for the test.
+  template <class Widget>
+  Widget* widgetOf(Control& control) {
+    const std::string marker = "test:" + control.Name();
+    control.setToolTipText(marker);
+    for (Widget* widget : view->window()->findChildren<Widget*>())
+      if (widget->toolTip().toStdString() == marker) return widget;
+    return nullptr;
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < form->cmbProfiles.ListCount(); ++i) names.push_back(form->cmbProfiles.List(i));
+    return names;
+  }
+
+  test::ScopedHome home;
+  std::unique_ptr<ui::MainFormView> view;
+};
+
+TEST_F(OptionViews, ToolbarSaveCreatesAProfileThatTheNextStartLists) {
+  QAction* save = view->binder().toolbarAction(form->tbTools, "SaveAs");
+  ASSERT_NE(save, nullptr);
+  ui.answerNextDialog("Weekly");
+  save->trigger();
+  EXPECT_TRUE(fs::is_regular_file(profilePath("Weekly")));
+  EXPECT_EQ(form->cmbProfiles.Text(), "Weekly");
+
+  // The next start: a new window reads the settings and the profile folder.
+  view.reset();
+  form = std::make_unique<ui::MainForm>();
+  profiles::connectProfileStore(*form);
+  openWindow();
+  const auto names = listed();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Weekly"), 1);
+  EXPECT_EQ(form->cmbProfiles.Text(), "Weekly");
+  EXPECT_EQ(ui.unexpectedCount(), 0);
+}
+
+TEST_F(OptionViews, DestinationPickerSetsTheDestinationBox) {
+  auto* button = widgetOf<QAbstractButton>(form->cmdSelectPath);
+  auto* box = widgetOf<QLineEdit>(form->txtPathBackUp);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(box, nullptr);
+  const fs::path chosen = test::makeTempDir("picked") / "archives";
+  fs::create_directories(chosen);
+  ui.answerNextDialog(chosen.string());
+  button->click();
+  QApplication::processEvents();
+  EXPECT_EQ(box->text().toStdString(), chosen.string());
+  EXPECT_EQ(form->txtPathBackUp.Text(), chosen.string());
+}
+
+TEST_F(OptionViews, LeavingTheArchiveSizeBoxChecksIt) {
+  auto* size = widgetOf<QLineEdit>(form->txtMaxZIPsize);
+  auto* files = widgetOf<QLineEdit>(form->txtMaxFiles);
+  ASSERT_NE(size, nullptr);
+  ASSERT_NE(files, nullptr);
+  view->window()->show();
+  view->window()->activateWindow();
+  size->setFocus(Qt::TabFocusReason);
+  size->selectAll();
+  QTest::keyClicks(size, "2.6");
+  EXPECT_EQ(form->txtMaxZIPsize.Text(), "2.6") << "typing alone runs no check";
+  files->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(form->txtMaxZIPsize.Text(), "3");
+  EXPECT_EQ(size->text().toStdString(), "3");
+}
+
+TEST_F(OptionViews, AlwaysOnTopSetsTheWindowHint) {
+  view->window()->show();
+  form->chkWinOnTop.setValue(vbChecked);
+  EXPECT_TRUE(view->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(view->window()->isVisible()) << "the window is shown again after the flag changed";
+  form->chkWinOnTop.setValue(vbUnchecked);
+  EXPECT_FALSE(view->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(OptionViews, TheNotificationIconFollowsTheModel) {
+  ASSERT_NE(view->trayIcon(), nullptr);
+  EXPECT_FALSE(view->trayIcon()->isVisible());
+  EXPECT_EQ(view->trayIcon()->contextMenu(), view->popupMenu());
+  setTrayAvailable(true);
+  form->cmdSetTray();
+  EXPECT_TRUE(view->trayIcon()->isVisible());
+  EXPECT_EQ(view->trayIcon()->toolTip().toStdString(), "qvz Strovia XP");
+  emit view->trayIcon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(view->trayIcon()->isVisible());
+  EXPECT_TRUE(form->Visible());
+  setTrayAvailable(false);
+}
+
+}  // namespace

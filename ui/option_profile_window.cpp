@@ -1,0 +1,88 @@
+// Saving the window's values under a new profile name, the notification area, the e-mail set-up
+// button, the visual-style switch and the start with the desktop session.
+
+#include "platform/base/error.h"
+#include "common/feature_notices.h"
+#include "common/language.h"
+#include "common/program_folder.h"
+#include "platform/base/text.h"
+#include "common/tray.h"
+#include "platform/autostart.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+#include "platform/visual_style.h"
+#include "profiles/a_strovia_sub.h"
+#include "profiles/profile_name.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
+#include "ui/option_handlers.h"
+
+#include <string>
+
+namespace strovia::ui {
+namespace {
+
+constexpr int kTextInfoTitle = 23;
+constexpr int kTextNameNotUsable = 273;
+constexpr int kTextNameRules = 274;
+constexpr int kTextNameCharacters = 277;
+
+}  // namespace
+
+void cmdSaveProfile(MainForm& form) {
+  const std::string place = "cmdSaveProfile_Click of Formular frmMain_Strovia";
+  std::string name;
+  logOnError(place, 10, [&] { name = form.txtProfile.Text(); });
+  if (refusedNewProfileName(name, true)) {
+    logOnError(place, 20, [] {
+      platform::MsgBox(langText(kTextNameNotUsable) + "\r\n" + langText(kTextNameRules) + "\r\n" +
+                           langText(kTextNameCharacters),
+                       platform::vbExclamation | platform::vbOKOnly, langText(kTextInfoTitle));
+    });
+    logOnError(place, 30, [&] { form.txtProfile.setText("Standard"); });
+    return;
+  }
+  logOnError(place, 40, [&] { A_Strovia_Sub::add_profile(name, form.cmbProfiles.ListCount()); });
+  // A name that differs from a listed one only in letter case is that listed profile: the list
+  // and its file keep their spelling, and no second file appears that no list shows.
+  logOnError(place, 50, [&] {
+    for (int i = 0; i < form.cmbProfiles.ListCount(); ++i)
+      if (lowerAscii(form.cmbProfiles.List(i)) == lowerAscii(name)) name = form.cmbProfiles.List(i);
+  });
+  logOnError(place, 60, [&] { form.cmbProfiles.setText(name); });
+  logOnError(place, 70, [&] { form.saveSettings(); });
+}
+
+void cmdSetTray(MainForm& form) {
+  logOnError("cmdSetTray of Formular frmMain_Strovia", 10, [&] { QVZ_API::enterTray(form, form.trayIcon); });
+}
+
+void leaveTray(MainForm& form) {
+  logOnError("leaveTray of Formular frmMain_Strovia", 10, [&] { QVZ_API::leaveTray(form, form.trayIcon); });
+}
+
+void cmdSetupEmail_Click(MainForm&) {
+  const std::string place = "cmdSetupEmail_Click of Formular frmMain_Strovia";
+  logOnError(place, 10, [] { QVZ_ErrorLog::InNextVersion(); });
+  logOnError(place, 20, [] { DoEvents(); });
+}
+
+void chkWinXPStyle_Click(MainForm& form) {
+  const std::string place = "chkWinXPStyle_Click of Formular frmMain_Strovia";
+  logOnError(place, 10, [&] { platform::storeDesktopStyle(form.chkWinXPStyle.ticked()); });
+  logOnError(place, 20, [] { DoEvents(); });
+}
+
+void chkStartWithWindow_Click(MainForm& form) {
+  logOnError("chkStartWithWindow_Click of Formular frmMain_Strovia", 10, [&] {
+    if (form.chkStartWithWindow.ticked()) {
+      const std::string executable = programExecutable();
+      if (executable.empty()) throw Error(53, "the program's own file cannot be found");
+      platform::writeAutostartEntry(executable);
+    } else {
+      platform::removeAutostartEntry();
+    }
+  });
+}
+
+}  // namespace strovia::ui
