@@ -27,4 +27,6 @@ std::string programFolder() {
 
 std::string programFileName() { return executablePath().stem().string(); }
 
+std::string programExecutable() { return executablePath().string(); }
+
 }  // namespace strovia
