@@ -15,6 +15,7 @@
 #include "ui/main_form.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ctime>
 
 namespace strovia::ui {
@@ -134,7 +135,9 @@ void cmdNew_Click(MainForm& form) {
   });
   complete &= logOnError(kNewPlace, 4, [&] { task.comment = "Strovia Scheduler"; });
   complete &= logOnError(kNewPlace, 5, [&] {
-    task.workingFolder = programFolder();
+    // The run starts in the executable's folder and reads the profiles of the program folder in
+    // effect for this window (STROVIA_HOME), wherever that is.
+    task.workingFolder = std::filesystem::path(task.program).parent_path().string();
     task.programHome = programFolder();
   });
   complete &= logOnError(kNewPlace, 6, [&] {

@@ -3,8 +3,8 @@
 // tab gets the focus and every 5 seconds while it has it), the chosen task's details, and Add New,
 // Properties, Delete and Run Now. A task added here runs the program unattended with the current
 // profile and destination folder: the executable with the arguments "/run", "/profile:NAME" and
-// "/dir:FOLDER", in the program folder, with STROVIA_HOME set to the program folder in effect so
-// that the run reads the same profiles as this window.
+// "/dir:FOLDER", in the executable's folder, with STROVIA_HOME set to the program folder in effect
+// so that the run reads the same profiles as this window.
 //
 // Every action finds its task by the name the list shows, never by the list position: the list is
 // refilled every 5 seconds and may have changed between the click and the action.

@@ -131,7 +131,7 @@ TEST_F(ScheduledTasksTest, AddNewKeepsTheTaskOnlyAfterItsPropertiesAreConfirmed)
   const platform::TaskUnitValues task = stored("Nightly");
   EXPECT_EQ(task.program, programExecutable());
   EXPECT_EQ(task.arguments, (Lines{"/run", "/profile:Standard", "/dir:/backup dir/50% $HOME"}));
-  EXPECT_EQ(task.workingFolder, programFolder());
+  EXPECT_EQ(task.workingFolder, fs::path(programExecutable()).parent_path().string());
   EXPECT_EQ(task.programHome, programFolder());
   EXPECT_EQ(task.comment, "Strovia Scheduler");
   EXPECT_EQ(task.flags, 0);
