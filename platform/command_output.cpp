@@ -1,5 +1,7 @@
 #include "platform/command_output.h"
 
+#include "platform/spawn_signals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -52,13 +54,7 @@ CommandOutput runForOutput(const ProcessCommand& command, std::chrono::milliseco
   if (!command.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.workingFolder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  setDefaultSignals(attributes);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command.program.c_str()));
