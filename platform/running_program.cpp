@@ -15,7 +15,6 @@ class SystemPrograms : public RunningPrograms {
   std::optional<int> find(const fs::path& programFile, const fs::path& pidFile) override {
     std::ifstream in(pidFile);
     long pid = 0;
-    std::string rest;
     if (!(in >> pid) || pid <= 1 || pid > 0x3FFFFFFF) return std::nullopt;
     if (!processRunsProgram(static_cast<int>(pid), programFile)) return std::nullopt;
     return static_cast<int>(pid);

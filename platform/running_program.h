@@ -24,9 +24,9 @@ class RunningPrograms {
 // Whether process `pid` runs `programFile` (both resolved to their real paths).
 bool processRunsProgram(int pid, const std::filesystem::path& programFile);
 
-// The programs in use: the system's (pid file, /proc, SIGTERM) unless a test installed others.
+// The programs in use: the operating system's (pid file, /proc, SIGTERM) unless a test installed others.
 RunningPrograms& runningPrograms();
-// Installs `replacement` (not owned); nullptr restores the system's.
+// Installs `replacement` (not owned); nullptr restores the operating system's.
 void setRunningPrograms(RunningPrograms* replacement);
 
 }  // namespace strovia::platform

@@ -79,13 +79,10 @@ void SystemdTaskScheduler::refresh() {
     const std::string file = it->path().filename().string();
     if (file.rfind("strovia-", 0) != 0 || it->path().extension() != ".timer") continue;
     try {
-      const auto keys = readUnitKeys(readText(it->path()));
-      auto name = keys.find("Unit.X-Strovia-Name");
-      if (name == keys.end()) continue;
-      // The name read back through the unit reader, so that a file of ours is listed as written.
       fs::path service = it->path();
       service.replace_extension(".service");
       const TaskUnitValues task = readTaskUnits(readText(service), readText(it->path()));
+      // Only a pair of files that carries its own name is listed: item() finds it by that name.
       if (taskUnitName(task.name) + ".timer" == file) names_.push_back(task.name);
     } catch (const Error&) {
       // A broken or foreign pair of files is no task of ours.

@@ -15,8 +15,9 @@
 #include "ui/main_form.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace strovia::ui {
 namespace {
