@@ -1,6 +1,6 @@
 #include "platform/systemd_units.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "platform/clock.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "platform/task_scheduler.h"
 
-#include "common/config_folder.h"
-#include "common/error.h"
-#include "common/file_io.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
 #include "platform/command_output.h"
 
 #include <algorithm>

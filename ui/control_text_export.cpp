@@ -1,9 +1,9 @@
 #include "ui/control_text_export.h"
 
+#include "common/handler_steps.h"
 #include "common/program_folder.h"
+#include "forms/main_form.h"
 #include "platform/controls/controls.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <fstream>
 #include <set>

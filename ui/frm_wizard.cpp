@@ -1,12 +1,12 @@
 #include "ui/frm_wizard.h"
 
 #include "common/language.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/text.h"
 #include "platform/ui_services.h"
 #include "platform/window_views.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_name.h"
-#include "ui/main_form.h"
 
 using namespace strovia;
 using namespace strovia::controls;

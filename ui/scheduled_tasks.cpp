@@ -1,18 +1,18 @@
 #include "ui/scheduled_tasks.h"
 
-#include "common/error.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/path_strings.h"
-#include "common/product.h"
 #include "common/program_folder.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/task_scheduler.h"
 #include "platform/ui_services.h"
 #include "profiles/profile_name.h"
 #include "ui/frm_task_properties.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,16 +1,16 @@
 #include "ui/shutdown_program_link.h"
 
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
 #include "common/registry.h"
 #include "common/system_info.h"
 #include "common/waits.h"
+#include "forms/main_form.h"
 #include "platform/process_runner.h"
 #include "platform/running_program.h"
 #include "platform/ui_services.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 namespace strovia::ui {
 namespace {

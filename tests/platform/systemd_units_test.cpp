@@ -2,9 +2,9 @@
 // change (blanks, "%", "$", quotes, backslashes), each checked by systemd's own verifier, the
 // refusal of line breaks, the unit names against systemd-escape, and the way back from the files.
 
+#include "platform/base/error.h"
 #include "platform/clock.h"
 #include "platform/systemd_units.h"
-#include "common/error.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

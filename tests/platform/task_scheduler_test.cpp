@@ -3,7 +3,7 @@
 // systemctl is reported. One test runs against the real user manager when STROVIA_TEST_USER_MANAGER
 // asks for it (CI has none).
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "platform/clock.h"
 #include "platform/task_scheduler.h"
 #include "support/fake_systemctl.h"
