@@ -122,11 +122,32 @@ void SystemdTaskScheduler::save(const TaskUnitValues& task) {
   const std::string serviceText = serviceUnitText(task);
   const std::string timerText = timerUnitText(task);
   fs::create_directories(folder());
-  writeUnit(folder() / (unit + ".service"), serviceText);
-  writeUnit(folder() / (unit + ".timer"), timerText);
-  systemctl({"daemon-reload"});
-  if (task.flags & kTaskFlagDisabled) systemctl({"disable", "--now", unit + ".timer"});
-  else systemctl({"enable", "--now", unit + ".timer"});
+  const fs::path service = folder() / (unit + ".service");
+  const fs::path timer = folder() / (unit + ".timer");
+  // What was there before, to put back when systemd does not take the task: a task is either
+  // taken as saved or stays as it was, never left as files that systemd does not know of.
+  std::optional<std::string> oldService;
+  std::optional<std::string> oldTimer;
+  std::error_code ec;
+  if (fs::is_regular_file(service, ec)) oldService = readText(service);
+  if (fs::is_regular_file(timer, ec)) oldTimer = readText(timer);
+  try {
+    writeUnit(service, serviceText);
+    writeUnit(timer, timerText);
+    systemctl({"daemon-reload"});
+    if (task.flags & kTaskFlagDisabled) systemctl({"disable", "--now", unit + ".timer"});
+    else systemctl({"enable", "--now", unit + ".timer"});
+  } catch (...) {
+    try {
+      if (oldService) writeUnit(service, *oldService);
+      else fs::remove(service, ec);
+      if (oldTimer) writeUnit(timer, *oldTimer);
+      else fs::remove(timer, ec);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
 }
 
 void SystemdTaskScheduler::remove(const std::string& name) {

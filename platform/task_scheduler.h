@@ -5,7 +5,7 @@
 //
 //   save      writes both files (under temporary names, renamed into place), then
 //             `daemon-reload`, then `enable --now` the timer, or `disable --now` it for a task whose
-//             flags hold "Disabled" (4)
+//             flags hold "Disabled" (4); when a step fails, the files are put back as they were
 //   remove    `disable --now` the timer, deletes both files, `daemon-reload`
 //   run now   `start --no-block` the service (the run goes on after the window has returned)
 //   item      the files, and the last and next run from `show` of the timer

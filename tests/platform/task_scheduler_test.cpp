@@ -124,6 +124,19 @@ TEST_F(TaskSchedulerTest, ARefusingSystemctlIsAnErrorThatSaysWhatItSaid) {
   EXPECT_TRUE(fs::is_regular_file(units / "strovia-Nightly.service"));
 }
 
+TEST_F(TaskSchedulerTest, ASaveThatSystemdRefusesLeavesTheTaskAsItWas) {
+  scheduler.save(task("Nightly"));
+  const std::string timerBefore = test::readFile(units / "strovia-Nightly.timer");
+  systemctl.failWith(1, "Failed to connect to bus\n");
+  EXPECT_THROW(scheduler.save(task("Nightly", kTaskFlagDisabled)), Error);
+  EXPECT_EQ(test::readFile(units / "strovia-Nightly.timer"), timerBefore) << "the old task is kept";
+  EXPECT_THROW(scheduler.save(task("Weekly")), Error);
+  EXPECT_FALSE(fs::exists(units / "strovia-Weekly.timer")) << "a new task that systemd refused leaves nothing";
+  EXPECT_FALSE(fs::exists(units / "strovia-Weekly.service"));
+  scheduler.refresh();
+  EXPECT_EQ(scheduler.names(), (Lines{"Nightly"}));
+}
+
 TEST(TaskSchedulerFolder, TheUserUnitFolderFollowsXdgConfigHome) {
   test::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", "/somewhere/config");
   EXPECT_EQ(userUnitFolder(), fs::path("/somewhere/config/systemd/user"));

@@ -152,6 +152,16 @@ TEST_F(ScheduledTasksTest, CancellingThePropertiesLeavesNoTaskBehind) {
   EXPECT_TRUE(listed().empty());
 }
 
+TEST_F(ScheduledTasksTest, ATaskThatSystemdRefusesIsLoggedAndNotListed) {
+  systemctl.failWith(1, "Failed to connect to bus: No medium found\n");
+  ui.answerNextDialog("Nightly");
+  answerDialog({true, -1, "", -1});
+  form->cmdNew.raiseClick();
+  EXPECT_EQ(reportsOf(kNewPlace), 1);
+  EXPECT_TRUE(fs::is_empty(units));
+  EXPECT_TRUE(listed().empty());
+}
+
 TEST_F(ScheduledTasksTest, AnEmptyOrBlankNameAddsNothingAndSaysNothing) {
   for (const char* answer : {"", "   "}) {
     ui.answerNextDialog(answer);
