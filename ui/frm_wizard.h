@@ -1,6 +1,6 @@
 #pragma once
-// frmWizard: the step-by-step dialog that creates a new backup profile. Step 0 introduces it,
-// step 1 takes the name, step 2 shows the name and Finish. Finish checks the name, makes it the
+// frmWizard: the page-by-page dialog that creates a new backup profile. The first page introduces
+// it, the second takes the name, the third shows the name and Finish. Finish checks the name, makes it the
 // main window's current profile and loads it: for a new name every field gets its default value,
 // and the profile's file is written at the next save of the settings (closing the main window,
 // choosing another profile, saving under a new name).
