@@ -30,8 +30,12 @@
 #include "platform/instance_lock.h"
 #include "platform/window_views.h"
 #include "profiles/profile_store.h"
+#include "ui/control_text_export.h"
 #include "ui/frm_splash.h"
+#include "ui/frm_wizard.h"
 #include "ui/restore_window.h"
+#include "ui/scheduled_tasks.h"
+#include "ui/shutdown_program_link.h"
 
 namespace strovia::startup {
 namespace {
@@ -59,6 +63,13 @@ void plugMainFormOperations(ui::MainForm& form) {
   profiles::connectProfileStore(form);
   // The restore window, from the toolbar's "Restore".
   ui::plugRestoreWindow(form);
+  // The toolbar's "New": the profile wizard.
+  ui::plugWizard(form);
+  // The schedule tab: scheduled tasks and the link to the shutdown program; the developer's
+  // "Generate Text".
+  ui::plugScheduledTasks(form);
+  ui::plugShutdownProgramLink(form);
+  ui::plugControlTextExport(form);
   // Archive parts: the ZIP writer stores the files that the backup types take.
   form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
   form.closeRunFiles = [] { engine::closeRunFiles(); };

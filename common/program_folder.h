@@ -13,7 +13,8 @@ std::string programFolder();
 // The running executable's file name without its extension ("strovia").
 std::string programFileName();
 
-// The running executable's absolute path, links resolved; empty when it cannot be read.
+// The running executable's absolute path, links resolved (what a scheduled task or another program
+// must start to run this program); empty when it cannot be read.
 std::string programExecutable();
 
 }  // namespace strovia

@@ -34,8 +34,10 @@
 // The type word of the system-state backup ("incremental", "normal", "copy", "differential"), set
 // by the backup-type list and read by the run's special backups. Empty at program start.
 extern std::string g_SysStateBackupType;
-// The wizard's mode: the toolbar's "New" sets it to text 213 before it opens the wizard.
-extern std::string g_WizardMode;
+// The wizard's mode: the toolbar's "New" sets it before it opens the wizard. A value, not the
+// translated title of the mode, so that the wizard works the same in every language.
+enum class WizardMode { None, NewProfile };
+extern WizardMode g_WizardMode;
 
 namespace strovia::ui {
 

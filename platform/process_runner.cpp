@@ -1,5 +1,7 @@
 #include "platform/process_runner.h"
 
+#include "platform/spawn_signals.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -61,14 +63,7 @@ class PosixSpawnAttributes {
   PosixSpawnAttributes() {
     posix_spawnattr_init(&attr_);
     posix_spawn_file_actions_init(&actions_);
-    // The child starts with no blocked signals and default handlers, whatever this process uses.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr_, &none);
-    posix_spawnattr_setsigdefault(&attr_, &all);
-    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    setDefaultSignals(attr_);
   }
   ~PosixSpawnAttributes() {
     posix_spawn_file_actions_destroy(&actions_);

@@ -8,7 +8,7 @@
 #include <vector>
 
 std::string g_SysStateBackupType;
-std::string g_WizardMode;
+WizardMode g_WizardMode = WizardMode::None;
 
 namespace {
 

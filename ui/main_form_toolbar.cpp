@@ -54,7 +54,7 @@ void MainForm::tbTools_ButtonClick(ToolbarButton& button) {
   } else if (sameKey(key, "SaveAs")) {
     saveProfileAs();
   } else if (sameKey(key, "New")) {
-    skipOnError([&] { g_WizardMode = langText(213); });
+    g_WizardMode = WizardMode::NewProfile;
     showChildWindow(openWizard);
   } else if (sameKey(key, "Delete")) {
     deleteCurrentProfile();

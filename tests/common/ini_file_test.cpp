@@ -1,8 +1,8 @@
 #include "common/ini_file.h"
 
 #include "common/program_folder.h"
-#include "platform/base/error.h"
 #include "log_capture.h"
+#include "platform/base/error.h"
 #include "support/failing_io.h"
 #include "support/test_environment.h"
 

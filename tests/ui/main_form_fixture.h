@@ -33,7 +33,7 @@ class MainFormTest : public FreshErrorLog {
     g_HasSound = false;
     g_ProfilesDir.clear();
     g_SysStateBackupType.clear();
-    g_WizardMode.clear();
+    g_WizardMode = WizardMode::None;
     form = std::make_unique<ui::MainForm>();
     // The folder tree's events, as start-up wires them.
     engine::connectFolderTree(*form);

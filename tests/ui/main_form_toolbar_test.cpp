@@ -95,7 +95,7 @@ TEST_F(ToolbarTest, ChildWindowsOpenWithTheMainWindowHidden) {
     EXPECT_FALSE(visibleMeanwhile);
     EXPECT_TRUE(form->Visible());
   }
-  EXPECT_EQ(g_WizardMode, "text 213");
+  EXPECT_EQ(g_WizardMode, WizardMode::NewProfile);
 }
 
 TEST_F(ToolbarTest, UpdateCheckShowsItsAnimationAndGivesEverythingBack) {

@@ -4,9 +4,13 @@
 #include "forms/main_form.h"
 #include "platform/window_views.h"
 #include "ui/frm_splash.h"
+#include "ui/frm_task_properties.h"
+#include "ui/frm_wizard.h"
 #include "ui/qt/main_form_view.h"
 #include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"
+#include "ui/qt/task_properties_view.h"
+#include "ui/qt/wizard_view.h"
 
 #include <algorithm>
 
@@ -28,6 +32,10 @@ void QtWindowViews::createView(controls::Window& window) {
     keep(window, std::make_shared<MainFormView>(*form));
   } else if (auto* restore = dynamic_cast<frmRestore*>(&window)) {
     keep(window, std::make_shared<RestoreView>(*restore));
+  } else if (auto* wizard = dynamic_cast<frmWizard*>(&window)) {
+    keep(window, std::make_shared<WizardView>(*wizard));
+  } else if (auto* properties = dynamic_cast<frmTaskProperties*>(&window)) {
+    keep(window, std::make_shared<TaskPropertiesView>(*properties));
   }
 }
 

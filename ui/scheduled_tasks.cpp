@@ -1,0 +1,200 @@
+#include "ui/scheduled_tasks.h"
+
+#include "common/handler_steps.h"
+#include "common/language.h"
+#include "common/path_strings.h"
+#include "common/program_folder.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
+#include "platform/clock.h"
+#include "platform/task_scheduler.h"
+#include "platform/ui_services.h"
+#include "profiles/profile_name.h"
+#include "ui/frm_task_properties.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace strovia::ui {
+namespace {
+
+constexpr const char* kNewPlace = "cmdNew_Click of Formular frmMain_Strovia";
+constexpr const char* kPropsPlace = "cmdProps_Click of Formular frmMain_Strovia";
+constexpr const char* kDeletePlace = "cdmDelete_Click of Formular frmMain_Strovia";
+constexpr const char* kRunPlace = "cmdRun_Click of Formular frmMain_Strovia";
+constexpr const char* kCrLf = "\r\n";
+
+struct FlagText {
+  std::int32_t bit;
+  const char* text;
+};
+constexpr FlagText kFlagTexts[] = {
+    {2, "Delete When Done - "},  {4, "Disabled - "},     {64, "Don't Start If On Batteries - "},
+    {512, "Hidden - "},          {1, "Interactive - "},  {128, "Kill If Going On Batteries - "},
+    {32, "Kill On Idle End - "}, {16, "Start Only If Idle - "},
+};
+
+// The name of the chosen entry; nothing when none is chosen.
+std::optional<std::string> chosenTask(MainForm& form) {
+  const int index = form.lstTasks.ListIndex();
+  if (index < 0) return std::nullopt;
+  return form.lstTasks.List(index);
+}
+
+bool listed(MainForm& form, const std::string& name) {
+  for (int i = 0; i < form.lstTasks.ListCount(); ++i)
+    if (form.lstTasks.List(i) == name) return true;
+  // The list may be up to one refresh old: the scheduler's own tasks count as well.
+  platform::TaskScheduler& scheduler = platform::taskScheduler();
+  scheduler.refresh();
+  const auto names = scheduler.names();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Asks for a new task's name until it is usable; nothing when the user gave up.
+std::optional<std::string> askTaskName(MainForm& form) {
+  for (;;) {
+    const std::string name = platform::InputBox(langText(245), product::kAppName, langText(246));
+    if (trimBlanks(name).empty()) return std::nullopt;
+    if (!QVZ_File_Dir::IsValidFilename(name)) {
+      platform::MsgBox(langText(247) + kCrLf + "Please try again !", platform::vbCritical | platform::vbOKOnly,
+                       langText(16));
+      continue;
+    }
+    bool duplicate = true;
+    skipOnError([&] { duplicate = listed(form, name); });
+    if (duplicate) {
+      platform::MsgBox(std::string("The taskname already exists on the tasklist") + kCrLf + langText(174),
+                       platform::vbCritical | platform::vbOKOnly, langText(16));
+      continue;
+    }
+    return name;
+  }
+}
+
+}  // namespace
+
+std::string TaskFlagsText(std::int32_t flags) {
+  std::string text;
+  for (const FlagText& flag : kFlagTexts)
+    if (flags & flag.bit) text += flag.text;
+  return text;
+}
+
+std::string taskTimeText(std::chrono::system_clock::time_point instant) {
+  const std::tm t = platform::localTime(instant);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S %d-%b-%Y", &t);
+  return buffer;
+}
+
+void RefreshList(MainForm& form) {
+  // Emptying the list also takes its choice away; the value labels keep what they show.
+  skipOnError([&] { form.lstTasks.Clear(); });
+  skipOnError([&] {
+    platform::TaskScheduler& scheduler = platform::taskScheduler();
+    scheduler.refresh();
+    for (const std::string& name : scheduler.names()) form.lstTasks.AddItem(name);
+  });
+}
+
+void lstTasks_Click(MainForm& form) {
+  skipOnError([&] {
+    const auto name = chosenTask(form);
+    if (!name) return;
+    const platform::ScheduledTask task = platform::taskScheduler().item(*name);
+    std::string parameters;
+    for (const auto& argument : task.values.arguments) parameters += (parameters.empty() ? "" : " ") + argument;
+    form.lblInfo(0).setCaption(task.values.program);
+    form.lblInfo(1).setCaption(parameters);
+    form.lblInfo(2).setCaption(TaskFlagsText(task.values.flags));
+    form.lblInfo(3).setCaption(task.lastRun ? taskTimeText(*task.lastRun) : "");
+    form.lblInfo(4).setCaption(task.nextRun ? taskTimeText(*task.nextRun) : "");
+  });
+}
+
+void cmdNew_Click(MainForm& form) {
+  std::optional<std::string> name;
+  if (!logOnError(kNewPlace, 1, [&] { name = askTaskName(form); }) || !name) return;
+
+  platform::TaskUnitValues task;
+  task.name = *name;
+  bool complete = true;
+  complete &= logOnError(kNewPlace, 2, [&] {
+    task.program = programExecutable();
+    if (task.program.empty()) throw Error(53, "The program's own executable cannot be found");
+  });
+  complete &= logOnError(kNewPlace, 3, [&] {
+    const std::string profile = form.cmbProfiles.Text();
+    if (!isValidProfileName(profile))
+      throw Error(5, "The profile name \"" + profile + "\" cannot be given to a scheduled task");
+    task.arguments = {"/run", "/profile:" + profile, "/dir:" + form.txtPathBackUp.Text()};
+  });
+  complete &= logOnError(kNewPlace, 4, [&] { task.comment = "Strovia Scheduler"; });
+  complete &= logOnError(kNewPlace, 5, [&] {
+    // The run starts in the executable's folder and reads the profiles of the program folder in
+    // effect for this window (STROVIA_HOME), wherever that is.
+    task.workingFolder = std::filesystem::path(task.program).parent_path().string();
+    task.programHome = programFolder();
+  });
+  complete &= logOnError(kNewPlace, 6, [&] {
+    task.triggerType = 1;
+    task.repeat = platform::TaskRepeat::Once;
+    task.start = platform::clock().wallNow();
+  });
+  complete &= logOnError(kNewPlace, 7, [&] { task.flags = platform::kTaskFlagDisabled; });
+  // The task is kept only when the user confirms its properties: Cancel leaves nothing behind.
+  if (complete) {
+    logOnError(kNewPlace, 8, [&] {
+      if (editTaskProperties(task)) platform::taskScheduler().save(task);
+    });
+  }
+  logOnError(kNewPlace, 9, [&] { RefreshList(form); });
+}
+
+void cmdProps_Click(MainForm& form) {
+  const auto name = chosenTask(form);
+  if (!name) return;
+  std::optional<platform::ScheduledTask> task;
+  skipOnError([&] { task = platform::taskScheduler().item(*name); });
+  if (task) {
+    logOnError(kPropsPlace, 2, [&] {
+      if (editTaskProperties(task->values)) platform::taskScheduler().save(task->values);
+    });
+  }
+  skipOnError([&] { RefreshList(form); });
+}
+
+void cdmDelete_Click(MainForm& form) {
+  const auto name = chosenTask(form);
+  if (!name) return;
+  int answer = platform::vbNo;
+  skipOnError([&] {
+    answer = platform::MsgBox(langText(244) + " " + *name + " " + langText(13),
+                              platform::vbYesNo | platform::vbQuestion, product::kAppName);
+  });
+  if (answer != platform::vbYes) return;
+  logOnError(kDeletePlace, 3, [&] { platform::taskScheduler().remove(*name); });
+  skipOnError([&] { RefreshList(form); });
+}
+
+void cmdRun_Click(MainForm& form) {
+  const auto name = chosenTask(form);
+  if (!name) return;
+  logOnError(kRunPlace, 1, [&] { platform::taskScheduler().runNow(*name); });
+}
+
+void plugScheduledTasks(MainForm& form) {
+  form.RefreshList = [&form] { RefreshList(form); };
+  form.lstTasks.Click = [&form] { lstTasks_Click(form); };
+  form.cmdNew.Click = [&form] { cmdNew_Click(form); };
+  form.cmdProps.Click = [&form] { cmdProps_Click(form); };
+  form.cdmDelete.Click = [&form] { cdmDelete_Click(form); };
+  form.cmdRun.Click = [&form] { cmdRun_Click(form); };
+}
+
+}  // namespace strovia::ui
