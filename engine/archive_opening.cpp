@@ -14,6 +14,7 @@
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
@@ -408,6 +409,8 @@ bool Insert_new_media(bool StartNewPart) {
   if (answeredOk) {
     step = 2;
     try {
+      // A new medium may be in the drive now: what the run knew of the old one no longer holds.
+      platform::forgetKnownVolumes();
       if (A_Strovia_Disk::Update_Media() && StartNewPart) Open_Zip(true);
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);

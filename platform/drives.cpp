@@ -2,6 +2,7 @@
 
 #include "platform/mounts.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -81,6 +82,28 @@ DriveProbe*& installedProbe() {
   return probe;
 }
 
+std::map<std::string, VolumeInfo>& knownVolumes() {
+  static std::map<std::string, VolumeInfo> volumes;
+  return volumes;
+}
+
+// The sizes of the file system that holds `folder`; false when statvfs fails.
+bool measure(const std::string& folder, VolumeInfo& volume) {
+  struct statvfs stats {};
+  if (::statvfs(folder.c_str(), &stats) != 0) return false;
+  const std::uint64_t unit = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize;
+  volume.totalBytes = static_cast<std::uint64_t>(stats.f_blocks) * unit;
+  volume.freeBytes = static_cast<std::uint64_t>(stats.f_bfree) * unit;
+  volume.availableBytes = static_cast<std::uint64_t>(stats.f_bavail) * unit;
+  return true;
+}
+
+// Whether `folder` lies on the file system `deviceId` (links followed).
+bool onDevice(const std::string& folder, std::uint64_t deviceId) {
+  struct stat status {};
+  return ::stat(folder.c_str(), &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == deviceId;
+}
+
 }  // namespace
 
 DriveKind driveKind(const std::string& device, const std::string& fileSystem, const fs::path& sysRoot) {
@@ -144,13 +167,11 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   }
   const std::vector<MountEntry> table = readMountTable(mountTable_);
   if (belowUnmountedFstabEntry(fs::path(path).lexically_normal().string(), table, fstab_)) return volume;
-  struct statvfs stats {};
-  if (::statvfs(existing.c_str(), &stats) != 0) return volume;
+  if (!measure(existing, volume)) return volume;
+  struct stat status {};
+  if (::stat(existing.c_str(), &status) != 0) return volume;
+  volume.deviceId = static_cast<std::uint64_t>(status.st_dev);
   volume.ready = true;
-  const std::uint64_t unit = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize;
-  volume.totalBytes = static_cast<std::uint64_t>(stats.f_blocks) * unit;
-  volume.freeBytes = static_cast<std::uint64_t>(stats.f_bfree) * unit;
-  volume.availableBytes = static_cast<std::uint64_t>(stats.f_bavail) * unit;
 
   std::error_code ec;
   std::string resolved = fs::canonical(existing, ec).string();
@@ -175,7 +196,36 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   return volume;
 }
 
+bool SystemDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
+  if (!volume.ready) return false;
+  const std::string existing = nearestExistingFolder(path);
+  if (existing.empty()) return false;
+  {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec) && isMediaMountBase(existing)) return false;
+  }
+  // An unmounted medium leaves its mount point missing or an empty folder of the file system
+  // below it, whose device differs: the destination would then lie on another disk.
+  if (!onDevice(existing, volume.deviceId) || !onDevice(volume.mountPoint, volume.deviceId)) return false;
+  VolumeInfo measured = volume;
+  if (!measure(existing, measured)) return false;
+  volume = measured;
+  return true;
+}
+
 VolumeInfo FakeDriveProbe::volumeOf(const std::string& path) {
+  ++fullProbes_;
+  return lookUp(path);
+}
+
+bool FakeDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
+  const VolumeInfo now = lookUp(path);
+  if (!volume.ready || !now.ready || now.mountPoint != volume.mountPoint || now.device != volume.device) return false;
+  volume = now;
+  return true;
+}
+
+VolumeInfo FakeDriveProbe::lookUp(const std::string& path) const {
   const std::string normal = fs::path(path).lexically_normal().string();
   const VolumeInfo* best = nullptr;
   std::size_t bestLength = 0;
@@ -196,6 +246,25 @@ DriveProbe& driveProbe() {
   return installed != nullptr ? *installed : systemProbe;
 }
 
-void setDriveProbe(DriveProbe* probe) { installedProbe() = probe; }
+void setDriveProbe(DriveProbe* probe) {
+  installedProbe() = probe;
+  forgetKnownVolumes();
+}
+
+VolumeInfo knownVolumeOf(const std::string& path) {
+  DriveProbe& probe = driveProbe();
+  auto& known = knownVolumes();
+  const auto found = known.find(path);
+  if (found != known.end() && probe.remeasure(path, found->second)) return found->second;
+  VolumeInfo volume = probe.volumeOf(path);
+  if (volume.ready) {
+    known[path] = volume;
+  } else if (found != known.end()) {
+    known.erase(found);
+  }
+  return volume;
+}
+
+void forgetKnownVolumes() { knownVolumes().clear(); }
 
 }  // namespace strovia::platform
