@@ -12,6 +12,7 @@
 #include "common/shared_folders.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
+#include "destinations/file_copy.h"
 #include "engine/archive_limits.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
@@ -28,6 +29,7 @@
 #include "engine/temp_folder_guard.h"
 #include "engine/user_programs.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
@@ -164,7 +166,9 @@ class BackupRun {
     if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
 
     line_ = 13;
-    if (const Next next = walk(); next != Next::Continue) return next;
+    const Next next = walk();
+    settleFileCopies();
+    if (next != Next::Continue) return next;
 
     line_ = 14;
     endOfWalk();
@@ -183,6 +187,8 @@ class BackupRun {
     DoEvents();
     DoEvents();
     run_.g_StopRequested = false;
+    // Each run probes its drives afresh; within the run a cheap test tells that a medium is still there.
+    platform::forgetKnownVolumes();
     resetRunTotals();
     const auto now = platform::clock().wallNow();
     run_.runStartTime = now;
@@ -461,6 +467,12 @@ class BackupRun {
       run_.deliveryFailed = true;
     }
     return true;
+  }
+
+  // "File copy" into a folder: the copies reach the disk with one sync of its file system, also
+  // after a Stop, before their archive bits are committed.
+  void settleFileCopies() {
+    if (!zipMode() && !recorder()) destinations::settleCopiedFiles();
   }
 
   // Step 14. Nothing has put a line on top of the news box since the walk began when it still
