@@ -359,8 +359,9 @@ class BackupRun {
     entry_ = 0;
     playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
-    leftOut_ = {run_.TempDir};
-    if (ticked(form_.chkDrive) && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
+    std::vector<std::string> leftOut = {run_.TempDir};
+    if (ticked(form_.chkDrive) && !recorder()) leftOut.push_back(form_.txtPathBackUp.Text());
+    leftOut_ = ResolvedFolders(leftOut);
   }
 
   // Step 13: the walk over the backup list.
@@ -418,8 +419,7 @@ class BackupRun {
       path = QVZ_File_Dir::sParsePath(path);
       if (path.empty()) path = "/";
     }
-    return std::any_of(leftOut_.begin(), leftOut_.end(),
-                       [&](const std::string& folder) { return liesWithin(path, folder); });
+    return leftOut_.hold(path);
   }
 
   // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
@@ -557,7 +557,7 @@ class BackupRun {
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
-  std::vector<std::string> leftOut_;  // folders the walk does not enter
+  ResolvedFolders leftOut_;  // folders the walk does not enter
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;

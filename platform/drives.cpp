@@ -197,16 +197,18 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
 }
 
 bool SystemDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
-  if (!volume.ready) return false;
-  const std::string existing = nearestExistingFolder(path);
-  if (existing.empty()) return false;
-  {
-    std::error_code ec;
-    if (!fs::is_directory(path, ec) && isMediaMountBase(existing)) return false;
+  if (!volume.ready || path.empty() || path.front() != '/') return false;
+  std::string existing = path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    existing = nearestExistingFolder(path);
+    if (existing.empty() || isMediaMountBase(existing) || ::stat(existing.c_str(), &status) != 0) return false;
   }
   // An unmounted medium leaves its mount point missing or an empty folder of the file system
   // below it, whose device differs: the destination would then lie on another disk.
-  if (!onDevice(existing, volume.deviceId) || !onDevice(volume.mountPoint, volume.deviceId)) return false;
+  if (static_cast<std::uint64_t>(status.st_dev) != volume.deviceId || !onDevice(volume.mountPoint, volume.deviceId)) {
+    return false;
+  }
   VolumeInfo measured = volume;
   if (!measure(existing, measured)) return false;
   volume = measured;
