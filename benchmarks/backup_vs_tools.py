@@ -10,13 +10,15 @@ would pick instead, on data generated in a temporary folder:
   unchanged    a second incremental run that finds nothing changed against a re-run of `rsync -a`
   small        ZIP backup of many small files (1 to 4 KB) in a few hundred folders against `zip`
   perfolder    ZIP backup of small files, one per folder, against `zip`
+  longpaths    ZIP backup of small files with paths of about 230 characters against `zip`
+               (the memory column: the member list of a large part)
 
 The runs alternate (program, tool, program, tool ...) with the files in the page cache; the
 medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
 is printed per comparison. Every command's exit status is checked.
 
   backup_vs_tools.py --program BUILD/app/Strovia/strovia [--rounds N] [--mixed-mb N]
-                     [--small-files N] [--only zip,copy,...] [--keep]
+                     [--small-files N] [--long-files N] [--only zip,copy,...] [--keep]
 """
 
 import argparse
@@ -101,18 +103,22 @@ def make_mixed_tree(folder, megabytes, rng):
     return used
 
 
-def make_small_files(folder, count, per_folder, rng):
-    """count files of 1 to 4 KB of text-like bytes, per_folder files to a folder."""
+def make_small_files(folder, count, per_folder, rng, long_names=False):
+    """count files of 1 to 4 KB of text-like bytes, per_folder files to a folder; with long_names
+    each path is padded to about 230 characters."""
     words = [b"backup", b"archive", b"folder", b"restore", b"file", b"part", b"daily", b"the", b"of", b"and"]
     for i in range(count):
         sub = os.path.join(folder, "d%05d" % (i // per_folder))
+        if long_names:
+            sub = os.path.join(folder, ("d%05d " % (i // per_folder)) + "x" * max(1, 200 - len(folder)))
         if i % per_folder == 0:
             os.makedirs(sub, exist_ok=True)
         size = rng.randint(1024, 4096)
         data = bytearray()
         while len(data) < size:
             data += rng.choice(words) + b" "
-        with open(os.path.join(sub, "f%06d.txt" % i), "wb") as out:
+        name = ("f%06d " % i) + ("y" * 20 if long_names else "") + ".txt"
+        with open(os.path.join(sub, name), "wb") as out:
             out.write(data[:size])
 
 
@@ -196,7 +202,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--mixed-mb", type=int, default=200)
     parser.add_argument("--small-files", type=int, default=20000)
-    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder")
+    parser.add_argument("--long-files", type=int, default=20000)
+    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder,longpaths")
     parser.add_argument("--folder")
     parser.add_argument("--keep", action="store_true")
     options = parser.parse_args()
@@ -262,12 +269,15 @@ def main():
             compare("unchanged", options.rounds,
                     (lambda: None, lambda: run_measured(install.command(out), env=install.env)),
                     (lambda: None, lambda: run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])))
-        for name, per_folder in (("small", max(1, options.small_files // 221)), ("perfolder", 1)):
+        for name, count, per_folder, long_names in (
+                ("small", options.small_files, max(1, options.small_files // 221), False),
+                ("perfolder", options.small_files, 1, False),
+                ("longpaths", options.long_files, 100, True)):
             if name not in chosen:
                 continue
             tree = os.path.join(root, name)
-            make_small_files(tree, options.small_files, per_folder, rng)
-            print("%s: %d files, %d to a folder" % (name, options.small_files, per_folder), flush=True)
+            make_small_files(tree, count, per_folder, rng, long_names)
+            print("%s: %d files, %d to a folder" % (name, count, per_folder), flush=True)
             compare(name, options.rounds, ours(all_files, [tree]), zip_tool(tree),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
             shutil.rmtree(tree)
