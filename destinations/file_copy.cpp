@@ -130,20 +130,23 @@ std::string folderCopyPart() {
   return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
 }
 
+// A file was copied into `destination`: its file system is synced by settleCopiedFiles. The first
+// copy of a run notes where the copies go (what an earlier run left was settled or discarded by
+// its end).
+void noteFolderCopy(const std::string& destination) {
+  CopiedFiles& copied = copiedFiles();
+  const std::string part = folderCopyPart();
+  if (copied.any && copied.part == part && copied.folder == destination) return;
+  struct stat status {};
+  if (::stat(destination.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), destination);
+  copied = CopiedFiles{part, destination, static_cast<std::uint64_t>(status.st_dev), true};
+}
+
 // The archive bit of a copied file: a clear recorded as the file was read, committed once the
 // copies are on the disk (settleCopiedFiles) for a folder copy and with the burn for a disc.
-void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder,
-                     const std::string& destination) {
+void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder) {
   engine::ArchiveStateStore& store = engine::archiveStateStore();
-  CopiedFiles& copied = copiedFiles();
   const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
-  if (!recorder && (!copied.any || copied.part != part || copied.folder != destination)) {
-    // The first copy of this run: what an earlier run left was settled or discarded by its end.
-    struct stat status {};
-    const std::string& folder = destination;
-    if (::stat(folder.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), folder);
-    copied = CopiedFiles{part, folder, static_cast<std::uint64_t>(status.st_dev), true};
-  }
   if (identity) {
     store.recordPendingClear(part, file, *identity);
   } else {
@@ -151,7 +154,6 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
   }
   if (recorder) addedToImage(part);
 }
-
 
 double countIn(const controls::TextBox& box) {
   try {
@@ -217,13 +219,12 @@ bool Copy_Now(const std::string& file) {
 
     step = 5;
     bool result = true;
-    if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) {
-      try {
-        clearArchiveBit(file, identity, recorder, destination);
-      } catch (...) {
-        reportCurrentException(kPlace, step);
-        result = false;
-      }
+    try {
+      if (!recorder) noteFolderCopy(destination);
+      if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
+    } catch (...) {
+      reportCurrentException(kPlace, step);
+      result = false;
     }
 
     step = 6;

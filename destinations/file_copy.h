@@ -37,8 +37,8 @@ namespace strovia::destinations {
 // it was not copied or its archive bit could not be recorded (reported).
 bool Copy_Now(const std::string& file);
 
-// Syncs the file system of the destination folder that this run's copies went to, then commits
-// their archive-bit clears. False, reported, when the sync fails or the medium that holds them is
+// Syncs the file system of the destination folder that this run's copies went to (whether or not
+// their archive bits are reset), then commits their archive-bit clears. False, reported, when the sync fails or the medium that holds them is
 // gone: the clears are discarded (the files are taken again) and the run has failed
 // (runState().deliveryFailed). True when
 // there was nothing to settle.
