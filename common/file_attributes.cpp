@@ -8,8 +8,8 @@
 namespace strovia {
 namespace {
 
-std::function<bool(const std::string&)>& archiveBitSource() {
-  static std::function<bool(const std::string&)> source;
+ArchiveBitSource& archiveBitSource() {
+  static ArchiveBitSource source;
   return source;
 }
 
@@ -21,7 +21,7 @@ std::string lastComponent(std::string path) {
 
 }  // namespace
 
-void setArchiveBitSource(std::function<bool(const std::string& path)> source) {
+void setArchiveBitSource(ArchiveBitSource source) {
   archiveBitSource() = std::move(source);
 }
 
@@ -35,7 +35,7 @@ std::int32_t attributeBits(const std::string& name, const struct stat& status, c
     bits |= kAttrSystem;
   } else {
     const auto& source = archiveBitSource();
-    if (!source || source(path)) bits |= kAttrArchive;
+    if (!source || source(path, status)) bits |= kAttrArchive;
   }
   return bits;
 }

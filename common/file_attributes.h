@@ -25,9 +25,10 @@ inline constexpr std::int32_t kAttrArchive = 0x20;
 // followed) is `status`.
 std::int32_t attributeBits(const std::string& name, const struct stat& status, const std::string& path);
 
-// Whether a regular file's archive bit is set. The archive-state store installs its answer;
-// nullptr restores the default (always set).
-void setArchiveBitSource(std::function<bool(const std::string& path)> source);
+// Whether a regular file's archive bit is set, given its status as stat() just read it. The
+// archive-state store installs its answer; nullptr restores the default (always set).
+using ArchiveBitSource = std::function<bool(const std::string& path, const struct stat& status)>;
+void setArchiveBitSource(ArchiveBitSource source);
 
 }  // namespace strovia
 

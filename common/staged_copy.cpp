@@ -14,15 +14,19 @@ namespace fs = std::filesystem;
 StagedCopy::StagedCopy(std::string source, std::string target)
     : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
 
-void StagedCopy::write() {
+void StagedCopy::write(std::vector<char>& buffer) {
   fileio::File input = fileio::File::openForReading(source_);
-  std::vector<char> buffer(1 << 20);
   for (;;) {
     const std::size_t n = input.read(buffer.data(), buffer.size());
     if (n == 0) break;
     file_.write(buffer.data(), n);
     DoEvents();
   }
+}
+
+void StagedCopy::write() {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  write(buffer);
 }
 
 bool StagedCopy::matchesSource() {

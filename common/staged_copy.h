@@ -12,6 +12,7 @@
 #include "platform/base/file_io.h"
 
 #include <string>
+#include <vector>
 
 namespace strovia::destinations {
 
@@ -20,7 +21,10 @@ class StagedCopy {
   // Creates the temporary file beside `target` (its folder must exist). Throws std::system_error.
   StagedCopy(std::string source, std::string target);
 
-  // Copies every byte of the source, letting window events run between blocks.
+  // Copies every byte of the source through `buffer` (not empty), letting window events run
+  // between blocks.
+  void write(std::vector<char>& buffer);
+  // The same through a buffer of its own (1 MiB).
   void write();
   // Whether the written file holds exactly the source's bytes (QVZ_File_Dir::compare_files).
   bool matchesSource();

@@ -52,4 +52,19 @@ bool liesWithin(const std::string& path, const std::string& folder) {
   return isAtOrBelow(resolved(path).string(), resolved(folder).string());
 }
 
+ResolvedFolders::ResolvedFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (!folder.empty()) folders_.push_back(resolved(folder));
+  }
+}
+
+bool ResolvedFolders::hold(const std::string& path) const {
+  if (path.empty() || folders_.empty()) return false;
+  const fs::path inner = resolved(path);
+  for (const fs::path& folder : folders_) {
+    if (isAtOrBelow(inner.string(), folder.string())) return true;
+  }
+  return false;
+}
+
 }  // namespace strovia::engine

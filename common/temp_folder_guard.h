@@ -8,6 +8,7 @@
 // Paths are compared as the file system resolves them ("." and ".." removed, symbolic links
 // followed, relative paths taken from the current folder), so a link cannot lead around the test.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,16 @@ inline bool tempFolderUsable(const std::string& tempFolder, const std::string& d
 // True when `path` is `folder` or lies inside it, both as the file system resolves them (the same
 // comparison as the guard's).
 bool liesWithin(const std::string& path, const std::string& folder);
+
+// Folders resolved once, for a test of many paths against them (the walk's entries).
+class ResolvedFolders {
+ public:
+  explicit ResolvedFolders(const std::vector<std::string>& folders = {});
+  // True when `path` is one of the folders or lies inside one (as liesWithin compares).
+  bool hold(const std::string& path) const;
+
+ private:
+  std::vector<std::filesystem::path> folders_;
+};
 
 }  // namespace strovia::engine

@@ -55,6 +55,12 @@ double spareBytes(const char* place, long step) {
   }
 }
 
+// What this user can write on `volume` less the spare space (nothing on a volume that is not ready).
+double usableBytes(const VolumeInfo& volume, const char* place, long step) {
+  const double available = volume.ready ? static_cast<double>(volume.availableBytes) : 0.0;
+  return available - spareBytes(place, step);
+}
+
 // Megabytes in the panel's forms "## ##0.00" (two decimals) and "# ##0.0" (one decimal), the
 // thousands grouped in the user's way, followed by " Mb".
 std::string megabytes(double bytes, int decimals) {
@@ -119,9 +125,7 @@ double Get_DiskFree(const std::string& Path) {
     if (form.chkUseCDRecorder.Value() == strovia::controls::vbChecked && form.txtPathTemp.Text() != Path) {
       return FreeCdSpace();
     }
-    const VolumeInfo volume = strovia::platform::driveProbe().volumeOf(Path);
-    const double available = volume.ready ? static_cast<double>(volume.availableBytes) : 0.0;
-    result = available - spareBytes(kGetDiskFreePlace, 4);
+    result = usableBytes(strovia::platform::knownVolumeOf(Path), kGetDiskFreePlace, 4);
   } catch (...) {
     strovia::reportCurrentException(kGetDiskFreePlace, 3);
   }
@@ -176,13 +180,15 @@ bool Update_Media() {
     }
 
     step = 5;
-    run.g_MediaFreeSpace = Get_DiskFree(destination);
+    // One look at the volume serves the whole panel; within a run it is the known volume, which
+    // is probed in full again only when its medium changed (platform/drives.h).
+    VolumeInfo volume = strovia::platform::knownVolumeOf(destination);
+    run.g_MediaFreeSpace = usableBytes(volume, kGetDiskFreePlace, 4);
     form.lblDesc(6).setCaption("Root Folder:");
     form.lblDesc(7).setCaption("Serial Number:");
     form.lblDesc(8).setCaption("Share Name:");
     form.lblDesc(9).setCaption("Total Size:");
 
-    VolumeInfo volume = strovia::platform::driveProbe().volumeOf(destination);
     if (volume.kind == DriveKind::Network && volume.ready) {
       step = 7;  // a network share: its space; the drive's other values stay empty
       setValue(0, megabytes(run.g_MediaFreeSpace, 2));
@@ -202,7 +208,7 @@ bool Update_Media() {
         DoEvents();
         return false;
       }
-      volume = strovia::platform::driveProbe().volumeOf(destination);
+      volume = strovia::platform::knownVolumeOf(destination);
     }
     const double spare = spareBytes(kUpdateMediaPlace, step);
     setValue(0, megabytes(static_cast<double>(volume.availableBytes) - spare, 2));
@@ -217,7 +223,7 @@ bool Update_Media() {
     setValue(9, megabytes(static_cast<double>(volume.totalBytes), 2));
     setValue(10, volume.label);
     setValue(11, langText(kTextEmptyValue) + std::to_string(volume.subFolders));
-    run.g_MediaFreeSpace = Get_DiskFree(destination);
+    run.g_MediaFreeSpace = usableBytes(volume, kGetDiskFreePlace, 4);
     form.txtRemainSpace.setText(remainingMegabytes(run.g_MediaFreeSpace));
     DoEvents();
     result = true;

@@ -24,8 +24,16 @@
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 namespace strovia::destinations {
 namespace {
@@ -33,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
+constexpr const char* kSettlePlace = "settleCopiedFiles of Formular frmMain_Strovia";
 constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain_Strovia";
 
 // Language texts.
@@ -50,10 +59,17 @@ void reportNotCopied(const std::string& file, int text, long step, const std::st
                             langText(text) + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
 }
 
+// A copy buffer for the whole run: a new one per file would cost an allocation and page faults
+// for every small file.
+std::vector<char>& copyBuffer() {
+  static std::vector<char> buffer(std::size_t{1} << 20);
+  return buffer;
+}
+
 bool copyToFolder(const std::string& file, const std::string& target) {
   try {
     StagedCopy copy(file, target);
-    copy.write();
+    copy.write(copyBuffer());
     copy.commit(false, true);
     return true;
   } catch (const std::exception& error) {
@@ -91,23 +107,47 @@ bool copyToImage(const std::string& file, const std::string& target) {
   }
 }
 
-// The archive bit of a copied file: a clear recorded as the file was read, committed at once for a
-// folder copy and with the burn for a disc.
+// The files copied into the destination folder whose archive-bit clears wait for the sync of its
+// file system: one pending part per run, and the file system the copies went to.
+struct CopiedFiles {
+  std::string part;
+  std::string folder;
+  std::uint64_t device = 0;
+  bool any = false;
+};
+
+CopiedFiles& copiedFiles() {
+  static CopiedFiles copied;
+  return copied;
+}
+
+std::string folderCopyPart() {
+  return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
+}
+
+// A file was copied into `destination`: its file system is synced by settleCopiedFiles. The first
+// copy of a run notes where the copies go (what an earlier run left was settled or discarded by
+// its end).
+void noteFolderCopy(const std::string& destination) {
+  CopiedFiles& copied = copiedFiles();
+  const std::string part = folderCopyPart();
+  if (copied.any && copied.part == part && copied.folder == destination) return;
+  struct stat status {};
+  if (::stat(destination.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), destination);
+  copied = CopiedFiles{part, destination, static_cast<std::uint64_t>(status.st_dev), true};
+}
+
+// The archive bit of a copied file: a clear recorded as the file was read, committed once the
+// copies are on the disk (settleCopiedFiles) for a folder copy and with the burn for a disc.
 void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder) {
   engine::ArchiveStateStore& store = engine::archiveStateStore();
-  const engine::RunState& run = engine::runState();
-  const std::string part = recorder ? fileCopyImagePart()
-                                    : "file copy@" + std::to_string(run.runStartTime.time_since_epoch().count()) + "@" + file;
+  const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
   if (identity) {
     store.recordPendingClear(part, file, *identity);
   } else {
     store.recordPendingClear(part, file);
   }
-  if (recorder) {
-    addedToImage(part);
-  } else {
-    store.commitPart(part);
-  }
+  if (recorder) addedToImage(part);
 }
 
 double countIn(const controls::TextBox& box) {
@@ -151,12 +191,14 @@ bool Copy_Now(const std::string& file) {
     const bool recorder = form.chkUseCDRecorder.ticked();
     // The file as it is read: a change made while it is copied leaves its archive bit set.
     const std::optional<engine::FileIdentity> identity = engine::fileIdentity(file);
-    const double size = QVZ_File_Dir::filelenDbl(file);
+    const double size = identity ? static_cast<double>(identity->size) : QVZ_File_Dir::filelenDbl(file);
     if (largerThanEmptyMedium(size, destination)) {
       reportNotCopied(file, kTextFileLargerThanMedium, step, "");
       return false;
     }
     while (run.g_MediaFreeSpace < size) {
+      // The copies on the full medium are made durable and their bits committed before it goes.
+      if (!recorder) settleCopiedFiles();
       engine::playAnimation("insertcd.avi");
       if (!engine::Insert_new_media(false)) return false;  // the run stops
       run.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
@@ -172,13 +214,12 @@ bool Copy_Now(const std::string& file) {
 
     step = 5;
     bool result = true;
-    if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) {
-      try {
-        clearArchiveBit(file, identity, recorder);
-      } catch (...) {
-        reportCurrentException(kPlace, step);
-        result = false;
-      }
+    try {
+      if (!recorder) noteFolderCopy(destination);
+      if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
+    } catch (...) {
+      reportCurrentException(kPlace, step);
+      result = false;
     }
 
     step = 6;
@@ -186,6 +227,46 @@ bool Copy_Now(const std::string& file) {
     return result;
   } catch (...) {
     reportCurrentException(kPlace, step);
+    return false;
+  }
+}
+
+bool settleCopiedFiles() {
+  CopiedFiles& copied = copiedFiles();
+  if (!copied.any) return true;
+  const CopiedFiles settling = copied;
+  copied = CopiedFiles{};
+  engine::ArchiveStateStore& store = engine::archiveStateStore();
+  try {
+    const int fd = ::open(settling.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), settling.folder);
+    struct stat status {};
+    int failure = 0;
+    if (::fstat(fd, &status) != 0) {
+      failure = errno;
+    } else if (static_cast<std::uint64_t>(status.st_dev) != settling.device) {
+      failure = ENODEV;  // the medium that holds the copies is gone
+    } else if (::syncfs(fd) != 0) {
+      failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0) throw std::system_error(failure, std::generic_category(), settling.folder);
+    store.commitPart(settling.part);
+    return true;
+  } catch (...) {
+    // The copies may not be on the disk: their archive bits stay set, and the run has failed.
+    reportCurrentException(kSettlePlace, 1);
+    engine::runState().deliveryFailed = true;
+    try {
+      const int count = store.discardPart(settling.part);
+      const std::string text = std::to_string(count) + (count == 1 ? " copied file" : " copied files") +
+                               " could not be made safe on the disk in " + settling.folder +
+                               "; they are copied again by the next run";
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kSettlePlace, 2, 0, text);
+      engine::putNewsLine(text);
+    } catch (...) {
+      reportCurrentException(kSettlePlace, 3);
+    }
     return false;
   }
 }

@@ -21,9 +21,11 @@
 //   - a copy that fails is reported (news box, error log), is not counted, keeps its archive bit
 //     and answers False;
 //   - a copied file's archive bit is cleared in the archive-state store when "Reset archive bit"
-//     is ticked and the bit was set (with the CD recorder: once the disc has been burnt, see
-//     destinations/disc_image.h), as the file was when it was read, so a change made meanwhile is
-//     taken by the next run;
+//     is ticked and the bit was set, as the file was when it was read, so a change made meanwhile
+//     is taken by the next run; the clear takes effect once the copy is on the disk: for a folder
+//     with settleCopiedFiles (one sync of the destination's file system for all the copies, at the
+//     end of the walk and before a full medium is changed), with the CD recorder once the disc has
+//     been burnt (destinations/disc_image.h);
 //   - the totals, the remaining space and the news box (the path shortened to 71 characters) are
 //     brought up to date.
 
@@ -34,6 +36,13 @@ namespace strovia::destinations {
 // Copies `file` (an absolute path). True when it was copied, or nothing was to be done; False when
 // it was not copied or its archive bit could not be recorded (reported).
 bool Copy_Now(const std::string& file);
+
+// Syncs the file system of the destination folder that this run's copies went to (whether or not
+// their archive bits are reset), then commits their archive-bit clears. False, reported, when the sync fails or the medium that holds them is
+// gone: the clears are discarded (the files are taken again) and the run has failed
+// (runState().deliveryFailed). True when
+// there was nothing to settle.
+bool settleCopiedFiles();
 
 // The Stop button: asks the run to stop (runState().g_StopRequested); the run ends after the file
 // it is handling.

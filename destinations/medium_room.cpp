@@ -20,7 +20,7 @@ double refreshFreeSpace() {
 std::optional<double> emptyMediumBytes(const std::string& destination) {
   auto& form = fMainForm();
   if (form.chkUseCDRecorder.ticked()) return std::nullopt;
-  const platform::VolumeInfo volume = platform::driveProbe().volumeOf(destination);
+  const platform::VolumeInfo volume = platform::knownVolumeOf(destination);
   if (!volume.ready || volume.totalBytes == 0) return std::nullopt;
   double spare = 0;
   try {

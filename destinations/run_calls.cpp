@@ -2,6 +2,7 @@
 
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
+#include "destinations/file_copy.h"
 #include "engine/destination_calls.h"
 
 namespace strovia::destinations {
@@ -14,6 +15,7 @@ void connectRunCalls() {
   calls::recorderAddress = [] { return A_Strovia_CDWriterXP::recorderAddress(); };
   calls::listDiscFiles = [] { return A_Strovia_CDWriterXP::listDiscFiles(); };
   calls::burnDisc = [] { return burnDisc(); };
+  calls::settleCopiedFiles = [] { return settleCopiedFiles(); };
 }
 
 }  // namespace strovia::destinations

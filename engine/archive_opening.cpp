@@ -16,6 +16,7 @@
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
@@ -412,6 +413,8 @@ bool Insert_new_media(bool StartNewPart) {
   if (answeredOk) {
     step = 2;
     try {
+      // A new medium may be in the drive now: what the run knew of the old one no longer holds.
+      platform::forgetKnownVolumes();
       if (destination_calls::Update_Media() && StartNewPart) Open_Zip(true);
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);

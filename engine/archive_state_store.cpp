@@ -2,6 +2,7 @@
 
 #include "common/error_log.h"
 #include "common/file_attributes.h"
+#include "common/system_info.h"
 #include "platform/base/error.h"
 #include "profiles/profile_folder.h"
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace strovia::engine {
@@ -29,6 +31,10 @@ std::int64_t nanoseconds(const struct timespec& t) {
 std::optional<FileIdentity> fileIdentity(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return fileIdentity(status);
+}
+
+FileIdentity fileIdentity(const struct stat& status) {
   FileIdentity identity;
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);
@@ -66,6 +72,12 @@ class ArchiveStateStore::Statement {
     store_.fail(code);
   }
   std::int64_t column(int index) const { return sqlite3_column_int64(statement_, index); }
+  // Ready to run again (a kept statement, before and after each use).
+  Statement& reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    return *this;
+  }
 
  private:
   void check(int code) const {
@@ -119,6 +131,8 @@ ArchiveStateStore::~ArchiveStateStore() {
   } catch (...) {
     // Lost pending clears only mean that those files are taken again.
   }
+  lookUp_.reset();
+  insertPending_.reset();
   sqlite3_close(db_);
 }
 
@@ -140,18 +154,27 @@ void ArchiveStateStore::execute(const char* sql) {
 
 bool ArchiveStateStore::archiveBitSet(const std::string& path) {
   const auto now = fileIdentity(path);
-  if (!now) return true;
-  Statement query(*this,
-                  "SELECT device, inode, size, modified_ns, changed_ns FROM cleared WHERE path = ?1");
+  return !now || archiveBitSet(path, *now);
+}
+
+bool ArchiveStateStore::archiveBitSet(const std::string& path, const FileIdentity& now) {
+  if (!lookUp_) {
+    lookUp_ = std::make_unique<Statement>(*this, "SELECT device, inode, size, modified_ns, changed_ns FROM cleared WHERE path = ?1");
+  }
+  Statement& query = lookUp_->reset();
   query.bind(1, path);
-  if (!query.step()) return true;
+  if (!query.step()) {
+    query.reset();
+    return true;
+  }
   FileIdentity recorded;
   recorded.device = static_cast<std::uint64_t>(query.column(0));
   recorded.inode = static_cast<std::uint64_t>(query.column(1));
   recorded.size = query.column(2);
   recorded.modifiedNs = query.column(3);
   recorded.changedNs = query.column(4);
-  return !(recorded == *now);
+  query.reset();  // no read left open across the run's writes
+  return !(recorded == now);
 }
 
 void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
@@ -159,9 +182,13 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   // Pending clears are written in batches: one transaction per file would cost a write per file.
   if (batched_ == 0) execute("BEGIN");
   ++batched_;
-  Statement insert(*this,
-                   "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  if (!insertPending_) {
+    insertPending_ = std::make_unique<Statement>(
+        *this,
+        "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  }
+  Statement& insert = insertPending_->reset();
   insert.bind(1, partId)
       .bind(2, path)
       .bind(3, identity.device)
@@ -170,6 +197,7 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
       .bind(6, identity.modifiedNs)
       .bind(7, identity.changedNs);
   insert.step();
+  insert.reset();
   if (batched_ >= kBatchSize) flushPending();
 }
 
@@ -223,19 +251,30 @@ std::string archiveStateFile() { return profiles::userProfilesFolder() + "archiv
 
 ArchiveStateStore& archiveStateStore() {
   static std::unique_ptr<ArchiveStateStore> store;
-  const std::string file = archiveStateFile();
-  if (!store || store->file() != file) {
-    store.reset();
-    profiles::ensureUserProfilesFolder();
-    store = std::make_unique<ArchiveStateStore>(file);
+  // The store's file follows from the user name and the program folder; working its path out
+  // again (which may read the executable's link) for every file of a run would cost more than the
+  // look-up itself.
+  static std::string openedFor;
+  const char* home = std::getenv("STROVIA_HOME");
+  std::string key = g_UserName;
+  key += '\0';
+  if (home != nullptr) key += home;
+  if (!store || key != openedFor) {
+    const std::string file = archiveStateFile();
+    if (!store || store->file() != file) {
+      store.reset();
+      profiles::ensureUserProfilesFolder();
+      store = std::make_unique<ArchiveStateStore>(file);
+    }
+    openedFor = key;
   }
   return *store;
 }
 
 void installArchiveStateStore() {
-  setArchiveBitSource([](const std::string& path) {
+  setArchiveBitSource([](const std::string& path, const struct stat& status) {
     try {
-      return archiveStateStore().archiveBitSet(path);
+      return archiveStateStore().archiveBitSet(path, fileIdentity(status));
     } catch (...) {
       // Once per program run: a broken store would otherwise add a line for every file.
       static bool reported = false;

@@ -29,6 +29,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct stat;
 
 namespace strovia::engine {
 
@@ -44,6 +45,8 @@ struct FileIdentity {
 
 // The identity of the file at `path` (links followed); nothing when it cannot be read.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+// The identity in a status that stat() gave.
+FileIdentity fileIdentity(const struct stat& status);
 
 class ArchiveStateStore {
  public:
@@ -58,6 +61,8 @@ class ArchiveStateStore {
   // True when the file's bit is set: no record, a record that differs from the file as it is now,
   // or a file that cannot be read.
   bool archiveBitSet(const std::string& path);
+  // The same for a file whose identity was just read (one stat per file is enough).
+  bool archiveBitSet(const std::string& path, const FileIdentity& now);
   // Records a pending clear of `path` for the part `partId`, with the file's identity when it was
   // read into the part (or, without one, as it is now; a file that cannot be read is not recorded).
   // A second record of the same path for the same part replaces the first.
@@ -82,10 +87,13 @@ class ArchiveStateStore {
   std::string file_;
   sqlite3* db_ = nullptr;
   int batched_ = 0;  // pending clears written since the batch's BEGIN
+  // The statements run once per file, prepared once.
+  std::unique_ptr<Statement> lookUp_;
+  std::unique_ptr<Statement> insertPending_;
 };
 
 // The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on
-// first use and opened afresh when the user name or program folder changed.
+// first use and opened afresh when the user name or program folder (STROVIA_HOME) changed.
 ArchiveStateStore& archiveStateStore();
 // The file of that store.
 std::string archiveStateFile();

@@ -30,6 +30,7 @@
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
@@ -161,7 +162,9 @@ class BackupRun {
     if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
 
     line_ = 13;
-    if (const Next next = walk(); next != Next::Continue) return next;
+    const Next next = walk();
+    settleFileCopies();
+    if (next != Next::Continue) return next;
 
     line_ = 14;
     endOfWalk();
@@ -180,6 +183,8 @@ class BackupRun {
     DoEvents();
     DoEvents();
     run_.g_StopRequested = false;
+    // Each run probes its drives afresh; within the run a cheap test tells that a medium is still there.
+    platform::forgetKnownVolumes();
     resetRunTotals();
     const auto now = platform::clock().wallNow();
     run_.runStartTime = now;
@@ -351,8 +356,9 @@ class BackupRun {
     entry_ = 0;
     playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
-    leftOut_ = {run_.TempDir};
-    if (form_.chkDrive.ticked() && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
+    std::vector<std::string> leftOut = {run_.TempDir};
+    if (form_.chkDrive.ticked() && !recorder()) leftOut.push_back(form_.txtPathBackUp.Text());
+    leftOut_ = ResolvedFolders(leftOut);
   }
 
   // Step 13: the walk over the backup list.
@@ -410,8 +416,7 @@ class BackupRun {
       path = QVZ_File_Dir::sParsePath(path);
       if (path.empty()) path = "/";
     }
-    return std::any_of(leftOut_.begin(), leftOut_.end(),
-                       [&](const std::string& folder) { return liesWithin(path, folder); });
+    return leftOut_.hold(path);
   }
 
   // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
@@ -459,6 +464,12 @@ class BackupRun {
       run_.deliveryFailed = true;
     }
     return true;
+  }
+
+  // "File copy" into a folder: the copies reach the disk with one sync of its file system, also
+  // after a Stop, before their archive bits are committed.
+  void settleFileCopies() {
+    if (!zipMode() && !recorder()) destination_calls::settleCopiedFiles();
   }
 
   // Step 14. Nothing has put a line on top of the news box since the walk began when it still
@@ -544,7 +555,7 @@ class BackupRun {
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
-  std::vector<std::string> leftOut_;  // folders the walk does not enter
+  ResolvedFolders leftOut_;  // folders the walk does not enter
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;

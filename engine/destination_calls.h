@@ -25,5 +25,8 @@ inline ui::Seam<std::string()> recorderAddress;
 inline ui::Seam<std::vector<std::string>()> listDiscFiles;
 // destinations::burnDisc: writes the disc image and settles the archive bits that rode on it.
 inline ui::Seam<bool()> burnDisc;
+// destinations::settleCopiedFiles: one sync of the file system that "File copy" wrote to, then
+// the archive bits of the copies committed; false (reported, the run failed) when it could not.
+inline ui::Seam<bool()> settleCopiedFiles;
 
 }  // namespace strovia::engine::destination_calls

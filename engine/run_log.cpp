@@ -1,5 +1,6 @@
 #include "engine/run_log.h"
 
+#include "common/error_log.h"
 #include "engine/display_path.h"
 #include "platform/clock.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int kPathWidth = 65;
 constexpr std::size_t kPathFieldWidth = 66;
 constexpr std::size_t kSizeFieldWidth = 11;
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
@@ -31,22 +33,38 @@ void RunLog::open(const std::string& path) {
 }
 
 void RunLog::close() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    try {
+      flush();
+    } catch (...) {
+      reportCurrentException("RunLog.close", 1, false);
+    }
+    ::close(fd_);
+  }
   fd_ = -1;
+  pending_.clear();
 }
 
 void RunLog::writeLine(const std::string& text) {
   if (fd_ < 0) return;
-  const std::string line = runLogLine(text, platform::clock().wallNow()) + "\r\n";
+  pending_ += runLogLine(text, platform::clock().wallNow());
+  pending_ += "\r\n";
+  if (pending_.size() >= kBlockSize) flush();
+}
+
+void RunLog::flush() {
   std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+  while (written < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + written, pending_.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "Cannot write to the run log " + path_);
+      const int error = errno;
+      pending_.clear();
+      throw std::system_error(error, std::generic_category(), "Cannot write to the run log " + path_);
     }
     written += static_cast<std::size_t>(n);
   }
+  pending_.clear();
 }
 
 std::string runLogLine(const std::string& text, std::chrono::system_clock::time_point instant) {

@@ -28,17 +28,22 @@ class RunLog {
 
   // Opens `path` for appending, creating it (mode 0600) when missing. Throws std::system_error.
   void open(const std::string& path);
-  // Harmless when nothing is open.
+  // Writes what is buffered and closes; a write that fails there goes to the error log. Harmless
+  // when nothing is open.
   void close() noexcept;
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
-  // Appends the date and time of the program's clock, one blank, `text` and CR LF. Throws
-  // std::system_error when the line cannot be written.
+  // Appends the date and time of the program's clock, one blank, `text` and CR LF. The lines are
+  // written in blocks (one write per line would cost a system call per file); throws
+  // std::system_error when a block cannot be written.
   void writeLine(const std::string& text);
 
  private:
+  void flush();
+
   int fd_ = -1;
   std::string path_;
+  std::string pending_;
 };
 
 // The line `text` as the log stores it, dated `instant` (local time), without its line end.

@@ -3,6 +3,7 @@
 #include "platform/base/path_text.h"
 #include "platform/mounts.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -76,6 +77,28 @@ DriveProbe*& installedProbe() {
   return probe;
 }
 
+std::map<std::string, VolumeInfo>& knownVolumes() {
+  static std::map<std::string, VolumeInfo> volumes;
+  return volumes;
+}
+
+// The sizes of the file system that holds `folder`; false when statvfs fails.
+bool measure(const std::string& folder, VolumeInfo& volume) {
+  struct statvfs stats {};
+  if (::statvfs(folder.c_str(), &stats) != 0) return false;
+  const std::uint64_t unit = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize;
+  volume.totalBytes = static_cast<std::uint64_t>(stats.f_blocks) * unit;
+  volume.freeBytes = static_cast<std::uint64_t>(stats.f_bfree) * unit;
+  volume.availableBytes = static_cast<std::uint64_t>(stats.f_bavail) * unit;
+  return true;
+}
+
+// Whether `folder` lies on the file system `deviceId` (links followed).
+bool onDevice(const std::string& folder, std::uint64_t deviceId) {
+  struct stat status {};
+  return ::stat(folder.c_str(), &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == deviceId;
+}
+
 }  // namespace
 
 DriveKind driveKind(const std::string& device, const std::string& fileSystem, const fs::path& sysRoot) {
@@ -139,13 +162,11 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   }
   const std::vector<MountEntry> table = readMountTable(mountTable_);
   if (belowUnmountedFstabEntry(fs::path(path).lexically_normal().string(), table, fstab_)) return volume;
-  struct statvfs stats {};
-  if (::statvfs(existing.c_str(), &stats) != 0) return volume;
+  if (!measure(existing, volume)) return volume;
+  struct stat status {};
+  if (::stat(existing.c_str(), &status) != 0) return volume;
+  volume.deviceId = static_cast<std::uint64_t>(status.st_dev);
   volume.ready = true;
-  const std::uint64_t unit = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize;
-  volume.totalBytes = static_cast<std::uint64_t>(stats.f_blocks) * unit;
-  volume.freeBytes = static_cast<std::uint64_t>(stats.f_bfree) * unit;
-  volume.availableBytes = static_cast<std::uint64_t>(stats.f_bavail) * unit;
 
   std::error_code ec;
   std::string resolved = fs::canonical(existing, ec).string();
@@ -170,12 +191,50 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   return volume;
 }
 
+bool SystemDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
+  if (!volume.ready || path.empty() || path.front() != '/') return false;
+  std::string existing = path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    existing = nearestExistingFolder(path);
+    if (existing.empty() || isMediaMountBase(existing) || ::stat(existing.c_str(), &status) != 0) return false;
+  }
+  // An unmounted medium leaves its mount point missing or an empty folder of the file system
+  // below it, whose device differs: the destination would then lie on another disk.
+  if (static_cast<std::uint64_t>(status.st_dev) != volume.deviceId || !onDevice(volume.mountPoint, volume.deviceId)) {
+    return false;
+  }
+  VolumeInfo measured = volume;
+  if (!measure(existing, measured)) return false;
+  volume = measured;
+  return true;
+}
+
 DriveProbe& driveProbe() {
   static SystemDriveProbe systemProbe;
   DriveProbe* installed = installedProbe();
   return installed != nullptr ? *installed : systemProbe;
 }
 
-void setDriveProbe(DriveProbe* probe) { installedProbe() = probe; }
+void setDriveProbe(DriveProbe* probe) {
+  installedProbe() = probe;
+  forgetKnownVolumes();
+}
+
+VolumeInfo knownVolumeOf(const std::string& path) {
+  DriveProbe& probe = driveProbe();
+  auto& known = knownVolumes();
+  const auto found = known.find(path);
+  if (found != known.end() && probe.remeasure(path, found->second)) return found->second;
+  VolumeInfo volume = probe.volumeOf(path);
+  if (volume.ready) {
+    known[path] = volume;
+  } else if (found != known.end()) {
+    known.erase(found);
+  }
+  return volume;
+}
+
+void forgetKnownVolumes() { knownVolumes().clear(); }
 
 }  // namespace strovia::platform

@@ -42,6 +42,7 @@ struct VolumeInfo {
   std::uint64_t freeBytes = 0;       // free blocks, reserved ones included (f_bfree)
   std::uint64_t availableBytes = 0;  // what this user can write (f_bavail)
   long subFolders = 0;               // folders directly in the mount point
+  std::uint64_t deviceId = 0;        // st_dev of the measured folder: which file system is mounted there
 };
 
 class DriveProbe {
@@ -49,6 +50,10 @@ class DriveProbe {
   virtual ~DriveProbe() = default;
   // The volume that holds `path` (see above).
   virtual VolumeInfo volumeOf(const std::string& path) = 0;
+  // The cheap readiness test of a volume that volumeOf(path) found ready: when the same file system
+  // is still mounted there, measures its space again into `volume` and answers true; false when
+  // the medium is gone or another one is in its place (then only a full probe can tell).
+  virtual bool remeasure(const std::string& path, VolumeInfo& volume) = 0;
 };
 
 // The probe of the running system; the places it reads can be given for tests.
@@ -57,6 +62,7 @@ class SystemDriveProbe : public DriveProbe {
   SystemDriveProbe(std::filesystem::path mountTable = "/proc/self/mounts", std::filesystem::path sysRoot = "/sys",
                    std::filesystem::path devRoot = "/dev", std::filesystem::path fstab = "/etc/fstab");
   VolumeInfo volumeOf(const std::string& path) override;
+  bool remeasure(const std::string& path, VolumeInfo& volume) override;
 
  private:
   std::filesystem::path mountTable_;
@@ -68,6 +74,14 @@ class SystemDriveProbe : public DriveProbe {
 // The probe in use: the system's unless a test installed another.
 DriveProbe& driveProbe();
 void setDriveProbe(DriveProbe* probe);  // nullptr restores the system's
+
+// The volume of `path` as the last full probe of it found, kept until forgetKnownVolumes(): every
+// answer first passes the probe's cheap readiness test (the same file system still mounted there)
+// and carries freshly measured space; a volume that fails it, or was not ready, is probed in full
+// again. A run forgets the known volumes at its start and after every question for a new medium,
+// and so does installing another probe.
+VolumeInfo knownVolumeOf(const std::string& path);
+void forgetKnownVolumes();
 
 class ScopedDriveProbe {
  public:

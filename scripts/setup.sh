@@ -10,7 +10,7 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev libgl-dev libspeechd-dev zlib1g-dev libsqlite3-dev
   libcurl4-openssl-dev libisoburn-dev libburn-dev libisofs-dev libcanberra-dev
   libgtest-dev libgmock-dev unzip zip xorriso python3 python3-pyftpdlib xvfb xauth x11-utils openssl rsync
-  systemd
+  systemd time
 )
 
 missing=()

@@ -260,19 +260,30 @@ std::uint64_t directorySize(const std::vector<Entry>& entries) {
 
 std::string writeDirectory(const std::vector<Entry>& entries, const std::string& comment,
                            std::uint64_t centralOffset) {
+  std::string out;
+  writeDirectory(entries, comment, centralOffset, [&](const char* data, std::size_t size) { out.append(data, size); });
+  return out;
+}
+
+void writeDirectory(const std::vector<Entry>& entries, const std::string& comment, std::uint64_t centralOffset,
+                    const std::function<void(const char* data, std::size_t size)>& sink) {
+  constexpr std::size_t kPieceSize = 256 * 1024;
   std::uint64_t centralSize = directorySize(entries);
   if (entries.size() > kMaxMembers || centralOffset + centralSize > kMax32) {
     throw ZipError(ZipErrc::Zip64Required, "The archive would need ZIP64 records (" + std::to_string(entries.size()) +
                                                " members, central directory ending at " +
                                                std::to_string(centralOffset + centralSize) + ")");
   }
-  std::string out;
-  out.reserve(static_cast<std::size_t>(centralSize) + kEndRecordSize + comment.size());
-  unsigned char header[kCentralHeaderSize];
   for (const Entry& entry : entries) {
     if (entry.compressedSize > kMax32 || entry.uncompressedSize > kMax32 || entry.localHeaderOffset > kMax32) {
       throw ZipError(ZipErrc::Zip64Required, "The member " + entry.name + " would need ZIP64 records");
     }
+  }
+  std::string out;
+  out.reserve(std::min<std::uint64_t>(centralSize, kPieceSize) + kCentralHeaderSize + 3 * 65535 + kEndRecordSize +
+              comment.size());
+  unsigned char header[kCentralHeaderSize];
+  for (const Entry& entry : entries) {
     put32(header, kCentralHeaderSignature);
     put16(header + 4, entry.versionMadeBy);
     put16(header + 6, entry.versionNeeded);
@@ -294,6 +305,10 @@ std::string writeDirectory(const std::vector<Entry>& entries, const std::string&
     out += entry.name;
     out += entry.extra;
     out += entry.comment;
+    if (out.size() >= kPieceSize) {
+      sink(out.data(), out.size());
+      out.clear();
+    }
   }
   unsigned char end[kEndRecordSize];
   put32(end, kEndRecordSignature);
@@ -306,7 +321,7 @@ std::string writeDirectory(const std::vector<Entry>& entries, const std::string&
   put16(end + 20, static_cast<std::uint16_t>(comment.size()));
   out.append(reinterpret_cast<const char*>(end), sizeof end);
   out += comment;
-  return out;
+  sink(out.data(), out.size());
 }
 
 }  // namespace strovia::platform::zip

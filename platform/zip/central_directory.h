@@ -7,6 +7,7 @@
 #include "platform/zip/zip_format.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ Directory readDirectory(const ArchiveFile& file);
 // the end record with `comment`. Raises Zip64Required when it would not fit plain ZIP.
 std::string writeDirectory(const std::vector<Entry>& entries, const std::string& comment,
                            std::uint64_t centralOffset);
+// The same bytes handed to `sink` in pieces of about 256 KB, in order: a part of 65,534 members
+// with long names never holds its whole directory in memory. Every check is made before the first
+// piece.
+void writeDirectory(const std::vector<Entry>& entries, const std::string& comment, std::uint64_t centralOffset,
+                    const std::function<void(const char* data, std::size_t size)>& sink);
 
 // Size of the central directory written for `entries` (without the end record).
 std::uint64_t directorySize(const std::vector<Entry>& entries);

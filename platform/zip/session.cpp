@@ -2,6 +2,9 @@
 
 #include "platform/zip/central_directory.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace strovia::platform::zip {
 
 Session::~Session() {
@@ -14,9 +17,12 @@ Session::~Session() {
 
 void Session::finish() {
   if (!file || (directoryOnDisk && !changed)) return;
-  std::string directory = writeDirectory(entries, comment, dataEnd);
-  file->writeAll(dataEnd, directory.data(), directory.size());
-  file->truncate(dataEnd + directory.size());
+  std::uint64_t at = dataEnd;
+  writeDirectory(entries, comment, dataEnd, [&](const char* data, std::size_t size) {
+    file->writeAll(at, data, size);
+    at += size;
+  });
+  file->truncate(at);
   file->sync();
   directoryOnDisk = true;
   changed = false;
@@ -39,26 +45,34 @@ void Session::adopt(std::vector<Entry> members) {
   nameCounts.clear();
   for (const Entry& entry : entries) {
     directoryBytes += entry.centralRecordSize();
-    ++nameCounts[entry.name];
+    ++nameCounts[nameKey(entry.name)];
   }
 }
 
 void Session::append(Entry entry) {
   directoryBytes += entry.centralRecordSize();
-  ++nameCounts[entry.name];
+  ++nameCounts[nameKey(entry.name)];
   entries.push_back(std::move(entry));
 }
 
+bool Session::mayHold(const std::string& name) const { return nameCounts.count(nameKey(name)) != 0; }
+
 void Session::removeNamed(const std::string& name) {
-  auto found = nameCounts.find(name);
+  auto found = nameCounts.find(nameKey(name));
   if (found == nameCounts.end()) return;
-  nameCounts.erase(found);
+  std::size_t removed = 0;
   std::erase_if(entries, [&](const Entry& entry) {
     if (entry.name != name) return false;
     directoryBytes -= entry.centralRecordSize();
+    ++removed;
     return true;
   });
+  // Other names may share the key: only this name's members leave the count.
+  found->second -= std::min(found->second, removed);
+  if (found->second == 0) nameCounts.erase(found);
 }
+
+std::uint64_t Session::nameKey(const std::string& name) { return std::hash<std::string>{}(name); }
 
 BusyGuard::BusyGuard(Session& session) : session_(session) {
   if (session.busy) {

@@ -30,17 +30,24 @@ struct Session {
   void append(Entry entry);
   // Drops every member named `name`.
   void removeNamed(const std::string& name);
+  // False when no member is named `name`; true when one may be (then look at the entries).
+  bool mayHold(const std::string& name) const;
 
   std::unique_ptr<ArchiveFile> file;
   std::vector<Entry> entries;
   std::string comment;
   std::uint64_t dataEnd = 0;   // end of the member data: where the next member or the directory goes
   std::uint64_t directoryBytes = 0;  // size of the central directory of `entries`
-  std::unordered_map<std::string, std::size_t> nameCounts;  // members per name, for replace
+  // Members per hash of their name, for replace: the names themselves live only in `entries`,
+  // which for a part of 65,534 long paths halves what the list of members takes.
+  std::unordered_map<std::uint64_t, std::size_t> nameCounts;
   bool directoryOnDisk = true;  // the file ends with a central directory (of these entries)
   bool changed = false;         // entries or comment differ from what the file holds
   bool zip64 = false;           // opened with ZIP64 records: read and extract only
   bool busy = false;            // a call is running (and pumping events)
+
+ private:
+  static std::uint64_t nameKey(const std::string& name);
 };
 
 // Marks a session busy for the length of one call; refuses a call that arrives from inside the

@@ -114,7 +114,7 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   // What the directory will be after the add decides how far the member may reach.
   std::size_t replaced = 0;
   std::uint64_t replacedBytes = 0;
-  if (replace && session->nameCounts.count(name)) {
+  if (replace && session->mayHold(name)) {
     for (const Entry& entry : session->entries) {
       if (entry.name == name) ++replaced, replacedBytes += entry.centralRecordSize();
     }
@@ -144,8 +144,11 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
     try {
       file.truncate(start);
       if (hadDirectory) {
-        std::string directory = zip::writeDirectory(session->entries, session->comment, start);
-        file.writeAll(start, directory.data(), directory.size());
+        std::uint64_t at = start;
+        zip::writeDirectory(session->entries, session->comment, start, [&](const char* data, std::size_t size) {
+          file.writeAll(at, data, size);
+          at += size;
+        });
         session->directoryOnDisk = true;
         session->changed = false;
       }

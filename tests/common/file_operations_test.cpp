@@ -278,7 +278,7 @@ TEST_F(FileOperations, GetAttributesAsOnLinux) {
   EXPECT_EQ(GetAttributes(at("readonly.txt")), strovia::kAttrReadOnly | strovia::kAttrArchive);
   EXPECT_EQ(GetAttributes(at("pipe")), strovia::kAttrSystem);
   EXPECT_EQ(GetAttributes(dir.string()), strovia::kAttrDirectory);
-  strovia::setArchiveBitSource([](const std::string&) { return false; });
+  strovia::setArchiveBitSource([](const std::string&, const struct stat&) { return false; });
   EXPECT_EQ(GetAttributes(at("plain.txt")), 0);
   strovia::setArchiveBitSource(nullptr);
 }

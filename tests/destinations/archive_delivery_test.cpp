@@ -47,7 +47,10 @@ class ArchiveDelivery : public DeliveryTest {
 
 TEST_F(ArchiveDelivery, ToAFolderTheVerifiedArchiveAndItsRunLogArriveUnderTheirNames) {
   const std::string archive = makePart(kPart, source);
+  // The run log's lines are written in blocks while it is open; the delivery closes it (again).
+  runState().LogFileNo.close();
   const std::string log = readFile(runState().g_ZipLogPath);
+  ASSERT_NE(log.find("data.txt  stored\r\n"), std::string::npos) << log;
 
   EXPECT_TRUE(Zip_Copy(true, true));
 

@@ -176,6 +176,7 @@ class MediumInsertedLater : public DriveProbe {
     }
     return systemDisk();
   }
+  bool remeasure(const std::string&, VolumeInfo&) override { return false; }
 
  private:
   int left_;
@@ -192,7 +193,7 @@ TEST_F(MediaPanel, DriveNotReadyBeforeAnyRunAsksNothing) {
 
 TEST_F(MediaPanel, DriveNotReadyAfterARunStartedAsksRetry) {
   g_BackupStarted = true;
-  MediumInsertedLater notReady(2);  // the free-space query and the first test
+  MediumInsertedLater notReady(1);  // the first look at the drive
   ScopedDriveProbe installed(notReady);
   form->txtPathBackUp.setText("/media/anna/STICK/backup");
   ui.answerNextBox(vbRetry);

@@ -71,8 +71,32 @@ TEST_F(FileCopy, WithTheFolderStructureTheFileKeepsItsPathBelowTheDestination) {
   const std::string newsLine = engine::shorten_path(file, 71) + "\r\n";
   EXPECT_EQ(form->RtbNews1.Text().substr(0, newsLine.size()), newsLine);
   EXPECT_DOUBLE_EQ(runState().TotalUncompressed, 9.0);
+  EXPECT_FALSE(bitCleared()) << "not before the copy is synced to the disk";
+  EXPECT_TRUE(destinations::settleCopiedFiles());
   EXPECT_TRUE(bitCleared());
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(FileCopy, TheCopiesOfARunAreSettledTogetherAndOnlyOnTheirOwnMedium) {
+  const std::string second = sourceFile("docs/second.txt", "Dear Ben");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_TRUE(Copy_Now(second));
+  EXPECT_EQ(archiveStateStore().pendingCount("file copy@" + std::to_string(runState().runStartTime.time_since_epoch().count())), 2);
+  EXPECT_TRUE(destinations::settleCopiedFiles());
+  EXPECT_TRUE(bitCleared());
+  EXPECT_FALSE(archiveStateStore().archiveBitSet(second));
+  EXPECT_TRUE(destinations::settleCopiedFiles()) << "nothing left to settle";
+
+  // The medium that holds the copies is gone before they were settled: nothing is committed, and
+  // the failure is reported.
+  writeFile(file, "Dear Anna, changed");
+  EXPECT_TRUE(Copy_Now(file));
+  fs::remove_all(dest);
+  EXPECT_FALSE(destinations::settleCopiedFiles());
+  EXPECT_FALSE(bitCleared());
+  EXPECT_EQ(reportsOf("settleCopiedFiles of Formular frmMain_Strovia"), 2) << "the cause, and how many";
+  EXPECT_NE(form->RtbNews1.Text().find("1 copied file could not be made safe on the disk"), std::string::npos);
+  EXPECT_TRUE(runState().deliveryFailed);
 }
 
 TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {

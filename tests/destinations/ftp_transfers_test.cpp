@@ -2,6 +2,7 @@
 // listing, retrieval by mask, deletion, the connection test, the read-only user, a hostile
 // listing, and that the password shows up nowhere.
 
+#include "support/fake_drive_probe.h"
 #include "destinations/ftp_setup.h"
 #include "destinations/inet_ftp.h"
 #include "platform/drives.h"

@@ -317,6 +317,39 @@ TEST_F(BackupRun, AnUnattendedRunThatFailsSaysSo) {
   EXPECT_EQ(statistic("lblLastBackupDate"), "") << "a failed run does not move the date";
 }
 
+TEST_F(BackupRun, ItsDrivesAreProbedInFullAtTheStartNotPerFolder) {
+  for (int i = 0; i < 40; ++i) writeFile(docs / ("folder" + std::to_string(i)) / "file.txt", "one file per folder");
+  tick(docs);
+  form->cmdBackUpNow();
+  ASSERT_EQ(delivered, std::vector<std::string>{kPart1});
+  EXPECT_EQ(members(destination / kPart1).size(), 42u);
+  EXPECT_LE(drives.fullProbes(), 3) << "the destination and the temporary folder, once each";
+}
+
+TEST_F(BackupRun, AMediumUnpluggedDuringTheWalkEndsTheRunInsteadOfFillingItsMountPoint) {
+  platform::VolumeInfo stick;
+  stick.ready = true;
+  stick.mountPoint = destination.string();
+  stick.device = "/dev/sdb1";
+  stick.kind = platform::DriveKind::Removable;
+  stick.totalBytes = stick.freeBytes = stick.availableBytes = 8ull << 30;
+  drives.add(destination.string(), stick);
+  writeFile(sources / "more/c.txt", "charlie");
+  int stored = 0;
+  form->WriteToZip = [&](const std::string& file, bool newPart) {
+    if (++stored == 1) drives.add(destination.string(), platform::VolumeInfo{});  // pulled out
+    return engine::WriteToZip(file, newPart);
+  };
+  tick(docs);
+  tick(sources / "more");
+  g_RunMode = true;
+  form->cmdBackUpNow();
+  EXPECT_EQ(stored, 1) << "no folder after the unplugging is backed up";
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(reportsOf("Update_Media of Modul QVZ_Disk"), 1) << "the log says the medium is not ready";
+}
+
 TEST_F(BackupRun, ASecondIncrementalRunTakesOnlyTheChangedFiles) {
   tick(docs);
   form->cmdBackUpNow();

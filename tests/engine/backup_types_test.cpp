@@ -169,7 +169,7 @@ TEST_F(BackupTypesTest, TheWorkersResultIsTheDispatchersAndNoTypeTakesNothing) {
 // its part, and only the part's delivery makes the next incremental run leave the file out.
 TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   ArchiveStateStore store((dir / "state.sqlite").string());
-  setArchiveBitSource([&](const std::string& path) { return store.archiveBitSet(path); });
+  setArchiveBitSource([&](const std::string& path, const struct stat&) { return store.archiveBitSet(path); });
   form->WriteToZip = [&](const std::string& path, bool) {
     stored.push_back(path);
     if (form->chkResetArchiveBit.Value() == 1 && form->ArchiveBitSet) store.recordPendingClear("part 1", path);

@@ -1,5 +1,7 @@
 #include "engine/display_path.h"
 #include "engine/run_log.h"
+
+#include "common/log_capture.h"
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "support/test_environment.h"
@@ -8,7 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -133,6 +138,40 @@ TEST(RunLogFile, NewLogIsPrivate) {
   struct stat status {};
   ASSERT_EQ(::stat(log.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// Lines are written in blocks: a write that fails is an error when its block is written, and a
+// failure at the last block, when the log closes, reaches the error log.
+class RunLogFailure : public strovia::test::FreshErrorLog {};
+
+TEST_F(RunLogFailure, AWriteThatFailsIsReportedByTheBlockOrWhenTheLogCloses) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  RunLog full;
+  full.open("/dev/full");
+  full.writeLine("kept until the log closes");
+  full.close();
+  EXPECT_EQ(reportsOf("RunLog.close"), 1);
+
+  full.open("/dev/full");
+  const std::string line(200, 'x');
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 1000; ++i) full.writeLine(line);
+      },
+      std::system_error);
+  full.close();
+}
+
+TEST(RunLogFile, ManyLinesArriveWholeAndInOrder) {
+  const auto log = makeTempDir() / "many.log";
+  RunLog runLog;
+  runLog.open(log.string());
+  for (int i = 0; i < 5000; ++i) runLog.writeLine("line " + std::to_string(i));
+  runLog.close();
+  const std::string text = readFile(log);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5000);
+  EXPECT_NE(text.find(" line 0\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 11), std::string("line 4999\r\n"));
 }
 
 }  // namespace

@@ -68,3 +68,33 @@ TEST_F(TempFolderGuard, RefusesEveryPlaceThatCouldReachOtherFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TempFolderGuard, FoldersResolvedOnceHoldWhatLiesWithinThem) {
+  fs::create_directory_symlink(root_ / "backups", root_ / "link to backups");
+  const strovia::engine::ResolvedFolders leftOut({at("prog/temp_qvz"), at("backups/"), ""});
+  struct Case {
+    std::string path;
+    bool held;
+  } cases[] = {
+      {at("prog/temp_qvz"), true},
+      {at("prog/temp_qvz/registry"), true},
+      {at("backups"), true},
+      {at("link to backups/daily"), true},  // the link leads into a left-out folder
+      {at("docs/../backups/x"), true},
+      {at("backups2"), false},
+      {at("prog"), false},
+      {at("docs"), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(leftOut.hold(c.path), c.held) << c.path;
+    EXPECT_EQ(leftOut.hold(c.path), strovia::engine::liesWithin(c.path, at("prog/temp_qvz")) ||
+                                        strovia::engine::liesWithin(c.path, at("backups")))
+        << "the same answer as liesWithin: " << c.path;
+  }
+  EXPECT_FALSE(strovia::engine::ResolvedFolders().hold(at("docs")));
+}
+
+}  // namespace

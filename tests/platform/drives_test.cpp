@@ -89,7 +89,8 @@ class SystemProbe : public ::testing::Test {
     fstab = table.parent_path() / "fstab";
     writeFile(fstab, "# static file systems\n"
                      "UUID=abc / ext4 defaults 0 1\n"
-                     "//nas/share " + (root / "share").string() + " cifs noauto,user 0 0\n");
+                     "//nas/share " + (root / "share").string() + " cifs noauto,user 0 0\n"
+                     "LABEL=MY\\040STICK " + (root / "stick").string() + " vfat noauto,user 0 0\n");
   }
   VolumeInfo probe(const fs::path& path) { return SystemDriveProbe(table, sys, dev, fstab).volumeOf(path.string()); }
 
@@ -135,6 +136,77 @@ TEST_F(SystemProbe, UnmountedShareOfFstabIsNotReady) {
 }
 
 TEST_F(SystemProbe, RelativePathIsNotReady) { EXPECT_FALSE(probe("backup").ready); }
+
+TEST_F(SystemProbe, CheapTestPassesOnlyWhileTheSameFileSystemIsMountedThere) {
+  SystemDriveProbe system(table, sys, dev, fstab);
+  const std::string destination = (root / "stick" / "photos" / "new").string();
+  VolumeInfo known = system.volumeOf(destination);
+  ASSERT_TRUE(known.ready);
+  known.availableBytes = known.freeBytes = 0;
+  ASSERT_TRUE(system.remeasure(destination, known));
+  EXPECT_GT(known.totalBytes, 0u) << "the space is measured again";
+  EXPECT_EQ(known.label, "MY STICK") << "what the full probe found stays";
+
+  // Another file system where the run's medium was (an empty mount folder of the disk below it, or
+  // another medium), a volume that was not ready, a destination that is no absolute path.
+  VolumeInfo other = known;
+  other.deviceId += 1;
+  EXPECT_FALSE(system.remeasure(destination, other));
+  VolumeInfo notReady;
+  EXPECT_FALSE(system.remeasure(destination, notReady));
+  EXPECT_FALSE(system.remeasure("backup", known));
+}
+
+TEST_F(SystemProbe, AnUnpluggedMediumIsNoticedThoughItsVolumeIsKnown) {
+  SystemDriveProbe system(table, sys, dev, fstab);
+  ScopedDriveProbe installed(system);
+  const std::string destination = (root / "stick" / "photos").string();
+  ASSERT_TRUE(knownVolumeOf(destination).ready);
+  EXPECT_EQ(knownVolumeOf(destination).label, "MY STICK");
+
+  // Unplugged: the stick leaves the mount table and the desktop removes its mount folder; writing
+  // to the destination now would fill the disk below it.
+  writeFile(table, "/dev/sda1 / ext4 rw 0 0\n");
+  fs::remove_all(root / "stick");
+  EXPECT_FALSE(knownVolumeOf(destination).ready);
+
+  // Plugged in again: probed in full, ready once more.
+  fs::create_directories(root / "stick" / "photos");
+  writeFile(table, "/dev/sda1 / ext4 rw 0 0\n" + (dev / "sdc1").string() + " " + (root / "stick").string() + " vfat rw 0 0\n");
+  EXPECT_TRUE(knownVolumeOf(destination).ready);
+}
+
+TEST(Drives, KnownVolumesAreProbedInFullOnceUntilForgotten) {
+  FakeDriveProbe fake;
+  VolumeInfo stick;
+  stick.ready = true;
+  stick.mountPoint = "/media/anna/STICK";
+  stick.device = "/dev/sdb1";
+  stick.availableBytes = 1000;
+  fake.add("/media/anna/STICK", stick);
+  ScopedDriveProbe installed(fake);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(knownVolumeOf("/media/anna/STICK/backup").ready);
+  EXPECT_EQ(fake.fullProbes(), 1);
+
+  stick.availableBytes = 400;  // written to: the known volume carries the new space
+  fake.add("/media/anna/STICK", stick);
+  EXPECT_EQ(knownVolumeOf("/media/anna/STICK/backup").availableBytes, 400u);
+  EXPECT_EQ(fake.fullProbes(), 1);
+
+  forgetKnownVolumes();
+  EXPECT_TRUE(knownVolumeOf("/media/anna/STICK/backup").ready);
+  EXPECT_EQ(fake.fullProbes(), 2);
+
+  stick.device = "/dev/sdc1";  // another medium in its place
+  fake.add("/media/anna/STICK", stick);
+  EXPECT_EQ(knownVolumeOf("/media/anna/STICK/backup").device, "/dev/sdc1");
+  EXPECT_EQ(fake.fullProbes(), 3);
+
+  fake.add("/media/anna/STICK", VolumeInfo{});  // unplugged
+  EXPECT_FALSE(knownVolumeOf("/media/anna/STICK/backup").ready);
+  EXPECT_FALSE(knownVolumeOf("/media/anna/STICK/backup").ready);
+  EXPECT_EQ(fake.fullProbes(), 5) << "a volume that is not ready is probed in full every time";
+}
 
 TEST(Drives, FakeProbeAnswersForTheLongestRegisteredFolder) {
   FakeDriveProbe fake;

@@ -233,6 +233,33 @@ TEST_F(ZipWriteTest, ReplaceKeepsTheCountAndTheNewContent) {
   EXPECT_TRUE(unzipTestPasses(archive));
 }
 
+// A directory far larger than one written piece (2,500 members with names of about 230
+// characters): both readers list every member, and a replace finds its name among them.
+TEST_F(ZipWriteTest, ALongDirectoryWrittenInPiecesListsEveryMember) {
+  const std::string deep = std::string(100, 'd') + "/" + std::string(90, 'e') + "/";
+  std::vector<fs::path> files;
+  for (int i = 0; i < 2500; ++i) files.push_back(add(deep + "member " + std::to_string(i) + ".txt", std::to_string(i)));
+  ZipArchive zip;
+  zip.Create(archive.string());
+  for (const fs::path& file : files) zip.Files.AddFileByName(file.string(), 1, true, true);
+  zip.Close();
+
+  writeFileDated(files[1234], "replaced", 2022, 1, 2, 3, 4, 6);
+  zip.Open(archive.string());
+  zip.Files.AddFileByName(files[1234].string(), 1, true, true);
+  EXPECT_EQ(zip.Files.Count(), 2500);
+  zip.Close();
+
+  EXPECT_TRUE(unzipTestPasses(archive));
+  PythonListing listing = listWithPython(archive, root / "out");
+  ASSERT_TRUE(listing.ok) << listing.output;
+  ASSERT_EQ(listing.names.size(), 2500u);
+  EXPECT_EQ(listing.names.front(), memberNameOf(files[0]));
+  EXPECT_EQ(listing.names.back(), memberNameOf(files[1234]));
+  EXPECT_EQ(readFile(root / "out" / memberNameOf(files[1234])), "replaced");
+  EXPECT_EQ(readFile(root / "out" / memberNameOf(files[2499])), "2499");
+}
+
 TEST_F(ZipWriteTest, WithoutReplaceBothVersionsStay) {
   fs::path a = add("a.txt", "old\n");
   ZipArchive zip;

@@ -9,6 +9,18 @@ namespace strovia::platform {
 namespace fs = std::filesystem;
 
 VolumeInfo FakeDriveProbe::volumeOf(const std::string& path) {
+  ++fullProbes_;
+  return lookUp(path);
+}
+
+bool FakeDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
+  const VolumeInfo now = lookUp(path);
+  if (!volume.ready || !now.ready || now.mountPoint != volume.mountPoint || now.device != volume.device) return false;
+  volume = now;
+  return true;
+}
+
+VolumeInfo FakeDriveProbe::lookUp(const std::string& path) const {
   const std::string normal = fs::path(path).lexically_normal().string();
   const VolumeInfo* best = nullptr;
   std::size_t bestLength = 0;

@@ -1,5 +1,7 @@
 // The "..." pickers of the option tabs, the run-log viewer and the error log.
 
+#include "support/fake_drive_probe.h"
+#include "support/scripted_ui_services.h"
 #include "common/error_log.h"
 #include "common/program_folder.h"
 #include "main_form_fixture.h"

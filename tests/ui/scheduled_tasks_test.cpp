@@ -2,6 +2,7 @@
 // systemctl on PATH: what each button writes and calls, the name prompt's refusals, the property
 // dialog's OK and Cancel, the details of the chosen task and the 5-second refresh.
 
+#include "support/scripted_ui_services.h"
 #include "common/program_folder.h"
 #include "platform/controls/timer.h"
 #include "platform/task_scheduler.h"

@@ -2,6 +2,7 @@
 // in its registry settings, its start and the two messages; and the real lookup of a running
 // program through its pid file, which never signals a process that is not Haltwell.
 
+#include "support/fake_process_runner.h"
 #include "common/registry.h"
 #include "platform/process_runner.h"
 #include "platform/running_program.h"

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Whole backups through the program binary ("strovia /run") side by side with the tools a user
+would pick instead, on data generated in a temporary folder:
+
+  zip          ZIP backup of a mixed tree (headers, documentation, shared libraries, random
+               files) against `zip -6 -r`, with both archive sizes
+  encrypted    the same with encryption into ".cry" against `zip -6 -r` followed by
+               `openssl enc -bf-cbc` (OpenSSL 3 needs the legacy provider for Blowfish)
+  copy         "File copy" of the mixed tree against `cp -a` followed by `sync`
+  unchanged    a second incremental run that finds nothing changed against a re-run of `rsync -a`
+  small        ZIP backup of many small files (1 to 4 KB) in a few hundred folders against `zip`
+  perfolder    ZIP backup of small files, one per folder, against `zip`
+  longpaths    ZIP backup of small files with paths of about 230 characters against `zip`
+               (the memory column: the member list of a large part)
+
+The runs alternate (program, tool, program, tool ...) with the files in the page cache; the
+medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
+is printed per comparison. Every command's exit status is checked.
+
+  backup_vs_tools.py --program BUILD/app/Strovia/strovia [--rounds N] [--mixed-mb N]
+                     [--small-files N] [--long-files N] [--only zip,copy,...] [--keep]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PROFILE = "Bench"
+
+
+def run_measured(argv, cwd=None, env=None):
+    """Runs argv; returns (wall seconds, peak resident KB). Fails on a non-zero exit status.
+    GNU time measures the memory: a child forked from this Python process would count its pages."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        start = time.monotonic()
+        process = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + argv, cwd=cwd, env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        wall = time.monotonic() - start
+        if process.returncode != 0:
+            sys.exit("command failed (%d): %s\n%s" % (process.returncode, " ".join(argv),
+                                                      process.stdout.decode(errors="replace")))
+        peak = int(report.read().split()[-1])
+    return wall, peak
+
+
+def run_sequence(commands, env=None):
+    """Several commands one after the other, as one measurement (wall summed, memory the largest)."""
+    wall, peak = 0.0, 0
+    for argv in commands:
+        w, p = run_measured(argv, env=env)
+        wall += w
+        peak = max(peak, p)
+    return wall, peak
+
+
+def fill_with_copies(source_folders, target, budget, rng):
+    """Copies files from the system folders into target until `budget` bytes are reached."""
+    files = []
+    for folder in source_folders:
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                if os.path.isfile(path) and not os.path.islink(path):
+                    files.append(path)
+    files.sort()
+    rng.shuffle(files)
+    used = 0
+    for path in files:
+        size = os.path.getsize(path)
+        if used + size > budget:
+            continue
+        relative = path.lstrip("/")
+        destination = os.path.join(target, relative)
+        os.makedirs(os.path.dirname(destination), exist_ok=True)
+        try:
+            shutil.copyfile(path, destination)
+        except OSError:
+            continue
+        used += size
+        if used >= budget * 0.98:
+            break
+    return used
+
+
+def make_mixed_tree(folder, megabytes, rng):
+    os.makedirs(folder)
+    total = megabytes * 1048576
+    used = fill_with_copies(["/usr/include"], os.path.join(folder, "headers"), total * 30 // 100, rng)
+    used += fill_with_copies(["/usr/share/doc"], os.path.join(folder, "doc"), total * 15 // 100, rng)
+    used += fill_with_copies(["/usr/lib/x86_64-linux-gnu", "/usr/lib"], os.path.join(folder, "libs"), total * 25 // 100, rng)
+    random_size = total * 30 // 100 // 3
+    os.makedirs(os.path.join(folder, "random"))
+    for i in range(3):
+        with open(os.path.join(folder, "random", "block%d.bin" % i), "wb") as out:
+            out.write(os.urandom(random_size))
+        used += random_size
+    return used
+
+
+def make_small_files(folder, count, per_folder, rng, long_names=False):
+    """count files of 1 to 4 KB of text-like bytes, per_folder files to a folder; with long_names
+    each path is padded to about 230 characters."""
+    words = [b"backup", b"archive", b"folder", b"restore", b"file", b"part", b"daily", b"the", b"of", b"and"]
+    for i in range(count):
+        sub = os.path.join(folder, "d%05d" % (i // per_folder))
+        if long_names:
+            sub = os.path.join(folder, ("d%05d " % (i // per_folder)) + "x" * max(1, 200 - len(folder)))
+        if i % per_folder == 0:
+            os.makedirs(sub, exist_ok=True)
+        size = rng.randint(1024, 4096)
+        data = bytearray()
+        while len(data) < size:
+            data += rng.choice(words) + b" "
+        name = ("f%06d " % i) + ("y" * 20 if long_names else "") + ".txt"
+        with open(os.path.join(sub, name), "wb") as out:
+            out.write(data[:size])
+
+
+class Installation:
+    """A program folder of its own (STROVIA_HOME) with the shipped language files and one profile."""
+
+    def __init__(self, program, root):
+        self.program = program
+        self.root = root
+        self.home = os.path.join(root, "Strovia")
+        os.makedirs(self.home)
+        source_common = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(program))), "Common")
+        shutil.copytree(source_common, os.path.join(root, "Common"))
+        user = os.environ.get("USER") or os.environ.get("LOGNAME") or subprocess.check_output(["id", "-un"]).decode().strip()
+        self.profiles = os.path.join(self.home, "profiles", user.strip().upper())
+        os.makedirs(self.profiles)
+        self.env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        self.env["STROVIA_HOME"] = self.home
+        self.env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
+        self.env["XDG_DATA_HOME"] = os.path.join(root, "data")
+
+    def write_profile(self, sources, settings):
+        text = "[Settings]\r\nchkAppendArchive=0\r\nchkSound=0\r\n"
+        for line in settings:
+            text += line + "\r\n"
+        text += "[SourceFoldersFiles]\r\n"
+        for source in sources:
+            text += source + "=2\r\n"
+        with open(os.path.join(self.profiles, PROFILE + ".pfl"), "w", newline="") as out:
+            out.write(text)
+
+    def forget_archive_state(self):
+        for name in os.listdir(self.profiles):
+            if name.startswith("archive-state"):
+                os.remove(os.path.join(self.profiles, name))
+
+    def command(self, destination):
+        return [self.program, "/run", "/profile:" + PROFILE, "/dir:" + destination]
+
+
+def empty_folder(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+
+def folder_bytes(folder):
+    """The bytes of the archives in folder (run logs left out)."""
+    total = 0
+    for root, _, names in os.walk(folder):
+        for name in names:
+            if not name.endswith(".log"):
+                total += os.path.getsize(os.path.join(root, name))
+    return total
+
+
+def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
+    """ours / theirs: (prepare, measure) pairs; prepare runs untimed before each measurement."""
+    ours_runs, theirs_runs = [], []
+    for _ in range(rounds):
+        for (prepare, measure), runs in ((ours, ours_runs), (theirs, theirs_runs)):
+            prepare()
+            runs.append(measure())
+    ours_wall = statistics.median(w for w, _ in ours_runs)
+    theirs_wall = statistics.median(w for w, _ in theirs_runs)
+    ratios = [a[0] / b[0] for a, b in zip(ours_runs, theirs_runs)]
+    line = "%-10s program %7.2f s %6.0f MB | tool %7.2f s %6.0f MB | ratio %.2f (pairs %s)" % (
+        name, ours_wall, statistics.median(m for _, m in ours_runs) / 1024, theirs_wall,
+        statistics.median(m for _, m in theirs_runs) / 1024, ours_wall / theirs_wall,
+        " ".join("%.2f" % r for r in ratios))
+    if ours_size is not None and theirs_size is not None:
+        line += " | sizes %.1f MB / %.1f MB = %.3f" % (ours_size() / 1048576, theirs_size() / 1048576,
+                                                      ours_size() / max(1, theirs_size()))
+    print(line, flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--mixed-mb", type=int, default=200)
+    parser.add_argument("--small-files", type=int, default=20000)
+    parser.add_argument("--long-files", type=int, default=20000)
+    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder,longpaths")
+    parser.add_argument("--folder")
+    parser.add_argument("--keep", action="store_true")
+    options = parser.parse_args()
+    for tool in ("zip", "rsync", "openssl", "cp", "sync", "/usr/bin/time"):
+        if shutil.which(tool) is None:
+            sys.exit("%s is missing: run scripts/setup.sh" % tool)
+    chosen = set(options.only.split(","))
+
+    root = options.folder or tempfile.mkdtemp(prefix="strovia-bench-")
+    rng = random.Random(23)
+    try:
+        mixed = os.path.join(root, "mixed")
+        if chosen & {"zip", "encrypted", "copy", "unchanged"}:
+            size = make_mixed_tree(mixed, options.mixed_mb, rng)
+            print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
+        install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
+        out = os.path.join(root, "out")
+        theirs_out = os.path.join(root, "theirs")
+        tool_zip = os.path.join(root, "tool.zip")
+
+        def ours(settings, sources):
+            def prepare():
+                empty_folder(out)
+                install.forget_archive_state()
+                install.write_profile(sources, settings)
+            return prepare, lambda: run_measured(install.command(out), env=install.env)
+
+        def zip_tool(source):
+            def prepare():
+                if os.path.exists(tool_zip):
+                    os.remove(tool_zip)
+            return prepare, lambda: run_measured(["zip", "-6", "-r", "-q", tool_zip, source])
+
+        all_files = ["cmbBackupTypesListIndex=3"]  # every ticked file, archive bits untouched
+        if "zip" in chosen:
+            compare("zip", options.rounds, ours(all_files, [mixed]), zip_tool(mixed),
+                    lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
+        if "encrypted" in chosen:
+            password = "bench password"
+            encrypted = tool_zip + ".cry"
+
+            def encrypt_tool():
+                return run_sequence([["zip", "-6", "-r", "-q", tool_zip, mixed],
+                                     ["openssl", "enc", "-bf-cbc", "-provider", "legacy", "-provider", "default",
+                                      "-pbkdf2", "-pass", "pass:" + password, "-in", tool_zip, "-out", encrypted]])
+            compare("encrypted", options.rounds,
+                    ours(all_files + ["chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=" + password], [mixed]),
+                    (zip_tool(mixed)[0], encrypt_tool))
+        if "copy" in chosen:
+            def copy_tool():
+                return run_sequence([["cp", "-a", mixed, theirs_out], ["sync"]])
+            compare("copy", options.rounds,
+                    ours(all_files + ["optBuMode0=0", "optBuMode1=-1", "chkInclSubDirStruct=1"], [mixed]),
+                    (lambda: shutil.rmtree(theirs_out, ignore_errors=True), copy_tool))
+        if "unchanged" in chosen:
+            incremental = ["cmbBackupTypesListIndex=0"]
+            empty_folder(out)
+            install.forget_archive_state()
+            install.write_profile([mixed], incremental)
+            run_measured(install.command(out), env=install.env)  # the first run takes everything
+            shutil.rmtree(theirs_out, ignore_errors=True)
+            run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])
+            compare("unchanged", options.rounds,
+                    (lambda: None, lambda: run_measured(install.command(out), env=install.env)),
+                    (lambda: None, lambda: run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])))
+        for name, count, per_folder, long_names in (
+                ("small", options.small_files, max(1, options.small_files // 221), False),
+                ("perfolder", options.small_files, 1, False),
+                ("longpaths", options.long_files, 100, True)):
+            if name not in chosen:
+                continue
+            tree = os.path.join(root, name)
+            make_small_files(tree, count, per_folder, rng, long_names)
+            print("%s: %d files, %d to a folder" % (name, count, per_folder), flush=True)
+            compare(name, options.rounds, ours(all_files, [tree]), zip_tool(tree),
+                    lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
+            shutil.rmtree(tree)
+    finally:
+        if options.keep:
+            print("kept:", root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
