@@ -178,3 +178,19 @@ TEST_F(MainFormTest, TheNewestWindowIsTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts that named a Windows feature now name its Linux meaning.
+TEST_F(MainFormTest, NoCaptionNamesWindows) {
+  for (const strovia::controls::Control* control : form->Controls())
+    EXPECT_EQ(control->Caption().find("Windows"), std::string::npos) << control->displayName() << ": " << control->Caption();
+  EXPECT_EQ(form->Caption().find("Windows"), std::string::npos);
+  EXPECT_EQ(form->chkWinOnTop.Caption(), "Window always on top");
+  EXPECT_EQ(form->chkStartWithWindow.Caption(), "Start with the desktop session");
+  EXPECT_EQ(form->chkWinXPStyle.Caption(), "Use the desktop style");
+  EXPECT_EQ(form->chkSystemStateData.Caption(), "System state files  -  incl. registry");
+  EXPECT_NE(form->chkUseCDRecorder.Caption().find(" - you need write access to the recorder"), std::string::npos);
+}
+
+}  // namespace
