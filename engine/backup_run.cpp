@@ -184,6 +184,9 @@ class BackupRun {
     DoEvents();
     run_.g_StopRequested = false;
     resetRunTotals();
+    // The archive figures of an earlier run (perhaps of another profile) go until this run's own
+    // values arrive.
+    for (controls::TextBox* box : {&form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive}) box->setText("");
     const auto now = platform::clock().wallNow();
     run_.runStartTime = now;
     run_.runStartMonotonic = platform::clock().monotonicNow();
