@@ -60,6 +60,7 @@ class MainFormView {
   QPointer<QLabel> logo_;
   QPointer<QMovie> movie_;
   controls::Observable::Subscription logoWatch_;
+  controls::Observable::Subscription syncWatch_;  // the sync fields follow the sync note
 };
 
 }  // namespace strovia::ui
