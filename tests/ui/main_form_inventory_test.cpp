@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -183,8 +184,14 @@ namespace {
 
 // Texts that named a Windows feature now name its Linux meaning.
 TEST_F(MainFormTest, NoCaptionNamesWindows) {
-  for (const strovia::controls::Control* control : form->Controls())
-    EXPECT_EQ(control->Caption().find("Windows"), std::string::npos) << control->displayName() << ": " << control->Caption();
+  int captions = 0;
+  for (const strovia::controls::Control* control : form->Controls()) {
+    const std::optional<std::string> caption = control->captionIfAny();
+    if (!caption) continue;
+    ++captions;
+    EXPECT_EQ(caption->find("Windows"), std::string::npos) << control->displayName() << ": " << *caption;
+  }
+  EXPECT_GT(captions, 100);
   EXPECT_EQ(form->Caption().find("Windows"), std::string::npos);
   EXPECT_EQ(form->chkWinOnTop.Caption(), "Window always on top");
   EXPECT_EQ(form->chkStartWithWindow.Caption(), "Start with the desktop session");
