@@ -372,7 +372,7 @@ void Binder::bindWindow() {
         if (!widget->isVisible() || model_.WindowState() != vbNormal) return false;
         // Placed before the window manager's frame was known: placed again inside the stored outer
         // size, and this report (the stored size plus the frame) is not stored.
-        if (const auto again = windowFrame_.frameBecameKnown(frameMargins(widget))) {
+        if (const auto again = windowFrame_.frameBecameKnown(widget->size(), frameMargins(widget))) {
           widget->move(again->topLeft());
           widget->resize(again->size());
           return false;

@@ -23,10 +23,11 @@ QRect WindowFrame::clientFor(int left, int top, int width, int height, QMargins 
   return clientInside(outer, frame);
 }
 
-std::optional<QRect> WindowFrame::frameBecameKnown(QMargins frame) {
+std::optional<QRect> WindowFrame::frameBecameKnown(QSize client, QMargins frame) {
   if (!placedWithoutFrame_ || frame.isNull()) return std::nullopt;
   const QRect outer = *placedWithoutFrame_;
   placedWithoutFrame_.reset();
+  if (client != outer.size()) return std::nullopt;  // resized since: that size is the one to keep
   return clientInside(outer, frame);
 }
 

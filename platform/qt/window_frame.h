@@ -8,6 +8,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 #include <optional>
 
@@ -19,10 +20,11 @@ class WindowFrame {
   // the outer geometry when the frame is not known yet, to be placed again once it is.
   QRect clientFor(int left, int top, int width, int height, QMargins frame);
 
-  // The window reports its geometry (a move or resize) with `frame` as known now. When the frame
-  // has become known since the window was placed without it, the client area to place it at
-  // again; the report must then not reach the stored geometry.
-  std::optional<QRect> frameBecameKnown(QMargins frame);
+  // The window reports its geometry (a move or resize) with its client size and `frame` as known
+  // now. When the frame has become known since the window was placed without it, and the client
+  // still has the size it was placed with (no one resized it meanwhile), the client area to place
+  // it at again; the report must then not reach the stored geometry.
+  std::optional<QRect> frameBecameKnown(QSize client, QMargins frame);
 
   // The outer geometry in pixels of a window whose client area is `client`.
   static QRect outerOf(const QRect& client, QMargins frame);

@@ -39,7 +39,7 @@ const std::vector<Case> kCases = {
     {"a profile named like a switch starts no run", {"/profile:/run"}, "/run", std::nullopt, false},
     {"an argument beginning with /run runs", {"/running"}, std::nullopt, std::nullopt, true},
     {"/run in capitals, last on the line", {"/profile:x", "/RUN"}, "x", std::nullopt, true},
-    {"/run inside an argument does not run", {"x/run"}, std::nullopt, std::nullopt, false},
+    {"/run inside an argument does not run", {"x/run"}, std::nullopt, std::nullopt, false, {"x/run"}},
     {"the first of two profile switches counts", {"/profile:first", "/profile:second"}, "first", std::nullopt, false},
     {"unknown arguments are listed and change nothing",
      {"--verbose", "profile:x", "/dirx:/a", "/run"}, std::nullopt, std::nullopt, true,

@@ -77,8 +77,10 @@ TEST_F(ProgramCommandLine, ARunUnderADisplayThatCannotBeOpenedBacksUpWithoutIt) 
     ScopedEnvironmentVariable named(name, value);
     const fs::path destination = makeTempDir("destination");
     std::string output;
+    // The second run finds nothing new (the first one backed the files up) and completes.
     EXPECT_EQ(run({"/run", "/profile:Daily", "/dir:" + destination.string()}, &output), 0) << output;
-    EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
+    EXPECT_NE(output.find("the backup of profile \"Daily\" is complete"), std::string::npos) << output;
+    if (name == "DISPLAY") EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
   }
 }
 

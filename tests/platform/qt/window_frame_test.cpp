@@ -20,8 +20,8 @@ struct Stored {
 Stored startAndExit(const Stored& stored, QMargins frame) {
   WindowFrame mapping;
   QRect client = mapping.clientFor(stored.left, stored.top, stored.width, stored.height, QMargins());
-  if (const std::optional<QRect> again = mapping.frameBecameKnown(frame)) client = *again;
-  EXPECT_FALSE(mapping.frameBecameKnown(frame)) << "placed again once only";
+  if (const std::optional<QRect> again = mapping.frameBecameKnown(client.size(), frame)) client = *again;
+  EXPECT_FALSE(mapping.frameBecameKnown(client.size(), frame)) << "placed again once only";
   const QRect outer = WindowFrame::outerOf(client, frame);
   return {outer.x() * 15, outer.y() * 15, outer.width() * 15, outer.height() * 15};
 }
@@ -43,7 +43,15 @@ TEST(WindowFrame, AKnownFrameIsTakenOffTheOuterSizeAtOnce) {
   WindowFrame mapping;
   const QRect client = mapping.clientFor(1500, 900, 12000, 9000, QMargins(1, 24, 1, 1));
   EXPECT_EQ(client, QRect(100, 60, 798, 575));
-  EXPECT_FALSE(mapping.frameBecameKnown(QMargins(1, 24, 1, 1))) << "nothing to place again";
+  EXPECT_FALSE(mapping.frameBecameKnown(client.size(), QMargins(1, 24, 1, 1))) << "nothing to place again";
+}
+
+// A window that was resized before its frame became known (by the user, or held at its minimum
+// size) keeps that size.
+TEST(WindowFrame, AResizeBeforeTheFrameIsKnownIsKept) {
+  WindowFrame mapping;
+  mapping.clientFor(1500, 900, 12000, 9000, QMargins());
+  EXPECT_FALSE(mapping.frameBecameKnown(QSize(1000, 700), QMargins(1, 24, 1, 1)));
 }
 
 }  // namespace
