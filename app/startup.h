@@ -20,7 +20,7 @@
 // without "/run" and without a display has no window to live in: it ends after start-up with 0.
 // Every argument the program does not know is named on standard error and changes nothing else.
 
-#include "profiles/startup_steps.h"
+#include "app/startup_steps.h"
 
 #include <functional>
 #include <string>
