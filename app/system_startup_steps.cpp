@@ -51,6 +51,7 @@ void plugMainFormOperations(ui::MainForm& form) {
   // Backup selection: the tree's check marks of the profile just loaded, and the archive bit of
   // every file from the user's archive-state store.
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
+  engine::connectFolderTree(form);
   engine::installArchiveStateStore();
   // The profile store: settings, profiles, the profile list, mask boxes and statistics.
   profiles::connectProfileStore(form);
