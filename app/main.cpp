@@ -4,9 +4,13 @@
 // its exit status (profiles/startup.h).
 
 #include "app/startup.h"
+#include "common/program_folder.h"
 #include "platform/qt/gui_application.h"
 #include "ui/qt/main_window_loop.h"
 #include "ui/qt/window_views.h"
+
+#include <QIcon>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -18,6 +22,8 @@ int main(int argc, char** argv) {
   std::optional<strovia::ui::QtWindowViews> views;
   std::function<int()> eventLoop;
   if (gui) {
+    // The program's own icon, shipped beside its help pages; the windows and the desktop entry show it.
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(strovia::shippedProgramFolder() + "/strovia.svg")));
     views.emplace();
     eventLoop = strovia::ui::runMainWindowEventLoop;
   }

@@ -5,10 +5,12 @@
 #include "common/help.h"
 #include "common/language.h"
 #include "common/number_text.h"
+#include "common/program_folder.h"
 #include "common/program_values.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
+#include "platform/display.h"
 #include "platform/ui_services.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_name.h"
@@ -21,6 +23,8 @@ namespace strovia::startup {
 namespace {
 
 constexpr const char* kPlace = "Main of Modul A_Strovia_Main";
+// The error number of a "/run" start whose profile does not exist ("File not found").
+constexpr long kErrNoProfile = 53;
 
 // Runs one statement of start-up; a failure is logged and start-up goes on with the next one.
 template <class Statement>
@@ -45,12 +49,13 @@ int wholeNumber(const std::string& stored) {
 bool sameProfileName(const std::string& a, const std::string& b) { return lowerAscii(a) == lowerAscii(b); }
 
 // "/profile:": the named profile becomes the current one and is loaded; a name that matches no
-// profile (or cannot name one) falls back to the entry at the stored index.
-void chooseProfile(const std::string& name, StartupSteps& steps) {
+// profile (or cannot name one) falls back to the entry at the stored index. Returns whether the
+// named profile was found.
+bool chooseProfile(const std::string& name, StartupSteps& steps) {
   const bool valid = isValidProfileName(name);
   bool current = false;
   step([&] { current = valid && sameProfileName(steps.profileText(), name); });
-  if (current) return;  // already loaded
+  if (current) return true;  // already loaded
 
   bool found = false;
   step([&] {
@@ -65,9 +70,18 @@ void chooseProfile(const std::string& name, StartupSteps& steps) {
       }
     }
   });
-  if (found) return;
+  if (found) return true;
   step([&] { steps.setProfileText(steps.profileEntry(wholeNumber(steps.profileIndexSetting()))); });
   step([&] { steps.Load_Settings(); });
+  return false;
+}
+
+// An unattended run of a profile that does not exist backs up nothing: backing up the stored
+// profile instead would let a renamed or mistyped scheduled profile pass as a success.
+void refuseUnknownProfile(const std::string& name) {
+  const std::string text = "the profile \"" + name + "\" does not exist; no backup was made.";
+  std::fprintf(stderr, "%s: %s\n", product::kAppName, text.c_str());
+  step([&] { QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 21, kErrNoProfile, "Profile not found: \"" + name + "\""); });
 }
 
 }  // namespace
@@ -139,7 +153,13 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   });
 
   // 21. The command line: profile, destination, run.
-  if (line.profile) chooseProfile(*line.profile, steps);
+  if (line.profile && !chooseProfile(*line.profile, steps) && line.run) {
+    refuseUnknownProfile(*line.profile);
+    g_RunMode = true;
+    g_RunOutcome = RunOutcome::None;
+    step([&] { steps.unloadMainWindow(); });
+    return {true, kExitRunFailed};
+  }
   if (line.destination) {
     step([&] { steps.setBackupPath(absoluteFolder(*line.destination)); });
     step([&] { steps.CreateDirectoryStruct(steps.backupPath()); });
@@ -155,10 +175,11 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   g_RunMode = false;
 
   // 22. With a display the program lives on in the main window; without one there is nothing to do.
+  // A start that named arguments the program does not know did not do what its caller meant.
   if (!display) {
     std::fprintf(stderr, "%s: no display to show the window on; start it with /run to run a backup.\n",
                  product::kAppName);
-    return {true, kExitSuccess};
+    return {true, line.unknown.empty() ? kExitSuccess : kExitRunFailed};
   }
   return {false, kExitSuccess};
 }
@@ -169,7 +190,23 @@ namespace A_Strovia_Main {
 
 int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop) {
   using namespace strovia::startup;
-  if (parseCommandLine(arguments).run) {
+  const CommandLine line = parseCommandLine(arguments);
+  for (const std::string& argument : line.unknown) {
+    std::fprintf(stderr, "%s: unknown argument \"%s\" ignored.\n", strovia::product::kAppName, argument.c_str());
+  }
+  // Only a run can do without the display the environment names; a window cannot.
+  if (!line.run && strovia::platform::displayState() == strovia::platform::DisplayState::Unreachable) {
+    std::fprintf(stderr, "%s: cannot open the display; start it with /run to run a backup without one.\n",
+                 strovia::product::kAppName);
+    return kExitRunFailed;
+  }
+  // The user's program folder with Common/ and temp/ beside it, private from the first start.
+  try {
+    strovia::ensureProgramFolders();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", strovia::product::kAppName, error.what());
+  }
+  if (line.run) {
     // An unattended run never waits on a box and never offers the error log by mail.
     strovia::platform::setUiServices(nullptr);
     strovia::errorlog::setUnattended(true);

@@ -10,12 +10,15 @@
 //
 // The program's exit status:
 //   0  the main window was closed, or a "/run" run reached its normal end;
-//   1  "/run": the run failed, was stopped, or did not take place (g_RunOutcome was not Completed);
+//   1  "/run": the run failed, was stopped, or did not take place (g_RunOutcome was not Completed),
+//      or the profile it names does not exist; without "/run": the display that the environment
+//      names cannot be opened, or there is no display and an argument was not understood;
 //   2  the language file is missing (the language loader has told the user);
 //   3  another instance of the program runs for this user and program folder.
 // A start with "/run" saves no settings, answers every box with its default (an unattended run
 // never waits on a box, also when a display is there) and ends when the run is over. A start
 // without "/run" and without a display has no window to live in: it ends after start-up with 0.
+// Every argument the program does not know is named on standard error and changes nothing else.
 
 #include "app/startup_steps.h"
 

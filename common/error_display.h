@@ -37,7 +37,7 @@ class ErrorDisplay {
   controls::PictureBox ErrorIndicator;  // background &H8080FF once an error was reported
   controls::Label lblError;             // "Click Error log": visible once an error was reported
 
-  // For the feature notices (InNTVersion, InNextVersion), set by the main window: its "Windows always
+  // For the feature notices (InNTVersion, InNextVersion), set by the main window: its "Window always
   // on top" switch, and the operation that puts the window into (true) or out of (false) the
   // always-on-top layer. Either may stay unset.
   const controls::CheckBox* chkWinOnTop = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // QVZ_ErrorLog's feature notices: an option that cannot be used tells the user why. The main window
 // leaves the always-on-top layer while the box is shown and goes back into it when its switch
-// "Windows always on top" is ticked.
+// "Window always on top" is ticked.
 
 namespace QVZ_ErrorLog {
 

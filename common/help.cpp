@@ -8,7 +8,7 @@
 
 namespace strovia {
 
-std::string installedHelpFile() { return QVZ_File_Dir::sFixDirString(programFolder()) + "help/index.html"; }
+std::string installedHelpFile() { return QVZ_File_Dir::sFixDirString(shippedProgramFolder()) + "help/index.html"; }
 
 }  // namespace strovia
 

@@ -66,17 +66,22 @@ bool needsQuotedKey(std::string_view key) {
   return key.find_first_of("=\r\n") != std::string_view::npos;
 }
 
+// A value with blanks at either end (a password " pass word ") is quoted so that it reads back with
+// them; a blank-only value stays plain and reads like a missing key.
 bool needsQuotedValue(std::string_view value) {
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return true;
   const std::string_view trimmed = trimBlanks(value);
-  return !trimmed.empty() && trimmed.front() == '"';
+  if (trimmed.empty()) return false;
+  return trimmed.front() == '"' || trimmed.size() != value.size();
 }
 
+// A plain value reads without blanks at either end; a quoted one exactly as written, unless it is
+// blank-only.
 std::string decodeValue(std::string_view stored) {
   const std::string_view trimmed = trimBlanks(stored);
   if (!trimmed.empty() && trimmed.front() == '"') {
     std::string decoded;
-    if (unquote(trimmed, decoded) == trimmed.size()) return std::string(trimBlanks(decoded));
+    if (unquote(trimmed, decoded) == trimmed.size()) return trimBlanks(decoded).empty() ? std::string() : decoded;
   }
   return std::string(trimmed);
 }

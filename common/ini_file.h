@@ -15,12 +15,13 @@
 //   line's last "]", without blanks at either end. Section names compare ignoring the case of
 //   ASCII letters; a section that appears twice is read from its first appearance.
 // - Inside a section a line "key=value" holds one key. Keys compare exactly (they can be paths);
-//   blanks around the key and the value are not part of them. Values are read without blanks at
-//   either end, and an empty or blank value reads like a missing key.
+//   blanks around the key and the value are not part of them. Plain values are read without blanks
+//   at either end, quoted values exactly, and an empty or blank value reads like a missing key.
 // - A key that would not read back as written (it holds "=", CR or LF, begins with "[" or a double
 //   quote, or begins or ends with a blank) is written in double quotes with the escapes \\ \" \r \n;
-//   so is a value that holds CR, LF or NUL or begins with a double quote (so multi-line texts come
-//   back exactly). Every other key and value is written plain, for a person to read. Neither can
+//   so is a value that holds CR, LF or NUL, begins with a double quote, or is not blank-only and
+//   begins or ends with a blank (so multi-line texts and passwords with outer blanks come back
+//   exactly). Every other key and value is written plain, for a person to read. Neither can
 //   add a line or a section to the file.
 // - A section name holding CR, LF or NUL, and a key holding NUL (the separator of the name lists),
 //   are refused with strovia::Error; nothing is written.

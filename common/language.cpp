@@ -45,7 +45,14 @@ long entryNumber(const std::string& line, long lineNumber, const std::string& fi
 
 }  // namespace
 
-std::string LanguageFile(const std::string& fileName) { return strovia::languageFolder() + "/" + fileName; }
+std::string LanguageFile(const std::string& fileName) {
+  // A user's file replaces the shipped one of the same name.
+  for (const std::string& folder : strovia::languageFolders()) {
+    const std::string path = folder + "/" + fileName;
+    if (QVZ_File_Dir::FileExists(path)) return path;
+  }
+  return strovia::languageFolder() + "/" + fileName;
+}
 
 bool set_language(const std::string& fileName) {
   bool result = false;

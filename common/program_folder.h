@@ -1,14 +1,33 @@
 #pragma once
-// Where the program lives: the folder that holds the executable (or $STROVIA_HOME when set), with
-// Common/, temp/ and the profiles beside or below it.
+// Where the program keeps what a user makes, and where it finds what it ships.
+//
+// The writable program folder holds profiles/; beside it lie Common/ (error log, the user's own
+// language files) and temp/ (the default temporary folder); it is also the default destination.
+// It belongs to the user, never to the build or installation tree, so that removing a build or
+// installing the program read-only loses nothing: $STROVIA_HOME when set, otherwise
+// $XDG_DATA_HOME/strovia/Strovia (~/.local/share/strovia/Strovia).
+//
+// The shipped files (language files, help pages) are read from the tree the executable lies in:
+// <build>/app/Strovia/strovia with <build>/app/Common/ beside it, or <prefix>/bin/strovia with
+// <prefix>/share/strovia/Common/ and <prefix>/share/strovia/Strovia/ once installed.
 
 #include <string>
 
 namespace strovia {
 
-// $STROVIA_HOME when it is set and not empty, else the folder of the running executable; never
-// with a trailing "/" (unless it is the root).
+// $STROVIA_HOME when it is set and not empty, else $XDG_DATA_HOME/strovia/Strovia (the home
+// folder's .local/share when XDG_DATA_HOME is unset, empty or relative); never with a trailing "/"
+// (unless it is the root).
 std::string programFolder();
+
+// Creates the writable program folder and Common/ and temp/ beside it where they are missing, each
+// new level with mode 0700 (also "strovia/" below the data folder); existing folders keep their
+// mode. Throws std::system_error when a folder cannot be created.
+void ensureProgramFolders();
+
+// The shipped program folder (help/) and Common folder (language/) of the running executable.
+std::string shippedProgramFolder();
+std::string shippedCommonFolder();
 
 // The running executable's file name without its extension ("strovia").
 std::string programFileName();

@@ -15,6 +15,14 @@ std::string commonFolder() {
 
 std::string languageFolder() { return commonFolder() + "/language"; }
 
+std::vector<std::string> languageFolders() {
+  std::vector<std::string> folders = {languageFolder()};
+  const std::string shipped = shippedCommonFolder() + "/language";
+  std::error_code ec;
+  if (!std::filesystem::equivalent(folders.front(), shipped, ec)) folders.push_back(shipped);
+  return folders;
+}
+
 std::string sharedTempFolder() {
   const std::filesystem::path program(programFolder());
   return (program.parent_path() / "temp").string();

@@ -107,7 +107,7 @@ std::string winVersionName(const QVZ_GetSystemInfos::OSVERSIONINFO& info) {
       if (major == 2) return minor == 0 ? "Windows CE 2.0" : "Windows CE 2.1";
       return "Windows CE 3.0";
     default:
-      return "Unable To Get Windows Version";
+      return "Unknown system version";
   }
 }
 

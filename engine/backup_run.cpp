@@ -186,6 +186,9 @@ class BackupRun {
     // Each run probes its drives afresh; within the run a cheap test tells that a medium is still there.
     platform::forgetKnownVolumes();
     resetRunTotals();
+    // The archive figures of an earlier run (perhaps of another profile) go until this run's own
+    // values arrive.
+    for (controls::TextBox* box : {&form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive}) box->setText("");
     const auto now = platform::clock().wallNow();
     run_.runStartTime = now;
     run_.runStartMonotonic = platform::clock().monotonicNow();

@@ -23,17 +23,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   std::optional<std::string> dir;
   std::optional<std::string> path;
-  for (const std::string& argument : arguments) {
-    if (!line.profile) {
-      if (auto value = switchValue(argument, "/profile:")) line.profile = trimBlanks(*value);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (auto value = switchValue(argument, "/profile:")) {
+      std::string name = trimBlanks(*value);
+      if (name.empty() && i + 1 < arguments.size() && !arguments[i + 1].starts_with('/')) name = trimBlanks(arguments[++i]);
+      if (!line.profile) line.profile = name;
+    } else if (auto value = switchValue(argument, "/dir:")) {
+      if (!dir) dir = folderValue(*value);
+    } else if (auto value = switchValue(argument, "/path:")) {
+      if (!path) path = folderValue(*value);
+    } else if (switchValue(argument, "/run")) {
+      line.run = true;
+    } else {
+      line.unknown.push_back(argument);
     }
-    if (!dir) {
-      if (auto value = switchValue(argument, "/dir:")) dir = folderValue(*value);
-    }
-    if (!path) {
-      if (auto value = switchValue(argument, "/path:")) path = folderValue(*value);
-    }
-    if (switchValue(argument, "/run")) line.run = true;
   }
   line.destination = dir ? dir : path;
   return line;

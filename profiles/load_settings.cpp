@@ -33,15 +33,19 @@ namespace {
 constexpr const char* kPlace = "Load_Settings of Modul A_Strovia_Sub";
 constexpr const char* kTreeSection = "SourceFoldersFiles";
 
-// The language files' base names ("english.lng" gives "english"), sorted.
+// The language files' base names ("english.lng" gives "english") of the user's and the shipped
+// language folder, sorted, each once.
 std::vector<std::string> languageNames() {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(languageFolder(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    if (file.size() > 4 && endsWith(file, ".lng")) names.push_back(file.substr(0, file.size() - 4));
+  for (const std::string& folder : languageFolders()) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() > 4 && endsWith(file, ".lng")) names.push_back(file.substr(0, file.size() - 4));
+    }
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 

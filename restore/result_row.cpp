@@ -1,6 +1,5 @@
 #include "restore/result_row.h"
 
-#include "common/like_pattern.h"
 #include "platform/clock.h"
 
 #include <cstdio>
@@ -21,10 +20,11 @@ std::string memberDateText(std::chrono::system_clock::time_point modified) {
 }
 
 std::string resultRowText(const MemberRow& member) {
-  // The name columns are shown in lower case, as the system shows them.
-  return "\t" + likeLower(memberShortName(member.storedName)) + "\t" + memberDateText(member.modified) + "\t" +
+  // The name columns show the names as stored: on Linux "Report.doc" and "report.doc" are two
+  // different files, and a grid that shows both alike cannot tell the user which one to restore.
+  return "\t" + memberShortName(member.storedName) + "\t" + memberDateText(member.modified) + "\t" +
          std::to_string(member.size) + "\t" + member.archiveEntry + "\t" + std::to_string(member.index) + "\t" +
-         likeLower(member.storedName);
+         member.storedName;
 }
 
 }  // namespace strovia::restore

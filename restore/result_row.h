@@ -1,7 +1,7 @@
 #pragma once
 // The texts of one row of the restore window's result grid: the columns are
-//   0 empty, 1 file name (lower case), 2 date "YYYY.MM.DD   HH:MM:SS", 3 size in bytes,
-//   4 the archive's file name, 5 the member's index, 6 the member's stored path (lower case),
+//   0 empty, 1 file name (as stored), 2 date "YYYY.MM.DD   HH:MM:SS", 3 size in bytes,
+//   4 the archive's file name, 5 the member's index, 6 the member's stored path (as stored),
 // joined by TAB characters as the grid's AddItem takes them.
 
 #include <chrono>

@@ -20,22 +20,23 @@ namespace fs = std::filesystem;
 WorkCopies::~WorkCopies() { removeAll(); }
 
 std::string WorkCopies::pathOf(const std::string& fileName) const {
-  return QVZ_File_Dir::sFixDirString(tempFolder_) + fileName;
+  return QVZ_File_Dir::sFixDirString(workFolder_.empty() ? tempFolder_ : workFolder_) + fileName;
 }
 
-void WorkCopies::preparePrivateFolder() const {
+void WorkCopies::preparePrivateFolder() {
+  if (!workFolder_.empty()) return;
   if (trimBlanks(tempFolder_).empty()) throw Error(76, "Path not found: no temporary folder is set");
   struct stat info {};
   if (::stat(tempFolder_.c_str(), &info) != 0) {
-    ensurePrivateFolder(tempFolder_);  // created with mode 0700
-    return;
+    ensurePrivateFolder(tempFolder_);  // a missing temporary folder is made, with mode 0700
+  } else if (!S_ISDIR(info.st_mode)) {
+    throw Error(76, "Path not found: the temporary folder " + tempFolder_ + " is no folder");
   }
-  if (!S_ISDIR(info.st_mode)) throw Error(76, "Path not found: the temporary folder " + tempFolder_ + " is no folder");
-  // Our own work folder open to others is closed; a folder of someone else is left alone (the
-  // copies themselves are still readable only by us).
-  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(tempFolder_.c_str(), info.st_mode & 0700);
+  std::string pattern = QVZ_File_Dir::sFixDirString(tempFolder_) + "strovia-work-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw Error(75, "Path/File access error: cannot make a private work folder in " + tempFolder_);
+  workFolder_ = pattern;
 }
-
 bool WorkCopies::decrypt(const std::string& archivePath, const std::string& password, const std::string& fileName) {
   preparePrivateFolder();
   const std::string target = pathOf(fileName);
@@ -56,6 +57,14 @@ void WorkCopies::removeAll() {
     fs::remove(pathOf(fileName), ignored);
   }
   made_.clear();
+  if (!workFolder_.empty()) {
+    // Only an empty folder goes: a half-written copy of a failed decryption is removed first.
+    std::error_code ignored;
+    for (fs::directory_iterator it(workFolder_, ignored), end; !ignored && it != end; it.increment(ignored))
+      if (it->is_regular_file(ignored) || it->is_symlink(ignored)) fs::remove(it->path(), ignored);
+    fs::remove(workFolder_, ignored);
+    workFolder_.clear();
+  }
 }
 
 }  // namespace strovia::restore

@@ -126,7 +126,7 @@ void MainForm::designControls() {
   Frame1.setCaption("General options for all profiles");
   chkProfileStandard.setCaption("Start program with profile - Standard -");
   chkSound.setCaption("Enable voice && sound");
-  chkWinOnTop.setCaption("Windows always on top");
+  chkWinOnTop.setCaption("Window always on top");
   chkStartWithWindow.setCaption("Start with the desktop session");
   chkSystray.setCaption("Start in sys tray");
   Frame2.setCaption("Backup mode (current profile)");
@@ -153,7 +153,7 @@ void MainForm::designControls() {
   chkWriteLog.setCaption("Write backup log file");
   cmdShowBackupLog.setCaption("Show backup log file");
   chkShutdown.setCaption("Forced shutdown (PowerOff) after backup run");
-  chkWinXPStyle.setCaption("Desktop style");
+  chkWinXPStyle.setCaption("Use the desktop style");
   Frame6.setCaption("Compression");
   Slider1.setRange(0, 9);
   Slider1.setValue(6);
@@ -168,7 +168,7 @@ void MainForm::designControls() {
   Frame3.setCaption("Backup Destination Information");
   Label4.setCaption("Dest. Directory:");
   cmdSelectPath.setCaption("...");
-  chkUseCDRecorder.setCaption("Write to CD-R/RW using the in built CD recorder - you need Administrator rights");
+  chkUseCDRecorder.setCaption("Write to CD-R/RW using the in built CD recorder - you need write access to the recorder");
   chkUseBurnProof.setCaption("Use Burn Proof");
   for (ComboBox* list : {&cboDevices, &cboWriteSpeed}) list->setVisible(false);
   chkUseBurnProof.setVisible(false);
@@ -203,7 +203,7 @@ void MainForm::designControls() {
   chkInclOutlookE.setCaption("Outlook Express  -  (vers.5 or newer)");
   chkInclOutlook.setCaption("Outlook (vers. 2000 or newer)");
   cmdOutlookPath.setCaption("...");
-  chkSystemStateData.setCaption("Windows System files  -  incl. registry");
+  chkSystemStateData.setCaption("System state files  -  incl. registry");
   cmdAddSpecialFile.setCaption("Add file");
   cmdRemoveSpecialFile.setCaption("Remove file");
 

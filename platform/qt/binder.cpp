@@ -303,6 +303,18 @@ std::vector<std::string> Binder::unboundControls() const {
 
 // ---- the window ----
 
+namespace {
+
+// The window manager's frame around a window's client area; none before the window was shown.
+QMargins frameMargins(const QWidget* window) {
+  const QRect outer = window->frameGeometry();
+  const QRect client = window->geometry();
+  return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                  outer.bottom() - client.bottom());
+}
+
+}  // namespace
+
 void Binder::bindWindow() {
   Binding& binding = add(nullptr, window_.data());
   windowBinding_ = &binding;
@@ -313,9 +325,10 @@ void Binder::bindWindow() {
       widget->setWindowTitle(qs(model_.Caption()));
     }
     if (is(change, Prop::Geometry) && model_.Width() > 0 && model_.Height() > 0) {
-      const QSize frame = widget->frameGeometry().size() - widget->size();
-      widget->move(twipsToPixels(model_.Left()), twipsToPixels(model_.Top()));
-      widget->resize(twipsToPixels(model_.Width()) - frame.width(), twipsToPixels(model_.Height()) - frame.height());
+      const QRect placed =
+          windowFrame_.clientFor(model_.Left(), model_.Top(), model_.Width(), model_.Height(), frameMargins(widget));
+      widget->move(placed.topLeft());  // a window's position is its frame's
+      widget->resize(placed.size());
     }
     if (is(change, Prop::WindowState)) {
       Qt::WindowStates state = widget->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
@@ -363,6 +376,13 @@ void Binder::bindWindow() {
       case QEvent::Move:
       case QEvent::Resize: {
         if (!widget->isVisible() || model_.WindowState() != vbNormal) return false;
+        // Placed before the window manager's frame was known: placed again inside the stored outer
+        // size, and this report (the stored size plus the frame) is not stored.
+        if (const auto again = windowFrame_.frameBecameKnown(widget->size(), frameMargins(widget))) {
+          widget->move(again->topLeft());
+          widget->resize(again->size());
+          return false;
+        }
         const QRect frame = widget->frameGeometry();
         fromUser(*raw, "Resize", [this, frame] {
           model_.userMovedOrResized(pixelsToTwips(frame.x()), pixelsToTwips(frame.y()), pixelsToTwips(frame.width()),

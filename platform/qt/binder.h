@@ -22,6 +22,7 @@
 // a handler run by a user's action are written to the error log.
 
 #include "platform/controls/controls.h"
+#include "platform/qt/window_frame.h"
 
 #include <QObject>
 #include <QPointer>
@@ -117,6 +118,7 @@ class Binder : public QObject {
   std::unordered_map<const controls::Control*, Binding*> byControl_;
   std::unordered_map<QObject*, Binding*> filtered_;
   Binding* windowBinding_ = nullptr;
+  WindowFrame windowFrame_;  // the window manager's frame around the window
 };
 
 // The caption as a label shows it: "&&" is one ampersand, a single "&" (an access key) is dropped.

@@ -30,7 +30,8 @@ class Writing {
 
 }  // namespace
 
-GridBinding::GridBinding(Grid& model, QTableWidget* widget) : QObject(widget), model_(model), widget_(widget) {
+GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
+    : QObject(widget), model_(model), widget_(widget), placement_(placement) {
   widget->setSelectionMode(QAbstractItemView::ContiguousSelection);
   widget->setSelectionBehavior(QAbstractItemView::SelectItems);
   widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,7 +125,15 @@ bool GridBinding::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void GridBinding::setMinimumColumnWidth(int col, int pixels) {
+  if (col < 0) return;
+  if (minimumWidths_.size() <= static_cast<std::size_t>(col)) minimumWidths_.resize(static_cast<std::size_t>(col) + 1, 0);
+  minimumWidths_[static_cast<std::size_t>(col)] = pixels;
+  if (widget_ && col < widget_->columnCount() && widget_->columnWidth(col) < pixels) widget_->setColumnWidth(col, pixels);
+}
+
 void GridBinding::placeWidget() {
+  if (placement_ == Placement::ByLayout) return;
   if (model_.Width() <= 0 && model_.Height() <= 0) return;
   widget_->setGeometry(twipsToPixels(model_.Left()), twipsToPixels(model_.Top()), twipsToPixels(model_.Width()),
                        twipsToPixels(model_.Height()));
@@ -136,7 +145,10 @@ void GridBinding::rebuild() {
   widget_->clear();
   widget_->setColumnCount(model_.Cols());
   widget_->setRowCount(std::max(0, model_.Rows() - model_.FixedRows()));
-  for (int col = 0; col < model_.Cols(); ++col) widget_->setColumnWidth(col, twipsToPixels(model_.ColWidth(col)));
+  for (int col = 0; col < model_.Cols(); ++col) {
+    const int minimum = static_cast<std::size_t>(col) < minimumWidths_.size() ? minimumWidths_[static_cast<std::size_t>(col)] : 0;
+    widget_->setColumnWidth(col, std::max(minimum, twipsToPixels(model_.ColWidth(col))));
+  }
   for (int row = 0; row < model_.Rows(); ++row) fillRow(row);
   widget_->setToolTip(qs(model_.ToolTipText()));
   widget_->setEnabled(model_.Enabled());

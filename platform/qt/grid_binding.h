@@ -14,14 +14,23 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QTableWidget;
 
 namespace strovia::qt {
 
 class GridBinding : public QObject {
  public:
-  GridBinding(controls::Grid& model, QTableWidget* widget);
+  // How the widget is placed: at the grid's Left/Top/Width/Height (twips), or by the view's layout.
+  enum class Placement { AtModelGeometry, ByLayout };
+
+  GridBinding(controls::Grid& model, QTableWidget* widget, Placement placement = Placement::AtModelGeometry);
   ~GridBinding() override;
+
+  // Column `col` is never shown narrower than `pixels` (a text of fixed form that must be read
+  // whole in this desktop's font, whatever width in twips the model gives it).
+  void setMinimumColumnWidth(int col, int pixels);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +51,8 @@ class GridBinding : public QObject {
   bool writing_ = false;  // the binding itself is changing the widget: no echo to the model
   bool stale_ = false;    // changes held back while Redraw is off
   bool alive_ = true;     // false once the model is destroyed
+  Placement placement_;
+  std::vector<int> minimumWidths_;  // pixels per column, 0 for none
 };
 
 }  // namespace strovia::qt

@@ -96,7 +96,8 @@ GuiApplication::GuiApplication(int& argc, char** argv) : app_(argc, argv) {
 GuiApplication::~GuiApplication() { removeQtBackends(); }
 
 std::unique_ptr<GuiApplication> createGuiApplication(int& argc, char** argv) {
-  if (!platform::displayAvailable()) return nullptr;
+  // A display that cannot be opened would end the program inside Qt; the caller runs headless then.
+  if (platform::displayState() != platform::DisplayState::Open) return nullptr;
   return std::make_unique<GuiApplication>(argc, argv);
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -154,7 +155,7 @@ TEST_F(Startup, RunsItsStepsInTheFixedOrderAndLivesOnInTheMainWindow) {
   EXPECT_FALSE(result.programEnds);
   EXPECT_EQ(result.exitStatus, kExitSuccess);
 
-  EXPECT_EQ(g_HelpFilePath, programFolder() + "/help/index.html");
+  EXPECT_EQ(g_HelpFilePath, shippedProgramFolder() + "/help/index.html");
   EXPECT_EQ(g_WinVersion, 23);
   EXPECT_TRUE(g_HasSound);
   EXPECT_EQ(g_LanguageName, "deutsch");
@@ -303,6 +304,47 @@ TEST_F(Startup, RunEndsTheProgramWithTheRunsOutcomeAsExitStatus) {
     EXPECT_EQ(result.exitStatus, status);
     EXPECT_TRUE(g_RunMode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Under "/run" a profile that does not exist is no reason to back up another one: the run fails
+// before it starts, named in the error log. Without "/run" the stored profile stays the fallback.
+TEST_F(Startup, RunOfAProfileThatDoesNotExistFailsWithoutABackup) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/run", "/profile:Monthly"}, std::vector<std::string>{"/profile:", "/run"},
+        std::vector<std::string>{"/run", "/profile:../Daily", "/dir:/d"}}) {
+    SCOPED_TRACE(arguments[1]);
+    steps = RecordingSteps{};
+    test::FreshErrorLog::SetUp();
+    const StartupResult result = start(arguments);
+    EXPECT_TRUE(result.programEnds);
+    EXPECT_EQ(result.exitStatus, kExitRunFailed);
+    EXPECT_EQ(steps.calls.back(), "unloadMainWindow");
+    EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "cmdBackUpNow, run mode yes"), 0);
+    EXPECT_EQ(std::count_if(steps.calls.begin(), steps.calls.end(),
+                            [](const std::string& call) { return call.starts_with("setBackupPath"); }),
+              0);
+    ASSERT_EQ(reportsOf("Main of Modul A_Strovia_Main"), 1);
+    EXPECT_NE(logLines().back().find("Profile not found"), std::string::npos) << logLines().back();
+  }
+  steps = RecordingSteps{};
+  const StartupResult found = start({"/run", "/profile:weekly"});
+  EXPECT_EQ(found.exitStatus, kExitSuccess);
+  EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "cmdBackUpNow, run mode yes"), 1);
+}
+
+TEST_F(Startup, WithoutADisplayAnArgumentNotUnderstoodEndsWithStatusOne) {
+  steps.display = false;
+  EXPECT_EQ(start({"-run"}).exitStatus, kExitRunFailed);
+  steps = RecordingSteps{};
+  steps.display = false;
+  EXPECT_EQ(start({}).exitStatus, kExitSuccess);
+  steps = RecordingSteps{};
+  const StartupResult withDisplay = start({"--run"});
+  EXPECT_FALSE(withDisplay.programEnds) << "with a display the window opens as without the argument";
 }
 
 }  // namespace

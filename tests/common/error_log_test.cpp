@@ -231,7 +231,7 @@ TEST_F(ErrorLog, HeaderOnLinuxNamesTheSystem) {
   QVZ_ErrorLog::CreateErrorLogHeader();
   const auto lines = logLines();
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_NE(lines[4].find("  100  Unable To Get Windows Version  Linux "), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find("  100  Unknown system version  Linux "), std::string::npos) << lines[4];
 }
 
 TEST_F(ErrorLog, HeaderNeedsTheCommonFolder) {

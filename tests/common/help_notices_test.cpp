@@ -80,11 +80,11 @@ TEST(Help, OpensTheInstalledHelpPage) {
   ScriptedUiServices ui;
   ScopedUiServices installed(ui);
   g_HelpFilePath.clear();
-  EXPECT_EQ(QVZ_HTMLHelp::GetHelpFile(1), strovia::programFolder() + "/help/index.html");
+  EXPECT_EQ(QVZ_HTMLHelp::GetHelpFile(1), strovia::shippedProgramFolder() + "/help/index.html");
   EXPECT_EQ(QVZ_HTMLHelp::GetHelpFile(2), "");
   QVZ_HTMLHelp::ShowHelp(1);
   QVZ_HTMLHelp::ShowHelp(0);  // an empty path: nothing opens
-  EXPECT_EQ(ui.opened(), (std::vector<std::string>{strovia::programFolder() + "/help/index.html", ""}));
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{strovia::shippedProgramFolder() + "/help/index.html", ""}));
   g_HelpFilePath = "/elsewhere/help.html";
   EXPECT_EQ(QVZ_HTMLHelp::GetHelpFile(1), "/elsewhere/help.html");
   g_HelpFilePath.clear();

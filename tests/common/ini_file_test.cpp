@@ -89,6 +89,10 @@ TEST_F(IniFile, KeysAndValuesRoundTrip) {
       {"utf8 Grüße", "Müller €"},
       {"equals", "a=b=c"},
       {"semicolon", ";not a comment"},
+      {"outer blanks", " pass word "},
+      {"leading tab", "\tsecret"},
+      {"trailing blank", "secret "},
+      {"multi-line with outer blanks", "  one\r\ntwo  "},
   };
   for (const auto& c : cases) ini_.CreateKeyValue("Settings", c.key, c.value);
 
@@ -123,6 +127,21 @@ TEST_F(IniFile, PlainKeysStayReadableLines) {
             "[SourceFoldersFiles]\r\n"
             "/home/me/Documents=2\r\n"
             "\"/home/me/a=b\"=2\r\n");
+}
+
+// A value with outer blanks is quoted so that it reads back whole; plain values, as older files
+// hold them, still read trimmed, and a blank-only value still reads like a missing key.
+TEST_F(IniFile, OuterBlanksOfAValueSurviveAndOlderFilesReadAsBefore) {
+  ini_.CreateKeyValue("Settings", "txtEncryptPassword", " pass word ");
+  ini_.CreateKeyValue("Settings", "blankOnly", "   ");
+  ini_.CreateKeyValue("Settings", "plain", "pass word");
+  EXPECT_EQ(text(), "[Settings]\r\ntxtEncryptPassword=\" pass word \"\r\nblankOnly=   \r\nplain=pass word\r\n");
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "txtEncryptPassword"), " pass word ");
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "blankOnly", "dflt"), "dflt");
+
+  writeFile(path_, "[Settings]\r\nold=  pass word  \r\nquotedBlank=\"  \"\r\n");
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "old"), "pass word");
+  EXPECT_EQ(ini_.GetKeyValue("Settings", "quotedBlank", "dflt"), "dflt");
 }
 
 TEST_F(IniFile, ReadsHandWrittenFilesLikeThePlatformFunction) {

@@ -99,8 +99,8 @@ TEST(WinVersionTable, NamesAndNumbersOfVersionRecords) {
       {record(3, 2, 11, 0), "Windows CE 2.1", 3},
       {record(3, 3, 0, 0), "Windows CE 3.0", 4},
       {record(3, 5, 0, 0), "Windows CE 3.0", 4},
-      {record(4, 5, 1, 0), "Unable To Get Windows Version", 0},
-      {record(sysinfo::kPlatformIdLinux, 6, 1, 0), "Unable To Get Windows Version", 0},
+      {record(4, 5, 1, 0), "Unknown system version", 0},
+      {record(sysinfo::kPlatformIdLinux, 6, 1, 0), "Unknown system version", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.info.dwPlatformId << "/" << c.info.dwMajorVersion << "/"

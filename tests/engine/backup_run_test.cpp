@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace strovia::test {
 namespace {
@@ -418,6 +421,35 @@ TEST_F(BackupRun, TheSummaryShowsTheTotalsAsTheyStandWithTheirLabelsBlanksKept) 
             "Duration of last backup : 67 seconds\r\n\r\n"
             "Remaining  media space  : 1024.0 MBytes\r\n\r\n\r\n"
             "Profile: Standard");
+}
+
+}  // namespace
+}  // namespace strovia::test
+
+namespace strovia::test {
+namespace {
+
+// A run (perhaps of another profile) never shows the archive figures of the run before it: the
+// archive's size, file count and name are emptied before this run's own values arrive.
+TEST_F(BackupRun, TheArchiveFiguresOfAnEarlierRunGoAtTheStart) {
+  tick(docs);
+  form->txtZipSize.setText("9.999");
+  form->txtAnzFiles.setText("77");
+  form->txtZipArchive.setText("/old/Other_Strovia_d_20050101__1.zip");
+  std::map<std::string, std::vector<std::string>> shown;
+  std::vector<controls::Observable::Subscription> watching;
+  for (controls::TextBox* box : {&form->txtZipSize, &form->txtAnzFiles, &form->txtZipArchive}) {
+    watching.push_back(box->watch([&shown, box](const controls::Change& change) {
+      if (change.prop == controls::Prop::Text) shown[box->displayName()].push_back(box->Text());
+    }));
+  }
+  form->cmdBackUpNow();
+  for (const char* name : {"txtZipSize", "txtAnzFiles", "txtZipArchive"}) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(shown[name].size(), 2u);
+    EXPECT_EQ(shown[name].front(), "") << "emptied before the run's own value";
+    EXPECT_NE(shown[name].back(), "") << "the run's own value arrived";
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct Case {
   std::optional<std::string> profile;
   std::optional<std::string> destination;
   bool run;
+  std::vector<std::string> unknown = {};
 };
 
 const std::vector<Case> kCases = {
@@ -38,9 +39,17 @@ const std::vector<Case> kCases = {
     {"a profile named like a switch starts no run", {"/profile:/run"}, "/run", std::nullopt, false},
     {"an argument beginning with /run runs", {"/running"}, std::nullopt, std::nullopt, true},
     {"/run in capitals, last on the line", {"/profile:x", "/RUN"}, "x", std::nullopt, true},
-    {"/run inside an argument does not run", {"x/run"}, std::nullopt, std::nullopt, false},
+    {"/run inside an argument does not run", {"x/run"}, std::nullopt, std::nullopt, false, {"x/run"}},
     {"the first of two profile switches counts", {"/profile:first", "/profile:second"}, "first", std::nullopt, false},
-    {"unknown arguments are ignored", {"--verbose", "profile:x", "/dirx:/a"}, std::nullopt, std::nullopt, false},
+    {"unknown arguments are listed and change nothing",
+     {"--verbose", "profile:x", "/dirx:/a", "/run"}, std::nullopt, std::nullopt, true,
+     {"--verbose", "profile:x", "/dirx:/a"}},
+    {"mistyped run switches are listed and start no run",
+     {"-run", "--run", "run", "/rnu"}, std::nullopt, std::nullopt, false, {"-run", "--run", "run", "/rnu"}},
+    {"the profile named in the next argument", {"/profile:", "Daily", "/run"}, "Daily", std::nullopt, true},
+    {"the next argument's blanks removed", {"/profile:  ", " Daily "}, "Daily", std::nullopt, false},
+    {"a next argument beginning with / is no name", {"/profile:", "/run"}, "", std::nullopt, true},
+    {"a second empty profile switch takes its name along", {"/profile:a", "/profile:", "b"}, "a", std::nullopt, false},
     {"an empty folder", {"/dir:"}, std::nullopt, "", false},
 };
 
@@ -51,6 +60,7 @@ TEST(CommandLine, TableOfSwitches) {
     EXPECT_EQ(line.profile, c.profile);
     EXPECT_EQ(line.destination, c.destination);
     EXPECT_EQ(line.run, c.run);
+    EXPECT_EQ(line.unknown, c.unknown);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/system_info.h"
 #include "platform/instance_lock.h"
+#include "platform/app_settings.h"
 #include "support/installed_program.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,21 @@ TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
   EXPECT_NE(output.find("failed"), std::string::npos) << output;
 }
 
+// A language that is neither the user's nor shipped with the program.
 TEST_F(Program, MissingLanguageFileEndsTheProgram) {
-  fs::remove(app_ / "Common/language/english.lng");
+  QVZ_GetSystemInfos::GetPCInfos();
+  strovia::test::writeFile(strovia::platform::appSettingsFile(),
+            "[QVZ\\Strovia\\" + g_UserName + "\\Settings]\nLanguage=klingon\n");
   std::string output;
   EXPECT_EQ(run({"/run"}, &output), 2) << output;
+  fs::remove(strovia::platform::appSettingsFile());
+}
+
+// The user's own language file comes first; the shipped one stands in where the user has none.
+TEST_F(Program, ShippedLanguageFileServesWhenTheUserHasNone) {
+  fs::remove(app_ / "Common/language/english.lng");
+  std::string output;
+  EXPECT_EQ(run({"/run"}, &output), 0) << output;
 }
 
 TEST_F(Program, SecondInstanceIsRefused) {

@@ -47,16 +47,16 @@ TEST_F(SearchTest, PatternsFindTheirMembersInPlainAndEncryptedArchives) {
     std::vector<std::string> names;  // column 1 of the rows of one archive, sorted
   };
   const Case cases[] = {
-      {"*.doc", false, {"report.doc", "report.doc"}},  // Report.doc and report.DOC, shown in lower case
-      {"*.doc", true, {"report.doc"}},                 // only Report.doc keeps ".doc" as written
-      {"R*.doc", true, {"report.doc"}},
-      {"r*.DOC", true, {"report.doc"}},  // report.DOC
-      {"R*.doc", false, {"report.doc", "report.doc"}},
+      {"*.doc", false, {"Report.doc", "report.DOC"}},  // the names shown as stored
+      {"*.doc", true, {"Report.doc"}},                 // only Report.doc keeps ".doc" as written
+      {"R*.doc", true, {"Report.doc"}},
+      {"r*.DOC", true, {"report.DOC"}},
+      {"R*.doc", false, {"Report.doc", "report.DOC"}},
       {"img###.jpg", false, {"img042.jpg"}},
       {"?1.txt", false, {"b1.txt", "d1.txt"}},
       {"[!a-c]1.txt", false, {"d1.txt"}},
       {"[!a-c]*", true, {"Report.doc", "d1.txt", "img042.jpg", "report.DOC", "x.docx"}},
-      {"*.*", false, {"b1.txt", "d1.txt", "img042.jpg", "report.doc", "report.doc", "x.docx"}},
+      {"*.*", false, {"Report.doc", "b1.txt", "d1.txt", "img042.jpg", "report.DOC", "x.docx"}},
       {"nothing*", false, {}},
   };
   for (const auto& c : cases) {
@@ -64,7 +64,7 @@ TEST_F(SearchTest, PatternsFindTheirMembersInPlainAndEncryptedArchives) {
     ui::frmRestore& w = openWindow();
     search(w, c.pattern, c.caseSensitive);
     std::vector<std::string> expected;
-    for (const auto& name : c.names) expected.push_back(likeLower(name));
+    for (const auto& name : c.names) expected.push_back(name);
     const std::vector<std::string> once = expected;
     expected.insert(expected.end(), once.begin(), once.end());  // once per archive
     EXPECT_EQ(sorted(column(w, 1)), sorted(expected));
@@ -84,11 +84,11 @@ TEST_F(SearchTest, ARowShowsTheMembersValues) {
   search(w, "big*");
   ASSERT_EQ(w.FG3.Rows(), 2);
   EXPECT_EQ(w.FG3.TextMatrix(1, 0), "");
-  EXPECT_EQ(w.FG3.TextMatrix(1, 1), "big file.txt");
+  EXPECT_EQ(w.FG3.TextMatrix(1, 1), "Big File.TXT");  // names as stored
   EXPECT_EQ(w.FG3.TextMatrix(1, 3), "1234");
   EXPECT_EQ(w.FG3.TextMatrix(1, 4), "one.zip");
   EXPECT_EQ(w.FG3.TextMatrix(1, 5), "1");
-  EXPECT_EQ(w.FG3.TextMatrix(1, 6), likeLower(memberOf(file)));
+  EXPECT_EQ(w.FG3.TextMatrix(1, 6), memberOf(file));
   // "YYYY.MM.DD   HH:MM:SS"
   const std::string date = w.FG3.TextMatrix(1, 2);
   ASSERT_EQ(date.size(), 21u) << date;

@@ -38,7 +38,7 @@ TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
   ui::frmRestore& w = openWindowWithRoot();
   search(w, "*.doc");
   ASSERT_EQ(w.FG3.Rows(), 3);
-  EXPECT_EQ(column(w, 1), (std::vector<std::string>{"report.doc", "report.doc"}));  // the grid shows both alike
+  EXPECT_EQ(column(w, 1), (std::vector<std::string>{"Report.doc", "report.doc"}));  // as stored: two files
   restoreRows(w, 1, 2, platform::vbNo);
 
   EXPECT_EQ(readFile(restored(memberOf(upper))), "archived upper");
@@ -93,8 +93,8 @@ TEST_F(RestoreTest, SeveralRowsOfOneEncryptedArchiveAreDecryptedOnce) {
   EXPECT_EQ(readFile(restored(memberOf(b))), "B");
   EXPECT_EQ(readFile(restored(memberOf(c))), "C");
   EXPECT_EQ(finalMessage(), "text 187");
-  // Only this restore's work copy is gone; the stale one was replaced by it and went with it.
-  EXPECT_FALSE(fs::exists(tempFolder / "_Strovia_secret.crytemp.zip"));
+  // This restore's work copy went with its private folder; the other files are untouched.
+  EXPECT_EQ(readFile(tempFolder / "_Strovia_secret.crytemp.zip"), "stale copy of an earlier restore");
   EXPECT_EQ(readFile(tempFolder / "Standard_Strovia_d_20240101.zip"), "a part the restore must not touch");
 }
 

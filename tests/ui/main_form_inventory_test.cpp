@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -175,6 +176,28 @@ TEST_F(MainFormTest, TheNewestWindowIsTheMainWindow) {
   form.reset();
   EXPECT_FALSE(hasMainForm());
   EXPECT_THROW(fMainForm(), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that named a Windows feature now name its Linux meaning.
+TEST_F(MainFormTest, NoCaptionNamesWindows) {
+  int captions = 0;
+  for (const strovia::controls::Control* control : form->Controls()) {
+    const std::optional<std::string> caption = control->captionIfAny();
+    if (!caption) continue;
+    ++captions;
+    EXPECT_EQ(caption->find("Windows"), std::string::npos) << control->displayName() << ": " << *caption;
+  }
+  EXPECT_GT(captions, 100);
+  EXPECT_EQ(form->Caption().find("Windows"), std::string::npos);
+  EXPECT_EQ(form->chkWinOnTop.Caption(), "Window always on top");
+  EXPECT_EQ(form->chkStartWithWindow.Caption(), "Start with the desktop session");
+  EXPECT_EQ(form->chkWinXPStyle.Caption(), "Use the desktop style");
+  EXPECT_EQ(form->chkSystemStateData.Caption(), "System state files  -  incl. registry");
+  EXPECT_NE(form->chkUseCDRecorder.Caption().find(" - you need write access to the recorder"), std::string::npos);
 }
 
 }  // namespace

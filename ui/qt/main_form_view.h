@@ -68,6 +68,7 @@ class MainFormView {
   controls::Observable::Subscription speedCaptionWatch_;
   QSystemTrayIcon* tray_ = nullptr;
   controls::Observable::Subscription trayWatch_;
+  controls::Observable::Subscription syncWatch_;  // the sync fields follow the sync note
 };
 
 }  // namespace strovia::ui

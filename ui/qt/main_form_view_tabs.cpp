@@ -95,12 +95,12 @@ QWidget* MainFormView::sourcesTab(ViewBuilder& make) {
   column->addWidget(make.label(form_.Label1(0)));
   column->addLayout(row({ViewBuilder::text("Profile name:"), make.line(form_.txtProfile)}));
 
-  auto* tree = new qt::FolderViewWidget(form_.fldrView);
-  tree->setMinimumHeight(200);
-  binder_->bindCommon(form_.fldrView, tree);
-  column->addWidget(tree, 1);
-
-  auto* sync = new QGridLayout;
+  // The file-sync pair belongs to "File sync" mode only: it is shown with the mode's note Label26
+  // (which the backup mode's handler shows and hides) and takes the tree's place at the top.
+  auto* syncFields = new QWidget;
+  syncFields->setObjectName(QStringLiteral("syncFields"));
+  auto* sync = new QGridLayout(syncFields);
+  sync->setContentsMargins(0, 0, 0, 0);
   sync->addWidget(ViewBuilder::text("Source folder:"), 0, 0);
   sync->addWidget(make.line(form_.txtSourceSync), 0, 1);
   sync->addWidget(make.pickerButton(form_.cmdSelectSyncSourceDirectory), 0, 2);
@@ -110,7 +110,21 @@ QWidget* MainFormView::sourcesTab(ViewBuilder& make) {
   sync->addWidget(make.check(form_.chkSyncBothDirections), 2, 1);
   sync->addWidget(make.check(form_.chkSyncSubDirs), 3, 1);
   sync->addWidget(make.label(form_.Label26, true), 4, 0, 1, 3);
-  column->addLayout(sync);
+  column->addWidget(syncFields);
+  const auto followNote = [this, syncFields = QPointer<QWidget>(syncFields)] {
+    if (syncFields) syncFields->setVisible(form_.Label26.Visible());
+  };
+  followNote();
+  syncWatch_ = form_.Label26.watch([followNote](const controls::Change& change) {
+    if (change.prop == controls::Prop::Visible) followNote();
+  });
+
+  auto* tree = new qt::FolderViewWidget(form_.fldrView);
+  tree->setObjectName(QStringLiteral("fldrView"));
+  tree->setMinimumHeight(200);
+  binder_->bindCommon(form_.fldrView, tree);
+  column->addWidget(tree, 1);
+  column->addStretch(0);  // holds the sync fields at the top while the tree is hidden
   return page(column);
 }
 
@@ -316,8 +330,11 @@ QWidget* MainFormView::scheduleTab(ViewBuilder& make) {
 
   // Inner tab 1: the programs run before and after the backup, and the shutdown program.
   auto* programs = new QGridLayout;
+  // The seconds box follows the "Wait" option it belongs to: last in the row before the backup,
+  // first in the row after it (the options keep their indexes and keys).
   auto addProgram = [&](int top, controls::CheckBox& run, controls::TextBox& path, controls::CommandButton& pick,
-                        controls::TextBox& parameters, controls::OptionButtonArray& wait, controls::TextBox& seconds) {
+                        controls::TextBox& parameters, controls::OptionButtonArray& wait, int waitSeconds,
+                        controls::TextBox& seconds) {
     programs->addWidget(make.check(run), top, 0, 1, 3);
     programs->addWidget(ViewBuilder::text("Program:"), top + 1, 0);
     programs->addWidget(make.line(path), top + 1, 1);
@@ -325,18 +342,25 @@ QWidget* MainFormView::scheduleTab(ViewBuilder& make) {
     programs->addWidget(ViewBuilder::text("Parameters:"), top + 2, 0);
     programs->addWidget(make.line(parameters), top + 2, 1, 1, 2);
     auto* waits = new QHBoxLayout;
-    for (int index : wait.indexes()) waits->addWidget(make.option(wait(index)));
     QLineEdit* secondsBox = make.line(seconds);
+    secondsBox->setObjectName(QString::fromStdString(seconds.displayName()));
     secondsBox->setMaximumWidth(secondsBox->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
-    waits->addWidget(secondsBox);
-    waits->addWidget(ViewBuilder::text("seconds"));
+    for (int index : wait.indexes()) {
+      QWidget* option = make.option(wait(index));
+      option->setObjectName(QString::fromStdString(wait(index).displayName()));
+      waits->addWidget(option);
+      if (index == waitSeconds) {
+        waits->addWidget(secondsBox);
+        waits->addWidget(ViewBuilder::text("seconds"));
+      }
+    }
     waits->addStretch(1);
     programs->addLayout(waits, top + 3, 1, 1, 2);
   };
   addProgram(0, form_.chkRunBefore, form_.txtPathBefore, form_.cmdSelectPathBefore, form_.txtCommandlineBefore,
-             form_.optWaitBefore, form_.txtWaitSecondsBefore);
+             form_.optWaitBefore, 2, form_.txtWaitSecondsBefore);
   addProgram(4, form_.chkRunAfter, form_.txtPathAfter, form_.cmdSelectPathAfter, form_.txtCommandlineAfter,
-             form_.optWaitAfter, form_.txtWaitSecondsAfter);
+             form_.optWaitAfter, 3, form_.txtWaitSecondsAfter);
   programs->setColumnStretch(1, 1);
 
   auto* shutdown = new QVBoxLayout;

@@ -1,9 +1,15 @@
 #include "ui/qt/restore_view.h"
 
+#include "restore/result_row.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +19,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace strovia::ui {
 
@@ -26,76 +33,113 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
 
   binder_ = std::make_unique<qt::Binder>(form, this);
   qt::Binder& b = *binder_;
-  // Every control at its designed place; the frame first, so that its labels lie on top of it.
-  const auto place = [&b](Control& control) { b.bindGeometry(control); };
-  auto* frame = new QGroupBox(this);
-  b.bind(form.Frame1, frame);
-  place(form.Frame1);
-
   b.bind(form.tbTools, toolbar_);
   b.bind(form.sbStatusBar, statusBar_);
-  // Texts are never cut: a label or check box narrower than its text in this desktop's font grows
-  // to the right (the designed widths were measured in another font).
-  const auto fitText = [](QWidget* widget) {
-    if (widget->width() < widget->sizeHint().width()) widget->resize(widget->sizeHint().width(), widget->height());
-  };
+
+  // The controls are laid out by Qt's layouts rather than at their designed places (twips): the
+  // designed places were measured in another font, so labels overlapped and texts were cut, and
+  // they did not grow with the window. The search fields and the grid take the room a larger
+  // window gives.
   const auto label = [&](Label& control) {
     auto* widget = new QLabel(this);
     b.bind(control, widget);
-    place(control);
-    fitText(widget);
+    return widget;
   };
-  for (Label* control : {&form.Label20, &form.Label21, &form.lbl1, &form.Label1, &form.Label26, &form.lblSearchedText,
-                         &form.lblSearchedFiles, &form.lblSearchedIn, &form.lblSearchedArchives,
-                         &form.lblSearchedArchivesText, &form.lblFoundText, &form.lblFoundFiles, &form.lblFoundIn,
-                         &form.lblFoundArchives, &form.lblFoundArchivesText})
-    label(*control);
+  const auto line = [&](TextBox& control) {
+    auto* widget = new QLineEdit(this);
+    b.bind(control, widget);
+    return widget;
+  };
 
-  b.bind(form.txtPathSearch, new QLineEdit(this));
-  place(form.txtPathSearch);
+  // Left: the archive folder and the archives in it.
+  auto* left = new QGridLayout;
+  left->addWidget(label(form.Label20), 0, 0, 1, 2);
+  left->addWidget(line(form.txtPathSearch), 1, 0);
   auto* browse = new QPushButton(this);
   QFont heavy = browse->font();
   heavy.setBold(true);
   browse->setFont(heavy);
   b.bind(form.cmdSearchPath, browse);
-  place(form.cmdSearchPath);
-  b.bind(form.List3, new QListWidget(this));
-  place(form.List3);
-  b.bind(form.txtFileSearch, new QLineEdit(this));
-  place(form.txtFileSearch);
+  left->addWidget(browse, 1, 1);
+  left->addWidget(label(form.Label21), 2, 0, 1, 2);
+  auto* archives = new QListWidget(this);
+  b.bind(form.List3, archives);
+  left->addWidget(archives, 3, 0, 1, 2);
+  left->setColumnStretch(0, 1);
+  left->setRowStretch(3, 1);
+
+  // Right: the file name to search for, the password, where to restore to and the counters.
+  auto* right = new QGridLayout;
+  right->addWidget(label(form.lbl1), 0, 0, 1, 3);
+  right->addWidget(line(form.txtFileSearch), 1, 0, 1, 2);
   auto* caseBox = new QCheckBox(this);
   b.bind(form.chkCaseSensitive, caseBox);
-  place(form.chkCaseSensitive);
-  fitText(caseBox);
-  b.bind(form.txtEncryptPassword, new QLineEdit(this));
-  place(form.txtEncryptPassword);
+  right->addWidget(caseBox, 1, 2);
+  right->addWidget(label(form.Label1), 2, 0, 1, 3);
+  right->addWidget(line(form.txtEncryptPassword), 3, 0, 1, 2);
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
   b.bind(form.Image1, icon);
-  place(form.Image1);
-  b.bind(form.Animation2, new QProgressBar(this));
-  place(form.Animation2);
-  b.bind(form.Drive1, new QComboBox(this));
-  place(form.Drive1);
+  auto* busy = new QProgressBar(this);
+  busy->setMaximumWidth(80);
+  b.bind(form.Animation2, busy);
+  auto* busyPlace = new QHBoxLayout;
+  busyPlace->addWidget(icon);
+  busyPlace->addWidget(busy);
+  busyPlace->addStretch(1);
+  right->addLayout(busyPlace, 3, 2, 2, 1);
+  right->addWidget(label(form.Label26), 4, 0, 1, 2);
+  auto* drive = new QComboBox(this);
+  b.bind(form.Drive1, drive);
+  right->addWidget(drive, 5, 0, 1, 2);
+
+  auto* frame = new QGroupBox(this);
+  b.bind(form.Frame1, frame);
+  auto* counters = new QGridLayout(frame);
+  const auto counterRow = [&](int row, std::initializer_list<Label*> labels) {
+    int col = 0;
+    for (Label* control : labels) {
+      QLabel* widget = label(*control);
+      // The counters grow to the right, never into the text after them.
+      if (col == 1 || col == 3) widget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      counters->addWidget(widget, row, col++);
+    }
+  };
+  counterRow(0, {&form.lblSearchedText, &form.lblSearchedFiles, &form.lblSearchedIn, &form.lblSearchedArchives,
+                 &form.lblSearchedArchivesText});
+  counterRow(1, {&form.lblFoundText, &form.lblFoundFiles, &form.lblFoundIn, &form.lblFoundArchives,
+                 &form.lblFoundArchivesText});
+  counters->setColumnStretch(5, 1);
+  right->addWidget(frame, 6, 0, 1, 3);
+  right->setColumnStretch(0, 1);
+  right->setRowStretch(7, 1);
+
+  auto* fields = new QHBoxLayout;
+  fields->addLayout(left, 1);
+  fields->addLayout(right, 1);
+
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
+  progress->setMaximumHeight(10);
   b.bind(form.ProgressBar3, progress);
-  place(form.ProgressBar3);
 
-  gridBinding_ = std::make_unique<qt::GridBinding>(form.FG3, grid_);
+  auto* column = new QVBoxLayout(this);
+  column->setMenuBar(toolbar_);
+  column->addLayout(fields);
+  column->addWidget(progress);
+  column->addWidget(grid_, 1);
+  column->addWidget(statusBar_);
+
+  gridBinding_ = std::make_unique<qt::GridBinding>(form.FG3, grid_, qt::GridBinding::Placement::ByLayout);
+  // The date and time column shows its whole text "YYYY.MM.DD   HH:MM:SS".
+  const QFontMetrics metrics(grid_->font());
+  gridBinding_->setMinimumColumnWidth(restore::kColDate,
+                                      metrics.horizontalAdvance(QStringLiteral("0000.00.00   00:00:00")) + 16);
 }
 
 RestoreView::~RestoreView() {
   gridBinding_.reset();
   binder_.reset();
-}
-
-void RestoreView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const int barHeight = toolbar_->sizeHint().height();
-  toolbar_->setGeometry(0, 0, width(), barHeight);
-  const int statusHeight = statusBar_->sizeHint().height();
-  statusBar_->setGeometry(0, height() - statusHeight, width(), statusHeight);
 }
 
 }  // namespace strovia::ui

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt view of the restore window: its widgets at the designed places (twips), bound to the
+// The Qt view of the restore window: its widgets in layouts that grow with the window, bound to the
 // frmRestore model; the result grid is a QTableWidget through GridBinding. The toolbar runs along
 // the top and the status bar along the bottom of the window.
 
@@ -24,9 +24,6 @@ class RestoreView : public QWidget {
 
   qt::Binder& binder() { return *binder_; }
   QTableWidget* grid() const { return grid_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QToolBar* toolbar_ = nullptr;

@@ -8,10 +8,15 @@
 #include "ui/qt/restore_view.h"
 #include "ui/qt/window_views.h"
 #include "ui/restore_window.h"
+#include "restore/result_row.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -72,6 +77,66 @@ TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   EXPECT_EQ(w.FG3.RowSel(), 2);
   EXPECT_EQ(w.FG3.ColSel(), 6);
   EXPECT_EQ(grid->selectedRanges().size(), 1);
+  view.hide();
+}
+
+// The widgets of one container that a user sees side by side (the tool and status bars' own
+// inner widgets are theirs).
+std::vector<QWidget*> placedWidgets(QWidget* container) {
+  std::vector<QWidget*> widgets;
+  for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isVisibleTo(container) && !child->isWindow()) widgets.push_back(child);
+  return widgets;
+}
+
+// At the designed size and at a larger one: no two widgets overlap, no label or check box is
+// narrower than its text (large counters included), the fields and the grid grow with the window,
+// and the date column shows its whole text.
+TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
+  archive("a.zip", {source("v/a.bin", "x")});
+  ui::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  search(w, "*.bin");
+  for (Label* counter : {&w.lblSearchedFiles, &w.lblSearchedArchives, &w.lblFoundFiles, &w.lblFoundArchives})
+    counter->setCaption("300900");
+  QLineEdit* fileSearch = nullptr;
+  for (QLineEdit* edit : view.findChildren<QLineEdit*>())
+    if (edit->text() == "*.bin") fileSearch = edit;
+  ASSERT_NE(fileSearch, nullptr);
+
+  view.show();
+  std::vector<int> searchWidths;
+  std::vector<int> gridSizes;
+  for (const QSize size : {QSize(626, 562), QSize(1100, 850)}) {
+    SCOPED_TRACE(size.width());
+    view.resize(size);
+    QApplication::processEvents();
+    std::vector<QWidget*> containers = {&view};
+    for (QGroupBox* frame : view.findChildren<QGroupBox*>()) containers.push_back(frame);
+    for (QWidget* container : containers) {
+      const std::vector<QWidget*> widgets = placedWidgets(container);
+      for (std::size_t i = 0; i < widgets.size(); ++i) {
+        for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+          EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+              << widgets[i]->metaObject()->className() << " " << widgets[i]->property("text").toString().toStdString()
+              << " overlaps " << widgets[j]->metaObject()->className() << " "
+              << widgets[j]->property("text").toString().toStdString();
+        }
+      }
+    }
+    for (QLabel* text : view.findChildren<QLabel*>())
+      if (text->isVisibleTo(&view) && !text->text().isEmpty())
+        EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString();
+    for (QCheckBox* box : view.findChildren<QCheckBox*>())
+      EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+    const QTableWidget* grid = view.grid();
+    EXPECT_GE(grid->columnWidth(restore::kColDate),
+              grid->fontMetrics().horizontalAdvance(QString::fromStdString(grid->item(0, restore::kColDate)->text().toStdString())));
+    searchWidths.push_back(fileSearch->width());
+    gridSizes.push_back(grid->width() * grid->height());
+  }
+  EXPECT_GT(searchWidths[1], searchWidths[0]);
+  EXPECT_GT(gridSizes[1], gridSizes[0]);
   view.hide();
 }
 

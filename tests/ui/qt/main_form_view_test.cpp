@@ -83,6 +83,46 @@ TEST_F(MainFormViewTest, TheWriteSpeedCaptionShowsOnlyWithTheSpeedList) {
   EXPECT_TRUE(caption->isHidden());
 }
 
+// The sync pair ("Source folder", a second "Destination folder") is shown in "File sync" mode only,
+// in the tree's place at the top of the Sources tab.
+TEST_F(MainFormViewTest, TheSyncFieldsShowInFileSyncModeOnly) {
+  form->Load();
+  QWidget* sync = view->window()->findChild<QWidget*>(QStringLiteral("syncFields"));
+  QWidget* tree = view->window()->findChild<QWidget*>(QStringLiteral("fldrView"));
+  ASSERT_NE(sync, nullptr);
+  ASSERT_NE(tree, nullptr);
+  mainTabs()->setCurrentIndex(ui::kTabSources);
+  for (const int mode : {ui::kModeZip, ui::kModeFileCopy, ui::kModeFileSync, ui::kModeZip}) {
+    SCOPED_TRACE(mode);
+    form->optBuMode_Click(mode);
+    QApplication::processEvents();
+    const bool syncMode = mode == ui::kModeFileSync;
+    EXPECT_EQ(sync->isVisibleTo(view->window()), syncMode);
+    EXPECT_EQ(tree->isVisibleTo(view->window()), !syncMode);
+    if (syncMode) {
+      EXPECT_LT(sync->geometry().top(), sync->parentWidget()->height() / 2) << "at the top of the tab";
+    }
+  }
+}
+
+// Each row of waits reads "... Wait [30] seconds ...": the seconds box stands right after "Wait".
+TEST_F(MainFormViewTest, TheSecondsBoxStandsRightAfterItsWaitOption) {
+  form->Load();
+  view->window()->resize(1200, 900);
+  QApplication::processEvents();
+  const auto x = [&](const char* name) {
+    QWidget* widget = view->window()->findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget ? widget->geometry().left() : -1;
+  };
+  // Before: Do not wait / Wait for exit / Wait [..] seconds. After: Wait [..] seconds / Wait for exit / Do not wait.
+  EXPECT_LT(x("optWaitBefore(1)"), x("optWaitBefore(2)"));
+  EXPECT_LT(x("optWaitBefore(2)"), x("txtWaitSecondsBefore"));
+  EXPECT_LT(x("optWaitAfter(3)"), x("txtWaitSecondsAfter"));
+  EXPECT_LT(x("txtWaitSecondsAfter"), x("optWaitAfter(4)"));
+  EXPECT_LT(x("optWaitAfter(4)"), x("optWaitAfter(5)"));
+}
+
 TEST_F(MainFormViewTest, AClickOnACheckBoxReachesTheModel) {
   form->Load();
   QCheckBox* box = nullptr;

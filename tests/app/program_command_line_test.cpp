@@ -1,0 +1,184 @@
+// The command line through the real program binary: a display that is named but cannot be opened,
+// a profile named in the next argument, a profile that does not exist, arguments the program does
+// not know, and a run of the program installed with "cmake --install" that keeps its user's data
+// in the XDG data folder.
+
+#include "common/system_info.h"
+#include "support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A display number that no X server serves on this machine.
+std::string deadDisplay() {
+  for (int number = 99; number < 140; ++number) {
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+      return ":" + std::to_string(number);
+  }
+  return {};
+}
+
+std::vector<std::string> archivesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".zip") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+bool anyStartsWith(const std::vector<std::string>& names, const std::string& prefix) {
+  for (const std::string& name : names)
+    if (name.starts_with(prefix)) return true;
+  return false;
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// Profiles "Daily" and "Standard", each ticking a folder of its own.
+void writeProfiles(const fs::path& programFolder, const fs::path& data) {
+  QVZ_GetSystemInfos::GetPCInfos();
+  for (const char* name : {"Daily", "Standard"}) {
+    writeFile(data / name / "file.txt", std::string("data of ") + name);
+    writeFile(programFolder / "profiles" / g_UserName / (std::string(name) + ".pfl"),
+              "[Settings]\r\nchkAppendArchive=0\r\n[SourceFoldersFiles]\r\n" + (data / name).string() + "=2\r\n");
+  }
+}
+
+class ProgramCommandLine : public InstalledProgramTest {
+ protected:
+  ProgramCommandLine() : data_(makeTempDir("data")), destination_(makeTempDir("destination")) {
+    writeProfiles(programFolder(), data_);
+  }
+  std::string dir() const { return "/dir:" + destination_.string(); }
+
+  fs::path data_;
+  fs::path destination_;
+};
+
+TEST_F(ProgramCommandLine, ARunUnderADisplayThatCannotBeOpenedBacksUpWithoutIt) {
+  const std::string display = deadDisplay();
+  if (display.empty()) GTEST_SKIP() << "every display number in use";
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"DISPLAY", display},
+                                   std::pair<std::string, std::string>{"WAYLAND_DISPLAY", "no-such-wayland-0"}}) {
+    SCOPED_TRACE(name);
+    ScopedEnvironmentVariable named(name, value);
+    const fs::path destination = makeTempDir("destination");
+    std::string output;
+    // The second run finds nothing new (the first one backed the files up) and completes.
+    EXPECT_EQ(run({"/run", "/profile:Daily", "/dir:" + destination.string()}, &output), 0) << output;
+    EXPECT_NE(output.find("the backup of profile \"Daily\" is complete"), std::string::npos) << output;
+    if (name == "DISPLAY") EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
+  }
+}
+
+TEST_F(ProgramCommandLine, AWindowStartUnderADisplayThatCannotBeOpenedEndsWithStatusOne) {
+  const std::string display = deadDisplay();
+  if (display.empty()) GTEST_SKIP() << "every display number in use";
+  ScopedEnvironmentVariable named("DISPLAY", display);
+  std::string output;
+  EXPECT_EQ(run({}, &output), 1) << output;
+  EXPECT_NE(output.find("cannot open the display"), std::string::npos) << output;
+
+  // Without any display variable the start stays as it was: its message and status 0.
+  ScopedEnvironmentVariable none("DISPLAY", std::nullopt);
+  EXPECT_EQ(run({}, &output), 0) << output;
+  EXPECT_NE(output.find("no display"), std::string::npos) << output;
+}
+
+TEST_F(ProgramCommandLine, TheProfileNamedInTheNextArgumentIsBackedUp) {
+  std::string output;
+  EXPECT_EQ(run({"/profile:", "Daily", "/run", dir()}, &output), 0) << output;
+  const std::vector<std::string> archives = archivesIn(destination_);
+  EXPECT_TRUE(anyStartsWith(archives, "Daily_")) << output;
+  EXPECT_FALSE(anyStartsWith(archives, "Standard_"));
+}
+
+TEST_F(ProgramCommandLine, ARunOfAProfileThatDoesNotExistFailsAndBacksUpNothing) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/run", "/profile:NoSuch", dir()}, std::vector<std::string>{"/run", "/profile:", dir()}}) {
+    SCOPED_TRACE(arguments[1]);
+    std::string output;
+    EXPECT_EQ(run(arguments, &output), 1) << output;
+    EXPECT_NE(output.find("the profile \"" + arguments[1].substr(9) + "\" does not exist"), std::string::npos)
+        << output;
+    EXPECT_TRUE(archivesIn(destination_).empty());
+    EXPECT_NE(readFile(errorLog()).find("Profile not found: \"" + arguments[1].substr(9) + "\""), std::string::npos);
+  }
+}
+
+TEST_F(ProgramCommandLine, ArgumentsTheProgramDoesNotKnowAreNamedAndChangeNothingElse) {
+  std::string output;
+  EXPECT_EQ(run({"-run", "--run", "run", "/rnu"}, &output), 1) << output;
+  for (const char* argument : {"-run", "--run", "run", "/rnu"})
+    EXPECT_NE(output.find(std::string("unknown argument \"") + argument + "\""), std::string::npos) << output;
+  EXPECT_TRUE(archivesIn(destination_).empty());
+
+  EXPECT_EQ(run({"/run", "--verbose", "/profile:Daily", dir()}, &output), 0) << output;
+  EXPECT_NE(output.find("unknown argument \"--verbose\""), std::string::npos) << output;
+  EXPECT_TRUE(anyStartsWith(archivesIn(destination_), "Daily_"));
+}
+
+// "cmake --install" into a temporary prefix: the installed program finds its shipped files there
+// and keeps its user's profiles, error log and temporary folder in $XDG_DATA_HOME/strovia.
+TEST(InstalledProgram, RunsAHeadlessBackupWithItsDataInTheXdgDataFolder) {
+  const fs::path build = fs::path(STROVIA_APP_DIR).parent_path();
+  const fs::path prefix = makeTempDir("prefix");
+  std::string output;
+  ASSERT_EQ(runProgram({"cmake", "--install", build.string(), "--prefix", prefix.string()}, &output), 0) << output;
+  for (const char* shipped : {"bin/strovia", "share/strovia/Common/language/english.lng",
+                              "share/strovia/Strovia/help/index.html", "share/strovia/Strovia/strovia.svg",
+                              "share/applications/strovia.desktop", "share/icons/hicolor/scalable/apps/strovia.svg"})
+    EXPECT_TRUE(fs::exists(prefix / shipped)) << shipped;
+
+  const fs::path dataHome = makeTempDir("xdg-data");
+  const fs::path data = makeTempDir("data");
+  const fs::path destination = makeTempDir("destination");
+  writeProfiles(dataHome / "strovia/Strovia", data);
+  fs::remove_all(dataHome / "strovia/Common");
+  ScopedEnvironmentVariable home("STROVIA_HOME", std::nullopt);
+  ScopedEnvironmentVariable xdg("XDG_DATA_HOME", dataHome.string());
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", std::nullopt);
+
+  EXPECT_EQ(runProgram({(prefix / "bin/strovia").string(), "/run", "/profile:Daily", "/dir:" + destination.string()},
+                       &output),
+            0)
+      << output;
+  EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
+  for (const char* folder : {"strovia/Common", "strovia/temp"})
+    EXPECT_EQ(modeOf(dataHome / folder), 0700u) << folder;
+  EXPECT_TRUE(fs::exists(dataHome / "strovia/Common/error.log"));
+  EXPECT_FALSE(fs::exists(prefix / "Common")) << "nothing of the user's in the installation";
+  EXPECT_FALSE(fs::exists(prefix / "bin/profiles"));
+}
+
+// The folders the program makes for its data in a fresh data folder are private.
+TEST(InstalledProgram, AFirstStartMakesItsDataFoldersPrivate) {
+  const fs::path dataHome = makeTempDir("xdg-fresh");
+  ScopedEnvironmentVariable home("STROVIA_HOME", std::nullopt);
+  ScopedEnvironmentVariable xdg("XDG_DATA_HOME", dataHome.string());
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", std::nullopt);
+  std::string output;
+  EXPECT_EQ(runProgram({STROVIA_PROGRAM_PATH}, &output), 0) << output;
+  for (const char* folder : {"strovia", "strovia/Strovia", "strovia/Strovia/profiles", "strovia/Common", "strovia/temp"})
+    EXPECT_EQ(modeOf(dataHome / folder), 0700u) << folder;
+}
+
+}  // namespace
+}  // namespace strovia::test
