@@ -6,7 +6,9 @@
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/qt_window_capture.h"
 #include "platform/ui_services.h"
+#include "platform/window_capture.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -67,6 +69,7 @@ void installQtBackends() {
   });
   g_wakeup->rearm();
   platform::setUiServices(&g_qtServices);
+  platform::setWindowCaptureBackend(grabWindowToBmp);
   setModalLoop(runModal);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     setScreenSizePixels(screen->size().width(), screen->size().height());
@@ -78,6 +81,7 @@ void removeQtBackends() {
   setTimerScheduleListener(nullptr);
   delete g_wakeup.data();
   platform::setUiServices(nullptr);
+  platform::setWindowCaptureBackend(nullptr);
   setModalLoop(nullptr);
 }
 

@@ -89,6 +89,24 @@ TEST_F(Settings, LoadingFillsTheWindowWithTheSettingsAndTheirDefaults) {
   EXPECT_EQ(spoken, std::vector<std::string>{"text 2"});
 }
 
+TEST_F(Settings, AStartWithoutSoundOutputDoesNotSaveTheSoundSwitchAsOff) {
+  writeSettings("chkSound=1\r\n");
+  g_HasSound = false;
+  A_Strovia_Sub::Load_Settings();
+  EXPECT_EQ(form->chkSound.Value(), vbUnchecked);
+  A_Strovia_Sub::Save_Settings();
+  EXPECT_EQ(storedValue(settingsFile(), "Settings", "chkSound"), "1");
+
+  // With sound the user's choice is saved, off included.
+  g_HasSound = true;
+  A_Strovia_Sub::Load_Settings();
+  EXPECT_EQ(form->chkSound.Value(), vbChecked);
+  form->chkSound.setValue(vbUnchecked);
+  A_Strovia_Sub::Save_Settings();
+  EXPECT_EQ(storedValue(settingsFile(), "Settings", "chkSound"), "0");
+  g_HasSound = false;
+}
+
 TEST_F(Settings, TheLanguageListShowsTheInstalledLanguagesAndSelectsTheOneInUse) {
   const fs::path languages = strovia::languageFolder();
   fs::remove_all(languages);

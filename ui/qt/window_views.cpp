@@ -1,9 +1,11 @@
 #include "ui/qt/window_views.h"
 
 #include "platform/window_views.h"
+#include "ui/frm_about.h"
 #include "ui/frm_restore.h"
 #include "ui/frm_splash.h"
 #include "ui/main_form.h"
+#include "ui/qt/about_view.h"
 #include "ui/qt/main_form_view.h"
 #include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"
@@ -28,6 +30,8 @@ void QtWindowViews::createView(controls::Window& window) {
     keep(window, std::make_shared<MainFormView>(*form));
   } else if (auto* restore = dynamic_cast<frmRestore*>(&window)) {
     keep(window, std::make_shared<RestoreView>(*restore));
+  } else if (auto* about = dynamic_cast<frmAbout*>(&window)) {
+    keep(window, std::make_shared<AboutView>(*about));
   }
 }
 
