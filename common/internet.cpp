@@ -1,5 +1,6 @@
 #include "common/internet.h"
 
+#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
@@ -33,7 +34,7 @@ std::string versionText(const strovia::versions::Version& version) {
 }
 
 void showListMessage() {
-  MsgBox(langText(48) + "\r\n" + langText(49), vbOKOnly | vbCritical | vbSystemModal, langText(16));
+  MsgBox(strovia::langText(48) + "\r\n" + strovia::langText(49), vbOKOnly | vbCritical | vbSystemModal, strovia::langText(16));
 }
 
 bool isWebLink(const std::string& address) {
@@ -90,15 +91,15 @@ void answerVersionList(const std::string& listText, const strovia::versions::Ver
     }
     const int newer = strovia::versions::newerVersionText(running, strovia::versions::parseVersion(*listed));
     if (newer != 0) {
-      const std::string text = std::string(product::kProductName) + " " + langText(newer) + " (v. " + *listed + ")" +
-                               " " + langText(43) + "\r\n" + langText(44);
-      if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, langText(23)) == vbYes) {
+      const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed + ")" +
+                               " " + strovia::langText(43) + "\r\n" + strovia::langText(44);
+      if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(23)) == vbYes) {
         // Only a web page: the address comes from a file a user can edit.
         if (isWebLink(g_UrlDownload)) uiServices().openLinkOrFile(g_UrlDownload);
       }
     } else {
-      MsgBox(langText(42) + " (" + versionText(running) + ") of " + product::kProductName + ".",
-             vbOKOnly | vbInformation | vbSystemModal, langText(23));
+      MsgBox(strovia::langText(42) + " (" + versionText(running) + ") of " + product::kProductName + ".",
+             vbOKOnly | vbInformation | vbSystemModal, strovia::langText(23));
     }
   } catch (...) {
     strovia::reportCurrentException(kCheckPlace, 7);

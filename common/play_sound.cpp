@@ -26,10 +26,10 @@ constexpr const char* kRecoveryPlace = " Ini_TTS of Modul QVZ_PlaySound ";
 // The notice of a missing speech service: what to install, instead of an offer to download.
 void showSpeechNotice() {
   using namespace strovia::platform;
-  const std::string text = langText(52) + "\r\n" + langText(53) + "\r\n" + "Package: speech-dispatcher" + "\r\n" +
-                           "Package: speech-dispatcher-espeak-ng" + "\r\n" + langText(54) + "\r\n" + "\r\n" +
-                           langText(55) + "\r\n" + langText(56) + "\r\n" + "\r\n" + langText(57);
-  MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, langText(23));
+  const std::string text = strovia::langText(52) + "\r\n" + strovia::langText(53) + "\r\n" + "Package: speech-dispatcher" + "\r\n" +
+                           "Package: speech-dispatcher-espeak-ng" + "\r\n" + strovia::langText(54) + "\r\n" + "\r\n" +
+                           strovia::langText(55) + "\r\n" + strovia::langText(56) + "\r\n" + "\r\n" + strovia::langText(57);
+  MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(23));
 }
 
 void speechRecovery() {

@@ -9,6 +9,8 @@
 #include "engine/run_end.h"
 #include "platform/clock.h"
 
+#include "platform/sound_devices.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +82,8 @@ TEST_F(BackupRun, NormalEndDeliversThePartAndEndsWithTheStatisticsAndABeep) {
 }
 
 TEST_F(BackupRun, WithSoundTheRunSpeaksAndEndsWithTheClosingSound) {
+  strovia::platform::FakeSoundDevices output(true);
+  strovia::platform::ScopedSoundDevices installedOutput(output);
   form->chkSound.setValue(1);
   g_HasSound = true;
   tick(docs);

@@ -28,6 +28,7 @@ std::vector<std::string> entries(const ComboBox& list) {
 class Settings : public ProfileStoreTest {};
 
 TEST_F(Settings, SavingWritesEveryKeyInOrderThenTheCurrentProfile) {
+  g_HasSound = true;  // without a sound output the sound switch keeps its stored value
   auto& f = *form;
   f.setGeometry(120, 240, 9000, 7000);
   f.cmbProfiles.setText("Work");
