@@ -8,6 +8,7 @@
 #include "common/shared_folders.h"
 #include "common/system_info.h"
 #include "common/text.h"
+#include "platform/display.h"
 #include "platform/event_sounds.h"
 #include "platform/sound_devices.h"
 #include "platform/ui_services.h"
@@ -42,6 +43,8 @@ void speechRecovery() {
     const strovia::RegValue shown = QVZ_Registry::GetSettingLM(speechSettingsKey(), "Settings", "TTS", -1);
     if (shown.isNumber() && shown.number() == 0) return;
     if (shown.isText() && strovia::trimBlanks(shown.text()) == "0") return;
+    // Nobody would read it in an unattended run: it waits for a start with a user at the screen.
+    if (strovia::errorlog::unattended() || !strovia::platform::displayAvailable()) return;
     step = 3;
     showSpeechNotice();
   } catch (...) {

@@ -127,6 +127,19 @@ TEST_F(SoundTest, AMissingSpeechServiceTurnsOffSpeechOnlyAndNamesThePackagesOnce
   EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(SoundTest, AnUnattendedRunLeavesTheNoticeForAStartWithAUser) {
+  speech.serviceRunning = false;
+  strovia::errorlog::setUnattended(true);
+  startUp();
+  strovia::errorlog::setUnattended(false);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(storedTts(), strovia::RegValue("missing"));
+  ui.answerNextBox(vbOK);
+  startUp();
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(storedTts(), strovia::RegValue(0));
+}
+
 TEST_F(SoundTest, NoSpeechObjectAtAllIsTheSameAsAMissingService) {
   speech.objectAvailable = false;
   ui.answerNextBox(vbOK);
