@@ -1,7 +1,7 @@
 #include "common/capture.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
+#include "platform/base/error.h"
 #include "platform/event_pump.h"
 #include "platform/window_capture.h"
 

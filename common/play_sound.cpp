@@ -2,17 +2,17 @@
 
 #include "common/error_log.h"
 #include "common/language.h"
-#include "common/product.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/registry.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
-#include "common/text.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/display.h"
 #include "platform/event_sounds.h"
 #include "platform/sound_devices.h"
 #include "platform/ui_services.h"
-#include "profiles/program_values.h"
 
 std::unique_ptr<strovia::platform::SpeechVoice> g_SpeechVoice;
 

@@ -1,9 +1,9 @@
 #include "common/shutdown.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/product.h"
-#include "profiles/program_values.h"
+#include "common/program_values.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 
 namespace QVZ_modShutDown {
 namespace {

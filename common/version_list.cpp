@@ -1,7 +1,7 @@
 #include "common/version_list.h"
 
-#include "common/error.h"
-#include "common/text.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include "platform/speech.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <libspeechd.h>
 

@@ -3,12 +3,12 @@
 #include "common/capture.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
+#include "common/handler_steps.h"
 #include "common/shared_folders.h"
+#include "forms/main_form.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 #include "ui/maker_pages.h"
 
 #include <filesystem>

@@ -1,17 +1,17 @@
 #include "ui/frm_about.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
+#include "common/handler_steps.h"
 #include "common/internet.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/process_runner.h"
 #include "platform/program_path.h"
 #include "platform/ui_services.h"
 #include "platform/window_views.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 using namespace strovia;
 using namespace strovia::controls;

@@ -1,14 +1,14 @@
 #include "ui/support_links.h"
 
-#include "common/error.h"
 #include "common/error_display.h"
 #include "common/error_log.h"
-#include "common/text.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/ui_services.h"
 #include "platform/web_fetch.h"
 #include "ui/error_report.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 #include "ui/maker_pages.h"
 
 namespace strovia::ui {

@@ -4,17 +4,17 @@
 
 #include "common/play_sound.h"
 
-#include "common/config_folder.h"
 #include "common/language.h"
 #include "common/log_capture.h"
+#include "common/program_values.h"
 #include "common/registry.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
+#include "platform/base/config_folder.h"
 #include "platform/event_sounds.h"
 #include "platform/scripted_ui_services.h"
 #include "platform/sound_devices.h"
 #include "platform/speech.h"
-#include "profiles/program_values.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "common/language.h"
 #include "common/log_capture.h"
-#include "common/product.h"
 #include "common/products.h"
+#include "platform/base/product.h"
 #include "platform/scripted_ui_services.h"
 #include "platform/ui_services.h"
 #include "platform/web_fetch.h"

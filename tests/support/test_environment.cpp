@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 
+#include "destinations/run_calls.h"
 #include "platform/event_sounds.h"
 #include "platform/session_end.h"
 #include "platform/sound_devices.h"
@@ -66,6 +67,8 @@ class SandboxEnvironment : public ::testing::Environment {
     platform::WebFetchSettings offline;
     offline.allowedSchemes.clear();
     platform::setWebFetchSettings(offline);
+    // The backup run reaches the destinations as the program wires it at start-up.
+    destinations::connectRunCalls();
   }
   void TearDown() override {
     std::error_code ec;

@@ -4,7 +4,7 @@
 #include "ui/frm_about.h"
 
 #include "common/internet.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "platform/process_runner.h"
 #include "ui/main_form_fixture.h"
 
