@@ -37,11 +37,6 @@ void showListMessage() {
   MsgBox(strovia::langText(48) + "\r\n" + strovia::langText(49), vbOKOnly | vbCritical | vbSystemModal, strovia::langText(16));
 }
 
-bool isWebLink(const std::string& address) {
-  const std::string lower = strovia::lowerAscii(address);
-  return lower.starts_with("https://") || lower.starts_with("http://");
-}
-
 }  // namespace
 
 std::string UrlListFile() { return strovia::commonFolder() + "/license/UrlList.txt"; }
@@ -94,8 +89,7 @@ void answerVersionList(const std::string& listText, const strovia::versions::Ver
       const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed + ")" +
                                " " + strovia::langText(43) + "\r\n" + strovia::langText(44);
       if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(23)) == vbYes) {
-        // Only a web page: the address comes from a file a user can edit.
-        if (isWebLink(g_UrlDownload)) uiServices().openLinkOrFile(g_UrlDownload);
+        strovia::openWebPage(g_UrlDownload);
       }
     } else {
       MsgBox(strovia::langText(42) + " (" + versionText(running) + ") of " + product::kProductName + ".",
@@ -131,3 +125,13 @@ void ChkNewVersion(const NewsBox& showNews) {
 }
 
 }  // namespace QVZ_Internet
+
+namespace strovia {
+
+bool openWebPage(const std::string& address) {
+  const std::string lower = lowerAscii(address);
+  if (!lower.starts_with("https://") && !lower.starts_with("http://")) return false;
+  return platform::uiServices().openLinkOrFile(address);
+}
+
+}  // namespace strovia

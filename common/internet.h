@@ -41,3 +41,12 @@ void ChkNewVersion(const NewsBox& showNews);
 void answerVersionList(const std::string& listText, const strovia::versions::Version& running);
 
 }  // namespace QVZ_Internet
+
+namespace strovia {
+
+// Opens `address` in the desktop's browser when it is an http or https address (the links of the
+// update check, the support links and the about window come from files a user can edit); false
+// when it is not one or could not be opened.
+bool openWebPage(const std::string& address);
+
+}  // namespace strovia

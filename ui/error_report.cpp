@@ -3,11 +3,11 @@
 #include "common/capture.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
+#include "common/internet.h"
 #include "common/handler_steps.h"
 #include "common/shared_folders.h"
 #include "forms/main_form.h"
 #include "platform/event_pump.h"
-#include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "ui/maker_pages.h"
 
@@ -103,7 +103,7 @@ void lblBugReport_Click(MainForm& form, int index) {
       std::filesystem::remove(pictureFile(pass), ignored);
     }
   }
-  skipOnError([] { platform::uiServices().openLinkOrFile(maker::kProblemReportPage); });
+  skipOnError([] { openWebPage(maker::kProblemReportPage); });
 }
 
 }  // namespace strovia::ui

@@ -6,7 +6,6 @@
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
-#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/process_runner.h"
 #include "platform/program_path.h"
@@ -90,10 +89,7 @@ void frmAbout::StartSysInfo() {
 }
 
 void frmAbout::openHomePage() {
-  ui::skipOnError([] {
-    const std::string lower = lowerAscii(g_UrlHome);
-    if (lower.starts_with("https://") || lower.starts_with("http://")) platform::uiServices().openLinkOrFile(g_UrlHome);
-  });
+  ui::skipOnError([] { openWebPage(g_UrlHome); });
 }
 
 void frmAbout::pressFace(Image& face, Label& caption, int button) {

@@ -3,25 +3,15 @@
 #include "common/error_display.h"
 #include "common/error_log.h"
 #include "common/handler_steps.h"
+#include "common/internet.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
-#include "platform/base/text.h"
 #include "platform/ui_services.h"
 #include "platform/web_fetch.h"
 #include "ui/error_report.h"
 #include "ui/maker_pages.h"
 
 namespace strovia::ui {
-namespace {
-
-void openWebPage(const std::string& address) {
-  const std::string lower = lowerAscii(address);
-  if (!lower.starts_with("https://") && !lower.starts_with("http://")) return;
-  platform::uiServices().openLinkOrFile(address);
-}
-
-}  // namespace
-
 void OpenHomeAndLoadNews(MainForm& form) {
   skipOnError([] { openWebPage(maker::kHomePage); });
   skipOnError([&] {
