@@ -31,11 +31,13 @@
 #include "platform/window_views.h"
 #include "profiles/profile_store.h"
 #include "ui/control_text_export.h"
+#include "ui/frm_about.h"
 #include "ui/frm_splash.h"
 #include "ui/frm_wizard.h"
 #include "ui/restore_window.h"
 #include "ui/scheduled_tasks.h"
 #include "ui/shutdown_program_link.h"
+#include "ui/support_links.h"
 
 namespace strovia::startup {
 namespace {
@@ -86,6 +88,16 @@ void plugMainFormOperations(ui::MainForm& form) {
   destinations::connectFtp(form);
   // The backup run (Start and "/run").
   engine::connectBackupRun(form);
+  // Speech: the messages of the run and the goodbye, and the speech object's release at unloading.
+  form.speak = [](const std::string& text) { QVZ_PlaySound::Speak(text); };
+  form.releaseSpeech = [] { QVZ_PlaySound::releaseSpeech(); };
+  // The update check (its news goes into the news box), the links to the maker, the error report
+  // and the error log's viewer, and the about window.
+  form.checkNewVersion = [&form] {
+    QVZ_Internet::ChkNewVersion([&form](const std::string& news) { form.RtbNews1.setText(news); });
+  };
+  ui::connectSupportLinks(form);
+  ui::plugAboutWindow(form);
 }
 
 SystemStartupSteps::SystemStartupSteps() = default;

@@ -153,6 +153,8 @@ std::string mailLink(const std::string& body, std::chrono::system_clock::time_po
 
 void setUnattended(bool unattended) { g_unattended = unattended; }
 
+bool unattended() { return g_unattended; }
+
 void resetSessionState() {
   g_mailOffered = false;
   detail::forgetReportedError();

@@ -108,6 +108,8 @@ std::string mailLink(const std::string& body, std::chrono::system_clock::time_po
 // Marks the run unattended from the very start (a "/run" start, before g_RunMode is set): the log
 // is never offered by mail.
 void setUnattended(bool unattended);
+// Whether this start is an unattended run (setUnattended).
+bool unattended();
 // Forgets that the log was offered by mail and that an error was reported (for tests).
 void resetSessionState();
 

@@ -1,7 +1,137 @@
 #include "common/internet.h"
 
-namespace QVZ_Internet {
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/language.h"
+#include "common/products.h"
+#include "common/shared_folders.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
+#include "platform/event_pump.h"
+#include "platform/ui_services.h"
+#include "platform/web_fetch.h"
 
-void Get_UrlList() {}
+#include <fstream>
+
+std::string g_UrlHome;
+std::string g_UrlNews;
+std::string g_UrlVersionList;
+std::string g_UrlDownload;
+
+namespace QVZ_Internet {
+namespace {
+
+using namespace strovia::platform;
+namespace product = strovia::product;
+
+constexpr const char* kCheckPlace = "ChkNewVersion of Modul QVZ_Internet";
+constexpr int kUrlListLines = 20;
+
+std::string versionText(const strovia::versions::Version& version) {
+  return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+         std::to_string(version.revision);
+}
+
+void showListMessage() {
+  MsgBox(strovia::langText(48) + "\r\n" + strovia::langText(49), vbOKOnly | vbCritical | vbSystemModal, strovia::langText(16));
+}
+
+}  // namespace
+
+std::string UrlListFile() { return strovia::commonFolder() + "/license/UrlList.txt"; }
+
+void Get_UrlList() {
+  g_UrlHome.clear();
+  g_UrlNews.clear();
+  g_UrlVersionList.clear();
+  g_UrlDownload.clear();
+  int lineNumber = 0;
+  try {
+    const std::string file = UrlListFile();
+    if (QVZ_File_Dir::FileExists(file)) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) throw strovia::Error(53, "File not found: " + file);
+      for (lineNumber = 1; lineNumber <= kUrlListLines; ++lineNumber) {
+        std::string line;
+        if (!std::getline(in, line)) throw strovia::Error(62, "Input past end of file: " + file);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        switch (lineNumber) {
+          case 1: g_UrlHome = line; break;
+          case 10: g_UrlNews = line; break;
+          case 11: g_UrlVersionList = line; break;
+          case 12: g_UrlDownload = line; break;
+          default: break;
+        }
+      }
+    } else {
+      g_UrlHome = g_UrlNews = g_UrlVersionList = g_UrlDownload = product::kHomePage;
+    }
+  } catch (...) {
+    strovia::reportCurrentException("Get_UrlList of Modul QVZ_Internet", lineNumber);
+  }
+  DoEvents();
+}
+
+void answerVersionList(const std::string& listText, const strovia::versions::Version& running) {
+  try {
+    if (listText.size() < 5) {
+      showListMessage();
+      return;
+    }
+    const auto listed = strovia::versions::versionOfProduct(listText, g_ProductNumber);
+    if (!listed) {
+      showListMessage();
+      return;
+    }
+    const int newer = strovia::versions::newerVersionText(running, strovia::versions::parseVersion(*listed));
+    if (newer != 0) {
+      const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed + ")" +
+                               " " + strovia::langText(43) + "\r\n" + strovia::langText(44);
+      if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(23)) == vbYes) {
+        strovia::openWebPage(g_UrlDownload);
+      }
+    } else {
+      MsgBox(strovia::langText(42) + " (" + versionText(running) + ") of " + product::kProductName + ".",
+             vbOKOnly | vbInformation | vbSystemModal, strovia::langText(23));
+    }
+  } catch (...) {
+    strovia::reportCurrentException(kCheckPlace, 7);
+    showListMessage();
+  }
+}
+
+void ChkNewVersion(const NewsBox& showNews) {
+  try {
+    // The news: a failure leaves the news box as it was.
+    const WebFetchResult news = fetchWebDocument(g_UrlNews);
+    if (news.ok && showNews) showNews(news.body);
+  } catch (...) {
+  }
+  WebFetchResult list;
+  try {
+    list = fetchWebDocument(g_UrlVersionList);
+  } catch (...) {
+    list.ok = false;
+  }
+  if (!list.ok) {
+    showListMessage();
+    return;
+  }
+  // The list as the check reads it: the fetched text followed by a line end.
+  answerVersionList(list.body + "\r\n",
+                    {static_cast<std::int16_t>(product::kVersionMajor), static_cast<std::int16_t>(product::kVersionMinor),
+                     static_cast<std::int16_t>(product::kVersionRevision)});
+}
 
 }  // namespace QVZ_Internet
+
+namespace strovia {
+
+bool openWebPage(const std::string& address) {
+  const std::string lower = lowerAscii(address);
+  if (!lower.starts_with("https://") && !lower.starts_with("http://")) return false;
+  return platform::uiServices().openLinkOrFile(address);
+}
+
+}  // namespace strovia

@@ -8,7 +8,7 @@
 
 extern std::string g_HelpFilePath;   // program folder + "help/index.html"
 extern int g_WinVersion;             // Windows version number; 0 on Linux
-extern bool g_HasSound;              // a sound device exists and speech could be set up
+extern bool g_HasSound;              // a sound output exists (speech is separate: common/play_sound.h)
 extern std::string g_LanguageName;   // base name of the language file, default "english"
 extern bool g_SplashWait;            // true while the splash window runs
 extern bool g_BackupStarted;         // a backup run has been started since the program started

@@ -5,6 +5,10 @@
 #include <canberra.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
 namespace strovia::platform {
 namespace {
 
@@ -14,7 +18,16 @@ EventSounds* g_replacement = nullptr;
 class CanberraEventSounds : public EventSounds {
  public:
   ~CanberraEventSounds() override {
-    if (context_) ca_context_destroy(context_);
+    if (!context_) return;
+    // Playing is asynchronous: the program's end waits (at most a few seconds) for the sound
+    // still playing, the closing sound of a run above all, before the context goes.
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitAtEnd;
+    int playing = 0;
+    while (ca_context_playing(context_, kSoundId, &playing) == CA_SUCCESS && playing &&
+           std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ca_context_destroy(context_);
   }
 
   void play(const std::string& eventId) override { playSound(eventId); }
@@ -39,10 +52,13 @@ class CanberraEventSounds : public EventSounds {
     }
     if (!context_) return CA_ERROR_NOTAVAILABLE;
     if (name.find('/') != std::string::npos) {
-      return ca_context_play(context_, 0, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr);
+      return ca_context_play(context_, kSoundId, CA_PROP_MEDIA_FILENAME, name.c_str(), nullptr);
     }
-    return ca_context_play(context_, 0, CA_PROP_EVENT_ID, name.c_str(), nullptr);
+    return ca_context_play(context_, kSoundId, CA_PROP_EVENT_ID, name.c_str(), nullptr);
   }
+
+  static constexpr std::uint32_t kSoundId = 1;
+  static constexpr std::chrono::seconds kLongestWaitAtEnd{5};
 
   ca_context* context_ = nullptr;
   bool failed_ = false;

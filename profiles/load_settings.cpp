@@ -138,7 +138,7 @@ class SettingsLoader {
 
   void readSound() {
     if (!g_HasSound) {
-      // Without a sound device the box shows unticked; the stored value stays until the next save.
+      // Without a sound output the box shows unticked; saving keeps the stored value (program_settings.cpp).
       step(200, [&] { form_.chkSound.setValue(controls::vbUnchecked); });
       return;
     }

@@ -4,6 +4,7 @@
 #include "profiles/program_settings.h"
 
 #include <optional>
+#include <string_view>
 
 #include "common/error_log.h"
 #include "common/handler_steps.h"
@@ -98,6 +99,9 @@ void Save_Settings() {
   for (const SettingsKey& key : settingsKeys()) {
     // A minimized window leaves the stored placement as it was.
     if (key.kind == SettingKind::Placement && minimized) continue;
+    // Without a sound output the box shows unticked, but the user's choice is kept for a start on
+    // which the sound is back (a headset plugged in, the sound server running again).
+    if (std::string_view(key.key) == "chkSound" && !g_HasSound) continue;
     step(key.saveStep, [&] {
       const std::string value = currentValue(key, *form);
       if (edit) edit->CreateKeyValue(kSettingsSection, key.key, value);

@@ -8,7 +8,13 @@
 
 namespace strovia::maker {
 
-inline constexpr const char* kHomePage = "https://www.strovia.example/";
+inline constexpr const char* kHomePage = product::kHomePage;
+// The news text that "Home" loads into the news box.
+inline constexpr const char* kNewsDocument = "https://www.strovia.example/strovia/news.txt";
+// The page of the maker's program suite (the "save as" label and the maker's line).
+inline constexpr const char* kProductSuitePage = "https://www.strovia.example/products/";
+// The page where a user reports a problem (after the error report is packed).
+inline constexpr const char* kProblemReportPage = "https://www.strovia.example/support/report/";
 // The program's own product page.
 inline constexpr const char* kProductPage = "https://www.strovia.example/strovia/";
 // The first page of the online help.

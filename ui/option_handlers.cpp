@@ -39,7 +39,6 @@ void connectOptionHandlers(MainForm& form) {
   form.cmdSelectPathAfter.Click = [f] { cmdSelectPathAfter_Click(*f); };
   form.cmdShowBackupLog.Click = [f] { cmdShowBackupLog_Click(*f); };
   form.ErrorIndicator.DblClick = [f] { ErrorIndicator_DblClick(*f); };
-  form.lblError.Click = [f] { lblError_Click(*f); };
   // Special backups.
   form.chkInclOutlookE.Click = [f] { refusedSpecialBackup_Click(f->chkInclOutlookE); };
   form.chkInclOutlook.Click = [f] { refusedSpecialBackup_Click(f->chkInclOutlook); };

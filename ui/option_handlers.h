@@ -52,7 +52,6 @@ void cmdSelectPathBefore_Click(MainForm& form);
 void cmdSelectPathAfter_Click(MainForm& form);
 void cmdShowBackupLog_Click(MainForm& form);
 void ErrorIndicator_DblClick(MainForm& form);
-void lblError_Click(MainForm& form);
 
 // Special backups.
 // chkInclOutlookE, chkInclOutlook and chkSystemStateData.

@@ -19,6 +19,7 @@
 #include "common/handler_steps.h"
 #include "forms/main_form.h"
 #include "ui/option_handlers.h"
+#include "ui/support_links.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,15 +148,6 @@ void cmdShowBackupLog_Click(MainForm& form) {
       }))
     return;
   logOnError(place, 20, [] { DoEvents(); });
-}
-
-void lblError_Click(MainForm& form) {
-  const std::string place = "lblError_Click of Formular FrmMain";
-  logOnError(place, 10, [] {
-    if (!platform::uiServices().openLinkOrFile(errorlog::logFile())) throw Error(53, "cannot open the error log");
-  });
-  logOnError(place, 20, [&] { form.ErrorIndicator.setBackColor(kIndicatorOkColor); });
-  logOnError(place, 30, [&] { form.lblError.setVisible(false); });
 }
 
 void ErrorIndicator_DblClick(MainForm& form) {

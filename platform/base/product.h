@@ -10,6 +10,8 @@ inline constexpr const char* kAppName = "Strovia";  // g_AppName: the short name
 inline constexpr const char* kProductNumber = "300";
 // The maker's support address: named in the error box and the recipient of the error-log mail.
 inline constexpr const char* kSupportEmail = "support@strovia.example";
+// The maker's home page: the address of every web link when the URL list is missing.
+inline constexpr const char* kHomePage = "https://www.strovia.example/";
 inline constexpr int kVersionMajor = STROVIA_VERSION_MAJOR;
 inline constexpr int kVersionMinor = STROVIA_VERSION_MINOR;
 inline constexpr int kVersionRevision = STROVIA_VERSION_PATCH;

@@ -7,8 +7,10 @@
 #include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/qt/qt_ui_services.h"
+#include "platform/qt/qt_window_capture.h"
 #include "platform/ui_services.h"
 #include "platform/visual_style.h"
+#include "platform/window_capture.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -70,6 +72,7 @@ void installQtBackends() {
   });
   g_wakeup->rearm();
   platform::setUiServices(&g_qtServices);
+  platform::setWindowCaptureBackend(grabWindowToBmp);
   setModalLoop(runModal);
   // Many Linux desktops show no notification area; the window is then minimised instead of hidden.
   setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
@@ -84,6 +87,7 @@ void removeQtBackends() {
   setTimerScheduleListener(nullptr);
   delete g_wakeup.data();
   platform::setUiServices(nullptr);
+  platform::setWindowCaptureBackend(nullptr);
   setModalLoop(nullptr);
 }
 

@@ -11,7 +11,8 @@ namespace strovia::qt {
 
 // Installs the Qt backends for the existing application object: the event pump
 // (QCoreApplication::processEvents), the wake-ups that fire the window timers while the event loop
-// idles, the Qt UI services, the modal loop of the windows and the screen size.
+// idles, the Qt UI services, the capture of the program's windows, the modal loop of the windows
+// and the screen size.
 void installQtBackends();
 // Puts the headless forms back (before the application object goes away).
 void removeQtBackends();

@@ -43,6 +43,36 @@ TEST_F(ExitWindowsSessionTest, EachModeAsksForItsEndOfTheSession) {
   EXPECT_TRUE(logLines().empty());
 }
 
+TEST(ExitWindowsFlags, ModeAndForceGiveTheSessionEndFlags) {
+  using namespace QVZ_modShutDown;
+  struct Case {
+    std::int32_t mode;
+    std::int32_t force;
+    int winVersion;
+    std::uint32_t flags;
+    SessionEnd asked;
+  };
+  for (const Case& c : {
+           Case{8, 1, 0, 13, SessionEnd::PowerOff},   // the run's forced power off
+           Case{8, 1, 23, 13, SessionEnd::PowerOff},
+           Case{1, 0, 0, 1, SessionEnd::PowerOff},
+           Case{2, 0, 0, 3, SessionEnd::Reboot},
+           Case{2, 1, 22, 7, SessionEnd::Reboot},
+           Case{4, 1, 0, 4, SessionEnd::LogOff},
+           Case{4, 0, 22, 0, SessionEnd::LogOff},
+           Case{8, 2, 22, 0x19, SessionEnd::PowerOff},  // force if hung from version number 22 on
+           Case{8, 2, 21, 13, SessionEnd::PowerOff},    // below it: as force 1
+           Case{4, 2, 0, 4, SessionEnd::LogOff},        // Linux (0): as force 1
+           Case{2, 3, 0, 3, SessionEnd::Reboot},        // another force adds nothing
+           Case{16, 0, 0, 0, SessionEnd::LogOff},       // a mode outside the table logs off
+           Case{-1, 1, 0, 4, SessionEnd::LogOff},
+       }) {
+    EXPECT_EQ(exitWindowsFlags(c.mode, c.force, c.winVersion), c.flags)
+        << "mode " << c.mode << " force " << c.force << " version " << c.winVersion;
+    EXPECT_EQ(sessionEndOfFlags(c.flags), c.asked) << "flags " << c.flags;
+  }
+}
+
 TEST_F(ExitWindowsSessionTest, ARefusedRequestIsLogged) {
   session.refusal = "systemctl --no-ask-password poweroff ended with exit code 1";
   QVZ_modShutDown::ExitWindowsSession(8, 1);

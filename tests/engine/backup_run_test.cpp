@@ -9,6 +9,8 @@
 #include "platform/base/error.h"
 #include "platform/clock.h"
 
+#include "platform/sound_devices.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,6 +85,8 @@ TEST_F(BackupRun, NormalEndDeliversThePartAndEndsWithTheStatisticsAndABeep) {
 }
 
 TEST_F(BackupRun, WithSoundTheRunSpeaksAndEndsWithTheClosingSound) {
+  strovia::platform::FakeSoundDevices output(true);
+  strovia::platform::ScopedSoundDevices installedOutput(output);
   form->chkSound.setValue(1);
   g_HasSound = true;
   tick(docs);

@@ -28,6 +28,7 @@ std::vector<std::string> entries(const ComboBox& list) {
 class Settings : public ProfileStoreTest {};
 
 TEST_F(Settings, SavingWritesEveryKeyInOrderThenTheCurrentProfile) {
+  g_HasSound = true;  // without a sound output the sound switch keeps its stored value
   auto& f = *form;
   f.setGeometry(120, 240, 9000, 7000);
   f.cmbProfiles.setText("Work");
@@ -87,6 +88,24 @@ TEST_F(Settings, LoadingFillsTheWindowWithTheSettingsAndTheirDefaults) {
   A_Strovia_Sub::Load_Settings();
   EXPECT_EQ(f.chkSound.Value(), vbChecked);
   EXPECT_EQ(spoken, std::vector<std::string>{"text 2"});
+}
+
+TEST_F(Settings, AStartWithoutSoundOutputDoesNotSaveTheSoundSwitchAsOff) {
+  writeSettings("chkSound=1\r\n");
+  g_HasSound = false;
+  A_Strovia_Sub::Load_Settings();
+  EXPECT_EQ(form->chkSound.Value(), vbUnchecked);
+  A_Strovia_Sub::Save_Settings();
+  EXPECT_EQ(storedValue(settingsFile(), "Settings", "chkSound"), "1");
+
+  // With sound the user's choice is saved, off included.
+  g_HasSound = true;
+  A_Strovia_Sub::Load_Settings();
+  EXPECT_EQ(form->chkSound.Value(), vbChecked);
+  form->chkSound.setValue(vbUnchecked);
+  A_Strovia_Sub::Save_Settings();
+  EXPECT_EQ(storedValue(settingsFile(), "Settings", "chkSound"), "0");
+  g_HasSound = false;
 }
 
 TEST_F(Settings, TheLanguageListShowsTheInstalledLanguagesAndSelectsTheOneInUse) {

@@ -5,6 +5,9 @@
 #include "destinations/run_calls.h"
 #include "platform/event_sounds.h"
 #include "platform/session_end.h"
+#include "platform/sound_devices.h"
+#include "platform/speech.h"
+#include "platform/web_fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +54,21 @@ class SandboxEnvironment : public ::testing::Environment {
     fs::create_directories(g_sandbox / "app/Common/language");
     fs::create_directories(g_sandbox / "app/temp");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program binaries that tests start find no sound output either, so they never speak.
+    setenv("STROVIA_NO_SOUND", "1", 1);
     // No test ever ends the real session or makes a sound; tests that look at the requests
     // install their own fakes over these.
     platform::setSessionControl(&sessionControl_);
     platform::setEventSounds(&sounds_);
+    // Nor does any test speak or depend on the machine's sound cards: no output, no speech service.
+    platform::setSoundDevices(&soundDevices_);
+    speech_.serviceRunning = false;
+    platform::setSpeechService(&speech_);
+    // No test reaches the internet: web fetches are refused unless a test allows a kind of address
+    // (http on 127.0.0.1, file URLs).
+    platform::WebFetchSettings offline;
+    offline.allowedSchemes.clear();
+    platform::setWebFetchSettings(offline);
     // The backup run reaches the destinations as the program wires it at start-up.
     destinations::connectRunCalls();
   }
@@ -63,11 +77,15 @@ class SandboxEnvironment : public ::testing::Environment {
     if (!std::getenv("STROVIA_KEEP_SANDBOX")) fs::remove_all(g_sandbox, ec);
     platform::setSessionControl(nullptr);
     platform::setEventSounds(nullptr);
+    platform::setSoundDevices(nullptr);
+    platform::setSpeechService(nullptr);
   }
 
  private:
   platform::FakeSessionControl sessionControl_;
   platform::FakeEventSounds sounds_;
+  platform::FakeSoundDevices soundDevices_;
+  platform::FakeSpeechService speech_;
 };
 
 const auto* const g_registered = ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);

@@ -2,7 +2,8 @@
 // Every test process runs in a sandbox: STROVIA_HOME, HOME and the XDG folders point to a fresh
 // temporary folder, so no test ever reads or writes the user's real files; fakes stand in for
 // ending the session and for sounds (platform/session_end.h, platform/event_sounds.h), so no test
-// ever powers the computer off or makes a noise.
+// ever powers the computer off or makes a noise; no sound output and no speech service are seen
+// (platform/sound_devices.h, platform/speech.h), so no test speaks.
 
 #include <filesystem>
 #include <optional>

@@ -3,9 +3,11 @@
 #include "forms/frm_restore.h"
 #include "forms/main_form.h"
 #include "platform/window_views.h"
+#include "ui/frm_about.h"
 #include "ui/frm_splash.h"
 #include "ui/frm_task_properties.h"
 #include "ui/frm_wizard.h"
+#include "ui/qt/about_view.h"
 #include "ui/qt/main_form_view.h"
 #include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"
@@ -36,6 +38,8 @@ void QtWindowViews::createView(controls::Window& window) {
     keep(window, std::make_shared<WizardView>(*wizard));
   } else if (auto* properties = dynamic_cast<frmTaskProperties*>(&window)) {
     keep(window, std::make_shared<TaskPropertiesView>(*properties));
+  } else if (auto* about = dynamic_cast<frmAbout*>(&window)) {
+    keep(window, std::make_shared<AboutView>(*about));
   }
 }
 

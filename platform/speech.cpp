@@ -1,0 +1,80 @@
+#include "platform/speech.h"
+
+#include "platform/base/error.h"
+
+#include <libspeechd.h>
+
+#include <cstdlib>
+
+namespace strovia::platform {
+namespace {
+
+SpeechService* g_replacement = nullptr;
+
+class SpeechDispatcherVoice : public SpeechVoice {
+ public:
+  ~SpeechDispatcherVoice() override {
+    // Texts already handed over are still spoken by the service after the connection closes.
+    if (connection_) spd_close(connection_);
+  }
+
+  void Register(const std::string& site, const std::string& applicationName) override {
+    if (connection_) return;
+    char* error = nullptr;
+    connection_ = spd_open2(applicationName.c_str(), "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    if (!connection_) {
+      std::string why = error ? error : "no answer";
+      std::free(error);
+      throw Error(429, "The speech service (speech-dispatcher) cannot be reached: " + why);
+    }
+  }
+
+  void Speak(const std::string& text, int flags) override {
+    if (!connection_) return;
+    spd_say(connection_, SPD_MESSAGE, text.c_str());
+  }
+
+ private:
+  SPDConnection* connection_ = nullptr;
+};
+
+class SpeechDispatcherService : public SpeechService {
+ public:
+  std::unique_ptr<SpeechVoice> createVoice() override { return std::make_unique<SpeechDispatcherVoice>(); }
+};
+
+class FakeVoice : public SpeechVoice {
+ public:
+  explicit FakeVoice(FakeSpeechService& service) : service_(service) {}
+  void Register(const std::string& site, const std::string& applicationName) override {
+    if (!service_.serviceRunning) throw Error(429, "The speech service (speech-dispatcher) cannot be reached");
+    service_.registered.push_back(applicationName);
+    registered_ = true;
+  }
+  void Speak(const std::string& text, int flags) override {
+    if (registered_) service_.spoken.push_back(text);
+  }
+
+ private:
+  FakeSpeechService& service_;
+  bool registered_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SpeechVoice> FakeSpeechService::createVoice() {
+  if (!objectAvailable) throw Error(429, "ActiveX component can't create object");
+  ++created;
+  return std::make_unique<FakeVoice>(*this);
+}
+
+SpeechService& speechService() {
+  static SpeechDispatcherService dispatcher;
+  return g_replacement ? *g_replacement : dispatcher;
+}
+
+void setSpeechService(SpeechService* replacement) { g_replacement = replacement; }
+
+SpeechService* installedSpeechService() { return g_replacement; }
+
+}  // namespace strovia::platform

@@ -1,0 +1,65 @@
+#pragma once
+// The speech object through which the program speaks its progress and result messages: the
+// desktop's speech service, speech-dispatcher (libspeechd), which speaks through its output module
+// (espeak-ng with Debian's speech-dispatcher-espeak-ng).
+//
+// Making the object connects to nothing; Register connects the program to the service under its
+// name and fails when the service is missing (Debian installs the daemon only on request). Speak
+// hands a text to the service and returns at once; the service speaks it in the background.
+//
+// Tests never speak: the test environment installs a FakeSpeechService.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace strovia::platform {
+
+class SpeechVoice {
+ public:
+  virtual ~SpeechVoice() = default;
+  // Connects to the speech service as `applicationName`; throws strovia::Error when it cannot.
+  virtual void Register(const std::string& site, const std::string& applicationName) = 0;
+  // Speaks `text` when registered; `flags` 1 speaks it as a message of the program.
+  virtual void Speak(const std::string& text, int flags) = 0;
+};
+
+class SpeechService {
+ public:
+  virtual ~SpeechService() = default;
+  // A new speech object; throws strovia::Error when none can be made.
+  virtual std::unique_ptr<SpeechVoice> createVoice() = 0;
+};
+
+// The service in use: speech-dispatcher's unless a test installed another.
+SpeechService& speechService();
+// Installs `replacement` (not owned); nullptr restores speech-dispatcher's.
+void setSpeechService(SpeechService* replacement);
+SpeechService* installedSpeechService();
+
+class ScopedSpeechService {
+ public:
+  explicit ScopedSpeechService(SpeechService& service) : previous_(installedSpeechService()) {
+    setSpeechService(&service);
+  }
+  ~ScopedSpeechService() { setSpeechService(previous_); }
+  ScopedSpeechService(const ScopedSpeechService&) = delete;
+  ScopedSpeechService& operator=(const ScopedSpeechService&) = delete;
+
+ private:
+  SpeechService* previous_;
+};
+
+// Records what the program asked of it. With `serviceRunning` false, Register fails as it does
+// without the speech service; with `objectAvailable` false, no object can be made at all.
+class FakeSpeechService : public SpeechService {
+ public:
+  std::unique_ptr<SpeechVoice> createVoice() override;
+  bool objectAvailable = true;
+  bool serviceRunning = true;
+  int created = 0;
+  std::vector<std::string> registered;  // the application names
+  std::vector<std::string> spoken;      // texts spoken by a registered object
+};
+
+}  // namespace strovia::platform

@@ -1,0 +1,148 @@
+// The main window's support links and the error report: the archive's members and their order,
+// with and without the optional files, no picture of a hidden tab; the error log viewer; the links
+// go to the (scripted) desktop opener and never to a real browser.
+
+#include "ui/support_links.h"
+
+#include "common/error_log.h"
+#include "common/shared_folders.h"
+#include "platform/window_capture.h"
+#include "platform/zip_archive.h"
+#include "ui/error_report.h"
+#include "ui/main_form_fixture.h"
+#include "ui/maker_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace strovia;
+using namespace strovia::platform;
+namespace fs = std::filesystem;
+
+class SupportLinksTest : public test::MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ui::connectSupportLinks(*form);
+    form->Load();
+    for (const char* name : {"error.log", "login.gif", "error.zip"}) fs::remove(commonFolder() + "/" + name);
+    // Each picture records the tab shown when it was taken.
+    setWindowCaptureBackend([this](const std::string& window, const std::string& path) -> std::string {
+      captured.push_back(window);
+      test::writeFile(path, "BM picture of tab " + std::to_string(form->SSTab1.Tab()));
+      return {};
+    });
+    form->cmdSetupMedia.Click = record("media settings");
+    form->cmdSetupEmail.Click = record("e-mail notice");
+    form->cmdSetupFTP.Click = record("FTP settings");
+  }
+  void TearDown() override {
+    setWindowCaptureBackend(nullptr);
+    MainFormTest::TearDown();
+  }
+
+  // The members of error.zip (names, then the bytes of each picture).
+  std::vector<std::string> members() {
+    std::vector<std::string> names;
+    ZipArchive zip;
+    zip.Open(ui::errorReportArchive());
+    for (long i = 0; i < zip.Files.Count(); ++i) names.push_back(zip.Files.Item(i).Name());
+    zip.Close();
+    return names;
+  }
+  static std::string member(const std::string& file) {
+    std::string name = commonFolder() + "/" + file;
+    return name.substr(1);
+  }
+  std::string pictureOfPass(int pass) {
+    const fs::path folder = test::makeTempDir("report");
+    ZipArchive zip;
+    zip.Open(ui::errorReportArchive());
+    for (long i = 0; i < zip.Files.Count(); ++i) {
+      if (zip.Files.Item(i).Name() == member("tmp" + std::to_string(pass) + ".bmp")) {
+        zip.Files.Item(i).Extract(folder.string());
+        return test::readFile(folder / member("tmp" + std::to_string(pass) + ".bmp"));
+      }
+    }
+    return {};
+  }
+
+  std::vector<std::string> captured;
+};
+
+TEST_F(SupportLinksTest, TheReportPacksTheLogAndOnePictureOfEachPassThenOpensTheProblemPage) {
+  test::writeFile(commonFolder() + "/error.log", "a logged error\r\n");
+  test::writeFile(commonFolder() + "/login.gif", "GIF89a");
+  form->lblBugReport(0).raiseClick();
+
+  std::vector<std::string> expected = {member("error.log"), member("login.gif")};
+  for (int pass = 0; pass < 8; ++pass) expected.push_back(member("tmp" + std::to_string(pass) + ".bmp"));
+  EXPECT_EQ(members(), expected);
+  // Tabs 0, 1 and 2; tab 3 three times (media, e-mail notice, FTP); tab 4; tab 5.
+  const int tabs[] = {0, 1, 2, 3, 3, 3, 4, 5};
+  for (int pass = 0; pass < 8; ++pass) EXPECT_EQ(pictureOfPass(pass), "BM picture of tab " + std::to_string(tabs[pass]));
+  EXPECT_EQ(calls, (std::vector<std::string>{"media settings", "e-mail notice", "FTP settings"}));
+  EXPECT_EQ(captured, std::vector<std::string>(8, "fMainForm"));
+  // The pictures lived only until they were packed; the window is back on its first tab.
+  for (int pass = 0; pass < 8; ++pass) EXPECT_FALSE(fs::exists(commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"));
+  EXPECT_EQ(form->SSTab1.Tab(), 0);
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+}
+
+TEST_F(SupportLinksTest, WithoutTheOptionalFilesAndWithAHiddenTabTheArchiveHoldsOnlyThePicturesTaken) {
+  // An earlier report is replaced by a new archive.
+  test::writeFile(commonFolder() + "/error.zip", "an old report");
+  form->SSTab1.setTabVisible(1, false);
+  form->lblBugReport(0).raiseClick();
+  std::vector<std::string> expected;
+  for (int pass : {0, 2, 3, 4, 5, 6, 7}) expected.push_back(member("tmp" + std::to_string(pass) + ".bmp"));
+  EXPECT_EQ(members(), expected);
+}
+
+TEST_F(SupportLinksTest, APictureThatCannotBeTakenIsLoggedAndLeftOut) {
+  setWindowCaptureBackend([](const std::string&, const std::string&) { return std::string("not allowed here"); });
+  form->lblBugReport(0).raiseClick();
+  EXPECT_TRUE(members().empty());
+  EXPECT_EQ(reportsOf("Capture_Desktop of Modul QVZ_Capture"), 8);
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+}
+
+TEST_F(SupportLinksTest, AReportThatCannotBeWrittenIsLoggedAndStillOpensTheProblemPage) {
+  fs::create_directories(ui::errorReportArchive() + "/in-the-way");
+  form->lblBugReport(0).raiseClick();
+  EXPECT_EQ(reportsOf("lblBugReport_Click of Formular FrmMain"), 1);
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+  fs::remove_all(ui::errorReportArchive());
+}
+
+TEST_F(SupportLinksTest, TheErrorLogLinkShowsTheLogAndTurnsTheIndicatorGreen) {
+  QVZ_ErrorLog::ReportError(false, "qvz", "somewhere", 1, 5, "a failure");
+  ASSERT_TRUE(form->lblError.Visible());
+  form->lblError.raiseClick();
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{errorlog::logFile()});
+  EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
+  EXPECT_FALSE(form->lblError.Visible());
+
+  // Without a log to show: reported, and the indicator is green all the same.
+  QVZ_ErrorLog::ReportError(false, "qvz", "somewhere", 1, 5, "a failure");
+  fs::remove(errorlog::logFile());
+  form->ErrorIndicator.raiseDblClick();
+  EXPECT_EQ(reportsOf("lblError_Click of Formular FrmMain"), 1);
+  EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
+  EXPECT_FALSE(form->lblError.Visible());
+}
+
+TEST_F(SupportLinksTest, TheMakerLinksOpenTheirPages) {
+  form->Label32.raiseClick();
+  form->lblQVZHome.raiseClick();
+  const std::string news = form->RtbNews1.Text();
+  form->OpenHomeAndLoadNews();
+  // No network here: the news box keeps its text.
+  EXPECT_EQ(form->RtbNews1.Text(), news);
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{maker::kProductSuitePage, maker::kProductSuitePage, maker::kHomePage}));
+}
+
+}  // namespace

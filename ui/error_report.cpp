@@ -1,0 +1,109 @@
+#include "ui/error_report.h"
+
+#include "common/capture.h"
+#include "common/error_log.h"
+#include "common/file_operations.h"
+#include "common/handler_steps.h"
+#include "common/internet.h"
+#include "common/shared_folders.h"
+#include "forms/main_form.h"
+#include "platform/event_pump.h"
+#include "platform/zip_archive.h"
+#include "ui/maker_pages.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace strovia::ui {
+namespace {
+
+constexpr const char* kPlace = "lblBugReport_Click of Formular FrmMain";
+constexpr long kLevel = 8;
+constexpr int kPasses = 8;
+
+std::string pictureFile(int pass) { return commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"; }
+
+// Steps 1 to 4: the archive. Throws at the first failure, leaving the archive as far as it got.
+void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long& step) {
+  step = 1;
+  zip = std::make_unique<platform::ZipArchive>();
+  zip->Create(errorReportArchive());
+  step = 2;
+  for (const char* name : {"error.log", "login.gif"}) {
+    const std::string file = commonFolder() + "/" + name;
+    if (QVZ_File_Dir::FileExists(file)) zip->Files.AddFileByName(file, kLevel, true, true);
+  }
+  step = 3;
+  int tab = 0;
+  int setUp = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    bool picture = false;
+    if (tab < form.SSTab1.Tabs() && form.SSTab1.TabVisible(tab)) {
+      form.SSTab1.setTab(tab);
+      picture = true;
+    }
+    form.Refresh();
+    platform::pumpEventsNow();
+    switch (pass) {
+      case 0:
+      case 1:
+      case 2:
+      case 6:
+        ++tab;
+        break;
+      case 3:
+      case 4:
+      case 5:
+        ++setUp;
+        if (setUp == 1) form.cmdSetupMedia.raiseClick();
+        if (setUp == 2) form.cmdSetupEmail.raiseClick();
+        if (setUp == 3) {
+          form.cmdSetupFTP.raiseClick();
+          ++tab;
+        }
+        break;
+      case 7:
+        form.SSTab2.setTab(0);
+        break;
+      default:
+        break;
+    }
+    if (!picture) continue;
+    const std::string file = pictureFile(pass);
+    QVZ_Capture::Capture_Desktop(file);
+    if (QVZ_File_Dir::FileExists(file)) {
+      zip->Files.AddFileByName(file, kLevel, true, true);
+      std::filesystem::remove(file);
+    }
+  }
+  step = 4;
+  zip->Close();
+  zip.reset();
+  step = 5;
+  form.SSTab1.setTab(0);
+}
+
+}  // namespace
+
+std::string errorReportArchive() { return commonFolder() + "/error.zip"; }
+
+void lblBugReport_Click(MainForm& form, int index) {
+  std::unique_ptr<platform::ZipArchive> zip;
+  long step = 0;
+  try {
+    packReport(form, zip, step);
+  } catch (...) {
+    reportCurrentException(kPlace, step);
+    // The archive keeps what it got; a picture not packed yet is no use to anyone.
+    skipOnError([&] {
+      if (zip) zip->Close();
+    });
+    for (int pass = 0; pass < kPasses; ++pass) {
+      std::error_code ignored;
+      std::filesystem::remove(pictureFile(pass), ignored);
+    }
+  }
+  skipOnError([] { openWebPage(maker::kProblemReportPage); });
+}
+
+}  // namespace strovia::ui

@@ -1,0 +1,47 @@
+#include "ui/support_links.h"
+
+#include "common/error_display.h"
+#include "common/error_log.h"
+#include "common/handler_steps.h"
+#include "common/internet.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/ui_services.h"
+#include "platform/web_fetch.h"
+#include "ui/error_report.h"
+#include "ui/maker_pages.h"
+
+namespace strovia::ui {
+void OpenHomeAndLoadNews(MainForm& form) {
+  skipOnError([] { openWebPage(maker::kHomePage); });
+  skipOnError([&] {
+    const platform::WebFetchResult news = platform::fetchWebDocument(maker::kNewsDocument);
+    // A failed fetch leaves the news box as it was; any text fetched, even an empty one, replaces it.
+    if (news.ok) form.RtbNews1.setText(news.body);
+  });
+}
+
+void OpenProductsPage() {
+  skipOnError([] { openWebPage(maker::kProductSuitePage); });
+}
+
+void lblError_Click(MainForm& form) {
+  const std::string place = "lblError_Click of Formular FrmMain";
+  logOnError(place, 1, [] {
+    const std::string log = errorlog::logFile();
+    if (!platform::uiServices().openLinkOrFile(log)) throw Error(53, "The error log could not be opened: " + log);
+  });
+  logOnError(place, 2, [&] { form.ErrorIndicator.setBackColor(kIndicatorOkColor); });
+  logOnError(place, 3, [&] { form.lblError.setVisible(false); });
+  errorlog::detail::forgetReportedError();
+}
+
+void connectSupportLinks(MainForm& form) {
+  form.OpenHomeAndLoadNews = [&form] { OpenHomeAndLoadNews(form); };
+  form.Label32.Click = [] { OpenProductsPage(); };
+  form.lblQVZHome.Click = [] { OpenProductsPage(); };
+  form.lblBugReport(0).Click = [&form] { lblBugReport_Click(form, 0); };
+  form.lblError.Click = [&form] { lblError_Click(form); };
+}
+
+}  // namespace strovia::ui
