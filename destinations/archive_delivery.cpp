@@ -101,6 +101,9 @@ class Delivery {
       stopAnimation();
       if (!isRegularFile(run_.g_ZipTempPath)) {
         settlePendingClears(false);
+        // A part this run opened has gone from the temporary folder (the folder was removed or
+        // emptied): its files reached no destination.
+        if (run_.partAwaitingDelivery) return finish(reportMissingPart());
         return true;
       }
       plainArchive_ = run_.g_ZipTempPath;
@@ -441,7 +444,17 @@ class Delivery {
   }
 
   // Step 11, on every way out.
+  // Said once: the part is no longer awaited, so a second delivery call says nothing more.
+  bool reportMissingPart() {
+    const std::string text = "The archive part " + run_.g_ZipTempPath +
+                             " is missing from the temporary folder and was not delivered";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, text);
+    MsgBox(text + "\r\n" + langText(kTextCheckAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
   bool finish(bool delivered) {
+    run_.partAwaitingDelivery = false;
     try {
       if (!delivered) {
         run_.deliveryFailed = true;

@@ -364,6 +364,7 @@ bool Open_Zip(bool NewPart) {
     step = 12;
     run.ZipSize = static_cast<double>(run.Zip->finishedSize());
     run.partId = run.g_ZipTempPath + "@" + std::to_string(run.runStartTime.time_since_epoch().count());
+    run.partAwaitingDelivery = true;
 
     step = 13;
     if (drive) form.txtZipArchive.setText(run.g_ZipDestPath + (encrypted ? ".cry" : ""));

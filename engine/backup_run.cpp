@@ -18,6 +18,7 @@
 #include "engine/backup_types.h"
 #include "engine/display_path.h"
 #include "engine/file_filters.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/folder_selection.h"
 #include "engine/folder_sync.h"
 #include "engine/news_box.h"
@@ -101,6 +102,7 @@ class BackupRun {
     }
     if (next == Next::AfterBackup) afterBackup();
     cleanUp();
+    reportFilesNotBackedUp();
     const RunOutcome outcome = finalOutcome();
     if (g_RunMode) {
       endOfUnattendedRun(outcome);
@@ -192,7 +194,10 @@ class BackupRun {
     run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
     run_.specialBackupFailed = false;
+    run_.filesNotBackedUp = 0;
+    run_.firstNotBackedUp.clear();
     run_.partNumbersUsedUp = false;
+    run_.partAwaitingDelivery = false;
     run_.partId.clear();
     run_.archivesBefore.clear();
   }
@@ -508,9 +513,15 @@ class BackupRun {
     forgetPendingClears();
   }
 
+  // The run's count of chosen files without a backup, after their own lines in the error log.
+  void reportFilesNotBackedUp() {
+    if (const std::string text = notBackedUpText(); !text.empty())
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 16, 0, text);
+  }
+
   RunOutcome finalOutcome() const {
     if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed || run_.specialBackupFailed) return RunOutcome::Failed;
+    if (run_.deliveryFailed || run_.specialBackupFailed || run_.filesNotBackedUp > 0) return RunOutcome::Failed;
     return outcome_;
   }
 

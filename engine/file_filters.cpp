@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/virtual_file_system.h"
 #include "engine/file_times.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/mask_matching.h"
 #include "platform/clock.h"
 #include "profiles/mask_tables.h"
@@ -50,7 +51,7 @@ void Find_Files(const std::string& pattern) {
     } catch (const std::system_error& e) {
       // A folder deleted since the list was built is no failure; one that cannot be read is not
       // "empty" either: the user learns that its files were not backed up.
-      if (!isMissingFolderError(e.code())) throw;
+      if (!isMissingFolderError(e.code())) countNotBackedUp(folder, e.code().message(), kFindFilesPlace, 1);
       return;
     }
     bool first = true;

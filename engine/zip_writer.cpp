@@ -12,6 +12,7 @@
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/news_box.h"
 #include "engine/run_log.h"
 #include "engine/run_display.h"
@@ -84,12 +85,14 @@ long memberLimit() {
 
 bool archiveOpen() { return runState().Zip && runState().Zip->isOpen(); }
 
-// The component could not read the file: a skipped file, not a failing archive.
-bool isSourceProblem(const ZipError& error) {
+// The file went away, stopped being a regular file, changed while it was read, or is the part
+// itself: it is left out without failing the run (a changed file keeps its archive bit, so the next
+// run takes it). Every other failure to add it (a source that cannot be read, an archive that
+// cannot be written) leaves a chosen file without a backup.
+bool leftOutQuietly(const ZipError& error) {
   switch (error.code()) {
     case ZipErrc::SourceNotFound:
     case ZipErrc::SourceNotRegular:
-    case ZipErrc::SourceReadError:
     case ZipErrc::SourceChanged:
     case ZipErrc::SourceIsArchive:
       return true;
@@ -97,6 +100,24 @@ bool isSourceProblem(const ZipError& error) {
       return false;
   }
 }
+
+// A file that could not be added: logged with its reason, and counted unless it was left out
+// quietly.
+void reportFailedAdd(const std::string& path, long step) {
+  const ErrorDescription error = describeCurrentException();
+  try {
+    throw;
+  } catch (const ZipError& zipError) {
+    if (leftOutQuietly(zipError)) {
+      logNotStored(path, error.text, kWriteToZipPlace, step);
+      return;
+    }
+  } catch (...) {
+  }
+  countNotBackedUp(path, error.text, kWriteToZipPlace, step);
+}
+
+constexpr const char* kNoNewPart = "no new archive part could be opened";
 
 // Pieces in number order, then the script.
 bool pieceOrder(const std::string& a, const std::string& b) {
@@ -187,6 +208,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
   long lastIndex = -1;
   try {
     if (NewPart && !Open_Zip(true)) {
+      countNotBackedUp(request.path, kNoNewPart, kWriteToZipPlace, step);
       finishLine("");
       return false;
     }
@@ -199,6 +221,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       DoEvents();
       if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
         if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
+          countNotBackedUp(request.path, kNoNewPart, kWriteToZipPlace, step);
           showStatus(kTextMemberLimitFailed);
           finishLine("");
           return false;
@@ -214,6 +237,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       step = 4;  // too large for any part
       if (fitsNoPart(fileSize, nameLength, run.MaxZipSize)) {
         if (request.isPiece || !ticked(form.chkSplit)) {
+          countNotBackedUp(request.path, "too large for an archive part, and splitting is off", kWriteToZipPlace, step);
           finishLine(skippedFileLine(request.shownPath));
           return false;
         }
@@ -224,6 +248,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       step = 5;  // size limit
       if (run.ZipSize + bound >= run.MaxZipSize) {
         if (newPartsForSize++ > 0 || !Open_Zip(true)) {
+          countNotBackedUp(request.path, kNoNewPart, kWriteToZipPlace, step);
           showStatus(kTextSizeLimitFailed);
           finishLine("");
           return false;
@@ -261,9 +286,8 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       } else {
         run.Zip->Files.AddFileAs(request.path, request.memberName, level, replace);
       }
-    } catch (const std::exception& failure) {
-      const auto* zipError = dynamic_cast<const ZipError*>(&failure);
-      if (zipError == nullptr || !isSourceProblem(*zipError)) reportCurrentException(kWriteToZipPlace, step);
+    } catch (...) {
+      reportFailedAdd(request.path, step);
       finishLine(lockedFileLine(request.shownPath));
       return false;
     }
@@ -303,6 +327,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
   } catch (...) {
     const ErrorDescription error = describeCurrentException();
     reportCurrentException(kWriteToZipPlace, step);
+    countLoggedNotBackedUp(request.path, error.text);
     try {
       QVZ_ErrorLog::WriteErrorDetails(request.path, request.memberName, form.txtTotalFiles.Text(),
                                       form.txtAnzFiles.Text(), lastCompressed, lastUncompressed,

@@ -13,8 +13,11 @@
 // stored under the original file's path ("<path>.1", "<path>.2", ..., "<path>.sh"), so that a
 // restore puts them where the file was; the split is written to the run log.
 //
-// A file that the component cannot read is skipped with "File locked - skipped backup"; a failure
-// of the archive itself (a full temporary disk) is reported to the error log as well. When "Reset
+// A file that could not be added is skipped with "File locked - skipped backup" and an error-log
+// line with its path and the reason. A source that cannot be read, a failure of the archive itself
+// (a full temporary disk), a part that could not be opened, and a file too large for a part while
+// splitting is off count as not backed up and fail the run (engine/files_not_backed_up.h); a file
+// that vanished, stopped being a regular file or changed while it was read does not. When "Reset
 // archive bit" is 1 and the file's archive bit was set, a stored file's clear is recorded as
 // pending for the part that holds it (engine/archive_state_store.h): it takes effect once that part
 // has been delivered.

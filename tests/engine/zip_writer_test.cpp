@@ -3,6 +3,7 @@
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/run_log.h"
 
 #include <gtest/gtest.h>
@@ -211,12 +212,14 @@ TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {
   EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
 }
 
-TEST_F(ZipWriter, UnreadableFileIsSkippedAsLocked) {
+TEST_F(ZipWriter, AVanishedFileIsSkippedAsLockedWithALogLineButNotCounted) {
   const fs::path missing = sources / "gone.txt";
   EXPECT_FALSE(WriteToZip(missing.string(), false));
   EXPECT_EQ(topNewsLine(), engine::lockedFileLine(missing.string()));
   EXPECT_EQ(logTexts(), (std::vector<std::string>{engine::lockedFileLine(missing.string())}));
-  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 0);  // a skipped file, not a failure
+  ASSERT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1) << "every failed add has its error-log line";
+  EXPECT_NE(logLines().back().find(missing.string() + ": File not found"), std::string::npos) << logLines().back();
+  EXPECT_EQ(engine::filesNotBackedUp(), 0) << "a file that went is no failure of the run";
 }
 
 TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
@@ -260,6 +263,7 @@ TEST_F(ZipWriter, BadMemberLimitOpensNoParts) {
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
   EXPECT_EQ(topNewsLine().substr(0, 2), "5:");
+  EXPECT_EQ(engine::filesNotBackedUp(), 1);
 }
 
 TEST(ZipWriterSizes, PiecesFitAnEmptyPart) {
