@@ -67,6 +67,7 @@ constexpr int kTextDeletingOldArchives = 278;
 constexpr int kTextEncrypting = 288;
 constexpr int kTextRunLog = 289;
 constexpr int kTextUploading = 291;
+constexpr int kTextNoDestination = 287;
 constexpr int kTextDiscFull = 308;
 constexpr int kTextNotEncrypted = 350;
 constexpr int kTextLargerThanMedium = 351;
@@ -125,6 +126,7 @@ class Delivery {
         return finish(true);
       }
 
+      if (!drive_ && !form_.chkFTP.ticked()) return finish(reportNoDestination());
       if (!deliverToDrive()) return finish(false);
 
       step_ = 9;
@@ -444,6 +446,15 @@ class Delivery {
   }
 
   // Step 11, on every way out.
+  // Neither the drive nor the FTP server is ticked: the part reached no destination, so it is not
+  // delivered (its clears are discarded and it stays in the temporary folder).
+  bool reportNoDestination() {
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+                              langText(kTextNoDestination) + " (" + run_.g_ZipTempPath + ")");
+    MsgBox(lines({kTextNoDestination, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
   // Said once: the part is no longer awaited, so a second delivery call says nothing more.
   bool reportMissingPart() {
     const std::string text = "The archive part " + run_.g_ZipTempPath +

@@ -69,6 +69,7 @@ constexpr int kTextOpeningArchive = 105;
 constexpr int kTextSyncNeedsFolders1 = 281;
 constexpr int kTextSyncNeedsFolders2 = 282;
 constexpr int kTextSynchronizing = 283;
+constexpr int kTextNoDestination = 287;
 constexpr int kTextTempRefused1 = 360;
 constexpr int kTextTempRefused2 = 361;
 
@@ -118,6 +119,7 @@ class BackupRun {
     runningState();
 
     line_ = 2;
+    if (!destinationChosen()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder()) return Next::End;
     QVZ_File_Dir::DelDir(tempFolder_);
@@ -226,6 +228,14 @@ class BackupRun {
     QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, refusal);
     MsgBox(langText(kTextTempRefused1) + kCrLf + refusal + kCrLf + langText(kTextTempRefused2), platform::vbCritical,
            langText(kTextErrorTitle));
+    return false;
+  }
+
+  // A ZIP-mode run needs a place to deliver its parts: without one, every part would be lost.
+  bool destinationChosen() {
+    if (!zipMode() || ticked(form_.chkDrive) || ticked(form_.chkFTP)) return true;
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextNoDestination));
+    MsgBox(langText(kTextNoDestination), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 

@@ -119,6 +119,19 @@ TEST_F(ArchiveDelivery, APartOfThisRunMissingFromTheTemporaryFolderIsAFailedDeli
   EXPECT_EQ(logLines().size(), 1u);
 }
 
+TEST_F(ArchiveDelivery, APartWithNeitherDriveNorFtpTickedIsNeverReportedAsDelivered) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(0);
+  makePart(kPart, source);
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+  EXPECT_TRUE(exists(temp + "/" + kPart)) << "the part stays in the temporary folder";
+  ASSERT_EQ(prompts().size(), 1u);
+  EXPECT_EQ(prompts()[0], "text 287\r\ntext 138");
+}
+
 TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
   makePart(kPart, source);
   g_LangText[116] = "No files to save.";  // its 17 characters are compared with the news box

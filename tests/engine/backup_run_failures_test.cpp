@@ -159,5 +159,21 @@ TEST_F(BackupRunFailures, TheTemporaryFolderRemovedBetweenTwoFilesFailsTheRun) {
   EXPECT_EQ(statistic("lblLastBackupDate"), "");
 }
 
+TEST_F(BackupRunFailures, AZipRunWithNoDestinationTickedDoesNotStart) {
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(0);
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(delivered.empty());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 287");
+  EXPECT_FALSE(fs::exists(temp)) << "nothing was prepared";
+  EXPECT_TRUE(logNames("text 287"));
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string()));
+  EXPECT_TRUE(programs.started().empty());
+}
+
 }  // namespace
 }  // namespace strovia::test
