@@ -14,6 +14,7 @@
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
@@ -191,7 +192,8 @@ bool Open_Zip(bool NewPart) {
       step = 5;
       if (drive) {
         playAnimation("newfiletree.avi");
-        if (!ticked(form.chkUseCDRecorder)) QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
+        if (!ticked(form.chkUseCDRecorder) && platform::destinationReady(run.DestDir))
+          QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
         try {
           takeHighestPart(filesIn(run.DestDir), baseName, encrypted, highest, highestName);
         } catch (const Error&) {

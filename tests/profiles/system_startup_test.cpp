@@ -6,6 +6,7 @@
 #include "common/system_info.h"
 #include "platform/app_settings.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/scripted_ui_services.h"
 #include "profiles/program_values.h"
 #include "profiles/startup.h"
@@ -65,6 +66,16 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
 
   SystemStartupSteps second;
   EXPECT_FALSE(second.lockSingleInstance()) << "one running instance per user and program folder";
+}
+
+TEST_F(SystemStartup, ADestinationWhoseMediumIsMissingIsNotCreated) {
+  platform::FakeDriveProbe drives;  // no volume is ready: the stick is not plugged in
+  platform::ScopedDriveProbe installed(drives);
+  const fs::path destination = installation_ / "media/usbstick/backup";
+  SystemStartupSteps steps;
+  runStartup({"/dir:" + destination.string()}, steps);
+  EXPECT_EQ(fMainForm().txtPathBackUp.Text(), destination.string());
+  EXPECT_FALSE(fs::exists(installation_ / "media")) << "nothing is made on the system disk";
 }
 
 TEST_F(SystemStartup, UnknownProfileFallsBackToTheStoredIndex) {
