@@ -13,6 +13,7 @@
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "engine/archive_limits.h"
+#include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_types.h"
@@ -158,6 +159,7 @@ class BackupRun {
     } else {
       for (controls::TextBox* box : {&form_.txtCompSize, &form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive})
         box->setText("");
+      if (!copiesLandOutsideSources()) return Next::CleanUp;
     }
 
     line_ = 11;
@@ -216,11 +218,7 @@ class BackupRun {
   bool acceptTempFolder() {
     tempFolder_ = form_.txtPathTemp.Text();
     const std::string destination = ticked(form_.chkDrive) && !recorder() ? form_.txtPathBackUp.Text() : "";
-    std::vector<std::string> sources = form_.fldrView.tickedPaths();
-    for (std::string& source : sources) {
-      if (source.empty()) source = "/";  // the top node holds everything
-    }
-    const std::string refusal = tempFolderRefusal(tempFolder_, destination, sources);
+    const std::string refusal = tempFolderRefusal(tempFolder_, destination, tickedSources());
     if (refusal.empty()) {
       tempFolderSafe_ = true;
       return true;
@@ -357,6 +355,21 @@ class BackupRun {
     return Open_Zip(false);
   }
 
+  // File copy mode: a ticked folder that is the destination or holds it would take in its own
+  // copies, run after run.
+  bool copiesLandOutsideSources() {
+    if (!ticked(form_.chkDrive) || recorder()) return true;
+    const std::string destination = form_.txtPathBackUp.Text();
+    for (const std::string& source : tickedSources()) {
+      if (!liesWithin(destination, source)) continue;
+      const std::string text = "The ticked folder " + source + " is the destination folder or holds it: the copies would land inside it";
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+      return false;
+    }
+    return true;
+  }
+
   // Step 11.
   void prepareWalk() {
     putNewsLine(langText(kTextBackingUp));
@@ -368,8 +381,8 @@ class BackupRun {
     entry_ = 0;
     playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
-    leftOut_ = {run_.TempDir};
-    if (ticked(form_.chkDrive) && !recorder()) leftOut_.push_back(form_.txtPathBackUp.Text());
+    destination_ = ticked(form_.chkDrive) && !recorder() ? form_.txtPathBackUp.Text() : "";
+    sources_ = tickedSources();
   }
 
   // Step 13: the walk over the backup list.
@@ -418,30 +431,55 @@ class BackupRun {
     return Next::Continue;
   }
 
-  // Whether a ticked entry lies inside the temporary folder or the destination folder (the
-  // special backups' own work folders, listed first, are the run's).
+  // Whether a list entry is left out of the walk: it lies inside the temporary folder, or inside the
+  // destination folder while no ticked folder that is the destination or lies inside it holds it
+  // (a ticked folder above the destination must not archive earlier archives or copies; one at or
+  // below it is what the user asked for). The special backups' own work folders, listed first, are
+  // the run's.
   bool isLeftOut(const std::string& entry) const {
     if (entry_ < ownEntries_) return false;
-    std::string path = entry;
-    if (!path.empty() && path.back() == '*') {
-      path = QVZ_File_Dir::sParsePath(path);
-      if (path.empty()) path = "/";
+    const std::string path = entryPath(entry);
+    if (liesWithin(path, run_.TempDir)) return true;
+    if (destination_.empty() || !liesWithin(path, destination_)) return false;
+    return std::none_of(sources_.begin(), sources_.end(), [&](const std::string& source) {
+      return liesWithin(source, destination_) && liesWithin(path, source);
+    });
+  }
+
+  static std::string entryPath(const std::string& entry) {
+    if (entry.empty() || entry.back() != '*') return entry;
+    const std::string folder = QVZ_File_Dir::sParsePath(entry);
+    return folder.empty() ? "/" : folder;
+  }
+
+  // The ticked folders and files, "/" for the top node (which holds everything).
+  std::vector<std::string> tickedSources() const {
+    std::vector<std::string> sources = form_.fldrView.tickedPaths();
+    for (std::string& source : sources) {
+      if (source.empty()) source = "/";
     }
-    return std::any_of(leftOut_.begin(), leftOut_.end(),
-                       [&](const std::string& folder) { return liesWithin(path, folder); });
+    return sources;
+  }
+
+  // Whether the walk passes over a file directly in the destination folder: the program's own
+  // archive parts, run logs and staged copies, of any profile.
+  bool isProgramFileInDestination(const std::string& folder, const std::string& file) const {
+    if (destination_.empty() || !isProgramFileName(QVZ_File_Dir::sParseFile(file))) return false;
+    return liesWithin(folder, destination_) && liesWithin(destination_, folder);
   }
 
   // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
   bool walkFolderEntry(const std::string& entry) {
     g_FoundFiles.assign(1, std::string());
     Find_Files(entry);
+    const std::string folder = entryPath(entry);
     const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = 1341;
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
-      if (!fileStep(path, true)) {
+      if (isProgramFileInDestination(folder, path) || !fileStep(path, true)) {
         DoEvents();
         continue;
       }
@@ -566,7 +604,8 @@ class BackupRun {
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
-  std::vector<std::string> leftOut_;  // folders the walk does not enter
+  std::string destination_;            // the destination folder; empty when it is no folder
+  std::vector<std::string> sources_;    // the ticked folders and files
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;

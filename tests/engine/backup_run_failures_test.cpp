@@ -175,5 +175,46 @@ TEST_F(BackupRunFailures, AZipRunWithNoDestinationTickedDoesNotStart) {
   EXPECT_TRUE(programs.started().empty());
 }
 
+TEST_F(BackupRunFailures, ADestinationAboveATickedSourceArchivesTheSource) {
+  destination = sources;  // holds docs
+  form->txtPathBackUp.setText(destination.string());
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+}
+
+TEST_F(BackupRunFailures, ATickedDestinationIsWalkedWithoutTheProgramsOwnFiles) {
+  destination = docs;
+  form->txtPathBackUp.setText(destination.string());
+  for (const char* own : {"Standard_Strovia_d_20050214__1.zip", "Standard_Strovia_d_20050214__1.zip.log",
+                          "Other_Strovia_w_20057.zip.cry", "Other_Strovia_m_200502.zip.cry.log",
+                          ".Standard_Strovia_d_20050214__2.zip.Ab12Cd"})
+    writeFile(docs / own, "the program's own");
+  writeFile(docs / "sub" / "Standard_Strovia_d_20050214__1.zip", "a user's copy in a folder of its own");
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(first), memberName(second),
+                                      memberName(docs / "sub" / "Standard_Strovia_d_20050214__1.zip")}));
+}
+
+TEST_F(BackupRunFailures, FileCopyModeRefusesATickedFolderThatHoldsTheDestination) {
+  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  destination = docs / "copies";
+  form->txtPathBackUp.setText(destination.string());
+  std::vector<std::string> copied;
+  form->Copy_Now = [&](const std::string& file) {
+    copied.push_back(file);
+    return true;
+  };
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(copied.empty());
+  EXPECT_TRUE(logNames("The ticked folder " + docs.string() + " is the destination folder or holds it"));
+}
+
 }  // namespace
 }  // namespace strovia::test
