@@ -322,6 +322,7 @@ class BackupRun {
 
     line_ = 8;
     if (top) Load_BackupList(top->FirstChild(0));
+    addStoredTicks();
     form_.List1.setVisible(false);
     form_.Animation1.Stop();
     say(langText(kTextBackingUp));
@@ -415,7 +416,11 @@ class BackupRun {
           if (!walkFolderEntry(entry)) return Next::AfterBackup;
         } else {
           line_ = 135;
-          if (QVZ_File_Dir::FileExists(entry)) fileStep(entry, false);
+          if (QVZ_File_Dir::FileExists(entry)) {
+            fileStep(entry, false);
+          } else {
+            countNotBackedUp(entry, "the ticked file does not exist", kPlace, line_);
+          }
         }
       }
 
@@ -501,7 +506,10 @@ class BackupRun {
     line_ = folderEntry ? 1341 : 1351;
     const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    if ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !ticked(form_.chkHiddenFolders)) return false;
+    // The box decides on the hidden files found in ticked folders; a ticked file is stored even
+    // when it is hidden. Neither ever takes a FIFO, socket or device.
+    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
+    if ((attributes & leftOutKinds) != 0 && !ticked(form_.chkHiddenFolders)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? 1343 : 1353;
     if (File_Filter(path)) return true;

@@ -216,5 +216,46 @@ TEST_F(BackupRunFailures, FileCopyModeRefusesATickedFolderThatHoldsTheDestinatio
   EXPECT_TRUE(logNames("The ticked folder " + docs.string() + " is the destination folder or holds it"));
 }
 
+// Ticks kept in the profile, as the tree stores them when the user ticks a node.
+class StoredTicks : public BackupRunFailures {
+ protected:
+  void store(const fs::path& path) {
+    clsINI ini;
+    ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+    ini.CreateKeyValue("SourceFoldersFiles", path.string(), "2");
+  }
+};
+
+TEST_F(StoredTicks, AHiddenFolderAndAHiddenFileAreBackedUpWhateverTheTreeShows) {
+  form->chkHiddenFolders.setValue(0);
+  const fs::path app = sources / ".config" / "app";
+  writeFile(app / "settings.ini", "[x]");
+  writeFile(app / ".state", "hidden inside: the box decides");
+  writeFile(docs / ".profile", "a ticked hidden file");
+  store(app);
+  store(docs / ".profile");
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(app / "settings.ini"), memberName(docs / ".profile")}));
+}
+
+TEST_F(StoredTicks, ATickThatCannotBeReachedFailsTheRunNamingThePath) {
+  fs::create_directories(root / "real");
+  writeFile(root / "real" / "kept.txt", "behind a link");
+  fs::create_directory_symlink(root / "real", sources / "link");
+  const fs::path unplugged = sources / "unplugged disk" / "photos";
+  store(unplugged);
+  store(sources / "link" / "kept.txt");
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(logNames(unplugged.string() + ": the ticked path does not exist"));
+  EXPECT_TRUE(logNames((sources / "link" / "kept.txt").string() + ": the ticked path is reached through the symbolic link"));
+  EXPECT_TRUE(logNames("2 chosen files were not backed up"));
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}))
+      << "the reachable ticks are backed up all the same";
+}
+
 }  // namespace
 }  // namespace strovia::test
