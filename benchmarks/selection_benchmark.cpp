@@ -11,7 +11,7 @@
 #include "engine/archive_state_store.h"
 #include "engine/file_filters.h"
 #include "engine/folder_selection.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 #include <algorithm>
 #include <chrono>

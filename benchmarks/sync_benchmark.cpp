@@ -9,7 +9,7 @@
 
 #include "engine/folder_sync.h"
 #include "engine/run_state.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 #include <algorithm>
 #include <chrono>

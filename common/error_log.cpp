@@ -1,17 +1,18 @@
 #include "common/error_log.h"
 
-#include "common/error.h"
 #include "common/error_display.h"
 #include "common/file_operations.h"
 #include "common/path_strings.h"
-#include "common/product.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
-#include "common/text.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
+#include "platform/controls/timer.h"
 #include "platform/event_pump.h"
-#include "profiles/program_values.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -178,16 +179,20 @@ void ReportError(bool showBox, const std::string& productName, const std::string
       detail::showErrorBox(productName + " Error Message",
                            errorBoxText(productName, place, lineNumber, errorNumber, errorText));
   } catch (...) {
+    // The box is only a view of the report; the line below still goes to the log.
   }
   try {
     appendToLog(errorLine(productName, place, lineNumber, errorNumber, errorText,
                           strovia::platform::clock().wallNow()) +
                 kLineEnd);
   } catch (...) {
+    // Only building the line can throw (memory); a log that cannot be written goes to standard
+    // error inside appendToLog.
   }
   try {
     detail::lightErrorIndicator();
   } catch (...) {
+    // The indicator only points at the log, which holds the report.
   }
   try {
     // The log is offered by mail at most once per program run, and never in an unattended run
@@ -197,6 +202,7 @@ void ReportError(bool showBox, const std::string& productName, const std::string
       Email_Error(QVZ_File_Dir::ReadFileText(logFile()));
     }
   } catch (...) {
+    // The mail is only an offer to send the log; the log keeps the report.
   }
   DoEvents();
 }
@@ -211,6 +217,8 @@ void writeErrorDetailsLine(const std::vector<DetailValue>& values) {
     }
     appendToLog(line + kLineEnd);
   } catch (...) {
+    // Only building the line can throw (memory); a log that cannot be written goes to standard
+    // error inside appendToLog.
   }
 }
 
@@ -242,6 +250,7 @@ void CreateErrorLogHeader() {
     writeAll(fd, header);
     ::close(fd);
   } catch (...) {
+    // A log without its header still takes every report (appendToLog creates the file).
   }
 }
 
@@ -262,5 +271,16 @@ void reportCurrentException(const std::string& place, long lineNumber, bool show
   const ErrorDescription error = describeCurrentException();
   QVZ_ErrorLog::ReportError(showBox, product::kProductName, place, lineNumber, error.number, error.text);
 }
+
+namespace {
+
+// A failure that escapes a timer's handler is reported like any handler's: in the error log, with
+// its box. The timer model sits below the error log, so the log installs itself as its reporter.
+const bool g_timerReporterInstalled = [] {
+  controls::setTimerFailureReporter([](const std::string& place) { reportCurrentException(place, 0); });
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace strovia

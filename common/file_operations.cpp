@@ -7,8 +7,8 @@
 #include "common/file_attributes.h"
 #include "common/file_search.h"
 #include "common/path_strings.h"
-#include "common/file_io.h"
-#include "common/text.h"
+#include "platform/base/file_io.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 

@@ -1,6 +1,6 @@
 #include "common/ini_document.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,9 +1,10 @@
 #include "common/ini_file.h"
 
-#include "common/error.h"
-#include "common/file_io.h"
+#include "common/error_log.h"
 #include "common/ini_document.h"
 #include "common/program_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -151,7 +152,8 @@ void storeDocument(const std::string& path, Document updated) {
 }
 
 // Applies `edit` to the file's document and writes the result when it changed. A file that cannot
-// be read or written keeps its content; the write is then lost without a report.
+// be read or written keeps its content; the refused write goes to the error log (no box) with the
+// path and the reason, and the caller goes on as before.
 void modifyFile(const std::string& path, const std::function<bool(Document&)>& edit) {
   if (path.empty()) return;
   try {
@@ -159,6 +161,7 @@ void modifyFile(const std::string& path, const std::function<bool(Document&)>& e
     if (!edit(updated)) return;
     storeDocument(path, std::move(updated));
   } catch (const strovia::Error&) {
+    strovia::reportCurrentException("INI write", 0, false);
   }
 }
 

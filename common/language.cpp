@@ -1,11 +1,11 @@
 #include "common/language.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
-#include "common/product.h"
 #include "common/shared_folders.h"
-#include "common/text.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 

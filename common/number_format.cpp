@@ -7,8 +7,8 @@
 #include <cmath>
 #include <optional>
 
-#include "common/error.h"
 #include "common/number_text.h"
+#include "platform/base/error.h"
 
 namespace strovia {
 namespace {
@@ -129,6 +129,8 @@ double parseDisplayNumber(std::string_view text) {
     try {
       return textToDouble(*stored);
     } catch (const Error&) {
+      // Not a number in the user's form after all: read as plain text below, which throws when
+      // it is no number either.
     }
   }
   return textToDouble(text);

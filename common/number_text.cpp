@@ -1,6 +1,6 @@
 #include "common/number_text.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,9 +1,9 @@
 #include "common/play_sound.h"
 
 #include "common/error_log.h"
-#include "common/text.h"
+#include "common/program_values.h"
+#include "platform/base/text.h"
 #include "platform/event_sounds.h"
-#include "profiles/program_values.h"
 
 namespace QVZ_PlaySound {
 

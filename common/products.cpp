@@ -1,7 +1,7 @@
 #include "common/products.h"
 
-#include "common/product.h"
-#include "common/text.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 
 std::string g_ProductNumber;
 

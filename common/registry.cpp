@@ -1,7 +1,7 @@
 #include "common/registry.h"
 
 #include "common/error_log.h"
-#include "common/text.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 
 namespace QVZ_Registry {

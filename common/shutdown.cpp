@@ -1,8 +1,8 @@
 #include "common/shutdown.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/product.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 
 namespace QVZ_modShutDown {
 namespace {

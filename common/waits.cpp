@@ -1,7 +1,7 @@
 #include "common/waits.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
+#include "platform/base/error.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/process_runner.h"

@@ -1,10 +1,10 @@
 #include "crypto/cls_blowfish.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "crypto/archive_key.h"
 #include "crypto/hex_text.h"
 #include "crypto/windows_1252.h"
+#include "platform/base/error.h"
 #include "platform/event_pump.h"
 
 #include <cstring>

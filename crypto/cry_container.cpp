@@ -3,11 +3,11 @@
 // block by block through a bounded buffer, giving the same bytes and progress figures as the
 // in-memory operations, and write their output under a temporary name that is renamed into place.
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/file_io.h"
 #include "crypto/cls_blowfish.h"
 #include "crypto/hex_text.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
 #include "platform/event_pump.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "crypto/file_split.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/file_io.h"
 #include "crypto/join_script.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "destinations/age_cleanup.h"
 
 #include "common/error_log.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 

@@ -5,8 +5,8 @@
 #include "common/language.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "common/staged_copy.h"
+#include "common/temp_folder_guard.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "destinations/age_cleanup.h"
@@ -14,17 +14,17 @@
 #include "destinations/disk.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/medium_room.h"
-#include "destinations/staged_copy.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
-#include "engine/temp_folder_guard.h"
+#include "forms/main_form.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
-#include "ui/main_form.h"
 
 #include <sys/stat.h>
 
@@ -154,6 +154,7 @@ class Delivery {
       try {
         stopAnimation();
       } catch (...) {
+        // The animation is only shown; the failure is reported next.
       }
       reportCurrentException(kPlace, step_);
       writeErrorDetails();
@@ -487,6 +488,7 @@ class Delivery {
                                       form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, form_.CurFileAttr,
                                       form_.optBuMode.contains(0) && form_.optBuMode(0).Value());
     } catch (...) {
+      // The details only add to the failure reported before them.
     }
   }
 

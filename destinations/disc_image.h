@@ -10,7 +10,7 @@
 // succeeded and discards them when it failed. The backup run burns the last disc of a "File copy"
 // run through burnDisc(), never through BurnCD directly.
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <string>
 

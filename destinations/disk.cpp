@@ -5,13 +5,13 @@
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
+#include "common/program_values.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/product.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
-#include "profiles/program_values.h"
-#include "ui/main_form.h"
 
 namespace A_Strovia_Disk {
 namespace {

@@ -17,7 +17,7 @@
 // plugs itself into the two slots below; while they are empty a ticked recorder counts as not
 // usable and its disc as full.
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <cstdint>
 #include <string>

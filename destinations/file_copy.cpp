@@ -1,18 +1,15 @@
 #include "destinations/file_copy.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "common/staged_copy.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "destinations/medium_room.h"
-#include "destinations/staged_copy.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
@@ -20,9 +17,12 @@
 #include "engine/run_display.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,7 @@
 // into the slot; while it is empty an upload fails, so a profile that ticks FTP before the module
 // is there is told that its archive did not reach the server.
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "common/number_text.h"
 #include "destinations/disk.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
 #include "platform/drives.h"
-#include "ui/main_form.h"
 
 namespace strovia::destinations {
 

@@ -1,10 +1,10 @@
 #include "engine/archive_limits.h"
 
-#include "common/error.h"
 #include "common/language.h"
 #include "common/number_text.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
 #include "platform/ui_services.h"
-#include "ui/main_form.h"
 
 #include <cmath>
 

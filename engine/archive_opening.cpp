@@ -1,25 +1,25 @@
 #include "engine/archive_opening.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/path_strings.h"
-#include "common/product.h"
+#include "common/program_values.h"
+#include "common/staged_copy.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
-#include "destinations/disk.h"
-#include "destinations/staged_copy.h"
 #include "engine/archive_names.h"
+#include "engine/destination_calls.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
-#include "profiles/program_values.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 #include <system_error>
@@ -381,6 +381,7 @@ bool Open_Zip(bool NewPart) {
     try {
       stopAnimation();
     } catch (...) {
+      // The animation is only shown; the failure is reported next.
     }
     reportCurrentException(kOpenZipPlace, step);
     QVZ_ErrorLog::WriteErrorDetails(NewPart, run.g_ZipTempPath, run.g_ZipDestPath, run.g_ZipFileName, run.partNumber);
@@ -398,6 +399,8 @@ bool Insert_new_media(bool StartNewPart) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kInsertMediaPlace, step, 0,
                                 langText(kTextUnattendedMediumFull));
     } catch (...) {
+      // Only the language text can fail here (ReportError itself never throws); the run ends
+      // as if Cancel had been pressed and says so at its end.
     }
   } else {
     try {
@@ -411,7 +414,7 @@ bool Insert_new_media(bool StartNewPart) {
   if (answeredOk) {
     step = 2;
     try {
-      if (A_Strovia_Disk::Update_Media() && StartNewPart) Open_Zip(true);
+      if (destination_calls::Update_Media() && StartNewPart) Open_Zip(true);
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
     }

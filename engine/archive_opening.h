@@ -14,7 +14,7 @@
 // FTP module, which plugs its two operations into the slots below; while they are empty the listing
 // fails (the run tells the user and opens no archive).
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/archive_state_store.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_attributes.h"
+#include "platform/base/error.h"
 #include "profiles/profile_folder.h"
 
 #include <sqlite3.h>

@@ -1,22 +1,22 @@
 #include "engine/backup_run.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/feature_notices.h"
 #include "common/file_attributes.h"
 #include "common/file_operations.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/path_strings.h"
-#include "common/product.h"
+#include "common/program_values.h"
 #include "common/shared_folders.h"
-#include "destinations/disc_image.h"
-#include "destinations/disk.h"
+#include "common/temp_folder_guard.h"
 #include "engine/archive_limits.h"
 #include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_types.h"
+#include "engine/destination_calls.h"
 #include "engine/display_path.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
@@ -27,15 +27,14 @@
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/special_backups.h"
-#include "engine/temp_folder_guard.h"
 #include "engine/user_programs.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,7 +126,7 @@ class BackupRun {
     forgetPendingClears();
 
     line_ = 3;
-    const bool usable = A_Strovia_Disk::Update_Media();
+    const bool usable = destination_calls::Update_Media();
     if (ticked(form_.chkDrive) && !usable) {
       MsgBox(langText(kTextNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
              langText(kTextErrorTitle));
@@ -166,7 +165,7 @@ class BackupRun {
     prepareWalk();
 
     line_ = 12;
-    if (!A_Strovia_Disk::Update_Media()) return Next::CleanUp;
+    if (!destination_calls::Update_Media()) return Next::CleanUp;
     if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
 
     line_ = 13;
@@ -284,7 +283,7 @@ class BackupRun {
       return Next::AfterBackup;
     }
     line_ = 56;
-    run_.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);
+    run_.g_MediaFreeSpace = destination_calls::Get_DiskFree(destination);
     form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
     line_ = 57;
     // Each failure has its own lines in the error log; a sync that left files uncopied has failed.
@@ -339,11 +338,11 @@ class BackupRun {
   // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
   bool prepareArchive() {
     line_ = 101;
-    if (recorder()) A_Strovia_CDWriterXP::OpenCopy2CD();
+    if (recorder()) destination_calls::OpenCopy2CD();
     line_ = 102;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;
-    if (maxZipSize * 1.2 > A_Strovia_Disk::Get_DiskFree(run_.TempDir)) {
+    if (maxZipSize * 1.2 > destination_calls::Get_DiskFree(run_.TempDir)) {
       MsgBox(langText(kTextTempTooSmall1) + kCrLf + langText(kTextTempTooSmall2) + kCrLf + langText(kTextTempTooSmall3),
              platform::vbCritical, langText(kTextErrorTitle));
       return false;
@@ -391,7 +390,7 @@ class BackupRun {
     while (entry_ < form_.List1.ListCount()) {
       line_ = 131;
       DoEvents();
-      if (!A_Strovia_Disk::Update_Media()) return Next::CleanUp;
+      if (!destination_calls::Update_Media()) return Next::CleanUp;
 
       if (zipMode()) {
         line_ = 132;
@@ -538,7 +537,7 @@ class BackupRun {
     }
     if (zipMode()) {
       form_.Zip_Copy(true, true);
-    } else if (recorder() && !destinations::burnDisc()) {
+    } else if (recorder() && !destination_calls::burnDisc()) {
       run_.deliveryFailed = true;  // the copied files never reached a disc
     }
   }
@@ -547,7 +546,7 @@ class BackupRun {
   void afterBackup() {
     line_ = 15;
     ui::logOnError(kPlace, line_, [] { DoEvents(); });
-    ui::logOnError(kPlace, line_, [] { A_Strovia_Disk::Update_Media(); });
+    ui::logOnError(kPlace, line_, [] { destination_calls::Update_Media(); });
     ui::logOnError(kPlace, line_, [&] {
       bool after = false;
       const UserProgram program = programAfter(after);
@@ -595,6 +594,7 @@ class BackupRun {
                                       form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, entry, file,
                                       form_.CurFileAttr, zipMode(), static_cast<long>(g_FoundFiles.size()) - 1);
     } catch (...) {
+      // The details only add to the failure reported before them.
     }
   }
 

@@ -38,7 +38,7 @@
 // Operations of later parts are reached through the slots below; while a slot is empty the run
 // does without it as each slot says.
 
-#include "ui/seam.h"
+#include "common/seam.h"
 
 #include <string>
 

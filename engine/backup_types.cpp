@@ -1,13 +1,13 @@
 #include "engine/backup_types.h"
 
 #include "common/date_text.h"
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/text.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
-#include "ui/main_form.h"
 
 #include <cerrno>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "engine/dbx_files.h"
 
-#include "common/error.h"
 #include "common/path_strings.h"
-#include "common/text.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/special_folders.h"
 
 #include <filesystem>

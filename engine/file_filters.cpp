@@ -1,19 +1,19 @@
 #include "engine/file_filters.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_search.h"
-#include "common/folder_entries.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/text.h"
-#include "common/virtual_file_system.h"
 #include "engine/file_times.h"
 #include "engine/files_not_backed_up.h"
-#include "engine/mask_matching.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/folder_entries.h"
+#include "platform/base/text.h"
+#include "platform/base/virtual_file_system.h"
 #include "platform/clock.h"
+#include "profiles/mask_matching.h"
 #include "profiles/mask_tables.h"
-#include "ui/main_form.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "engine/files_not_backed_up.h"
 
 #include "common/error_log.h"
-#include "common/product.h"
 #include "engine/run_state.h"
+#include "platform/base/product.h"
 
 namespace strovia::engine {
 

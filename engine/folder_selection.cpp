@@ -1,29 +1,28 @@
 #include "engine/folder_selection.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/folder_entries.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/text.h"
+#include "common/program_values.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/folder_entries.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
 #include "profiles/profile_folder.h"
-#include "profiles/program_values.h"
-#include "ui/main_form.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
-
-#include <array>
 #include <string_view>
 #include <unordered_set>
 

@@ -1,16 +1,16 @@
 #include "engine/folder_sync.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_attributes.h"
-#include "common/file_io.h"
 #include "common/path_strings.h"
-#include "common/product.h"
+#include "common/temp_folder_guard.h"
 #include "engine/display_path.h"
 #include "engine/news_box.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
-#include "engine/temp_folder_guard.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
+#include "platform/base/product.h"
 #include "platform/event_pump.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "engine/news_box.h"
 
 #include "engine/display_path.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 namespace strovia::engine {
 

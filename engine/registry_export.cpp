@@ -1,6 +1,6 @@
 #include "engine/registry_export.h"
 
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 

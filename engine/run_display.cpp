@@ -2,7 +2,7 @@
 
 #include "common/language.h"
 #include "common/shared_folders.h"
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 namespace strovia::engine {
 

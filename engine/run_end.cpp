@@ -2,20 +2,20 @@
 
 #include "common/date_text.h"
 #include "common/error_log.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/play_sound.h"
-#include "common/product.h"
 #include "common/shutdown.h"
-#include "common/text.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/backup_statistics.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <chrono>
 #include <cmath>

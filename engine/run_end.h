@@ -26,7 +26,7 @@
 // when the run completed, and one report is written: where the backup went on standard output,
 // or why it did not on standard error.
 
-#include "profiles/program_values.h"
+#include "common/program_values.h"
 
 #include <filesystem>
 #include <map>

@@ -1,5 +1,6 @@
 #include "engine/run_state.h"
 
+#include "common/error_log.h"
 #include "platform/zip_archive.h"
 
 namespace strovia::engine {
@@ -15,6 +16,7 @@ void closeRunFiles() noexcept {
   try {
     if (state.Zip) state.Zip->Close();
   } catch (...) {
+    reportCurrentException("closeRunFiles", 0, false);
   }
 }
 

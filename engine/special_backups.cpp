@@ -1,18 +1,18 @@
 #include "engine/special_backups.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/language.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
 #include "engine/dbx_files.h"
 #include "engine/news_box.h"
 #include "engine/registry_export.h"
 #include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 

@@ -1,14 +1,14 @@
 #include "engine/user_programs.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_text.h"
-#include "common/text.h"
 #include "common/waits.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/process_runner.h"
-#include "ui/main_form.h"
 
 #include <cmath>
 #include <limits>

@@ -1,27 +1,27 @@
 #include "engine/zip_writer.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "common/temp_folder_guard.h"
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/news_box.h"
-#include "engine/run_log.h"
 #include "engine/run_display.h"
+#include "engine/run_log.h"
 #include "engine/run_state.h"
-#include "engine/temp_folder_guard.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/zip/member_name.h"
 #include "platform/zip_archive.h"
-#include "ui/main_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +334,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
                                       form.txtTotalSize.Text(), form.txtCompSize.Text(), lastIndex,
                                       request.isPiece ? 1 : 0);
     } catch (...) {
+      // The details only add to the failure reported above.
     }
     line = std::to_string(error.number) + ":" + error.text;
     stored = false;

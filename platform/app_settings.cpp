@@ -1,7 +1,7 @@
 #include "platform/app_settings.h"
 
-#include "common/config_folder.h"
-#include "common/text.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/text.h"
 
 #include <fstream>
 

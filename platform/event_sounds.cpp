@@ -1,6 +1,6 @@
 #include "platform/event_sounds.h"
 
-#include "common/product.h"
+#include "platform/base/product.h"
 
 #include <canberra.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "platform/folder_view.h"
 
-#include "common/folder_entries.h"
-#include "common/text.h"
+#include "platform/base/folder_entries.h"
+#include "platform/base/text.h"
 #include "platform/special_folders.h"
 
 #include <sys/stat.h>

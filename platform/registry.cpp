@@ -1,9 +1,9 @@
 #include "platform/registry.h"
 
-#include "common/error.h"
-#include "common/config_folder.h"
-#include "common/file_io.h"
-#include "common/text.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/file_io.h"
+#include "platform/base/text.h"
 
 #include <cerrno>
 #include <cstdio>

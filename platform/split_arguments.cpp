@@ -1,4 +1,4 @@
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "platform/process_runner.h"
 
 namespace strovia::platform {

@@ -1,6 +1,6 @@
 #include "platform/ui_services.h"
 
-#include "common/product.h"
+#include "platform/base/product.h"
 
 #include <algorithm>
 #include <cctype>

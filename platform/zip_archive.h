@@ -16,7 +16,7 @@
 // DoEvents() runs between data blocks of an add or an extraction. A call that reaches the same
 // archive object from inside that pump (another Add, Close, Open...) is refused with ArchiveBusy.
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <chrono>
 #include <cstdint>

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "common/date_text.h"
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/ini_file.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
+#include "common/program_values.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
 #include "platform/event_pump.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
-#include "profiles/program_values.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {

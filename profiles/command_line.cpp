@@ -1,6 +1,6 @@
 #include "profiles/command_line.h"
 
-#include "common/text.h"
+#include "platform/base/text.h"
 
 namespace strovia::startup {
 namespace {

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/error.h"
 #include "common/error_log.h"
+#include "common/handler_steps.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
+#include "common/program_values.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
 #include "platform/controls/controls.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_keys.h"
@@ -18,9 +21,6 @@
 #include "profiles/profile_paths.h"
 #include "profiles/profile_values.h"
 #include "profiles/program_settings.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 std::int16_t g_CDDeviceIndex = 0;
 std::int16_t g_CDWriteSpeedIndex = 0;
@@ -135,6 +135,7 @@ class ProfileLoader {
       try {
         applyValue(key, form_, fallback);
       } catch (...) {
+        // The key's failure is logged above; its control keeps the value it had.
       }
     }
   }
@@ -153,6 +154,7 @@ class ProfileLoader {
       try {
         box.setValue(textToInteger(fallback));
       } catch (...) {
+        // The setting's failure is logged above; the box keeps the value it had.
       }
     }
   }

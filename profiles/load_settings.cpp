@@ -10,22 +10,22 @@
 
 #include "common/error_log.h"
 #include "common/file_operations.h"
+#include "common/handler_steps.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
+#include "common/program_values.h"
 #include "common/shared_folders.h"
-#include "common/text.h"
-#include "engine/temp_folder_guard.h"
+#include "common/temp_folder_guard.h"
+#include "forms/main_form.h"
+#include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/event_pump.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
 #include "profiles/program_settings.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {
@@ -124,6 +124,7 @@ class SettingsLoader {
     try {
       QVZ_ErrorLog::WriteErrorDetails(lastListed_, form_.cmbProfiles.ListCount());
     } catch (...) {
+      // The details only add to the failure logged above.
     }
   }
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "common/error_log.h"
-#include "engine/mask_matching.h"
+#include "forms/main_form.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/mask_lists.h"
+#include "profiles/mask_matching.h"
 #include "profiles/mask_tables.h"
-#include "ui/main_form.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/error.h"
 #include "common/error_log.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_name.h"
 #include "profiles/profile_paths.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {

@@ -1,9 +1,9 @@
 #include "profiles/profile_paths.h"
 
-#include "common/config_folder.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
 #include "common/system_info.h"
+#include "platform/base/config_folder.h"
 
 namespace strovia::profiles {
 

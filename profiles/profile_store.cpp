@@ -1,11 +1,11 @@
 #include "profiles/profile_store.h"
 
 #include "common/error_log.h"
+#include "common/handler_steps.h"
+#include "forms/main_form.h"
 #include "platform/controls/controls.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/backup_statistics.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/date_text.h"
-#include "common/error.h"
 #include "common/number_text.h"
+#include "platform/base/error.h"
 #include "platform/clock.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/property_errors.h"

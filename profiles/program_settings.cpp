@@ -6,16 +6,16 @@
 #include <optional>
 
 #include "common/error_log.h"
+#include "common/handler_steps.h"
 #include "common/ini_file.h"
+#include "common/program_values.h"
+#include "forms/main_form.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/property_errors.h"
 #include "platform/special_folders.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {

@@ -7,14 +7,14 @@
 
 #include "common/error_log.h"
 #include "common/ini_file.h"
+#include "common/program_values.h"
+#include "forms/main_form.h"
 #include "platform/controls/controls.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
 #include "profiles/profile_values.h"
-#include "profiles/program_values.h"
-#include "ui/main_form.h"
 
 namespace strovia::profiles {
 namespace {

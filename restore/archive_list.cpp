@@ -1,6 +1,6 @@
 #include "restore/archive_list.h"
 
-#include "common/text.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "restore/work_copies.h"
 
-#include "common/config_folder.h"
-#include "common/error.h"
 #include "common/path_strings.h"
-#include "common/text.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,30 +1,30 @@
 // The restore window as designed: its controls, loading and unloading, the folder's archive list,
 // the result grid's click, double click and sort, the toolbar and its help menu, and resizing.
 
-#include "ui/frm_restore.h"
+#include "forms/frm_restore.h"
 
 #include "common/browse_for_folder.h"
-#include "common/config_folder.h"
-#include "common/error.h"
 #include "common/grid_sort.h"
+#include "common/handler_steps.h"
 #include "common/help.h"
 #include "common/language.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/mounts.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
-#include "profiles/program_values.h"
 #include "restore/archive_list.h"
 #include "restore/result_row.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 #include "ui/maker_pages.h"
 
 #include <cstdio>

@@ -3,19 +3,19 @@
 // restore into work copies in the temporary folder, which are deleted at the end. The user decides
 // once whether existing files are replaced.
 
-#include "common/error.h"
 #include "common/error_log.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/path_strings.h"
+#include "forms/frm_restore.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "restore/archive_list.h"
 #include "restore/result_row.h"
 #include "restore/work_copies.h"
-#include "ui/frm_restore.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 #include <map>

@@ -3,19 +3,19 @@
 // pattern becomes a row of the result grid. Pending window messages run after every member, so
 // that "Cancel Search" can end the search.
 
-#include "common/error.h"
+#include "common/handler_steps.h"
 #include "common/like_pattern.h"
 #include "common/path_strings.h"
-#include "common/text.h"
+#include "forms/frm_restore.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "restore/archive_list.h"
 #include "restore/result_row.h"
 #include "restore/work_copies.h"
-#include "ui/frm_restore.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 

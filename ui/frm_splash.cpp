@@ -1,14 +1,14 @@
 #include "ui/frm_splash.h"
 
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/number_text.h"
-#include "common/product.h"
+#include "common/program_values.h"
 #include "common/registry.h"
 #include "common/system_info.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
-#include "profiles/program_values.h"
 
 #include <cstdint>
 #include <limits>

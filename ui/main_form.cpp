@@ -1,7 +1,7 @@
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
-#include "common/product.h"
 #include "engine/folder_selection.h"
+#include "platform/base/product.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 // Backup mode and backup type: the window adapts to the way the current profile backs up.
 
 #include "common/feature_notices.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
+#include "forms/main_form.h"
 #include "platform/event_pump.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 
 #include <initializer_list>
 #include <iterator>

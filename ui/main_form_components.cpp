@@ -1,4 +1,4 @@
-#include "ui/main_form_components.h"
+#include "forms/main_form_components.h"
 
 namespace strovia::ui {
 

@@ -1,18 +1,18 @@
 // The main window's life: loading, closing and unloading, and its idle and running states.
 
-#include "common/error.h"
 #include "common/file_operations.h"
+#include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/system_info.h"
-#include "common/text.h"
+#include "forms/main_form.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "profiles/profile_name.h"
-#include "profiles/program_values.h"
-#include "ui/handler_steps.h"
-#include "ui/main_form.h"
 #include "ui/maker_pages.h"
 
 #include <sys/stat.h>

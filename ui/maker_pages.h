@@ -2,7 +2,7 @@
 // The maker's web pages that the windows open (home page, product pages, online help, support
 // forum, problem report). One place, so that an installation can be pointed elsewhere by editing it.
 
-#include "common/product.h"
+#include "platform/base/product.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "ui/restore_window.h"
 
+#include "forms/frm_restore.h"
+#include "forms/main_form.h"
 #include "platform/window_views.h"
-#include "ui/frm_restore.h"
-#include "ui/main_form.h"
 
 namespace strovia::ui {
 

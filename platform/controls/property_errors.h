@@ -2,7 +2,7 @@
 // The run-time errors that the system's controls raise for a bad property value, with the numbers
 // and texts that the error log records for them.
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <string>
 

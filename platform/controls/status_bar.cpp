@@ -1,6 +1,6 @@
 #include "platform/controls/status_bar.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 
 namespace strovia::controls {
 namespace {

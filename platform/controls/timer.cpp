@@ -1,6 +1,5 @@
 #include "platform/controls/timer.h"
 
-#include "common/error_log.h"
 #include "platform/clock.h"
 #include "platform/controls/property_errors.h"
 #include "platform/controls/window.h"
@@ -22,6 +21,11 @@ std::uint64_t g_nextId = 1;
 std::function<void()>& scheduleListener() {
   static std::function<void()> listener;
   return listener;
+}
+
+std::function<void(const std::string&)>& failureReporter() {
+  static std::function<void(const std::string&)> reporter;
+  return reporter;
 }
 
 void scheduleChanged() {
@@ -76,7 +80,7 @@ void fireDueTimers() {
     try {
       raise(timer.Tick);
     } catch (...) {
-      reportCurrentException(place, 0);
+      if (auto& report = failureReporter()) report(place);
     }
     // The handler may have destroyed its own timer.
     if (auto again = timers.find(id); again != timers.end()) again->second->running_ = false;
@@ -94,5 +98,9 @@ std::optional<std::chrono::steady_clock::time_point> nextTimerDue() {
 }
 
 void setTimerScheduleListener(std::function<void()> listener) { scheduleListener() = std::move(listener); }
+
+void setTimerFailureReporter(std::function<void(const std::string& place)> reporter) {
+  failureReporter() = std::move(reporter);
+}
 
 }  // namespace strovia::controls

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace strovia::controls {
 
@@ -48,12 +49,15 @@ class Timer : public Control {
 };
 
 // Runs the handler of every enabled timer whose interval has elapsed. A failure that escapes a
-// handler is written to the error log.
+// handler goes to the failure reporter (the error log installs itself as that reporter).
 void fireDueTimers();
 // When the next timer is due; nothing when no timer runs.
 std::optional<std::chrono::steady_clock::time_point> nextTimerDue();
 // Told whenever a timer starts, stops, changes its interval or has fired (the Qt backend re-arms
 // its wake-up from it). An empty function removes the listener.
 void setTimerScheduleListener(std::function<void()> listener);
+// Called, inside the catch block, with the place text ("<timer>_Timer of Formular <window>") of a
+// failure that escaped a timer's handler.
+void setTimerFailureReporter(std::function<void(const std::string& place)> reporter);
 
 }  // namespace strovia::controls

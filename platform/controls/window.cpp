@@ -1,6 +1,6 @@
 #include "platform/controls/window.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "platform/controls/control.h"
 #include "platform/controls/name_compare.h"
 #include "platform/controls/property_errors.h"

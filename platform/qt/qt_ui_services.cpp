@@ -1,6 +1,6 @@
 #include "platform/qt/qt_ui_services.h"
 
-#include "common/product.h"
+#include "platform/base/product.h"
 
 #include <QApplication>
 #include <QDesktopServices>

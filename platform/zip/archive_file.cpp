@@ -1,6 +1,6 @@
 #include "platform/zip/archive_file.h"
 
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/zip/member_extractor.h"
 
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 #include "platform/event_pump.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_name.h"

@@ -1,14 +1,14 @@
 #include "common/error_log.h"
 
 #include "common/error_display.h"
-#include "common/product.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/system_info.h"
 #include "log_capture.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/controls/window.h"
 #include "platform/scripted_ui_services.h"
-#include "profiles/program_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "common/ini_file.h"
 
-#include "common/error.h"
 #include "common/program_folder.h"
+#include "platform/base/error.h"
+#include "log_capture.h"
 #include "support/failing_io.h"
 #include "support/test_environment.h"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,9 +23,10 @@ using strovia::test::makeTempDir;
 using strovia::test::readFile;
 using strovia::test::writeFile;
 
-class IniFile : public ::testing::Test {
+class IniFile : public strovia::test::FreshErrorLog {
  protected:
   void SetUp() override {
+    FreshErrorLog::SetUp();
     dir_ = makeTempDir("ini");
     path_ = dir_ / "profile.pfl";
     ini_.INIFile(path_.string());
@@ -34,6 +37,15 @@ class IniFile : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
     return names;
+  }
+  // How many error-log lines report a refused write of `path` with `reason`.
+  static int refusedWrites(const fs::path& path, const std::string& reason) {
+    int count = 0;
+    for (const auto& line : logLines())
+      if (line.find("INI write") != std::string::npos && line.find(path.string()) != std::string::npos &&
+          line.find(reason) != std::string::npos)
+        ++count;
+    return count;
   }
   static unsigned mode(const fs::path& path) {
     struct stat st{};
@@ -307,7 +319,7 @@ TEST_F(IniFile, WritesReplaceTheFileAtomicallyWithMode0600) {
   EXPECT_EQ(again.st_ino, after.st_ino);
 }
 
-TEST_F(IniFile, AWriteIntoAMissingFolderIsLostWithoutError) {
+TEST_F(IniFile, AWriteIntoAMissingFolderIsLoggedNotThrown) {
   const fs::path missing = dir_ / "gone";
   ini_.INIFile((missing / "x.ini").string());
   EXPECT_NO_THROW(ini_.CreateKeyValue("S", "k", "v"));
@@ -315,6 +327,8 @@ TEST_F(IniFile, AWriteIntoAMissingFolderIsLostWithoutError) {
   EXPECT_NO_THROW(ini_.DeleteSection("S"));
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(folderEntries(), std::vector<std::string>{});
+  // The key write is refused; deleting from a file that does not exist changes nothing to write.
+  EXPECT_EQ(refusedWrites(missing / "x.ini", "No such file or directory"), 1);
 
   const auto here = [] {
     std::vector<fs::path> entries(fs::directory_iterator(fs::current_path()), fs::directory_iterator());
@@ -337,6 +351,7 @@ TEST_F(IniFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(text(), "[S]\r\nk=1\r\n");
   EXPECT_EQ(folderEntries(), std::vector<std::string>{"profile.pfl"});
   EXPECT_EQ(ini_.GetKeyValue("S", "k"), "1");
+  EXPECT_EQ(refusedWrites(path_, "No space left on device"), 2);
 }
 
 TEST_F(IniFile, AFailedReadRaisesTheError) {
@@ -368,6 +383,18 @@ TEST_F(IniFile, LineBreaksAndNulInNamesCannotAddLinesOrSections) {
   ini_.CreateKeyValue("S", "key\r\n[Evil]\r\nx", "value\r\n[Evil2]\r\ny=1");
   EXPECT_EQ(ini_.GetSections(), "S");
   EXPECT_EQ(ini_.GetKeyValue("S", "key\r\n[Evil]\r\nx"), "value\r\n[Evil2]\r\ny=1");
+}
+
+TEST_F(IniFile, KeysAndValuesWithALoneCarriageReturnOrLineFeedReadBackWhole) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"cr\r[Evil]", "a\rb=1"},
+      {"lf\n[Evil]", "a\nb=1"},
+      {"end\r", "\n"},
+      {"\nstart", "value\r"},
+  };
+  for (const auto& [key, value] : cases) ini_.CreateKeyValue("S", key, value);
+  EXPECT_EQ(ini_.GetSections(), "S");
+  for (const auto& [key, value] : cases) EXPECT_EQ(ini_.GetKeyValue("S", key), value) << key;
 }
 
 TEST_F(IniFile, SeesChangesMadeOutsideTheClass) {

@@ -1,5 +1,5 @@
-#include "common/error.h"
 #include "common/number_text.h"
+#include "platform/base/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "common/registry.h"
 
-#include "common/config_folder.h"
-#include "common/error.h"
 #include "log_capture.h"
 #include "platform/app_settings.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 // moves each full part to the destination as the real one does (closed, copied, the temporary
 // copies removed).
 
+#include "common/program_values.h"
 #include "engine/archive_opening.h"
 #include "engine/run_state.h"
 #include "platform/drives.h"
 #include "platform/zip_archive.h"
-#include "profiles/program_values.h"
 #include "support/test_environment.h"
 #include "ui/main_form_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "engine/archive_state_store.h"
 
-#include "common/error.h"
 #include "common/file_attributes.h"
 #include "common/system_info.h"
+#include "platform/base/error.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "common/file_attributes.h"
 #include "common/file_operations.h"
 #include "common/language.h"
+#include "common/program_values.h"
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
@@ -18,7 +19,6 @@
 #include "platform/process_runner.h"
 #include "platform/session_end.h"
 #include "profiles/a_strovia_sub.h"
-#include "profiles/program_values.h"
 
 #include <filesystem>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include "common/date_text.h"
 #include "common/ini_file.h"
-#include "common/error.h"
 #include "engine/run_end.h"
+#include "platform/base/error.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/temp_folder_guard.h"
+#include "common/temp_folder_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/process_runner.h"
 
-#include "common/error.h"
+#include "platform/base/error.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

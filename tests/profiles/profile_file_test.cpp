@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/temp_folder_guard.h"
 #include "profile_store_fixture.h"
-#include "engine/temp_folder_guard.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_values.h"
 #include "support/failing_io.h"

@@ -6,9 +6,9 @@
 
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
+#include "forms/frm_restore.h"
 #include "platform/zip_archive.h"
 #include "restore/archive_list.h"
-#include "ui/frm_restore.h"
 #include "ui/main_form_fixture.h"
 
 #include <gtest/gtest.h>

@@ -124,7 +124,7 @@ TEST_F(RestoreWindowTest, TheGridClickTakesWholeRowsAndTheDoubleClickSortsOnTheC
   EXPECT_FALSE(fs::exists(restored(memberOf(big))));
 }
 
-TEST_F(RestoreWindowTest, ResizingFollowsTheWindowAndSkipsImpossibleSizes) {
+TEST_F(RestoreWindowTest, ResizingFollowsTheWindowAndLogsImpossibleSizesWithoutABox) {
   ui::frmRestore& w = openWindow();
   w.setGeometry(0, 0, 12000, 9000);
   EXPECT_EQ(w.FG3.Width(), 12000 - 650);
@@ -133,7 +133,8 @@ TEST_F(RestoreWindowTest, ResizingFollowsTheWindowAndSkipsImpossibleSizes) {
   w.setGeometry(0, 0, 500, 4000);  // both sizes would be negative
   EXPECT_EQ(w.FG3.Width(), 12000 - 650);
   EXPECT_EQ(w.FG3.Height(), 9000 - 4500);
-  EXPECT_TRUE(logLines().empty()) << (logLines().empty() ? "" : logLines().back());
+  EXPECT_GE(reportsOf("Form_Resize of Formular frmRestore"), 1);
+  for (const auto& line : logLines()) EXPECT_NE(line.find("Invalid property value"), std::string::npos) << line;
   EXPECT_TRUE(ui.boxes().empty());
 }
 

@@ -3,7 +3,7 @@
 // object lives, so a test can check that the code under test reports the failure and keeps the old
 // data. Counts only operations of the chosen kind.
 
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 
 #include <cerrno>
 

@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 
+#include "destinations/run_calls.h"
 #include "platform/event_sounds.h"
 #include "platform/session_end.h"
 
@@ -52,6 +53,8 @@ class SandboxEnvironment : public ::testing::Environment {
     // install their own fakes over these.
     platform::setSessionControl(&sessionControl_);
     platform::setEventSounds(&sounds_);
+    // The backup run reaches the destinations as the program wires it at start-up.
+    destinations::connectRunCalls();
   }
   void TearDown() override {
     std::error_code ec;

@@ -5,12 +5,12 @@
 #include "common/language.h"
 #include "common/log_capture.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/system_info.h"
+#include "forms/main_form.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui_services.h"
-#include "profiles/program_values.h"
 #include "support/test_environment.h"
-#include "ui/main_form.h"
 
 #include <filesystem>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "main_form_fixture.h"
 
-#include "common/text.h"
+#include "platform/base/text.h"
 
 #include <gtest/gtest.h>
 

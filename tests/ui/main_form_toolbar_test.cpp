@@ -323,4 +323,24 @@ TEST_F(ToolbarTest, ScheduleTabRefreshesTheTaskListWhileItHasTheFocus) {
   EXPECT_EQ(refreshed, 3);
 }
 
+TEST_F(ToolbarTest, AFailingCommandIsLoggedUnderTheHandlerWithoutABoxAndTheWindowGoesOn) {
+  const std::pair<const char*, ui::Seam<void()>*> cases[] = {
+      {"Stop", &form->cmdCancelBackUp_Click},
+      {"Minimize", &form->cmdSetTray},
+  };
+  for (const auto& [key, seam] : cases) {
+    SCOPED_TRACE(key);
+    *seam = [] { throw Error(5, "broken command"); };
+    press(key);
+    EXPECT_TRUE(form->Visible());
+  }
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(reportsOf("tbTools_ButtonClick of Formular frmMain_Strovia"), 2);
+  for (const auto& line : logLines()) {
+    if (line.find("tbTools_ButtonClick") != std::string::npos) {
+      EXPECT_NE(line.find("broken command"), std::string::npos) << line;
+    }
+  }
+}
+
 }  // namespace

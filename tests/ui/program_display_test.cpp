@@ -1,7 +1,7 @@
 // The real program binary on an X display of its own (Xvfb): it starts, shows its splash window
 // and then its main window under the product name, and ends when it is told to.
 
-#include "common/product.h"
+#include "platform/base/product.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "ui/frm_splash.h"
 
 #include "common/log_capture.h"
-#include "common/product.h"
+#include "common/program_values.h"
 #include "common/registry.h"
 #include "common/system_info.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/registry.h"
-#include "profiles/program_values.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // Each tab's page scrolls, so the window can be made small without hiding a control. The title
 // bar's close button reaches the model, which hands it to the exit sequence.
 
+#include "forms/main_form.h"
 #include "platform/qt/binder.h"
-#include "ui/main_form.h"
 
 #include <QPointer>
 

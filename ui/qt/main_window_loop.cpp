@@ -1,6 +1,6 @@
 #include "ui/qt/main_window_loop.h"
 
-#include "ui/main_form.h"
+#include "forms/main_form.h"
 
 #include <QApplication>
 

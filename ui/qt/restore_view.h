@@ -3,9 +3,9 @@
 // frmRestore model; the result grid is a QTableWidget through GridBinding. The toolbar runs along
 // the top and the status bar along the bottom of the window.
 
+#include "forms/frm_restore.h"
 #include "platform/qt/binder.h"
 #include "platform/qt/grid_binding.h"
-#include "ui/frm_restore.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "ui/qt/window_views.h"
 
+#include "forms/frm_restore.h"
+#include "forms/main_form.h"
 #include "platform/window_views.h"
-#include "ui/frm_restore.h"
 #include "ui/frm_splash.h"
-#include "ui/main_form.h"
 #include "ui/qt/main_form_view.h"
 #include "ui/qt/restore_view.h"
 #include "ui/qt/splash_view.h"

@@ -1,7 +1,7 @@
 #include "ui/qt/main_window_loop.h"
 
+#include "forms/main_form.h"
 #include "support/qt/qt_application.h"
-#include "ui/main_form.h"
 
 #include <gtest/gtest.h>
 

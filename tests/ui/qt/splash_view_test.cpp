@@ -1,11 +1,11 @@
 #include "ui/qt/splash_view.h"
 #include "ui/qt/window_views.h"
 
-#include "common/product.h"
+#include "common/program_values.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/window_views.h"
-#include "profiles/program_values.h"
 #include "support/qt/qt_application.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The start-up sequence over recording fakes: every step that would touch the system, the main
 // window, the profile store or the run is replaced, and the order of the calls is checked.
 
+#include "app/startup.h"
 #include "common/help.h"
 #include "common/language.h"
 #include "common/log_capture.h"
-#include "common/product.h"
 #include "common/program_folder.h"
-#include "common/error.h"
+#include "common/program_values.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 #include "platform/scripted_ui_services.h"
 #include "platform/ui_services.h"
-#include "profiles/program_values.h"
-#include "profiles/startup.h"
 
 #include <gtest/gtest.h>
 

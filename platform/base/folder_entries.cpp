@@ -1,6 +1,6 @@
-#include "common/folder_entries.h"
+#include "platform/base/folder_entries.h"
 
-#include "common/virtual_file_system.h"
+#include "platform/base/virtual_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "destinations/staged_copy.h"
+#include "common/staged_copy.h"
 
 #include "common/file_operations.h"
 #include "platform/event_pump.h"

@@ -17,7 +17,7 @@
 // never waits on a box, also when a display is there) and ends when the run is over. A start
 // without "/run" and without a display has no window to live in: it ends after start-up with 0.
 
-#include "profiles/startup_steps.h"
+#include "app/startup_steps.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "engine/mask_matching.h"
+#include "profiles/mask_matching.h"
 
 #include "common/error_log.h"
 #include "common/like_pattern.h"
-#include "common/product.h"
+#include "platform/base/product.h"
 
 #include <algorithm>
 #include <memory>

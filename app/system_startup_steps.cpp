@@ -1,24 +1,27 @@
-#include "profiles/system_startup_steps.h"
+#include "app/system_startup_steps.h"
 
-#include "common/config_folder.h"
-#include "common/error.h"
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/internet.h"
 #include "common/language.h"
 #include "common/play_sound.h"
-#include "common/product.h"
 #include "common/products.h"
 #include "common/program_folder.h"
+#include "common/program_values.h"
 #include "common/system_info.h"
 #include "destinations/archive_delivery.h"
 #include "destinations/file_copy.h"
+#include "destinations/run_calls.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
 #include "engine/folder_selection.h"
 #include "engine/run_state.h"
 #include "engine/zip_writer.h"
+#include "forms/main_form.h"
 #include "platform/app_settings.h"
+#include "platform/base/config_folder.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/drives.h"
@@ -26,9 +29,7 @@
 #include "platform/instance_lock.h"
 #include "platform/window_views.h"
 #include "profiles/profile_store.h"
-#include "profiles/program_values.h"
 #include "ui/frm_splash.h"
-#include "ui/main_form.h"
 #include "ui/restore_window.h"
 
 namespace strovia::startup {
@@ -63,6 +64,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
+  // The run's own calls into the destinations: the medium check, free space, the recorder's disc.
+  destinations::connectRunCalls();
   // The backup run (Start and "/run").
   engine::connectBackupRun(form);
 }

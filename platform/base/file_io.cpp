@@ -1,4 +1,4 @@
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 
 #include <cerrno>
 #include <cstdio>

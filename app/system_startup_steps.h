@@ -2,7 +2,7 @@
 // The start-up steps of the real program: the system's own calls, the single-instance lock, the
 // splash window and the main window fMainForm.
 
-#include "profiles/startup_steps.h"
+#include "app/startup_steps.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,17 +1,17 @@
-#include "profiles/startup.h"
+#include "app/startup.h"
 
-#include "common/error.h"
+#include "app/system_startup_steps.h"
 #include "common/error_log.h"
 #include "common/help.h"
 #include "common/language.h"
 #include "common/number_text.h"
-#include "common/product.h"
-#include "common/text.h"
+#include "common/program_values.h"
+#include "platform/base/error.h"
+#include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/ui_services.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_name.h"
-#include "profiles/program_values.h"
-#include "profiles/system_startup_steps.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "common/config_folder.h"
+#include "platform/base/config_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

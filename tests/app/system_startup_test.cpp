@@ -2,17 +2,17 @@
 // store and the instance lock, in a fresh installation (no display views, a fake clock for the
 // splash window).
 
-#include "common/product.h"
+#include "app/startup.h"
+#include "app/system_startup_steps.h"
+#include "common/program_values.h"
 #include "common/system_info.h"
+#include "forms/main_form.h"
 #include "platform/app_settings.h"
+#include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/scripted_ui_services.h"
-#include "profiles/program_values.h"
-#include "profiles/startup.h"
-#include "profiles/system_startup_steps.h"
 #include "support/test_environment.h"
-#include "ui/main_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/error.h"
+#include "platform/base/error.h"
 
 #include <exception>
 #include <system_error>

@@ -9,7 +9,7 @@
 //   if (!copy.matchesSource()) ...     // a byte comparison of the written file with the source
 //   copy.commit();                     // renames into place; throws std::system_error
 
-#include "common/file_io.h"
+#include "platform/base/file_io.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "profiles/program_values.h"
+#include "common/program_values.h"
 
 std::string g_HelpFilePath;
 int g_WinVersion = 0;

@@ -23,10 +23,10 @@
 
 #include "common/error_display.h"
 #include "common/ini_file.h"
-#include "platform/folder_view.h"
+#include "common/seam.h"
+#include "forms/main_form_components.h"
 #include "platform/controls/controls.h"
-#include "ui/main_form_components.h"
-#include "ui/seam.h"
+#include "platform/folder_view.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "common/virtual_file_system.h"
+#include "platform/base/virtual_file_system.h"
 
 #include <sys/vfs.h>
 

@@ -3,8 +3,8 @@
 // models alone. Start-up reads the command line and brings up the windows; the program ends with
 // its exit status (profiles/startup.h).
 
+#include "app/startup.h"
 #include "platform/qt/gui_application.h"
-#include "profiles/startup.h"
 #include "ui/qt/main_window_loop.h"
 #include "ui/qt/window_views.h"
 

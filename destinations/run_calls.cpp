@@ -1,0 +1,17 @@
+#include "destinations/run_calls.h"
+
+#include "destinations/disc_image.h"
+#include "destinations/disk.h"
+#include "engine/destination_calls.h"
+
+namespace strovia::destinations {
+
+void connectRunCalls() {
+  namespace calls = engine::destination_calls;
+  calls::Update_Media = [] { return A_Strovia_Disk::Update_Media(); };
+  calls::Get_DiskFree = [](const std::string& path) { return A_Strovia_Disk::Get_DiskFree(path); };
+  calls::OpenCopy2CD = [] { A_Strovia_CDWriterXP::OpenCopy2CD(); };
+  calls::burnDisc = [] { return burnDisc(); };
+}
+
+}  // namespace strovia::destinations

@@ -1,0 +1,109 @@
+// The product code's folders include one another in one direction only: each folder includes only
+// the folders before it in this order (and itself).
+//
+//   platform < common < forms < crypto < profiles < engine < destinations < restore
+//            < platform/qt < ui < ui/qt < app
+//
+// A file belongs to the deepest folder of the order that holds it (platform/qt/x.cpp to
+// platform/qt, platform/zip/x.cpp to platform). The tests, benchmarks and fuzz targets are exempt.
+// A top folder of product code that the order does not name fails the check, so that a new folder
+// is placed in the order before it is used.
+
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace strovia::test {
+namespace {
+
+const std::vector<std::string> kIncludeOrder = {
+    "platform", "common",      "forms", "crypto", "profiles", "engine",
+    "destinations", "restore", "platform/qt", "ui", "ui/qt", "app"};
+
+// Top folders of the checkout that hold no product code.
+const std::set<std::string> kExempt = {"tests", "benchmarks", "fuzz", "resources", "scripts", ".ci", ".git"};
+
+// The index in kIncludeOrder of the deepest folder that holds `relative`; -1 when none does.
+int folderRank(const std::string& relative) {
+  int best = -1;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < kIncludeOrder.size(); ++i) {
+    const std::string prefix = kIncludeOrder[i] + "/";
+    if (relative.starts_with(prefix) && prefix.size() > bestLength) {
+      best = static_cast<int>(i);
+      bestLength = prefix.size();
+    }
+  }
+  return best;
+}
+
+bool isSource(const fs::path& path) { return path.extension() == ".h" || path.extension() == ".cpp"; }
+
+// Every include of a later folder, and every source file outside the named folders, as
+// "<file> -> <include>" or "<file>: folder not in the order".
+std::vector<std::string> orderViolations(const fs::path& root) {
+  static const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  std::vector<std::string> found;
+  for (const auto& top : fs::directory_iterator(root)) {
+    const std::string topName = top.path().filename().string();
+    if (!top.is_directory() || kExempt.contains(topName) || topName.starts_with("build")) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(top.path())) {
+      if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+      const std::string file = fs::relative(entry.path(), root).generic_string();
+      const int fileRank = folderRank(file);
+      if (fileRank < 0) {
+        found.push_back(file + ": folder not in the order");
+        continue;
+      }
+      std::ifstream in(entry.path());
+      std::string line;
+      std::smatch match;
+      while (std::getline(in, line)) {
+        if (!std::regex_search(line, match, include)) continue;
+        const int includedRank = folderRank(match[1].str());
+        if (includedRank > fileRank) found.push_back(file + " -> " + match[1].str());
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(IncludeOrder, ProductCodeIncludesOnlyEarlierFolders) {
+  const auto violations = orderViolations(STROVIA_SOURCE_DIR);
+  EXPECT_TRUE(violations.empty()) << joined(violations);
+}
+
+TEST(IncludeOrder, FindsPlantedViolations) {
+  const fs::path root = makeTempDir("include-order");
+  writeFile(root / "engine/run.cpp", "#include \"engine/run.h\"\n#include \"common/text.h\"\n");
+  writeFile(root / "platform/drives.cpp", "#include \"engine/run.h\"\n");
+  writeFile(root / "platform/qt/view.cpp", "#include \"ui/main_form.h\"\n#include \"platform/base/text.h\"\n");
+  writeFile(root / "ui/qt/window.cpp", "  #  include \"platform/qt/view.h\"\n#include <vector>\n");
+  writeFile(root / "newfolder/thing.cpp", "\n");
+  writeFile(root / "tests/engine/run_test.cpp", "#include \"app/main.h\"\n");
+
+  EXPECT_EQ(joined(orderViolations(root)),
+            "newfolder/thing.cpp: folder not in the order\n"
+            "platform/drives.cpp -> engine/run.h\n"
+            "platform/qt/view.cpp -> ui/main_form.h\n");
+}
+
+}  // namespace
+}  // namespace strovia::test
