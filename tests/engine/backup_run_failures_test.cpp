@@ -257,5 +257,12 @@ TEST_F(StoredTicks, ATickThatCannotBeReachedFailsTheRunNamingThePath) {
       << "the reachable ticks are backed up all the same";
 }
 
+TEST_F(BackupRunFailures, AFolderThatHoldsTheTemporaryFolderCanBeTickedAndItsPartIsLeftOut) {
+  tick(root);  // holds the sources, the temporary folder and the destination
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+}
+
 }  // namespace
 }  // namespace strovia::test
