@@ -280,6 +280,8 @@ class Delivery {
 
   CopyResult copyAndCompare() {
     try {
+      // What a run killed during its copy left beside the archives.
+      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kPlace);
       StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
       copy.write();
       stopAnimation();
