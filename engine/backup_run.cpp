@@ -39,7 +39,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace strovia::engine {
@@ -153,6 +155,7 @@ class BackupRun {
     run_.archivesBefore = profileArchives();
 
     line_ = 10;
+    if (!destinationFolderMade()) return Next::CleanUp;
     if (zipMode()) {
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
@@ -333,6 +336,22 @@ class BackupRun {
     const std::string folder = QVZ_File_Dir::sFixDirString(form_.txtPathTemp.Text()) + name;
     QVZ_File_Dir::CreateDirectoryStruct(folder);
     form_.List1.AddItem(folder + "/*.*");
+  }
+
+  // Step 10: the destination folder is made now, so that one that cannot be made (a mistyped path
+  // such as /proc/x) fails the run with the system's reason, instead of being measured as a full
+  // medium on its nearest existing folder.
+  bool destinationFolderMade() {
+    if (!ticked(form_.chkDrive) || recorder()) return true;
+    const std::string folder = form_.txtPathBackUp.Text();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return true;
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    const std::string text = "The backup destination folder " + folder + " cannot be created: " + ec.message();
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
   }
 
   // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.

@@ -264,5 +264,17 @@ TEST_F(BackupRunFailures, AFolderThatHoldsTheTemporaryFolderCanBeTickedAndItsPar
   EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
 }
 
+TEST_F(BackupRunFailures, ADestinationThatCannotBeCreatedFailsTheRunWithTheSystemsReason) {
+  writeFile(root / "plain file", "not a folder");
+  const fs::path impossible = root / "plain file" / "backup";
+  form->txtPathBackUp.setText(impossible.string());
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(logNames("The backup destination folder " + impossible.string() + " cannot be created: Not a directory"));
+  for (const auto& box : ui.boxes()) EXPECT_EQ(box.prompt.find("text 124"), std::string::npos) << "no new-medium question";
+  EXPECT_FALSE(g_RunOutcome == RunOutcome::Stopped);
+}
+
 }  // namespace
 }  // namespace strovia::test
