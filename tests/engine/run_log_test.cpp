@@ -134,4 +134,13 @@ TEST(RunLogFile, NewLogIsPrivate) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+TEST(RunLogLines, ControlCharactersInANameAreEscapedAndTheFieldIsMeasuredEscaped) {
+  const std::string name = "/data/two\nlines\rand\ttab.txt";
+  const std::string field = pathField(name);
+  EXPECT_EQ(field.find_first_of("\r\n\t"), std::string::npos) << field;
+  EXPECT_EQ(field.rfind("/data/two\\nlines\\rand\\ttab.txt", 0), 0u) << field;
+  EXPECT_EQ(field.size(), 66u) << "the escaped form fills the field to its width";
+  EXPECT_EQ(lockedFileLine(name).find('\n'), std::string::npos);
+}
+
 }  // namespace
