@@ -10,6 +10,7 @@
 #include "common/program_values.h"
 #include "common/system_info.h"
 #include "destinations/archive_delivery.h"
+#include "destinations/cd_recorder_controls.h"
 #include "destinations/file_copy.h"
 #include "destinations/run_calls.h"
 #include "engine/archive_state_store.h"
@@ -52,6 +53,7 @@ void plugMainFormOperations(ui::MainForm& form) {
   // Backup selection: the tree's check marks of the profile just loaded, and the archive bit of
   // every file from the user's archive-state store.
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
+  engine::connectFolderTree(form);
   engine::installArchiveStateStore();
   // The profile store: settings, profiles, the profile list, mask boxes and statistics.
   profiles::connectProfileStore(form);
@@ -64,6 +66,8 @@ void plugMainFormOperations(ui::MainForm& form) {
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
+  // The CD recorder: its controls on the window, the disc in the media panel, the disc image.
+  destinations::connectCdRecorder(form);
   // The run's own calls into the destinations: the medium check, free space, the recorder's disc.
   destinations::connectRunCalls();
   // The backup run (Start and "/run").

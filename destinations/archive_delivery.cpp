@@ -68,7 +68,6 @@ constexpr int kTextEncrypting = 288;
 constexpr int kTextRunLog = 289;
 constexpr int kTextUploading = 291;
 constexpr int kTextNoDestination = 287;
-constexpr int kTextDiscFull = 308;
 constexpr int kTextNotEncrypted = 350;
 constexpr int kTextLargerThanMedium = 351;
 constexpr int kTextRecorderUnavailable = 354;
@@ -345,7 +344,7 @@ class Delivery {
       }
       RemoveImage2CD("", run_.g_ZipTempPath);
       if (logAdded) RemoveImage2CD("", runLog_);
-      if (imageWasEmpty && nextDisc) {
+      if (imageWasEmpty && (nextDisc || discIsBlank())) {
         // Alone on an empty disc it does not fit either: asking for more discs cannot help.
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
@@ -355,11 +354,7 @@ class Delivery {
         return CopyResult::Failed;
       }
       if (!imageWasEmpty) burnDisc();
-      if (MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
-          platform::vbOK) {
-        return CopyResult::Failed;  // this archive reaches no disc
-      }
-      OpenCopy2CD();
+      if (!askForNextDisc()) return CopyResult::Failed;  // this archive reaches no disc
       nextDisc = true;
     }
   }
@@ -395,7 +390,9 @@ class Delivery {
 
   // The age clean-up, once the new part has been delivered.
   void deleteAgedArchives() {
-    if (!form_.chkDeleteArchive.ticked()) return;
+    // With the recorder the destination folder box is hidden and names no destination: nothing
+    // there is the run's to delete.
+    if (!form_.chkDeleteArchive.ticked() || recorder_) return;
     const std::string driveType = form_.lblDriveInfo(1).Caption();
     if (startsWith(driveType, "CD") || startsWith(driveType, "DV")) return;
     const std::string folder = destinationFolder();

@@ -1,9 +1,13 @@
 #include "destinations/disc_image.h"
 
 #include "common/error_log.h"
+#include "common/language.h"
+#include "platform/base/product.h"
 #include "destinations/disk.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
+#include "platform/ui_services.h"
+#include "common/program_values.h"
 
 #include <set>
 
@@ -11,6 +15,8 @@ namespace strovia::destinations {
 namespace {
 
 constexpr const char* kBurnPlace = "burnDisc of Modul QVZ_CDWriterXP";
+constexpr const char* kNextDiscPlace = "askForNextDisc of Modul QVZ_CDWriterXP";
+constexpr int kTextDiscFull = 308;
 
 // The archive-state parts whose files are in the image and not yet on a disc.
 std::set<std::string>& partsInImage() {
@@ -38,6 +44,8 @@ bool burnDisc() {
   } catch (...) {
     reportCurrentException(kBurnPlace, 2);
   }
+  // What rode on the image reached no disc: the run has failed, and keeps its temporary files.
+  if (!written) engine::runState().deliveryFailed = true;
   std::set<std::string> parts;
   parts.swap(partsInImage());
   for (const std::string& part : parts) {
@@ -52,6 +60,21 @@ bool burnDisc() {
     }
   }
   return written;
+}
+
+bool askForNextDisc() {
+  for (;;) {
+    if (g_RunMode) {
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kNextDiscPlace, 1, 0,
+                                langText(kTextDiscFull) + " (an unattended run cannot wait for a disc: Cancel)");
+      return false;
+    }
+    if (platform::MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
+        platform::vbOK) {
+      return false;
+    }
+    if (A_Strovia_CDWriterXP::OpenCopy2CD()) return true;
+  }
 }
 
 std::string fileCopyImagePart() {

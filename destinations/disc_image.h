@@ -13,6 +13,7 @@
 #include "common/seam.h"
 
 #include <string>
+#include <vector>
 
 namespace A_Strovia_CDWriterXP {
 
@@ -22,8 +23,15 @@ inline strovia::ui::Seam<bool(const std::string& imageFolder, const std::string&
 inline strovia::ui::Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD;
 // Writes the image to the disc and waits until the recorder is done. True when the disc was written.
 inline strovia::ui::Seam<bool()> BurnCD;
-// Opens the next disc in the recorder and prepares it for writing.
-inline strovia::ui::Seam<void()> OpenCopy2CD;
+// Reads the disc in the recorder and prepares it for a further session. False when it cannot take
+// one (the user was told why).
+inline strovia::ui::Seam<bool()> OpenCopy2CD;
+// Whether the disc in the recorder is blank (what does not fit it fits no disc of its kind).
+inline strovia::ui::Seam<bool()> discIsBlank;
+// The address of the chosen recorder (its device node, or "stdio:" and an image file).
+inline strovia::ui::Seam<std::string()> recorderAddress;
+// The names of the files at the root of the disc's last session.
+inline strovia::ui::Seam<std::vector<std::string>()> listDiscFiles;
 // The bytes the whole image needs on the disc: the control's image size passed through its size
 // conversion with the second argument 1 (the conversion FreeCdSpace applies to the free capacity).
 inline strovia::ui::Seam<double()> imageBytesNeeded;
@@ -45,8 +53,14 @@ bool imageIsEmpty();
 void addedToImage(const std::string& partId);
 
 // Burns the image (BurnCD) and commits the archive-state parts that rode on it, or discards them
-// when the burn failed. True when the disc was written.
+// when the burn failed; a failed burn fails the run (what rode on the image stays in the temporary
+// folder). True when the disc was written.
 bool burnDisc();
+
+// The disc in the recorder is full or cannot take a session: asks for the next disc (text 308)
+// until one is prepared (OpenCopy2CD). False on Cancel; an unattended run ("/run") cannot wait for
+// a disc and answers Cancel at once.
+bool askForNextDisc();
 
 // The archive-state part under which the file copy records the clears of the files it puts into
 // the image of this run.

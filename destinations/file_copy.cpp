@@ -37,7 +37,6 @@ constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain
 
 // Language texts.
 constexpr int kTextCopyingFile = 123;
-constexpr int kTextDiscFull = 308;
 constexpr int kTextCopyFailed = 352;
 constexpr int kTextFileLargerThanMedium = 353;
 constexpr int kTextRecorderUnavailable = 354;
@@ -82,17 +81,13 @@ bool copyToImage(const std::string& file, const std::string& target) {
     }
     if (imageFitsDisc()) return true;
     RemoveImage2CD(folder, file);
-    if (imageWasEmpty && nextDisc) {
+    if (imageWasEmpty && (nextDisc || discIsBlank())) {
       // Alone on an empty disc it does not fit either: asking for more discs cannot help.
       reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
       return false;
     }
     if (!imageWasEmpty) burnDisc();
-    if (platform::MsgBox(langText(kTextDiscFull), platform::vbOKCancel | platform::vbExclamation, product::kAppName) !=
-        platform::vbOK) {
-      return false;
-    }
-    OpenCopy2CD();
+    if (!askForNextDisc()) return false;
     nextDisc = true;
   }
 }

@@ -10,7 +10,9 @@ void connectRunCalls() {
   namespace calls = engine::destination_calls;
   calls::Update_Media = [] { return A_Strovia_Disk::Update_Media(); };
   calls::Get_DiskFree = [](const std::string& path) { return A_Strovia_Disk::Get_DiskFree(path); };
-  calls::OpenCopy2CD = [] { A_Strovia_CDWriterXP::OpenCopy2CD(); };
+  calls::OpenCopy2CD = [] { return A_Strovia_CDWriterXP::OpenCopy2CD() || askForNextDisc(); };
+  calls::recorderAddress = [] { return A_Strovia_CDWriterXP::recorderAddress(); };
+  calls::listDiscFiles = [] { return A_Strovia_CDWriterXP::listDiscFiles(); };
   calls::burnDisc = [] { return burnDisc(); };
 }
 

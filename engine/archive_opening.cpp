@@ -195,7 +195,10 @@ bool Open_Zip(bool NewPart) {
         if (!ticked(form.chkUseCDRecorder) && platform::destinationReady(run.DestDir))
           QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
         try {
-          takeHighestPart(filesIn(run.DestDir), baseName, encrypted, highest, highestName);
+          // On a disc the parts are the files of its last session, which shows every earlier one.
+          const std::vector<std::string> names =
+              ticked(form.chkUseCDRecorder) ? destination_calls::listDiscFiles() : filesIn(run.DestDir);
+          takeHighestPart(names, baseName, encrypted, highest, highestName);
         } catch (const Error&) {
           stopAnimation();
           reportPartNumbersUsedUp(run, false);

@@ -150,7 +150,7 @@ class BackupRun {
     run_.g_ZipDestPath.clear();
     run_.g_ZipTempPath.clear();
     // With the CD recorder the destination is the recorder's address, not a folder.
-    run_.DestDir = recorder() ? form_.cboDevices.Text() : form_.txtPathBackUp.Text();
+    run_.DestDir = recorder() ? destination_calls::recorderAddress() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
     run_.archivesBefore = profileArchives();
 
@@ -357,7 +357,8 @@ class BackupRun {
   // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
   bool prepareArchive() {
     line_ = 101;
-    if (recorder()) destination_calls::OpenCopy2CD();
+    // A disc that cannot take a session: another one, or the run stops before anything is written.
+    if (recorder() && !destination_calls::OpenCopy2CD()) return false;
     line_ = 102;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;

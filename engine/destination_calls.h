@@ -7,6 +7,7 @@
 #include "common/seam.h"
 
 #include <string>
+#include <vector>
 
 namespace strovia::engine::destination_calls {
 
@@ -14,8 +15,14 @@ namespace strovia::engine::destination_calls {
 inline ui::Seam<bool()> Update_Media;
 // A_Strovia_Disk::Get_DiskFree: the usable free bytes for writing to a folder.
 inline ui::Seam<double(const std::string& path)> Get_DiskFree;
-// A_Strovia_CDWriterXP::OpenCopy2CD: opens the next disc in the recorder for writing.
-inline ui::Seam<void()> OpenCopy2CD;
+// A_Strovia_CDWriterXP::OpenCopy2CD: prepares the disc in the recorder for a further session,
+// asking for another disc while it cannot take one. False when none was given (Cancel, or an
+// unattended run).
+inline ui::Seam<bool()> OpenCopy2CD;
+// The address of the chosen recorder (its device node, or "stdio:" and an image file).
+inline ui::Seam<std::string()> recorderAddress;
+// The names of the files at the root of the disc's last session: the parts already on the disc.
+inline ui::Seam<std::vector<std::string>()> listDiscFiles;
 // destinations::burnDisc: writes the disc image and settles the archive bits that rode on it.
 inline ui::Seam<bool()> burnDisc;
 

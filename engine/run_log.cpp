@@ -1,7 +1,6 @@
 #include "engine/run_log.h"
 
 #include "common/error_log.h"
-
 #include "engine/display_path.h"
 #include "platform/clock.h"
 

@@ -109,6 +109,11 @@ class frmRestore : public controls::Window {
   void Form_Resize() override;
 
  private:
+  // How the archive search (frm_restore_search.cpp) and the file restore (frm_restore_restore.cpp)
+  // show their progress in this window.
+  class SearchProgress;
+  class RestoreProgress;
+
   void layOut();
   // Shows the busy animation `file` (below the shared animation folder) in the icon's place.
   void startAnimation(const std::string& file);

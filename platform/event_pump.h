@@ -15,6 +15,12 @@ void setEventPumpBackend(std::function<void()> pumpOnce);
 // handlers of the window timers that are due (platform/controls/timer.h).
 void pumpEventsNow();
 
+// Work that runs on every real pump pass, after the timers: the CD recorder's look at a write that
+// runs in the recording library's own thread, so that its events reach the window's thread while a
+// caller waits. Returns an id for removePumpTask.
+int addPumpTask(std::function<void()> task);
+void removePumpTask(int id);
+
 }  // namespace strovia::platform
 
 // The system's name for the pump.

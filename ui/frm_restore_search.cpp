@@ -1,35 +1,29 @@
-// The archive search: every archive chosen in the archive list is opened (an encrypted one through
-// a decrypted work copy in the temporary folder) and each member whose file name matches the
-// pattern becomes a row of the result grid. Pending window messages run after every member, so
-// that "Cancel Search" can end the search.
+// The archive search from the restore window: the checks of the search's fields, the busy state,
+// and the archive search itself (restore/archive_search.h), whose progress and results this
+// window shows. Pending window messages run after every member, so that "Cancel Search" can end
+// the search.
 
 #include "common/handler_steps.h"
 #include "common/like_pattern.h"
 #include "common/path_strings.h"
 #include "forms/frm_restore.h"
 #include "forms/main_form.h"
-#include "platform/base/error.h"
 #include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "restore/archive_list.h"
+#include "restore/archive_search.h"
 #include "restore/result_row.h"
 #include "restore/work_copies.h"
-
-#include <filesystem>
 
 namespace strovia::ui {
 
 using namespace controls;
 using platform::MsgBox;
+using restore::kSearchPlace;
 
 namespace {
-
-const std::string kSearchPlace = "cmdSearch_Click of Formular frmRestore";
-
-// The one work copy of the search, replaced for each encrypted archive.
-constexpr const char* kSearchWorkCopy = "_Strovia_temp.zip";
 
 // Whether the folder holds an archive (a failure to look counts as none).
 bool holdsArchives(const std::string& folder) {
@@ -41,6 +35,34 @@ bool holdsArchives(const std::string& folder) {
 }
 
 }  // namespace
+
+class frmRestore::SearchProgress : public restore::SearchView {
+ public:
+  explicit SearchProgress(frmRestore& window) : w_(window) {}
+
+  void decrypting() override { w_.openAnimation("extract1.avi"); }
+  void decrypted() override { w_.openAnimation("Findfile.AVI"); }
+  void decryptionFailed() override {
+    MsgBox("Decryption error - please check the password", platform::vbCritical, "Error");
+  }
+  void archiveSearched(int count) override { w_.lblSearchedArchives.setCaption(std::to_string(count)); }
+  void memberSearched(int listIndex) override {
+    w_.ProgressBar3.setValue(static_cast<float>(listIndex + 1));
+    countUp(w_.lblSearchedFiles);
+  }
+  void memberFound(const restore::MemberRow& row, const std::string& archivePath, bool firstInArchive) override {
+    w_.FG3.AddItem(restore::resultRowText(row));
+    w_.results_.push_back({archivePath, row.storedName});
+    w_.FG3.setRowData(w_.FG3.Rows() - 1, static_cast<long>(w_.results_.size()));
+    countUp(w_.lblFoundFiles);
+    if (firstInArchive) countUp(w_.lblFoundArchives);
+  }
+  void pumpMessages() override { DoEvents(); }
+  bool cancelled() const override { return w_.CancelSearch; }
+
+ private:
+  frmRestore& w_;
+};
 
 void frmRestore::cmdSearch_Click() {
   if (searchRunning_ || restoreRunning_) return;  // one at a time, also when clicked from a pump
@@ -93,62 +115,14 @@ void frmRestore::cmdSearch_Click() {
   });
 
   // 9. Each chosen archive in list order; entry 0 stands for all of them.
-  int archiveCount = 0;
+  restore::SearchRequest request{folder, {}, password, pattern};
   const bool all = List3.ListCount() > 0 && List3.Selected(0);
-  for (int a = 1; a < List3.ListCount() && !CancelSearch; ++a) {
-    const std::string entry = List3.List(a);
-    if (!all && !List3.Selected(a)) continue;
-    ++archiveCount;
-    const std::string archivePath = folder + entry;
-
-    bool opened = false;
-    if (restore::isEncryptedArchiveName(entry)) {
-      bool decrypted = false;
-      logOnError(kSearchPlace, 93, [&] {
-        openAnimation("extract1.avi");
-        decrypted = workCopies.decrypt(archivePath, password, kSearchWorkCopy);
-      });
-      if (!decrypted) {
-        MsgBox("Decryption error - please check the password", platform::vbCritical, "Error");
-        DoEvents();
-        continue;
-      }
-      opened = logOnError(kSearchPlace, 93, [&] { ZipArchive->Open(workCopies.pathOf(kSearchWorkCopy)); });
-      logOnError(kSearchPlace, 93, [&] { openAnimation("Findfile.AVI"); });
-    } else {
-      opened = logOnError(kSearchPlace, 94, [&] { ZipArchive->Open(archivePath); });
-    }
-    bool noMatchCounted = true;
-    logOnError(kSearchPlace, 95, [&] { lblSearchedArchives.setCaption(std::to_string(archiveCount)); });
-
-    // An archive that cannot be opened or listed is passed over; its failure is in the log.
-    long count = 0;
-    if (opened) logOnError(kSearchPlace, 96, [&] { count = ZipArchive->Files.Count(); });
-    for (long j = 0; j < count; ++j) {
-      logOnError(kSearchPlace, 96, [&] {
-        const platform::ZipMember member = ZipArchive->Files.Item(j);
-        const std::string& name = member.Name();
-        ProgressBar3.setValue(static_cast<float>(a + 1));
-        countUp(lblSearchedFiles);
-        if (!pattern.matches(restore::memberShortName(name))) return;
-        FG3.AddItem(restore::resultRowText(
-            {name, member.ModificationDate(), member.UncompressedSize(), entry, j}));
-        results_.push_back({archivePath, name});
-        FG3.setRowData(FG3.Rows() - 1, static_cast<long>(results_.size()));
-        countUp(lblFoundFiles);
-        if (noMatchCounted) {
-          countUp(lblFoundArchives);
-          noMatchCounted = false;
-        }
-      });
-      DoEvents();
-      if (CancelSearch) break;
-    }
-    // A cancelled search leaves the archive to step 11, which releases it.
-    if (CancelSearch) break;
-    logOnError(kSearchPlace, 97, [&] { ZipArchive->Close(); });
-    DoEvents();
+  for (int a = 1; a < List3.ListCount(); ++a) {
+    if (all || List3.Selected(a)) request.archives.push_back({a, List3.List(a)});
   }
+  SearchProgress progress(*this);
+  // A cancelled search leaves the archive in hand to step 10, which releases it.
+  if (ZipArchive) restore::searchArchives(request, *ZipArchive, workCopies, progress);
 
   // 10. The work copy goes, whatever happened.
   logOnError(kSearchPlace, 10, [&] {

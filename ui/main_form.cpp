@@ -1,6 +1,5 @@
 #include "forms/main_form.h"
 
-#include "engine/folder_selection.h"
 #include "platform/base/product.h"
 
 #include <algorithm>
@@ -286,7 +285,6 @@ void MainForm::wireHandlers() {
   TimerRT.Tick = [this] { RefreshList(); };
   optBuMode.on(&OptionButton::Click, [this](int index) { optBuMode_Click(index); });
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
-  engine::connectFolderTree(*this);
 }
 
 }  // namespace strovia::ui

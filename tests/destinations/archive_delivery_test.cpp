@@ -455,6 +455,52 @@ TEST_F(DiscDelivery, APartLargerThanAnEmptyDiscFailsAfterOneNewDisc) {
   EXPECT_TRUE(exists(temp + "/" + kPart));
 }
 
+TEST_F(DiscDelivery, APartLargerThanABlankDiscIsRefusedWithoutAskingForAnother) {
+  room = 500;
+  A_Strovia_CDWriterXP::discIsBlank = [] { return true; };
+  makePart(kPart, source);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  A_Strovia_CDWriterXP::discIsBlank = nullptr;
+  EXPECT_EQ(prompts(), std::vector<std::string>{"text 351\r\ntext 138\r\ntext 139"});
+  EXPECT_EQ(recorder.discsOpened, 0);
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+}
+
+TEST_F(DiscDelivery, AnUnattendedRunAnswersAFullDiscWithCancelAndKeepsThePart) {
+  image = {"|earlier.zip"};
+  room = 1500;
+  g_RunMode = true;
+  makePart(kPart, source);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  g_RunMode = false;
+  EXPECT_TRUE(prompts().empty()) << "no box waits for an answer";
+  EXPECT_EQ(discs.size(), 1u) << "what the disc held before is burnt";
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_TRUE(exists(temp + "/" + kPart));
+}
+
+TEST_F(DiscDelivery, AFailedBurnOfTheEarlierImageFailsTheRun) {
+  image = {"|earlier.zip"};
+  room = 1500;
+  A_Strovia_CDWriterXP::BurnCD = [] { return false; };
+  makePart(kPart, source);
+  ui.answerNextBox(platform::vbCancel);
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(runState().deliveryFailed);
+}
+
+TEST_F(DiscDelivery, NoAgeCleanUpWithTheRecorder) {
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("0");
+  form->lblDriveInfo(1).setCaption("text 10");
+  const std::string aged = dest + "/Standard_Strovia_d_20000101__1.zip";
+  writeFile(aged, "old");
+  setModificationTime(aged, platform::fromLocalTime(2000, 1, 1));
+  makePart(kPart, source);
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(exists(aged)) << "the hidden folder box names no destination of this run";
+}
+
 TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
   A_Strovia_CDWriterXP::BurnCD = nullptr;
   makePart(kPart, source);

@@ -41,7 +41,10 @@ struct FakeRecorder {
       image.clear();
       return true;
     };
-    OpenCopy2CD = [this] { ++discsOpened; };
+    OpenCopy2CD = [this] {
+      ++discsOpened;
+      return true;
+    };
     imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
     A_Strovia_Disk::FreeCdSpace = [this] { return room; };
   }

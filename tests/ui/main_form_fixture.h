@@ -7,6 +7,7 @@
 #include "common/program_folder.h"
 #include "common/program_values.h"
 #include "common/system_info.h"
+#include "engine/folder_selection.h"
 #include "forms/main_form.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui_services.h"
@@ -33,6 +34,8 @@ class MainFormTest : public FreshErrorLog {
     g_SysStateBackupType.clear();
     g_WizardMode.clear();
     form = std::make_unique<ui::MainForm>();
+    // The folder tree's events, as start-up wires them.
+    engine::connectFolderTree(*form);
   }
   void TearDown() override {
     form.reset();

@@ -60,6 +60,8 @@ class MainFormView {
   QPointer<QLabel> logo_;
   QPointer<QMovie> movie_;
   controls::Observable::Subscription logoWatch_;
+  // The caption of the write-speed list is shown with the list (only while the recorder is used).
+  controls::Observable::Subscription speedCaptionWatch_;
 };
 
 }  // namespace strovia::ui

@@ -199,7 +199,12 @@ QWidget* MainFormView::mediaTab(ViewBuilder& make) {
   place->addWidget(make.combo(form_.cboDevices), 1);
   destination->addLayout(place, 0, 1, 1, 3);
   destination->addWidget(make.check(form_.chkUseCDRecorder), 1, 0, 1, 4);
-  destination->addWidget(ViewBuilder::text("Write speed:"), 2, 0);
+  QLabel* speedCaption = ViewBuilder::text("Write speed:");
+  speedCaptionWatch_ = form_.cboWriteSpeed.watch([this, speedCaption](const controls::Change& change) {
+    if (change.prop == controls::Prop::Visible) speedCaption->setVisible(form_.cboWriteSpeed.Visible());
+  });
+  destination->addWidget(speedCaption, 2, 0);
+  if (!form_.cboWriteSpeed.Visible()) speedCaption->hide();
   destination->addWidget(make.combo(form_.cboWriteSpeed), 2, 1);
   destination->addWidget(make.check(form_.chkUseBurnProof), 2, 2, 1, 2);
   destination->addWidget(ViewBuilder::text("Spare space (KB):"), 3, 0);

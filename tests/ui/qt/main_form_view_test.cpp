@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTest>
@@ -68,6 +69,18 @@ TEST_F(MainFormViewTest, TheViewFollowsTheBackupMode) {
   form->optBuMode_Click(ui::kModeZip);
   EXPECT_TRUE(tabs->isTabVisible(ui::kTabMedia));
   EXPECT_TRUE(tabs->isTabVisible(ui::kTabZipOptions));
+}
+
+TEST_F(MainFormViewTest, TheWriteSpeedCaptionShowsOnlyWithTheSpeedList) {
+  QLabel* caption = nullptr;
+  for (QLabel* label : view->window()->findChildren<QLabel*>())
+    if (label->text() == "Write speed:") caption = label;
+  ASSERT_NE(caption, nullptr);
+  EXPECT_TRUE(caption->isHidden());
+  form->cboWriteSpeed.setVisible(true);
+  EXPECT_FALSE(caption->isHidden());
+  form->cboWriteSpeed.setVisible(false);
+  EXPECT_TRUE(caption->isHidden());
 }
 
 TEST_F(MainFormViewTest, AClickOnACheckBoxReachesTheModel) {

@@ -2,7 +2,7 @@
 // password is masked, search results reach the table, and the user's header clicks, row selection
 // and double click reach the model.
 
-#include "restore_fixture.h"
+#include "restore/restore_fixture.h"
 
 #include "support/qt/qt_application.h"
 #include "ui/qt/restore_view.h"

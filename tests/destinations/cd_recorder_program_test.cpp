@@ -1,0 +1,117 @@
+// Backups onto a "disc" through the real program binary: "strovia /run" with the CD recorder ticked
+// and an image file configured as a pseudo-recorder in the program settings ([CDRecorders]). The
+// disc is read back with osirrox.
+
+#include "common/system_info.h"
+#include "engine/archive_names.h"
+#include "platform/clock.h"
+#include "support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProfile = "Disc";
+
+class CdRecorderProgram : public InstalledProgramTest {
+ protected:
+  CdRecorderProgram() : data_(makeTempDir("data")), disc_(makeTempDir("discs") / "backup.iso") {
+    QVZ_GetSystemInfos::GetPCInfos();
+    writeFile(data_ / "letters/to anna.txt", "Dear Anna,\nthe disc works.\n");
+    std::string bytes(150000, '\0');
+    unsigned state = 3;
+    for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    writeFile(data_ / "photos/one.raw", bytes);
+  }
+
+  // The archive size limit stays below a fifth of the disc, so the run does not ask for a larger
+  // medium before it begins.
+  void configure(long capacityMiB, long maxZipMiB) {
+    const std::string user = g_UserName;
+    writeFile(programFolder() / "profiles" / (user + ".pfl"),
+              "[Settings]\r\nProfileText=" + std::string(kProfile) + "\r\n[CDRecorders]\r\n" + disc_.string() + "=" +
+                  std::to_string(capacityMiB) + "\r\n");
+    writeFile(programFolder() / "profiles" / user / (std::string(kProfile) + ".pfl"),
+              "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\ntxtMaxZIPsize=" + std::to_string(maxZipMiB) + "\r\n"
+              "[SourceFoldersFiles]\r\n" +
+                  (data_ / "letters").string() + "=2\r\n" + (data_ / "photos").string() + "=2\r\n");
+  }
+
+  int runBackup(std::string* output) { return run({"/run", "/profile:" + std::string(kProfile)}, output); }
+
+  static std::string todaysPart(int number) {
+    const std::tm today = platform::localTime(platform::clock().wallNow());
+    return engine::archiveFileName(engine::archiveBaseName(kProfile, engine::ArchivePeriod::Daily, today), number);
+  }
+
+  // The disc's newest session extracted into a fresh folder.
+  fs::path extractDisc() {
+    const fs::path out = makeTempDir("disc");
+    std::string output;
+    EXPECT_EQ(runProgram({"osirrox", "-indev", disc_.string(), "-extract", "/", out.string()}, &output), 0) << output;
+    return out;
+  }
+
+  fs::path data_;
+  fs::path disc_;
+};
+
+TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
+  configure(50, 5);
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path first = extractDisc();
+  ASSERT_TRUE(fs::is_regular_file(first / todaysPart(1))) << output;
+  EXPECT_TRUE(fs::is_regular_file(first / (todaysPart(1) + ".log")));
+  std::string test;
+  EXPECT_EQ(runProgram({"unzip", "-t", (first / todaysPart(1)).string()}, &test), 0) << test;
+
+  writeFile(data_ / "letters/to anna.txt", "Dear Anna,\nthe second session works too.\n");
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path second = extractDisc();
+  ASSERT_TRUE(fs::is_regular_file(second / todaysPart(2))) << "the second run writes part 2:\n" << output;
+  EXPECT_EQ(readFile(second / todaysPart(1)), readFile(first / todaysPart(1))) << "part 1 is still there, unchanged";
+  EXPECT_EQ(runProgram({"unzip", "-t", (second / todaysPart(2)).string()}, &test), 0) << test;
+
+  std::string toc;
+  runProgram({"xorriso", "-indev", disc_.string(), "-toc"}, &toc);
+  std::size_t sessions = 0;
+  for (std::size_t at = toc.find("ISO session"); at != std::string::npos; at = toc.find("ISO session", at + 1)) ++sessions;
+  EXPECT_EQ(sessions, 2u) << toc;
+}
+
+TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemporaryFolder) {
+  // Archives are closed at 1 MiB: the first (small) one fits the 1 MiB disc, the next (1.2 MB of noise) does not.
+  configure(1, 2);
+  std::string big(1200000, '\0');
+  unsigned state = 5;
+  for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  writeFile(data_ / "photos/two.raw", big);
+  std::string output;
+  EXPECT_EQ(runBackup(&output), 1) << output;
+  EXPECT_NE(readFile(errorLog()).find("an unattended run cannot wait for a disc: Cancel"), std::string::npos)
+      << "the next-disc question is answered Cancel, not asked again for ever";
+  std::error_code ec;
+  EXPECT_LE(fs::exists(disc_) ? fs::file_size(disc_, ec) : 0, std::uintmax_t{1024 * 1024}) << "never past the capacity";
+
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::recursive_directory_iterator(app_ / "temp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("_Strovia_d_") != std::string::npos && name.ends_with(".zip")) kept.push_back(name);
+  }
+  ASSERT_FALSE(kept.empty()) << "the part that reached no disc stays in the temporary folder:\n" << output;
+  // The run's temporary folder stays whole; what the disc lacks is there.
+  const fs::path onDisc = fs::exists(disc_) ? extractDisc() : makeTempDir("nodisc");
+  int missing = 0;
+  for (const std::string& name : kept) missing += fs::exists(onDisc / name) ? 0 : 1;
+  EXPECT_GE(missing, 1) << output;
+}
+
+}  // namespace
+}  // namespace strovia::test
