@@ -1,6 +1,6 @@
 #pragma once
 // The checksum of the POSIX `cksum` utility (CRC-32, polynomial 0x04C11DB7, the length appended),
-// so the joining script of a split file can check each piece with the system's own `cksum`.
+// so the joining script of a split file can check each piece with the `cksum` utility.
 
 #include <cstddef>
 #include <cstdint>

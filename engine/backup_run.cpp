@@ -338,9 +338,9 @@ class BackupRun {
     form_.List1.AddItem(folder + "/*.*");
   }
 
-  // Step 10: the destination folder is made now, so that one that cannot be made (a mistyped path
-  // such as /proc/x) fails the run with the system's reason, instead of being measured as a full
-  // medium on its nearest existing folder.
+  // Before the archive opens, the destination folder is made, so that one that cannot be made (a
+  // mistyped path such as /proc/x) fails the run with the operating system's reason, instead of
+  // being measured as a full medium on its nearest existing folder.
   bool destinationFolderMade() {
     if (!ticked(form_.chkDrive) || recorder()) return true;
     const std::string folder = form_.txtPathBackUp.Text();

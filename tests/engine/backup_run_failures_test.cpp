@@ -81,7 +81,7 @@ TEST_P(AFileThatCouldNotBeAdded, IsLoggedWithItsReasonAndFailsTheRunWhenCounted)
   form->cmdBackUpNow();
 
   EXPECT_TRUE(logNames(second.string() + ": ")) << "an error-log line names the file";
-  EXPECT_TRUE(logNames(fault.reason)) << "and the system's reason";
+  EXPECT_TRUE(logNames(fault.reason)) << "and the operating system's reason";
   EXPECT_TRUE(contains(readFile(destination / (std::string(kPart1) + ".log")), engine::lockedFileLine(second.string())));
   EXPECT_FALSE(engine::archiveStateStore().archiveBitSet(first.string())) << "the delivered file keeps its clear";
   if (!fault.counted) {
