@@ -26,6 +26,7 @@
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/instance_lock.h"
 #include "platform/window_views.h"
@@ -205,6 +206,9 @@ std::string SystemStartupSteps::backupPath() { return mainForm().txtPathBackUp.T
 void SystemStartupSteps::setBackupPath(const std::string& folder) { mainForm().txtPathBackUp.setText(folder); }
 
 void SystemStartupSteps::CreateDirectoryStruct(const std::string& folder) {
+  // A destination whose medium is missing is left as it is: the run then finds it not ready,
+  // instead of writing the backup onto the system disk.
+  if (!platform::destinationReady(folder)) return;
   QVZ_File_Dir::CreateDirectoryStruct(folder);
 }
 

@@ -3,8 +3,11 @@
 #include "common/file_operations.h"
 #include "platform/event_pump.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace strovia::destinations {
@@ -40,6 +43,12 @@ void StagedCopy::commit(bool sync, bool keepModificationTime) {
   const fs::file_time_type modified = keepModificationTime ? fs::last_write_time(source_, ec) : fs::file_time_type{};
   if (keepModificationTime && !ec) fs::last_write_time(file_.temporaryPath(), modified, ec);
   file_.commit(sync);
+}
+
+void StagedCopy::keepPermissions() {
+  struct stat status {};
+  if (::stat(source_.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), source_);
+  file_.setPermissions(status.st_mode & 0777);
 }
 
 bool isMediumFull(const std::system_error& error) {

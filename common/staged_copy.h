@@ -32,6 +32,10 @@ class StagedCopy {
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
   // modification time, as a copy on the desktop does.
   void commit(bool sync, bool keepModificationTime);
+  // Gives the written file the source's permission bits (masked to 0777) instead of 0600; the
+  // running user stays its owner. For the File copy mode's copies of the user's own files; the
+  // program's archives and logs keep 0600. Throws std::system_error.
+  void keepPermissions();
 
  private:
   std::string source_;

@@ -1,6 +1,8 @@
 #include "common/temp_folder_guard.h"
 
 #include "platform/base/path_text.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -20,12 +22,14 @@ fs::path resolved(const std::string& path) {
   return canonical;
 }
 
-// Why the temporary folder may not share its place with `other`; empty when it does not.
-std::string clash(const fs::path& temp, const std::string& otherText, const std::string& what) {
+// Why the temporary folder may not share its place with `other`; empty when it does not. A
+// temporary folder inside `other` is refused only when `insideRefused` (the destination); inside a
+// ticked source it is accepted, as the walk leaves it out.
+std::string clash(const fs::path& temp, const std::string& otherText, const std::string& what, bool insideRefused) {
   if (otherText.empty()) return {};
   const fs::path other = resolved(otherText);
   if (temp == other) return "The temporary folder " + temp.string() + " is the " + what + ".";
-  if (isAtOrBelow(temp.string(), other.string()))
+  if (insideRefused && isAtOrBelow(temp.string(), other.string()))
     return "The temporary folder " + temp.string() + " lies inside the " + what + " " + other.string() + ".";
   if (isAtOrBelow(other.string(), temp.string()))
     return "The temporary folder " + temp.string() + " holds the " + what + " " + other.string() + ".";
@@ -40,9 +44,11 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
   const fs::path temp = resolved(tempFolder);
   if (temp.filename() != kTempFolderName)
     return "The temporary folder " + temp.string() + " is not a folder named " + kTempFolderName + ".";
-  if (std::string why = clash(temp, destination, "destination folder"); !why.empty()) return why;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0' && temp == resolved(home))
+    return "The temporary folder " + temp.string() + " is the home folder.";
+  if (std::string why = clash(temp, destination, "destination folder", true); !why.empty()) return why;
   for (const std::string& source : tickedSources) {
-    if (std::string why = clash(temp, source, "ticked source"); !why.empty()) return why;
+    if (std::string why = clash(temp, source, "ticked source", false); !why.empty()) return why;
   }
   return {};
 }

@@ -4,7 +4,10 @@
 // setting the user types, so a slip (the destination folder, the home folder, "/") must never turn
 // these deletions on the user's archives or files. A temporary folder is usable only when
 //   - its last component is "temp_qvz", and
-//   - it neither is, holds nor lies inside the destination folder, nor any ticked source.
+//   - it is not the home folder,
+//   - it neither is, holds nor lies inside the destination folder, and
+//   - it neither is nor holds a ticked source (inside one it is accepted: the walk leaves it out,
+//     so "/" can be ticked).
 // Paths are compared as the file system resolves them ("." and ".." removed, symbolic links
 // followed, relative paths taken from the current folder), so a link cannot lead around the test.
 

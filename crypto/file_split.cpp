@@ -2,6 +2,7 @@
 
 #include "common/error_log.h"
 #include "crypto/join_script.h"
+#include "crypto/posix_cksum.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
 
@@ -57,6 +58,7 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
     step = 7;
     std::vector<char> buffer(std::min<std::size_t>(kCopyBufferSize, static_cast<std::size_t>(chunkSize)));
     std::uint64_t totalSize = 0;
+    std::vector<strovia::crypto::PartCheck> checks;
     int part = 1;
     while (chunkSize > 0) {
       // The part is created only once there is data for it, so a source of exactly k parts gives k.
@@ -65,8 +67,10 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
       if (part > kMostParts) throw strovia::Error(6, "Overflow: " + sourcePath + " needs more than 32,766 parts");
       File output = File::createFresh(destination / (fileName + "." + std::to_string(part)));
       std::uint64_t inPart = 0;
+      strovia::crypto::PosixCksum sum;
       while (got > 0) {
         output.writeAll(buffer.data(), got);
+        sum.add(buffer.data(), got);
         inPart += got;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), chunkSize - inPart));
         got = wanted == 0 ? 0 : source.read(buffer.data(), wanted);
@@ -74,6 +78,7 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
       output.sync();
       output.close();
       totalSize += inPart;
+      checks.push_back({inPart, sum.value()});
       ++part;
     }
 
@@ -81,7 +86,7 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
     source.close();
 
     step = 9;
-    const std::string script = strovia::crypto::joinScriptText(fileName, part - 1, totalSize);
+    const std::string script = strovia::crypto::joinScriptText(fileName, checks, totalSize);
     File scriptFile = File::createFresh(destination / (fileName + ".sh"), 0777);
     scriptFile.writeAll(script.data(), script.size());
     scriptFile.close();

@@ -14,7 +14,8 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string joinScriptText(const std::string& fileName, int partCount, std::uint64_t totalSize) {
+std::string joinScriptText(const std::string& fileName, const std::vector<PartCheck>& parts, std::uint64_t totalSize) {
+  const int partCount = static_cast<int>(parts.size());
   auto partName = [&](int part) { return shellQuote(fileName + "." + std::to_string(part)); };
 
   std::string s;
@@ -33,6 +34,22 @@ std::string joinScriptText(const std::string& fileName, int partCount, std::uint
   s += "  fi\n";
   s += "}\n";
   s += "refuse_existing_target\n";
+  // Every part is checked before anything is joined: `cksum` prints its value and size.
+  s += "check() {\n";
+  s += "  if [ ! -f \"$1\" ]; then\n";
+  s += "    printf '%s is missing; the parts are kept.\\n' \"$1\" >&2\n";
+  s += "    exit 1\n";
+  s += "  fi\n";
+  s += "  sum=$(cksum < \"$1\") || exit 1\n";
+  s += "  if [ \"$sum\" != \"$2\" ]; then\n";
+  s += "    printf '%s differs from the part that was split off (cksum %s instead of %s); the parts are kept.\\n' \"$1\" \"$sum\" \"$2\" >&2\n";
+  s += "    exit 1\n";
+  s += "  fi\n";
+  s += "}\n";
+  for (int part = 1; part <= partCount; ++part) {
+    const PartCheck& check = parts[static_cast<std::size_t>(part - 1)];
+    s += "check " + partName(part) + " '" + std::to_string(check.cksum) + " " + std::to_string(check.size) + "'\n";
+  }
   // The joined file grows under a temporary name, created exclusively (set -C), and is removed
   // again on any failure; the parts stay until the whole file is in place.
   s += "tmp=\"$target.joining.$$\"\n";

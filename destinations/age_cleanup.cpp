@@ -106,4 +106,27 @@ int deleteAgedArchives(const std::string& folder, const std::string& profileName
   return deleted;
 }
 
+int removeStagedLeftovers(const std::string& folder, const std::string& profileName,
+                          std::chrono::system_clock::time_point runStart, const char* place) {
+  int removed = 0;
+  const std::string prefix = profileName + "_Strovia_";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string target = engine::stagedCopyTarget(it->path().filename().string());
+    if (target.rfind(prefix, 0) != 0 || !engine::isProgramFileName(target)) continue;
+    const std::string path = it->path().string();
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (modificationOf(status) >= runStart) continue;
+    if (unlink(path.c_str()) == 0) {
+      ++removed;
+    } else if (errno != ENOENT) {
+      const int error = errno;
+      QVZ_ErrorLog::ReportError(false, product::kProductName, place, 2, error,
+                                "cannot delete " + path + ": " + std::generic_category().message(error));
+    }
+  }
+  return removed;
+}
+
 }  // namespace strovia::destinations

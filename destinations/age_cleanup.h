@@ -36,4 +36,11 @@ int deleteAgedArchives(const std::string& folder, const std::string& profileName
                        long days, std::chrono::system_clock::time_point keepSince,
                        const std::set<std::string>& keepNames, const char* place);
 
+// Removes the staged copies that a killed run left at the destination: regular files (never links)
+// in `folder` named ".<name>.XXXXXX" where <name> is an archive part or run log of `profileName`,
+// modified before `runStart` (a copy of this run is never touched). Failures are reported under
+// `place`. Returns how many files were removed.
+int removeStagedLeftovers(const std::string& folder, const std::string& profileName,
+                          std::chrono::system_clock::time_point runStart, const char* place);
+
 }  // namespace strovia::destinations

@@ -68,6 +68,7 @@ constexpr int kTextDeletingOldArchives = 278;
 constexpr int kTextEncrypting = 288;
 constexpr int kTextRunLog = 289;
 constexpr int kTextUploading = 291;
+constexpr int kTextNoDestination = 287;
 constexpr int kTextNotEncrypted = 350;
 constexpr int kTextLargerThanMedium = 351;
 constexpr int kTextRecorderUnavailable = 354;
@@ -96,6 +97,9 @@ class Delivery {
       stopAnimation();
       if (!isRegularFile(run_.g_ZipTempPath)) {
         settlePendingClears(false);
+        // A part this run opened has gone from the temporary folder (the folder was removed or
+        // emptied): its files reached no destination.
+        if (run_.partAwaitingDelivery) return finish(reportMissingPart());
         return true;
       }
       plainArchive_ = run_.g_ZipTempPath;
@@ -117,6 +121,7 @@ class Delivery {
         return finish(true);
       }
 
+      if (!drive_ && !form_.chkFTP.ticked()) return finish(reportNoDestination());
       if (!deliverToDrive()) return finish(false);
 
       step_ = 9;
@@ -270,6 +275,8 @@ class Delivery {
 
   CopyResult copyAndCompare() {
     try {
+      // What a run killed during its copy left beside the archives.
+      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kPlace);
       StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
       copy.write();
       stopAnimation();
@@ -435,7 +442,26 @@ class Delivery {
   }
 
   // Step 11, on every way out.
+  // Neither the drive nor the FTP server is ticked: the part reached no destination, so it is not
+  // delivered (its clears are discarded and it stays in the temporary folder).
+  bool reportNoDestination() {
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+                              langText(kTextNoDestination) + " (" + run_.g_ZipTempPath + ")");
+    MsgBox(lines({kTextNoDestination, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // Said once: the part is no longer awaited, so a second delivery call says nothing more.
+  bool reportMissingPart() {
+    const std::string text = "The archive part " + run_.g_ZipTempPath +
+                             " is missing from the temporary folder and was not delivered";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, text);
+    MsgBox(text + "\r\n" + langText(kTextCheckAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
   bool finish(bool delivered) {
+    run_.partAwaitingDelivery = false;
     try {
       if (!delivered) {
         run_.deliveryFailed = true;

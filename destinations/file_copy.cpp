@@ -70,6 +70,7 @@ bool copyToFolder(const std::string& file, const std::string& target) {
   try {
     StagedCopy copy(file, target);
     copy.write(copyBuffer());
+    copy.keepPermissions();  // a script stays executable
     copy.commit(false, true);
     return true;
   } catch (const std::exception& error) {

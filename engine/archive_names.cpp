@@ -62,4 +62,24 @@ ListedPart listedPart(const std::string& fileName, const std::string& baseName, 
   return result;
 }
 
+std::string stagedCopyTarget(const std::string& fileName) {
+  constexpr std::size_t kSuffix = 7;  // "." and six characters
+  if (fileName.size() < 2 + kSuffix || fileName.front() != '.' || fileName[fileName.size() - kSuffix] != '.') return "";
+  return fileName.substr(1, fileName.size() - 1 - kSuffix);
+}
+
+bool isProgramFileName(const std::string& fileName) {
+  const std::string staged = stagedCopyTarget(fileName);
+  const std::string& name = staged.empty() ? fileName : staged;
+  bool tagged = false;
+  for (const ArchivePeriod period : {ArchivePeriod::Daily, ArchivePeriod::Weekly, ArchivePeriod::Monthly}) {
+    if (name.find(periodTag(period)) != std::string::npos) tagged = true;
+  }
+  if (!tagged) return false;
+  for (const char* end : {".zip", ".cry", ".log"}) {
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, end) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace strovia::engine

@@ -190,7 +190,8 @@ bool Open_Zip(bool NewPart) {
       step = 5;
       if (drive) {
         playAnimation("newfiletree.avi");
-        if (!form.chkUseCDRecorder.ticked()) QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
+        if (!form.chkUseCDRecorder.ticked() && platform::destinationReady(run.DestDir))
+          QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
         try {
           // On a disc the parts are the files of its last session, which shows every earlier one.
           const std::vector<std::string> names =
@@ -366,6 +367,7 @@ bool Open_Zip(bool NewPart) {
     step = 12;
     run.ZipSize = static_cast<double>(run.Zip->finishedSize());
     run.partId = run.g_ZipTempPath + "@" + std::to_string(run.runStartTime.time_since_epoch().count());
+    run.partAwaitingDelivery = true;
 
     step = 13;
     if (drive) form.txtZipArchive.setText(run.g_ZipDestPath + (encrypted ? ".cry" : ""));

@@ -12,12 +12,14 @@
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
 #include "engine/archive_limits.h"
+#include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_types.h"
 #include "engine/destination_calls.h"
 #include "engine/display_path.h"
 #include "engine/file_filters.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/folder_selection.h"
 #include "engine/folder_sync.h"
 #include "engine/news_box.h"
@@ -38,7 +40,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace strovia::engine {
@@ -68,6 +72,7 @@ constexpr int kTextOpeningArchive = 105;
 constexpr int kTextSyncNeedsFolders1 = 281;
 constexpr int kTextSyncNeedsFolders2 = 282;
 constexpr int kTextSynchronizing = 283;
+constexpr int kTextNoDestination = 287;
 constexpr int kTextTempRefused1 = 360;
 constexpr int kTextTempRefused2 = 361;
 
@@ -99,6 +104,7 @@ class BackupRun {
     }
     if (next == Next::AfterBackup) afterBackup();
     cleanUp();
+    reportFilesNotBackedUp();
     const RunOutcome outcome = finalOutcome();
     if (g_RunMode) {
       endOfUnattendedRun(outcome);
@@ -114,6 +120,7 @@ class BackupRun {
     runningState();
 
     line_ = 2;
+    if (!destinationChosen()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder()) return Next::End;
     QVZ_File_Dir::DelDir(tempFolder_);
@@ -147,11 +154,13 @@ class BackupRun {
     run_.archivesBefore = profileArchives();
 
     line_ = 10;
+    if (!destinationFolderMade()) return Next::CleanUp;
     if (zipMode()) {
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
       for (controls::TextBox* box : {&form_.txtCompSize, &form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive})
         box->setText("");
+      if (!copiesLandOutsideSources()) return Next::CleanUp;
     }
 
     line_ = 11;
@@ -197,7 +206,10 @@ class BackupRun {
     run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
     run_.specialBackupFailed = false;
+    run_.filesNotBackedUp = 0;
+    run_.firstNotBackedUp.clear();
     run_.partNumbersUsedUp = false;
+    run_.partAwaitingDelivery = false;
     run_.partId.clear();
     run_.archivesBefore.clear();
   }
@@ -214,11 +226,7 @@ class BackupRun {
   bool acceptTempFolder() {
     tempFolder_ = form_.txtPathTemp.Text();
     const std::string destination = form_.chkDrive.ticked() && !recorder() ? form_.txtPathBackUp.Text() : "";
-    std::vector<std::string> sources = form_.fldrView.tickedPaths();
-    for (std::string& source : sources) {
-      if (source.empty()) source = "/";  // the top node holds everything
-    }
-    const std::string refusal = tempFolderRefusal(tempFolder_, destination, sources);
+    const std::string refusal = tempFolderRefusal(tempFolder_, destination, tickedSources());
     if (refusal.empty()) {
       tempFolderSafe_ = true;
       return true;
@@ -226,6 +234,14 @@ class BackupRun {
     QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, refusal);
     MsgBox(langText(kTextTempRefused1) + kCrLf + refusal + kCrLf + langText(kTextTempRefused2), platform::vbCritical,
            langText(kTextErrorTitle));
+    return false;
+  }
+
+  // A ZIP-mode run needs a place to deliver its parts: without one, every part would be lost.
+  bool destinationChosen() {
+    if (!zipMode() || form_.chkDrive.ticked() || form_.chkFTP.ticked()) return true;
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextNoDestination));
+    MsgBox(langText(kTextNoDestination), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 
@@ -314,6 +330,7 @@ class BackupRun {
 
     line_ = 8;
     if (top) Load_BackupList(top->FirstChild(0));
+    addStoredTicks();
     form_.List1.setVisible(false);
     form_.Animation1.Stop();
     say(langText(kTextBackingUp));
@@ -325,6 +342,22 @@ class BackupRun {
     const std::string folder = QVZ_File_Dir::sFixDirString(form_.txtPathTemp.Text()) + name;
     QVZ_File_Dir::CreateDirectoryStruct(folder);
     form_.List1.AddItem(folder + "/*.*");
+  }
+
+  // Before the archive opens, the destination folder is made, so that one that cannot be made (a
+  // mistyped path such as /proc/x) fails the run with the operating system's reason, instead of
+  // being measured as a full medium on its nearest existing folder.
+  bool destinationFolderMade() {
+    if (!form_.chkDrive.ticked() || recorder()) return true;
+    const std::string folder = form_.txtPathBackUp.Text();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return true;
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    const std::string text = "The backup destination folder " + folder + " cannot be created: " + ec.message();
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
   }
 
   // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
@@ -348,6 +381,21 @@ class BackupRun {
     return Open_Zip(false);
   }
 
+  // File copy mode: a ticked folder that is the destination or holds it would take in its own
+  // copies, run after run.
+  bool copiesLandOutsideSources() {
+    if (!form_.chkDrive.ticked() || recorder()) return true;
+    const std::string destination = form_.txtPathBackUp.Text();
+    for (const std::string& source : tickedSources()) {
+      if (!liesWithin(destination, source)) continue;
+      const std::string text = "The ticked folder " + source + " is the destination folder or holds it: the copies would land inside it";
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+      return false;
+    }
+    return true;
+  }
+
   // Step 11.
   void prepareWalk() {
     putNewsLine(langText(kTextBackingUp));
@@ -359,9 +407,16 @@ class BackupRun {
     entry_ = 0;
     playAnimation(zipMode() ? "compress.AVI" : "FILECOPY.AVI");
     // The part being written and the destination's archives are never read back into the backup.
-    std::vector<std::string> leftOut = {run_.TempDir};
-    if (form_.chkDrive.ticked() && !recorder()) leftOut.push_back(form_.txtPathBackUp.Text());
-    leftOut_ = ResolvedFolders(leftOut);
+    destination_ = form_.chkDrive.ticked() && !recorder() ? form_.txtPathBackUp.Text() : "";
+    sources_ = tickedSources();
+    // Resolved once for the run: the walk asks for every list entry.
+    resolvedTemp_ = ResolvedFolders({run_.TempDir});
+    resolvedDestination_ = ResolvedFolders({destination_});
+    std::vector<std::string> sourcesInDestination;
+    for (const std::string& source : sources_) {
+      if (!destination_.empty() && liesWithin(source, destination_)) sourcesInDestination.push_back(source);
+    }
+    resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
   }
 
   // Step 13: the walk over the backup list.
@@ -394,7 +449,11 @@ class BackupRun {
           if (!walkFolderEntry(entry)) return Next::AfterBackup;
         } else {
           line_ = 135;
-          if (QVZ_File_Dir::FileExists(entry)) fileStep(entry, false);
+          if (QVZ_File_Dir::FileExists(entry)) {
+            fileStep(entry, false);
+          } else {
+            countNotBackedUp(entry, "the ticked file does not exist", kPlace, line_);
+          }
         }
       }
 
@@ -410,29 +469,53 @@ class BackupRun {
     return Next::Continue;
   }
 
-  // Whether a ticked entry lies inside the temporary folder or the destination folder (the
-  // special backups' own work folders, listed first, are the run's).
+  // Whether a list entry is left out of the walk: it lies inside the temporary folder, or inside the
+  // destination folder while no ticked folder that is the destination or lies inside it holds it
+  // (a ticked folder above the destination must not archive earlier archives or copies; one at or
+  // below it is what the user asked for). The special backups' own work folders, listed first, are
+  // the run's.
   bool isLeftOut(const std::string& entry) const {
     if (entry_ < ownEntries_) return false;
-    std::string path = entry;
-    if (!path.empty() && path.back() == '*') {
-      path = QVZ_File_Dir::sParsePath(path);
-      if (path.empty()) path = "/";
+    const std::string path = entryPath(entry);
+    if (resolvedTemp_.hold(path)) return true;
+    if (!resolvedDestination_.hold(path)) return false;
+    return !resolvedSourcesInDestination_.hold(path);
+  }
+
+  static std::string entryPath(const std::string& entry) {
+    if (entry.empty() || entry.back() != '*') return entry;
+    const std::string folder = QVZ_File_Dir::sParsePath(entry);
+    return folder.empty() ? "/" : folder;
+  }
+
+  // The ticked folders and files, "/" for the top node (which holds everything).
+  std::vector<std::string> tickedSources() const {
+    std::vector<std::string> sources = form_.fldrView.tickedPaths();
+    for (std::string& source : sources) {
+      if (source.empty()) source = "/";
     }
-    return leftOut_.hold(path);
+    return sources;
+  }
+
+  // Whether the walk passes over a file directly in the destination folder: the program's own
+  // archive parts, run logs and staged copies, of any profile.
+  bool isProgramFileInDestination(const std::string& folder, const std::string& file) const {
+    if (destination_.empty() || !isProgramFileName(QVZ_File_Dir::sParseFile(file))) return false;
+    return liesWithin(folder, destination_) && liesWithin(destination_, folder);
   }
 
   // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
   bool walkFolderEntry(const std::string& entry) {
     g_FoundFiles.assign(1, std::string());
     Find_Files(entry);
+    const std::string folder = entryPath(entry);
     const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = 1341;
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
-      if (!fileStep(path, true)) {
+      if (isProgramFileInDestination(folder, path) || !fileStep(path, true)) {
         DoEvents();
         continue;
       }
@@ -454,7 +537,10 @@ class BackupRun {
     line_ = folderEntry ? 1341 : 1351;
     const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    if ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !form_.chkHiddenFolders.ticked()) return false;
+    // The box decides on the hidden files found in ticked folders; a ticked file is stored even
+    // when it is hidden. Neither ever takes a FIFO, socket or device.
+    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
+    if ((attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked()) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? 1343 : 1353;
     if (File_Filter(path)) return true;
@@ -520,9 +606,15 @@ class BackupRun {
     forgetPendingClears();
   }
 
+  // The run's count of chosen files without a backup, after their own lines in the error log.
+  void reportFilesNotBackedUp() {
+    if (const std::string text = notBackedUpText(); !text.empty())
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 16, 0, text);
+  }
+
   RunOutcome finalOutcome() const {
     if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed || run_.specialBackupFailed) return RunOutcome::Failed;
+    if (run_.deliveryFailed || run_.specialBackupFailed || run_.filesNotBackedUp > 0) return RunOutcome::Failed;
     return outcome_;
   }
 
@@ -558,7 +650,13 @@ class BackupRun {
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
-  ResolvedFolders leftOut_;  // folders the walk does not enter
+  std::string destination_;            // the destination folder; empty when it is no folder
+  std::vector<std::string> sources_;    // the ticked folders and files
+  // The same folders resolved once for the walk: the temporary folder, the destination, and the
+  // ticked folders that are the destination or lie inside it.
+  ResolvedFolders resolvedTemp_;
+  ResolvedFolders resolvedDestination_;
+  ResolvedFolders resolvedSourcesInDestination_;
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;

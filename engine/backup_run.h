@@ -31,7 +31,8 @@
 // copy" mode, every taken file copied) is Completed; one the Stop button (or a refused new medium)
 // ended is Stopped; every other one is Failed: the temporary folder refused, the destination not
 // usable, the preparation of the mode failed, a delivery or copy failed (runState().deliveryFailed),
-// or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
+// a chosen file was not backed up (engine/files_not_backed_up.h: the count and the first reason go
+// to the error log, the news and standard error), or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
 // before the run goes on at its after-backup step.
 //
 // Operations of later parts are reached through the slots below; while a slot is empty the run

@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "engine/file_times.h"
+#include "engine/files_not_backed_up.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -50,7 +51,7 @@ void Find_Files(const std::string& pattern) {
     } catch (const std::system_error& e) {
       // A folder deleted since the list was built is no failure; one that cannot be read is not
       // "empty" either: the user learns that its files were not backed up.
-      if (!isMissingFolderError(e.code())) throw;
+      if (!isMissingFolderError(e.code())) countNotBackedUp(folder, e.code().message(), kFindFilesPlace, 1);
       return;
     }
     bool first = true;

@@ -8,7 +8,8 @@
 // - Find_Files lists the regular files of one folder, hidden ones included; never a folder, a
 //   symbolic link (links are not followed), a FIFO, socket or device, and nothing in a virtual file
 //   system. The names come in byte order. A folder that no longer exists ends the listing quietly;
-//   a folder that cannot be read (no permission) is reported once to the error log.
+//   a folder that cannot be read (no permission) is logged and counted as not backed up
+//   (engine/files_not_backed_up.h).
 // - The date filters compare the local calendar date of the file's last modification with the
 //   user's local dates (DTPicker1, today on the program's clock).
 // - Names are compared with the masks without regard to letter case.

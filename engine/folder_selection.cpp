@@ -6,6 +6,7 @@
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "engine/file_filters.h"
+#include "engine/files_not_backed_up.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -16,8 +17,12 @@
 #include "profiles/profile_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <system_error>
 #include <string_view>
 #include <unordered_set>
 
@@ -125,6 +130,32 @@ bool folderExists(const std::string& path) {
 }
 
 const char* const kSection = "SourceFoldersFiles";
+constexpr const char* kStoredTicksPlace = "Load_BackupList of Formular fmainform";
+
+// Why a ticked path cannot be backed up: missing, unreadable, or a symbolic link on its way (never
+// followed); empty when it can. `isFolder` tells which it is.
+std::string unreachable(const std::string& path, bool& isFolder) {
+  if (path.empty() || path.front() != '/') return "the ticked path is not absolute";
+  std::string prefix;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) {
+      prefix += "/" + path.substr(start, end - start);
+      struct stat status {};
+      if (lstat(prefix.c_str(), &status) != 0) {
+        const int error = errno;
+        return error == ENOENT || error == ENOTDIR ? "the ticked path does not exist"
+                                                   : std::generic_category().message(error);
+      }
+      if (S_ISLNK(status.st_mode)) return "the ticked path is reached through the symbolic link " + prefix + ", which is never followed";
+      isFolder = S_ISDIR(status.st_mode);
+    }
+    start = end + 1;
+  }
+  if (isFolder && access(path.c_str(), R_OK | X_OK) != 0) return std::generic_category().message(errno);
+  return {};
+}
 
 // Steps 1 to 3 of both tree-state procedures: the profiles folder, the profile name and the file.
 void pointIniAtProfile(ui::MainForm& form) {
@@ -146,8 +177,12 @@ void Load_BackupList(FolderNode* node) {
           const std::string path = current->Path();
           if (path.empty()) break;
           if (current->GetAttributes(platform::SFGAO_FOLDER) != 0) {
-            // A folder that is gone or cannot be looked up adds nothing and is no error.
-            if (folderExists(path)) addSub(path, nullptr);
+            // A ticked folder that went since the tree showed it is not backed up: the run says so.
+            if (folderExists(path)) {
+              addSub(path, nullptr);
+            } else {
+              countNotBackedUp(path, "the ticked folder does not exist", "Load_BackupList of Formular fmainform", 1);
+            }
           } else {
             appendEntry(path);
           }
@@ -171,6 +206,34 @@ void Load_BackupList(FolderNode* node) {
   } catch (...) {
     reportCurrentException("Load_BackupList of Formular fmainform", 0);
     QVZ_ErrorLog::WriteErrorDetails(current ? current->Path() : std::string());
+    DoEvents();
+  }
+}
+
+void addStoredTicks() {
+  ListBuildScope scope;
+  try {
+    ui::MainForm& form = fMainForm();
+    pointIniAtProfile(form);
+    const std::string savedDefault = form.INI.DefaultReturnValue();
+    form.INI.DefaultReturnValue("");
+    const std::string keyList = form.INI.GetKeysInSection(kSection);
+    form.INI.DefaultReturnValue(savedDefault);
+    for (const std::string& key : splitNameList(keyList)) {
+      const int value = textToInteger(form.INI.GetKeyValue(kSection, key, ""));
+      if (value < 2 || value > 4 || g_build.listed.count(key) > 0 || g_build.listed.count(folderEntry(key)) > 0) continue;
+      bool isFolder = false;
+      if (const std::string why = unreachable(key, isFolder); !why.empty()) {
+        countNotBackedUp(key, why, kStoredTicksPlace, 2);
+      } else if (isFolder) {
+        addSub(key, nullptr);
+      } else {
+        appendEntry(key);
+      }
+    }
+    DoEvents();
+  } catch (...) {
+    reportCurrentException(kStoredTicksPlace, 2);
     DoEvents();
   }
 }

@@ -21,6 +21,12 @@ namespace strovia::engine {
 // Walks `node` and its siblings: a ticked folder goes through AddSub, a ticked file is listed as it
 // is, a partly ticked node is opened and its children are walked in its place.
 void Load_BackupList(platform::FolderNode* node);
+// Adds the current profile's stored ticks that the tree did not list (a hidden folder while hidden
+// folders are not shown, a folder the tree cannot reach): a stored tick is backed up whatever the
+// tree shows. A stored tick that cannot be reached (missing, unreadable, or reached only through a
+// symbolic link, which is never followed) is counted as not backed up, naming the path
+// (engine/files_not_backed_up.h).
+void addStoredTicks();
 // Lists `folder` (a path without a trailing "/", or "/") and every sub-folder below it, depth first
 // in name order, except the folders that are never backed up: the names "?", "PAGEFILE.SYS",
 // "RECYCLED" and "WIN386.SWP", names or paths that an excluded-folder mask matches, and paths that

@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/play_sound.h"
 #include "common/shutdown.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
@@ -70,6 +71,8 @@ void printReport(RunOutcome outcome) {
     const char* how = outcome == RunOutcome::Stopped ? "was stopped" : "failed";
     std::fprintf(stderr, "%s: the backup of profile %s %s; the error log holds the details: %s\n", product::kAppName,
                  profile.c_str(), how, errorlog::logFile().c_str());
+    if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
+      std::fprintf(stderr, "%s: %s\n", product::kAppName, notBackedUp.c_str());
     return;
   }
   std::string totals = form.txtTotalFiles.Text() + " files, " + form.txtTotalSize.Text() + " MB";
@@ -157,6 +160,8 @@ void endOfRun(RunOutcome outcome) {
       form.txtNews.setText(langText(kTextStopped));
     } else {
       form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
+      if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
+        form.txtNews.setText(form.txtNews.Text() + notBackedUp + "\r\n");
       if (outcome == RunOutcome::Completed) run.g_LastBackupDate = now;
     }
     say(form, langText(outcomeText(outcome)));

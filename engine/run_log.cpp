@@ -76,9 +76,12 @@ std::string runLogLine(const std::string& text, std::chrono::system_clock::time_
 }
 
 std::string pathField(const std::string& path) {
+  // Control characters in a name (LF, CR, TAB ...) get the error log's visible escapes, so a name
+  // can neither split its line nor add one; the width is measured on the escaped form.
+  const std::string visible = errorlog::escapeControls(path);
   // The blanks fill up the path's own first 65 characters to 66, as the line was always measured.
-  const std::size_t shown = std::min(characterCount(path), static_cast<std::size_t>(kPathWidth));
-  return shorten_path(path, kPathWidth) + std::string(kPathFieldWidth - shown, ' ');
+  const std::size_t shown = std::min(characterCount(visible), static_cast<std::size_t>(kPathWidth));
+  return shorten_path(visible, kPathWidth) + std::string(kPathFieldWidth - shown, ' ');
 }
 
 std::string sizeField(std::uint64_t bytes) {

@@ -41,7 +41,10 @@ void resetRunState() {
   state.ZipSize = 0;
   state.MaxZipSize = 0;
   state.partNumbersUsedUp = false;
+  state.partAwaitingDelivery = false;
   state.deliveryFailed = false;
+  state.filesNotBackedUp = 0;
+  state.firstNotBackedUp.clear();
   state.CurFileSize = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;

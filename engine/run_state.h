@@ -50,6 +50,7 @@ struct RunState {
   double ZipSize = 0;          // bytes the part occupies on disk when finished
   double MaxZipSize = 0;       // the largest size of a part in bytes
   bool partNumbersUsedUp = false;  // the period's part 32767 is full: no further part this run
+  bool partAwaitingDelivery = false;  // the part this run opened has not been delivered yet
   // A part of this run could not be delivered (destinations/archive_delivery.h): its message was
   // shown, its files were left in the temporary folder, and the run counts as failed. The run's
   // clean-up must then keep the temporary folder, which holds the only copy of that part.
@@ -57,6 +58,10 @@ struct RunState {
   // A special backup that was chosen could not be made (engine/special_backups.h): reported, and
   // the run counts as failed.
   bool specialBackupFailed = false;
+  // Chosen files the run could not back up (engine/files_not_backed_up.h): their count and the
+  // first one with its reason. Any such file fails the run.
+  long filesNotBackedUp = 0;
+  std::string firstNotBackedUp;
 
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes

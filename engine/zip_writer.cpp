@@ -10,6 +10,7 @@
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/news_box.h"
 #include "engine/run_display.h"
 #include "engine/run_log.h"
@@ -82,12 +83,14 @@ long memberLimit() {
 
 bool archiveOpen() { return runState().Zip && runState().Zip->isOpen(); }
 
-// The component could not read the file: a skipped file, not a failing archive.
-bool isSourceProblem(const ZipError& error) {
+// The file went away, stopped being a regular file, changed while it was read, or is the part
+// itself: it is left out without failing the run (a changed file keeps its archive bit, so the next
+// run takes it). Every other failure to add it (a source that cannot be read, an archive that
+// cannot be written) leaves a chosen file without a backup.
+bool leftOutQuietly(const ZipError& error) {
   switch (error.code()) {
     case ZipErrc::SourceNotFound:
     case ZipErrc::SourceNotRegular:
-    case ZipErrc::SourceReadError:
     case ZipErrc::SourceChanged:
     case ZipErrc::SourceIsArchive:
       return true;
@@ -95,6 +98,29 @@ bool isSourceProblem(const ZipError& error) {
       return false;
   }
 }
+
+// A file that could not be added: logged with its reason, and counted unless it was left out
+// quietly.
+void reportFailedAdd(const std::string& path, long step, bool isPiece) {
+  const ErrorDescription error = describeCurrentException();
+  try {
+    throw;
+  } catch (const ZipError& zipError) {
+    if (leftOutQuietly(zipError)) {
+      logNotStored(path, error.text, kWriteToZipPlace, step);
+      return;
+    }
+  } catch (...) {
+  }
+  // A piece's failure counts once, against the split file (storePieces).
+  if (isPiece) {
+    logNotStored(path, error.text, kWriteToZipPlace, step);
+  } else {
+    countNotBackedUp(path, error.text, kWriteToZipPlace, step);
+  }
+}
+
+constexpr const char* kNoNewPart = "no new archive part could be opened";
 
 // Pieces in number order, then the script.
 bool pieceOrder(const std::string& a, const std::string& b) {
@@ -112,16 +138,32 @@ bool pieceOrder(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::vector<std::string> ordinaryFilesIn(const std::string& folder) {
+// The pieces and the script in the split folder (hidden names included: a hidden file's pieces
+// begin with "." too).
+std::vector<std::string> piecesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
-    const std::string name = it->path().filename().string();
-    if (it->symlink_status(statusError).type() == fs::file_type::regular && name.front() != '.') names.push_back(name);
+    if (it->symlink_status(statusError).type() == fs::file_type::regular) names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end(), pieceOrder);
   return names;
+}
+
+// The folder of its own that holds a split file's pieces beside the original, "<name>.split", with
+// a number added while the original's folder has an entry of that name: the pieces never share a
+// name with a real file there.
+std::string splitMemberFolderName(const std::string& path) {
+  const std::string base = QVZ_File_Dir::sParseFile(path) + ".split";
+  const fs::path folder = fs::path(path).parent_path();
+  std::string name = base;
+  for (int n = 2; n < 1000; ++n) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder / name, ec))) break;
+    name = base + std::to_string(n);
+  }
+  return name;
 }
 
 // One file to store: where it is read, the name it is stored under (empty: its own path) and the
@@ -135,19 +177,64 @@ struct StoreRequest {
 
 bool storeFile(const StoreRequest& request, bool NewPart);
 
-// The large file in pieces: each piece and the joining script stored under the file's own path.
+// A file the archive could not take: counted, unless it is a piece (the split file is counted
+// once, by storePieces).
+void notStored(const StoreRequest& request, const std::string& reason, long step) {
+  if (request.isPiece) {
+    logNotStored(request.path, reason, kWriteToZipPlace, step);
+  } else {
+    countNotBackedUp(request.path, reason, kWriteToZipPlace, step);
+  }
+}
+
+// The pieces, then the script, each in the member folder of their own. A piece that could not be
+// stored fails the file, and the script is then left out: it must never join an incomplete set.
+// The file's archive bit is cleared with the part that holds its script, once every part with
+// its pieces has been delivered (a part delivered in between that failed keeps it set).
+void storePieces(const StoreRequest& request, const std::string& splitFolder, const std::string& memberFolder,
+                 const std::string& shownFolder, const std::optional<FileIdentity>& identity) {
+  auto& form = fMainForm();
+  RunState& run = runState();
+  const std::vector<std::string> names = piecesIn(splitFolder);
+  form.ProgressBar2.setMax(static_cast<float>(names.size() + 1));
+  const bool failedBefore = run.deliveryFailed;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    form.ProgressBar2.setValue(static_cast<float>(k + 1));
+    if (!storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false)) {
+      countNotBackedUp(request.path, "the piece " + names[k] + " of the split file could not be stored", kWriteToZipPlace, 4);
+      form.ProgressBar2.setMax(100);
+      return;
+    }
+  }
+  form.ProgressBar2.setMax(100);
+  if (failedBefore || run.deliveryFailed || !form.chkResetArchiveBit.ticked() || !form.ArchiveBitSet) return;
+  try {
+    if (identity) {
+      archiveStateStore().recordPendingClear(run.partId, request.path, *identity);
+    } else {
+      archiveStateStore().recordPendingClear(run.partId, request.path);
+    }
+  } catch (...) {
+    reportCurrentException(kWriteToZipPlace, 91);
+  }
+}
+
+// The large file in pieces: each piece and the joining script stored in a member folder of their
+// own beside the file's path.
 void storeInPieces(const StoreRequest& request) {
   auto& form = fMainForm();
   RunState& run = runState();
   const std::string memberName = platform::zip::memberNameForPath(request.path, true);
-  const std::string memberFolder = memberName.substr(0, memberName.rfind('/') + 1);
-  const std::string shownFolder = QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sParsePath(request.path));
+  const std::string ownFolder = splitMemberFolderName(request.path) + "/";
+  const std::string memberFolder = memberName.substr(0, memberName.rfind('/') + 1) + ownFolder;
+  const std::string shownFolder = QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sParsePath(request.path)) + ownFolder;
   const std::string splitFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text()) + kSplitFolder;
 
   if (!tempFolderUsable(form.txtPathTemp.Text(), form.txtPathBackUp.Text(), {})) {
     // The split folder is deleted with everything in it: only ever below a proper temporary folder.
     QVZ_ErrorLog::ReportError(true, product::kProductName, kWriteToZipPlace, 4, 5,
                               tempFolderRefusal(form.txtPathTemp.Text(), form.txtPathBackUp.Text(), {}));
+    countLoggedNotBackedUp(request.path, "too large for an archive part, and it could not be split");
     finishLine(skippedFileLine(request.shownPath));
     return;
   }
@@ -155,21 +242,17 @@ void storeInPieces(const StoreRequest& request) {
   showStatus(kTextSplitting);
   form.Refresh();
   QVZ_File_Dir::DelDir(splitFolder);  // pieces of another file must never be stored under this name
-  const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberName.size() + 6);
+  const std::optional<FileIdentity> identity = fileIdentity(request.path);  // as it was when read
+  const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberFolder.size() + QVZ_File_Dir::sParseFile(request.path).size() + 6);
   const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize);
   if (!split) {
     // Pieces without their script (or none) would not give the file back: nothing is stored.
     QVZ_File_Dir::DelDir(splitFolder);
+    countNotBackedUp(request.path, "too large for an archive part, and it could not be split", kWriteToZipPlace, 4);
     finishLine(skippedFileLine(request.shownPath));
   } else {
     finishLine(splitFileLine(request.shownPath));
-    const std::vector<std::string> names = ordinaryFilesIn(splitFolder);
-    form.ProgressBar2.setMax(static_cast<float>(names.size() + 1));
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      form.ProgressBar2.setValue(static_cast<float>(k + 1));
-      storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false);
-    }
-    form.ProgressBar2.setMax(100);
+    storePieces(request, splitFolder, memberFolder, shownFolder, identity);
     QVZ_File_Dir::DelDir(splitFolder);
   }
   playAnimation("compress.avi");
@@ -185,6 +268,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
   long lastIndex = -1;
   try {
     if (NewPart && !Open_Zip(true)) {
+      notStored(request, kNoNewPart, step);
       finishLine("");
       return false;
     }
@@ -197,6 +281,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       DoEvents();
       if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
         if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
+          notStored(request, kNoNewPart, step);
           showStatus(kTextMemberLimitFailed);
           finishLine("");
           return false;
@@ -212,6 +297,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       step = 4;  // too large for any part
       if (fitsNoPart(fileSize, nameLength, run.MaxZipSize)) {
         if (request.isPiece || !form.chkSplit.ticked()) {
+          notStored(request, "too large for an archive part, and splitting is off", step);
           finishLine(skippedFileLine(request.shownPath));
           return false;
         }
@@ -222,6 +308,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       step = 5;  // size limit
       if (run.ZipSize + bound >= run.MaxZipSize) {
         if (newPartsForSize++ > 0 || !Open_Zip(true)) {
+          notStored(request, kNoNewPart, step);
           showStatus(kTextSizeLimitFailed);
           finishLine("");
           return false;
@@ -259,9 +346,8 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       } else {
         run.Zip->Files.AddFileAs(request.path, request.memberName, level, replace);
       }
-    } catch (const std::exception& failure) {
-      const auto* zipError = dynamic_cast<const ZipError*>(&failure);
-      if (zipError == nullptr || !isSourceProblem(*zipError)) reportCurrentException(kWriteToZipPlace, step);
+    } catch (...) {
+      reportFailedAdd(request.path, step, request.isPiece);
       finishLine(lockedFileLine(request.shownPath));
       return false;
     }
@@ -301,6 +387,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
   } catch (...) {
     const ErrorDescription error = describeCurrentException();
     reportCurrentException(kWriteToZipPlace, step);
+    if (!request.isPiece) countLoggedNotBackedUp(request.path, error.text);
     try {
       QVZ_ErrorLog::WriteErrorDetails(request.path, request.memberName, form.txtTotalFiles.Text(),
                                       form.txtAnzFiles.Text(), lastCompressed, lastUncompressed,

@@ -8,13 +8,20 @@
 // Before a file goes in, the most it can add to the part (its size grown by the compressor's worst
 // case, and its two headers) is measured against what the part already takes; when it would reach
 // the maximum, the next part is opened (Open_Zip with True). A file that could not fit even an
-// empty part is too large: it is skipped ("to large - file was skipped"), or, when "Split" is
-// ticked, cut by QVZ_FileSplit into pieces that fit a part. The pieces and their joining script are
-// stored under the original file's path ("<path>.1", "<path>.2", ..., "<path>.sh"), so that a
-// restore puts them where the file was; the split is written to the run log.
+// empty part is too large: it is skipped ("to large - file was skipped") and counted as not backed
+// up, or, when "Split" is ticked, cut by QVZ_FileSplit into pieces that fit a part. The pieces and
+// their joining script are stored in a member folder of their own beside the file,
+// "<path>.split/<name>.1", ..., "<path>.split/<name>.sh" (a number follows ".split" while the
+// file's folder has an entry of that name), so they never share a name with a real file there.
+// A piece that could not be stored fails the file and the script is left out; the file's archive
+// bit is cleared with the part that holds the script, once every part with its pieces has been
+// delivered. The split is written to the run log.
 //
-// A file that the component cannot read is skipped with "File locked - skipped backup"; a failure
-// of the archive itself (a full temporary disk) is reported to the error log as well. When "Reset
+// A file that could not be added is skipped with "File locked - skipped backup" and an error-log
+// line with its path and the reason. A source that cannot be read, a failure of the archive itself
+// (a full temporary disk), a part that could not be opened, and a file too large for a part while
+// splitting is off count as not backed up and fail the run (engine/files_not_backed_up.h); a file
+// that vanished, stopped being a regular file or changed while it was read does not. When "Reset
 // archive bit" is 1 and the file's archive bit was set, a stored file's clear is recorded as
 // pending for the part that holds it (engine/archive_state_store.h): it takes effect once that part
 // has been delivered.

@@ -125,13 +125,19 @@ std::string nearestExistingFolder(const std::string& path) {
   return text;
 }
 
-bool isMediaMountBase(const std::string& folder) {
+bool isMediaMountBase(const std::string& folder, const MediaMountBases& bases) {
   const fs::path path = fs::path(folder).lexically_normal();
-  const std::string text = path.string();
-  if (text == "/media" || text == "/run/media") return true;
-  const fs::path parent = path.parent_path();
-  return parent == "/media" || parent == "/run/media";
+  for (const std::string& root : bases.withUserFolders) {
+    const fs::path base = fs::path(root).lexically_normal();
+    if (path == base || path.parent_path() == base) return true;
+  }
+  for (const std::string& root : bases.plain) {
+    if (path == fs::path(root).lexically_normal()) return true;
+  }
+  return false;
 }
+
+bool destinationReady(const std::string& path) { return driveProbe().volumeOf(path).ready; }
 
 const char* driveKindName(DriveKind kind) {
   switch (kind) {
@@ -145,11 +151,13 @@ const char* driveKindName(DriveKind kind) {
   return "Unknown";
 }
 
-SystemDriveProbe::SystemDriveProbe(fs::path mountTable, fs::path sysRoot, fs::path devRoot, fs::path fstab)
+SystemDriveProbe::SystemDriveProbe(fs::path mountTable, fs::path sysRoot, fs::path devRoot, fs::path fstab,
+                                   MediaMountBases mediaBases)
     : mountTable_(std::move(mountTable)),
       sysRoot_(std::move(sysRoot)),
       devRoot_(std::move(devRoot)),
-      fstab_(std::move(fstab)) {}
+      fstab_(std::move(fstab)),
+      mediaBases_(std::move(mediaBases)) {}
 
 VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   VolumeInfo volume;
@@ -158,7 +166,7 @@ VolumeInfo SystemDriveProbe::volumeOf(const std::string& path) {
   // A missing destination below the media folder: its medium is not mounted.
   {
     std::error_code ec;
-    if (!fs::is_directory(path, ec) && isMediaMountBase(existing)) return volume;
+    if (!fs::is_directory(path, ec) && isMediaMountBase(existing, mediaBases_)) return volume;
   }
   const std::vector<MountEntry> table = readMountTable(mountTable_);
   if (belowUnmountedFstabEntry(fs::path(path).lexically_normal().string(), table, fstab_)) return volume;

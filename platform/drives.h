@@ -15,7 +15,9 @@
 // - the path lies below a mount point of /etc/fstab that is not mounted now (a share, a disc or a
 //   stick with "noauto"), or
 // - the path does not exist and its nearest existing folder is where removable media get mounted
-//   (/media, /media/<user>, /run/media/<user>).
+//   (/media, /media/<user>, /run/media/<user>, or /mnt itself).
+// The same test guards every place that creates the destination folder (destinationReady), so a
+// missing medium never gets its folder made on the system disk.
 //
 // Tests replace the probe (setDriveProbe) with FakeDriveProbe, or give the system probe a mount
 // table, a sysfs and a /dev of their own.
@@ -24,8 +26,17 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace strovia::platform {
+
+// Where removable media get mounted: each root of `withUserFolders` and the folders directly in it
+// (/media and /media/<user>), and each folder of `plain` itself (/mnt). Tests give folders of
+// their own, so they never create anything under the real /media.
+struct MediaMountBases {
+  std::vector<std::string> withUserFolders = {"/media", "/run/media"};
+  std::vector<std::string> plain = {"/mnt"};
+};
 
 // The system's drive types, numbered as its file system object numbers them.
 enum class DriveKind : int { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CDRom = 4, RamDisk = 5 };
@@ -60,7 +71,8 @@ class DriveProbe {
 class SystemDriveProbe : public DriveProbe {
  public:
   SystemDriveProbe(std::filesystem::path mountTable = "/proc/self/mounts", std::filesystem::path sysRoot = "/sys",
-                   std::filesystem::path devRoot = "/dev", std::filesystem::path fstab = "/etc/fstab");
+                   std::filesystem::path devRoot = "/dev", std::filesystem::path fstab = "/etc/fstab",
+                   MediaMountBases mediaBases = {});
   VolumeInfo volumeOf(const std::string& path) override;
   bool remeasure(const std::string& path, VolumeInfo& volume) override;
 
@@ -69,6 +81,7 @@ class SystemDriveProbe : public DriveProbe {
   std::filesystem::path sysRoot_;
   std::filesystem::path devRoot_;
   std::filesystem::path fstab_;
+  MediaMountBases mediaBases_;
 };
 
 // The probe in use: the system's unless a test installed another.
@@ -97,9 +110,12 @@ DriveKind driveKind(const std::string& device, const std::string& fileSystem, co
 // The nearest existing folder of an absolute path (the path itself when it is a folder; "" for a
 // relative or empty path).
 std::string nearestExistingFolder(const std::string& path);
-// Whether removable media are mounted directly below `folder` (/media, /media/<user>,
-// /run/media/<user>).
-bool isMediaMountBase(const std::string& folder);
+// Whether removable media are mounted directly below `folder` (see MediaMountBases).
+bool isMediaMountBase(const std::string& folder, const MediaMountBases& bases = {});
+
+// Whether the destination folder `path` may be used and created: its volume (through the probe in
+// use) is ready. False where its medium is missing, so nothing is created on the system disk.
+bool destinationReady(const std::string& path);
 
 // A drive kind's name ("Removable", "Fixed", ...), for logs.
 const char* driveKindName(DriveKind kind);

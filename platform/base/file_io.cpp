@@ -140,6 +140,10 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::write(const void* data, std::size_t size) { file_.writeAll(data, size); }
 
+void ReplacingFile::setPermissions(unsigned mode) {
+  if (::fchmod(file_.fd_, static_cast<mode_t>(mode & 0777)) != 0) fail(errno, "cannot set the permissions of", temporary_);
+}
+
 void ReplacingFile::commit(bool sync) {
   if (sync) file_.sync();
   file_.close();

@@ -76,6 +76,9 @@ class ReplacingFile {
   ~ReplacingFile();
 
   void write(const void* data, std::size_t size);
+  // Gives the new file the permission bits `mode` (masked to 0777) in place of 0600, for copies of
+  // the user's own files. Throws std::system_error.
+  void setPermissions(unsigned mode);
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
 

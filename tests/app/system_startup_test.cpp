@@ -2,6 +2,7 @@
 // store and the instance lock, in a fresh installation (no display views, a fake clock for the
 // splash window).
 
+#include "support/fake_drive_probe.h"
 #include "app/startup.h"
 #include "app/system_startup_steps.h"
 #include "common/program_values.h"
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "support/fake_clock.h"
 #include "support/scripted_ui_services.h"
+#include "platform/drives.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,16 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
 
   SystemStartupSteps second;
   EXPECT_FALSE(second.lockSingleInstance()) << "one running instance per user and program folder";
+}
+
+TEST_F(SystemStartup, ADestinationWhoseMediumIsMissingIsNotCreated) {
+  platform::FakeDriveProbe drives;  // no volume is ready: the stick is not plugged in
+  platform::ScopedDriveProbe installed(drives);
+  const fs::path destination = installation_ / "media/usbstick/backup";
+  SystemStartupSteps steps;
+  runStartup({"/dir:" + destination.string()}, steps);
+  EXPECT_EQ(fMainForm().txtPathBackUp.Text(), destination.string());
+  EXPECT_FALSE(fs::exists(installation_ / "media")) << "nothing is made on the system disk";
 }
 
 TEST_F(SystemStartup, UnknownProfileFallsBackToTheStoredIndex) {

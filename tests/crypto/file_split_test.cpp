@@ -1,6 +1,7 @@
 #include "crypto/file_split.h"
 
 #include "common/log_capture.h"  // tests/common: a fresh error log per test
+#include "crypto/posix_cksum.h"
 
 #include "support/failing_io.h"
 #include "support/test_environment.h"
@@ -147,8 +148,28 @@ TEST_F(FileSplit, FailedJoinKeepsThePartsAndLeavesNoTarget) {
   writeFile(partsDir / "data.mdb.2", original.substr(1000, 999));  // a part one byte short
   std::string output;
   EXPECT_NE(runJoin("data.mdb", &output), 0);
-  EXPECT_NE(output.find("2499 bytes instead of 2500"), std::string::npos) << output;
+  EXPECT_NE(output.find("data.mdb.2 differs from the part that was split off"), std::string::npos) << output;
   EXPECT_EQ(namesIn(partsDir), (std::vector<std::string>{"data.mdb.1", "data.mdb.2", "data.mdb.3", "data.mdb.sh"}));
+
+  std::string sameSize = original.substr(1000, 1000);
+  sameSize[500] ^= 1;  // one bit changed, the size kept: only the checksum sees it
+  writeFile(partsDir / "data.mdb.2", sameSize);
+  EXPECT_NE(runJoin("data.mdb", &output), 0);
+  EXPECT_NE(output.find("data.mdb.2 differs"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(partsDir / "data.mdb"));
+  EXPECT_EQ(namesIn(partsDir).size(), 4u) << "the parts are kept";
+}
+
+TEST(PosixCksum, MatchesTheSystemsCksum) {
+  const fs::path dir = strovia::test::makeTempDir("cksum");
+  for (const std::string& bytes : {std::string(), std::string("a"), std::string(256, '\xff'), randomBytes(70000, 9)}) {
+    writeFile(dir / "f", bytes);
+    std::string output;
+    ASSERT_EQ(runProgram({"sh", "-c", "cksum < \"$0\"", (dir / "f").string()}, &output), 0);
+    strovia::crypto::PosixCksum sum;
+    sum.add(bytes.data(), bytes.size());
+    EXPECT_EQ(output, std::to_string(sum.value()) + " " + std::to_string(bytes.size()) + "\n") << bytes.size();
+  }
 }
 
 TEST_F(FileSplit, StalePartsAreReplacedOrLeftAloneButNeverJoined) {

@@ -1,10 +1,20 @@
 #include "destinations/age_cleanup.h"
 
+#include "support/test_environment.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using strovia::destinations::isArchiveOfPeriod;
+using strovia::destinations::removeStagedLeftovers;
 using strovia::engine::ArchivePeriod;
 
 TEST(AgeCleanUp, OnlyTheExactArchiveNamesOfTheProfileAndPeriodCount) {
@@ -43,6 +53,32 @@ TEST(AgeCleanUp, OnlyTheExactArchiveNamesOfTheProfileAndPeriodCount) {
       {".zip", "", ArchivePeriod::Daily, false},
   };
   for (const Case& c : cases) EXPECT_EQ(isArchiveOfPeriod(c.name, c.profile, c.period), c.archive) << c.name << " / " << c.profile;
+}
+
+TEST(StagedLeftovers, OnlyThisProfilesStagedCopiesFromBeforeTheRunGo) {
+  const fs::path folder = strovia::test::makeTempDir("leftovers");
+  const auto runStart = std::chrono::system_clock::now();
+  const auto before = runStart - std::chrono::hours(2);
+  auto file = [&](const std::string& name, std::chrono::system_clock::time_point modified) {
+    strovia::test::writeFile(folder / name, "x");
+    fs::last_write_time(folder / name, std::chrono::file_clock::from_sys(modified));
+  };
+  file(".Standard_Strovia_d_20050214__1.zip.Ab12Cd", before);      // goes
+  file(".Standard_Strovia_w_20057.zip.cry.log.Zz99zz", before);    // goes
+  file(".Standard_Strovia_d_20050215__2.zip.Qq11qq", runStart + std::chrono::seconds(1));  // this run's
+  file(".Other_Strovia_d_20050214__1.zip.Ab12Cd", before);         // another profile's
+  file(".notes.txt.Ab12Cd", before);
+  file("Standard_Strovia_d_20050214__1.zip", before);
+  fs::create_symlink(folder / "Standard_Strovia_d_20050214__1.zip", folder / ".Standard_Strovia_d_20050214__3.zip.Lk00Lk");
+
+  EXPECT_EQ(removeStagedLeftovers(folder.string(), "Standard", runStart, "test"), 2);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".Other_Strovia_d_20050214__1.zip.Ab12Cd",
+                                            ".Standard_Strovia_d_20050214__3.zip.Lk00Lk",
+                                            ".Standard_Strovia_d_20050215__2.zip.Qq11qq", ".notes.txt.Ab12Cd",
+                                            "Standard_Strovia_d_20050214__1.zip"}));
 }
 
 }  // namespace

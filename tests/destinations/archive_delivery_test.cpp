@@ -103,6 +103,42 @@ TEST_F(ArchiveDelivery, NoArchiveInTheTemporaryFolderDoesNothing) {
   EXPECT_FALSE(runState().deliveryFailed);
 }
 
+TEST_F(ArchiveDelivery, APartOfThisRunMissingFromTheTemporaryFolderIsAFailedDeliverySaidOnce) {
+  makePart(kPart, source);
+  runState().Zip->Close();
+  fs::remove_all(temp);  // the temporary folder went while the run was writing
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared()) << "the part's clears are discarded";
+  EXPECT_EQ(pending(), 0);
+  EXPECT_TRUE(namesIn(dest).empty());
+  ASSERT_EQ(prompts().size(), 1u);
+  EXPECT_NE(prompts()[0].find("is missing from the temporary folder"), std::string::npos) << prompts()[0];
+  ASSERT_EQ(logLines().size(), 1u);
+
+  Zip_Copy(true, true);  // the run's end tries the same part again
+  EXPECT_EQ(prompts().size(), 1u) << "said once";
+  EXPECT_EQ(logLines().size(), 1u);
+}
+
+TEST_F(ArchiveDelivery, APartWithNeitherDriveNorFtpTickedIsNeverReportedAsDelivered) {
+  // A stored profile can hold both boxes unticked; the window's own handlers would tick the
+  // drive again, so they are taken off to reach the run with both unticked.
+  form->chkDrive.Click = nullptr;
+  form->chkFTP.Click = nullptr;
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(0);
+  makePart(kPart, source);
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+  EXPECT_TRUE(exists(temp + "/" + kPart)) << "the part stays in the temporary folder";
+  ASSERT_EQ(prompts().size(), 1u);
+  EXPECT_EQ(prompts()[0], "text 287\r\ntext 138");
+}
+
 TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
   makePart(kPart, source);
   g_LangText[116] = "No files to save.";  // its 17 characters are compared with the news box

@@ -133,6 +133,7 @@ class DeliveryTest : public MainFormTest {
     run.g_ZipFileName = name + (encrypted ? ".cry" : "");
     run.g_ZipLogPath = run.g_ZipTempPath + (encrypted ? ".cry.log" : ".log");
     run.partId = name + "@test";
+    run.partAwaitingDelivery = true;
     auto zip = std::make_shared<platform::ZipArchive>();
     zip->Create(run.g_ZipTempPath);
     zip->Files.AddFileByName(source, 6, true, false);

@@ -1,5 +1,6 @@
 #include "destinations/file_copy.h"
 
+#include "destinations/archive_delivery.h"
 #include "destinations/disc_image.h"
 
 #include "destinations/delivery_fixture.h"
@@ -22,6 +23,8 @@ using destinations::copyTarget;
 using engine::archiveStateStore;
 using engine::runState;
 namespace fs = std::filesystem;
+
+constexpr const char* kPartName = "Standard_Strovia_d_20000315__1.zip";
 
 class FileCopy : public DeliveryTest {
  protected:
@@ -97,6 +100,26 @@ TEST_F(FileCopy, TheCopiesOfARunAreSettledTogetherAndOnlyOnTheirOwnMedium) {
   EXPECT_EQ(reportsOf("settleCopiedFiles of Formular frmMain_Strovia"), 2) << "the cause, and how many";
   EXPECT_NE(form->RtbNews1.Text().find("1 copied file could not be made safe on the disk"), std::string::npos);
   EXPECT_TRUE(runState().deliveryFailed);
+}
+
+TEST_F(FileCopy, ACopyKeepsTheSourcesPermissionBitsWhileTheProgramsOwnFilesStayPrivate) {
+  const std::string script = sourceFile("bin/tool.sh", "#!/bin/sh\necho hi\n");
+  struct Case {
+    fs::perms source;
+    fs::perms copy;
+  } cases[] = {
+      {fs::perms(0755), fs::perms(0755)},
+      {fs::perms(0644), fs::perms(0644)},
+      {fs::perms(04750), fs::perms(0750)},  // set-user-ID is masked off
+  };
+  for (const Case& c : cases) {
+    fs::permissions(script, c.source);
+    ASSERT_TRUE(Copy_Now(script));
+    EXPECT_EQ(fs::status(dest + script).permissions(), c.copy) << std::oct << static_cast<int>(c.source);
+  }
+  makePart(kPartName, file);
+  ASSERT_TRUE(destinations::Zip_Copy(true, true));
+  EXPECT_EQ(fs::status(dest + "/" + kPartName).permissions(), fs::perms(0600)) << "an archive stays 0600";
 }
 
 TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {

@@ -87,4 +87,16 @@ TEST(ArchiveNames, ListedNamesAreReadLiterally) {
   }
 }
 
+TEST(ArchiveNames, TheProgramsOwnFilesOfAnyProfileAreKnownByName) {
+  for (const char* own : {"Standard_Strovia_d_20050215__1.zip", "Standard_Strovia_d_20050215.zip.log",
+                          "My Files_Strovia_w_200507__3.zip.cry", "x_Strovia_m_200502.zip.cry.log",
+                          ".Standard_Strovia_d_20050215__1.zip.aB3dE9", ".Weekly_Strovia_w_20051.zip.log.XyZ123"})
+    EXPECT_TRUE(isProgramFileName(own)) << own;
+  for (const char* other : {"notes.txt", "Standard_Strovia_d_20050215__1.zip.bak", "Standard_Strovia_x_2005.zip",
+                            "holiday.zip", ".hidden.zip.ABCDEF", "app.log"})
+    EXPECT_FALSE(isProgramFileName(other)) << other;
+  EXPECT_EQ(stagedCopyTarget(".Standard_Strovia_d_20050215__1.zip.aB3dE9"), "Standard_Strovia_d_20050215__1.zip");
+  EXPECT_EQ(stagedCopyTarget("Standard_Strovia_d_20050215__1.zip"), "");
+}
+
 }  // namespace

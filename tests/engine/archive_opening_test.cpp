@@ -4,6 +4,7 @@
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_parts_fixture.h"
+#include "platform/drives.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,14 @@ TEST_F(OpenZip, NewRunStartsTheNextNumberedPart) {
   EXPECT_EQ(run.Zip->Comment(), engine::archiveComment());
   EXPECT_EQ(run.ZipSize, 22.0 + engine::archiveComment().size());
   EXPECT_EQ(form->txtZipArchive.Text(), run.g_ZipDestPath);
+}
+
+TEST_F(OpenZip, ADestinationWhoseMediumIsMissingIsNotCreated) {
+  platform::FakeDriveProbe drives;  // nothing is ready
+  platform::ScopedDriveProbe installed(drives);
+  fs::remove_all(destination);
+  Open_Zip(false);
+  EXPECT_FALSE(fs::exists(destination));
 }
 
 TEST_F(OpenZip, NextNumberFollowsTheHighestPartOfThePeriod) {

@@ -1,6 +1,8 @@
 #include "engine/folder_selection.h"
 
 #include "common/ini_file.h"
+#include "engine/files_not_backed_up.h"
+#include "engine/run_state.h"
 #include "profiles/mask_tables.h"
 #include "support/scoped_home.h"
 #include "ui/main_form_fixture.h"
@@ -77,14 +79,17 @@ TEST_F(FolderSelectionTest, TheListFollowsTheTicksInTreeOrderDepthFirst) {
   EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(FolderSelectionTest, TickedFoldersThatAreNeverBackedUpAddNothing) {
+TEST_F(FolderSelectionTest, TickedFoldersThatAreNeverBackedUpAddNothingAndAGoneOneIsCounted) {
   for (const char* folder : {"RECYCLED", "backup_2024", "Cache/x", "Gone"}) fs::create_directories(home / folder);
   g_DirExclusions.count = 1;
   g_DirExclusions.mask[1] = "CACHE";
   tick({"RECYCLED", "backup_2024", "Cache", "Gone"});
   fs::remove_all(home / "Gone");  // deleted after the tree showed it
+  engine::resetRunState();
   EXPECT_TRUE(buildList().empty());
-  EXPECT_TRUE(logLines().empty());
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_NE(logLines()[0].find((home / "Gone") + ": the ticked folder does not exist"), std::string::npos);
+  EXPECT_EQ(engine::filesNotBackedUp(), 1) << "a ticked folder that went is not backed up: the run says so";
 }
 
 TEST_F(FolderSelectionTest, AddSubListsTheRootAsSlashStarDotStar) {

@@ -174,4 +174,13 @@ TEST(RunLogFile, ManyLinesArriveWholeAndInOrder) {
   EXPECT_EQ(text.substr(text.size() - 11), std::string("line 4999\r\n"));
 }
 
+TEST(RunLogLines, ControlCharactersInANameAreEscapedAndTheFieldIsMeasuredEscaped) {
+  const std::string name = "/data/two\nlines\rand\ttab.txt";
+  const std::string field = pathField(name);
+  EXPECT_EQ(field.find_first_of("\r\n\t"), std::string::npos) << field;
+  EXPECT_EQ(field.rfind("/data/two\\nlines\\rand\\ttab.txt", 0), 0u) << field;
+  EXPECT_EQ(field.size(), 66u) << "the escaped form fills the field to its width";
+  EXPECT_EQ(lockedFileLine(name).find('\n'), std::string::npos);
+}
+
 }  // namespace

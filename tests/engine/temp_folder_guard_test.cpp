@@ -33,6 +33,18 @@ TEST_F(TempFolderGuard, AcceptsAFolderNamedTempQvzApartFromDestinationAndSources
   EXPECT_TRUE(tempFolderUsable(at("prog/temp_qvz"), at("prog/temp_qvz2"), {at("prog/temp")}));  // names, not prefixes
 }
 
+TEST_F(TempFolderGuard, AcceptsATemporaryFolderInsideATickedSourceSoTheRootCanBeTicked) {
+  fs::create_directories(root_ / "docs" / "sub" / "temp_qvz");
+  EXPECT_EQ(tempFolderRefusal(at("docs/sub/temp_qvz"), at("backups"), {at("docs")}), "");
+  EXPECT_EQ(tempFolderRefusal(at("docs/sub/temp_qvz"), at("backups"), {"/"}), "");
+}
+
+TEST_F(TempFolderGuard, RefusesTheHomeFolderEvenWhenItIsNamedTempQvz) {
+  fs::create_directories(root_ / "temp_qvz");
+  strovia::test::ScopedEnvironmentVariable home("HOME", at("temp_qvz"));
+  EXPECT_NE(tempFolderRefusal(at("temp_qvz"), at("backups"), {}).find("is the home folder"), std::string::npos);
+}
+
 TEST_F(TempFolderGuard, RefusesEveryPlaceThatCouldReachOtherFiles) {
   fs::create_directories(root_ / "backups" / "temp_qvz");
   fs::create_directories(root_ / "docs" / "sub" / "temp_qvz");
@@ -57,7 +69,6 @@ TEST_F(TempFolderGuard, RefusesEveryPlaceThatCouldReachOtherFiles) {
       {at("prog/temp_qvz"), at("prog/temp_qvz/archives"), {}, "holds the destination folder"},
       {at("prog/link/temp_qvz"), at("backups"), {}, "lies inside the destination folder"},  // through a link
       {at("temp_qvz"), at("backups"), {}, "not a folder named temp_qvz"},                   // a link to another name
-      {at("docs/sub/temp_qvz"), at("backups"), {at("docs")}, "lies inside the ticked source"},
       {at("prog/temp_qvz"), at("backups"), {at("prog/temp_qvz/keep.txt")}, "holds the ticked source"},
       {at("prog/temp_qvz"), at("backups"), {"", at("prog/temp_qvz")}, "is the ticked source"},
   };

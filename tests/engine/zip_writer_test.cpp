@@ -3,7 +3,9 @@
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/run_log.h"
+#include "support/failing_io.h"
 
 #include <gtest/gtest.h>
 
@@ -160,41 +162,86 @@ TEST_F(ZipWriter, FileThatFitsNoEmptyPartCountsAsTooLarge) {
   EXPECT_TRUE(delivered.empty());  // no new parts were opened for it
 }
 
-TEST_F(ZipWriter, TooLargeFileIsSplitUnderItsOwnPath) {
+TEST_F(ZipWriter, TooLargeFilesAreSplitIntoAFolderOfTheirOwnAndJoinBack) {
+  struct Case {
+    const char* name;
+    const char* splitFolder;
+    bool clash;  // the folder already holds "<name>.split" and a real "<name>.1"
+  } cases[] = {{"movie.iso", "movie.iso.split", false}, {".hidden.img", ".hidden.img.split", false},
+               {"app.log", "app.log.split2", true}};
   runState().MaxZipSize = 100000;
   form->chkSplit.setValue(1);
-  const fs::path big = sources / "videos" / "movie.iso";
-  const std::string content = randomBytes(250000);
-  writeFile(big, content);
-  EXPECT_FALSE(WriteToZip(big.string(), false));
-  EXPECT_FALSE(fs::exists(temp / "splitfile"));
+  form->chkResetArchiveBit.setValue(1);
+  form->ArchiveBitSet = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = sources / "videos" / c.name;
+    const fs::path big = folder / c.name;
+    if (c.clash) {
+      writeFile(folder / (std::string(c.name) + ".1"), "a rotated log of its own");
+      writeFile(folder / (std::string(c.name) + ".split"), "a file of that name");
+    }
+    const std::string content = randomBytes(250000);
+    writeFile(big, content);
+    delivered.clear();
+    EXPECT_FALSE(WriteToZip(big.string(), false));
+    EXPECT_FALSE(fs::exists(temp / "splitfile"));
+    deliver();
+    engine::archiveStateStore().commitPart(runState().partId);
+    ASSERT_TRUE(engine::Open_Zip(false)) << "the next case begins a part of its own";
+
+    const fs::path restored = root / "restored" / c.name;
+    std::vector<std::string> names;
+    for (const auto& part : delivered) {
+      EXPECT_LT(fs::file_size(destination / part), 100000u);
+      for (const auto& name : extractWithPython(destination / part, restored)) names.push_back(name);
+    }
+    const std::string member = memberName(folder) + "/" + c.splitFolder + "/" + c.name;
+    EXPECT_EQ(names, (std::vector<std::string>{member + ".1", member + ".2", member + ".3", member + ".sh"}));
+
+    // The restored pieces join to the file in their own folder.
+    const fs::path where = restored / folder.relative_path() / c.splitFolder;
+    std::string output;
+    ASSERT_EQ(test::runProgram({"/bin/sh", (where / (std::string(c.name) + ".sh")).string()}, &output), 0) << output;
+    EXPECT_EQ(readFile(where / c.name), content);
+    EXPECT_FALSE(engine::archiveStateStore().archiveBitSet(big.string()))
+        << "cleared once every part with its pieces was delivered";
+    EXPECT_EQ(engine::filesNotBackedUp(), 0);
+  }
+}
+
+TEST_F(ZipWriter, APieceThatCannotBeStoredFailsTheFileAndItsScriptIsLeftOut) {
+  runState().MaxZipSize = 100000;
+  form->chkSplit.setValue(1);
+  form->chkResetArchiveBit.setValue(1);
+  form->ArchiveBitSet = true;
+  const fs::path big = sources / "disk.img";
+  writeFile(big, randomBytes(250000));
+  int writes = 0;
+  {
+    test::FailingIo counting(fileio::Operation::Write, 1 << 30);  // counts the writes of one split
+    EXPECT_FALSE(WriteToZip(big.string(), false));
+    writes = counting.count();
+  }
   deliver();
-
-  // Every piece and the script went in under the file's folder, each part within the maximum.
-  const fs::path restored = root / "restored";
-  std::vector<std::string> names;
-  for (const auto& part : delivered) {
-    EXPECT_LT(fs::file_size(destination / part), 100000u);
-    for (const auto& name : extractWithPython(destination / part, restored)) names.push_back(name);
+  delivered.clear();
+  fs::remove_all(destination);
+  fs::create_directories(destination);
+  ASSERT_TRUE(engine::Open_Zip(false));
+  {
+    // The same split again, with a write in its middle failing: the split itself writes its three
+    // pieces and script first, so the middle lies in the adding of a piece.
+    test::FailingIo disk(fileio::Operation::Write, writes / 2 + 2, ENOSPC);
+    EXPECT_FALSE(WriteToZip(big.string(), false));
   }
-  const std::string folder = memberName(big.parent_path()) + "/";
-  EXPECT_EQ(names, (std::vector<std::string>{folder + "movie.iso.1", folder + "movie.iso.2", folder + "movie.iso.3",
-                                             folder + "movie.iso.sh"}));
-  EXPECT_EQ(form->txtTotalFiles.Text(), "4");
-
-  // The restored pieces join to the file where it was.
-  const fs::path where = restored / big.parent_path().relative_path();
-  std::string output;
-  ASSERT_EQ(test::runProgram({"/bin/sh", (where / "movie.iso.sh").string()}, &output), 0) << output;
-  EXPECT_EQ(readFile(where / "movie.iso"), content);
-
-  // The split is in the run log, with the pieces (the log went to the destination with each part).
-  std::string log;
+  deliver();
+  engine::archiveStateStore().commitPart(runState().partId);
   for (const auto& part : delivered) {
-    if (fs::exists(destination / (part + ".log"))) log += readFile(destination / (part + ".log"));
+    for (const auto& name : extractWithPython(destination / part, root / "restored"))
+      EXPECT_EQ(name.find(".sh"), std::string::npos) << "no script joins an incomplete set: " << name;
   }
-  EXPECT_NE(log.find(engine::splitFileLine(big.string())), std::string::npos);
-  EXPECT_NE(log.find(engine::pathField(big.string() + ".3")), std::string::npos);
+  EXPECT_EQ(engine::filesNotBackedUp(), 1);
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(big.string()));
 }
 
 TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {
@@ -211,12 +258,14 @@ TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {
   EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
 }
 
-TEST_F(ZipWriter, UnreadableFileIsSkippedAsLocked) {
+TEST_F(ZipWriter, AVanishedFileIsSkippedAsLockedWithALogLineButNotCounted) {
   const fs::path missing = sources / "gone.txt";
   EXPECT_FALSE(WriteToZip(missing.string(), false));
   EXPECT_EQ(topNewsLine(), engine::lockedFileLine(missing.string()));
   EXPECT_EQ(logTexts(), (std::vector<std::string>{engine::lockedFileLine(missing.string())}));
-  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 0);  // a skipped file, not a failure
+  ASSERT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1) << "every failed add has its error-log line";
+  EXPECT_NE(logLines().back().find(missing.string() + ": File not found"), std::string::npos) << logLines().back();
+  EXPECT_EQ(engine::filesNotBackedUp(), 0) << "a file that went is no failure of the run";
 }
 
 TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
@@ -260,6 +309,7 @@ TEST_F(ZipWriter, BadMemberLimitOpensNoParts) {
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
   EXPECT_EQ(topNewsLine().substr(0, 2), "5:");
+  EXPECT_EQ(engine::filesNotBackedUp(), 1);
 }
 
 TEST(ZipWriterSizes, PiecesFitAnEmptyPart) {

@@ -62,7 +62,8 @@ TEST(Drives, MissingDestinationIsMeasuredOnItsNearestFolder) {
 
 TEST(Drives, MediaMountBases) {
   for (const char* base : {"/media", "/media/anna", "/run/media", "/run/media/anna"}) EXPECT_TRUE(isMediaMountBase(base)) << base;
-  for (const char* other : {"/", "/home/anna", "/media/anna/STICK", "/mnt", "/run"}) EXPECT_FALSE(isMediaMountBase(other)) << other;
+  for (const char* other : {"/", "/home/anna", "/media/anna/STICK", "/mnt/disk", "/run"}) EXPECT_FALSE(isMediaMountBase(other)) << other;
+  EXPECT_TRUE(isMediaMountBase("/mnt")) << "/mnt itself: a missing disk's folder would land on the system disk";
 }
 
 // The system probe on a mount table, a sysfs, a /dev and an fstab of the test's own; the sizes are
@@ -133,6 +134,33 @@ TEST_F(SystemProbe, UnmountedShareOfFstabIsNotReady) {
   const VolumeInfo mounted = probe(root / "share" / "backup");
   EXPECT_TRUE(mounted.ready);
   EXPECT_EQ(mounted.kind, DriveKind::Network);
+}
+
+TEST_F(SystemProbe, AMissingFolderWhoseNearestFolderIsAMediaBaseIsNotReady) {
+  // Media bases of the test's own: nothing is ever created below the real /media.
+  const fs::path media = root / "media", mnt = root / "mnt";
+  fs::create_directories(media / "anna");
+  fs::create_directories(mnt / "disk");
+  const MediaMountBases bases{{media.string()}, {mnt.string()}};
+  auto ready = [&](const fs::path& path) { return SystemDriveProbe(table, sys, dev, fstab, bases).volumeOf(path.string()).ready; };
+  EXPECT_FALSE(ready(media / "usbstick" / "backup"));
+  EXPECT_FALSE(ready(media / "anna" / "STICK" / "backup"));
+  EXPECT_FALSE(ready(mnt / "backup"));
+  EXPECT_TRUE(ready(mnt / "disk" / "backup")) << "a folder that exists below /mnt is a mounted disk's";
+  EXPECT_TRUE(ready(media / "anna")) << "an existing folder is measured where it is";
+  EXPECT_TRUE(ready(root / "elsewhere" / "backup"));
+  EXPECT_FALSE(fs::exists(media / "usbstick"));
+}
+
+TEST(Drives, DestinationReadyAsksTheProbeInUse) {
+  FakeDriveProbe fake;  // nothing is ready
+  ScopedDriveProbe installed(fake);
+  const fs::path folder = makeTempDir("not-ready") / "stick" / "backup";
+  EXPECT_FALSE(destinationReady(folder.string()));
+  VolumeInfo disk;
+  disk.ready = true;
+  fake.add(folder.parent_path().parent_path().string(), disk);
+  EXPECT_TRUE(destinationReady(folder.string()));
 }
 
 TEST_F(SystemProbe, RelativePathIsNotReady) { EXPECT_FALSE(probe("backup").ready); }

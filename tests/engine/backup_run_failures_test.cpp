@@ -1,0 +1,284 @@
+// A run in which a chosen file was not backed up ends as failed, says how many and why, keeps the
+// file's archive bit and its reference date, and the next run takes exactly that file again. Real
+// files, the real ZIP component and archive-state store; the fault injected where it happens.
+
+#include "engine/backup_run_fixture.h"
+
+#include "common/date_text.h"
+#include "common/ini_file.h"
+#include "destinations/archive_delivery.h"
+#include "engine/run_log.h"
+#include "support/failing_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::runState;
+
+constexpr const char* kPart1 = "Standard_Strovia_d_20050215__1.zip";
+constexpr const char* kPart2 = "Standard_Strovia_d_20050215__2.zip";
+
+std::string statistic(const std::string& key) {
+  clsINI ini;
+  ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+  return ini.GetKeyValue("Statistic", key, "");
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class BackupRunFailures : public BackupRunTest {
+ protected:
+  void SetUp() override {
+    BackupRunTest::SetUp();
+    docs = sources / "docs";
+    first = docs / "a.txt";
+    second = docs / "b.txt";
+    writeFile(first, "alpha");
+    writeFile(second, "bravo bravo");
+    g_RunMode = true;
+  }
+
+  // `fault` runs just before `second` is added, and the object it returns lives for that add.
+  void faultOnSecond(std::function<std::shared_ptr<void>()> fault) {
+    form->WriteToZip = [this, fault](const std::string& file, bool newPart) {
+      std::shared_ptr<void> active;
+      if (file == second.string()) active = fault();
+      return engine::WriteToZip(file, newPart);
+    };
+  }
+
+  bool logNames(const std::string& text) const {
+    for (const auto& line : logLines())
+      if (contains(line, text)) return true;
+    return false;
+  }
+
+  fs::path docs, first, second;
+};
+
+struct AddFault {
+  const char* name;
+  std::function<std::shared_ptr<void>(const fs::path& file)> inject;
+  bool counted;
+  const char* reason;
+};
+
+class AFileThatCouldNotBeAdded : public BackupRunFailures, public ::testing::WithParamInterface<AddFault> {};
+
+// Counted only when the file was there to be read: the archive or the read failed.
+TEST_P(AFileThatCouldNotBeAdded, IsLoggedWithItsReasonAndFailsTheRunWhenCounted) {
+  const AddFault& fault = GetParam();
+  faultOnSecond([&] { return fault.inject(second); });
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_TRUE(logNames(second.string() + ": ")) << "an error-log line names the file";
+  EXPECT_TRUE(logNames(fault.reason)) << "and the operating system's reason";
+  EXPECT_TRUE(contains(readFile(destination / (std::string(kPart1) + ".log")), engine::lockedFileLine(second.string())));
+  EXPECT_FALSE(engine::archiveStateStore().archiveBitSet(first.string())) << "the delivered file keeps its clear";
+  if (!fault.counted) {
+    EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+    return;
+  }
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(statistic("lblLastBackupDate"), "") << "the reference date stays";
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(second.string()));
+  EXPECT_TRUE(logNames("1 chosen file was not backed up (the first: " + second.string() + ": "))
+      << "the run's count and first reason";
+
+  // The next run takes exactly the file that was not backed up.
+  form->WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart2), std::vector<std::string>{memberName(second)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AFileThatCouldNotBeAdded,
+    ::testing::Values(
+        AddFault{"TemporaryDiskFull",
+                 [](const fs::path&) { return std::make_shared<FailingIo>(fileio::Operation::Write, 1, ENOSPC); },
+                 true, "No space left on device"},
+        AddFault{"SourceUnreadable",
+                 [](const fs::path&) { return std::make_shared<FailingIo>(fileio::Operation::Read, 1, EIO); }, true,
+                 "Input/output error"},
+        AddFault{"SourceVanished",
+                 [](const fs::path& file) {
+                   fs::remove(file);
+                   return std::shared_ptr<void>();
+                 },
+                 false, "File not found"},
+        AddFault{"SourceBecameAFolder",
+                 [](const fs::path& file) {
+                   fs::remove(file);
+                   fs::create_directory(file);
+                   return std::shared_ptr<void>();
+                 },
+                 false, "Not a regular file"}),
+    [](const ::testing::TestParamInfo<AddFault>& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
+  g_RunMode = false;
+  const std::string before = form->lblLastBackupDate.Caption();
+  form->txtMaxZIPsize.setText("0.05");
+  writeFile(second, std::string(100000, 'x'));
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(form->txtNews.Text().rfind("text 362 - ", 0), 0u) << form->txtNews.Text();
+  EXPECT_TRUE(contains(form->txtNews.Text(), "1 chosen file was not backed up (the first: " + second.string() +
+                                                 ": too large for an archive part, and splitting is off)"))
+      << form->txtNews.Text();
+  EXPECT_EQ(form->lblLastBackupDate.Caption(), before);
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(second.string()));
+}
+
+TEST_F(BackupRunFailures, TheTemporaryFolderRemovedBetweenTwoFilesFailsTheRun) {
+  form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
+  faultOnSecond([this] {
+    fs::remove_all(temp);
+    return std::shared_ptr<void>();
+  });
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_FALSE(fs::exists(destination / kPart1)) << "the part went with the folder";
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string()));
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(second.string()));
+  int said = 0;
+  for (const auto& line : logLines()) said += contains(line, "is missing from the temporary folder") ? 1 : 0;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(statistic("lblLastBackupDate"), "");
+}
+
+TEST_F(BackupRunFailures, AZipRunWithNoDestinationTickedDoesNotStart) {
+  // A stored profile can hold both boxes unticked; the window's own handlers would tick the
+  // drive again, so they are taken off to reach the run with both unticked.
+  form->chkDrive.Click = nullptr;
+  form->chkFTP.Click = nullptr;
+  form->chkDrive.setValue(0);
+  form->chkFTP.setValue(0);
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(delivered.empty());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 287");
+  EXPECT_FALSE(fs::exists(temp)) << "nothing was prepared";
+  EXPECT_TRUE(logNames("text 287"));
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string()));
+  EXPECT_TRUE(programs.started().empty());
+}
+
+TEST_F(BackupRunFailures, ADestinationAboveATickedSourceArchivesTheSource) {
+  destination = sources;  // holds docs
+  form->txtPathBackUp.setText(destination.string());
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+}
+
+TEST_F(BackupRunFailures, ATickedDestinationIsWalkedWithoutTheProgramsOwnFiles) {
+  destination = docs;
+  form->txtPathBackUp.setText(destination.string());
+  for (const char* own : {"Standard_Strovia_d_20050214__1.zip", "Standard_Strovia_d_20050214__1.zip.log",
+                          "Other_Strovia_w_20057.zip.cry", "Other_Strovia_m_200502.zip.cry.log",
+                          ".Standard_Strovia_d_20050214__2.zip.Ab12Cd"})
+    writeFile(docs / own, "the program's own");
+  writeFile(docs / "sub" / "Standard_Strovia_d_20050214__1.zip", "a user's copy in a folder of its own");
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(first), memberName(second),
+                                      memberName(docs / "sub" / "Standard_Strovia_d_20050214__1.zip")}));
+}
+
+TEST_F(BackupRunFailures, FileCopyModeRefusesATickedFolderThatHoldsTheDestination) {
+  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  destination = docs / "copies";
+  form->txtPathBackUp.setText(destination.string());
+  std::vector<std::string> copied;
+  form->Copy_Now = [&](const std::string& file) {
+    copied.push_back(file);
+    return true;
+  };
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(copied.empty());
+  EXPECT_TRUE(logNames("The ticked folder " + docs.string() + " is the destination folder or holds it"));
+}
+
+// Ticks kept in the profile, as the tree stores them when the user ticks a node.
+class StoredTicks : public BackupRunFailures {
+ protected:
+  void store(const fs::path& path) {
+    clsINI ini;
+    ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+    ini.CreateKeyValue("SourceFoldersFiles", path.string(), "2");
+  }
+};
+
+TEST_F(StoredTicks, AHiddenFolderAndAHiddenFileAreBackedUpWhateverTheTreeShows) {
+  form->chkHiddenFolders.setValue(0);
+  const fs::path app = sources / ".config" / "app";
+  writeFile(app / "settings.ini", "[x]");
+  writeFile(app / ".state", "hidden inside: the box decides");
+  writeFile(docs / ".profile", "a ticked hidden file");
+  store(app);
+  store(docs / ".profile");
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1),
+            (std::vector<std::string>{memberName(app / "settings.ini"), memberName(docs / ".profile")}));
+}
+
+TEST_F(StoredTicks, ATickThatCannotBeReachedFailsTheRunNamingThePath) {
+  fs::create_directories(root / "real");
+  writeFile(root / "real" / "kept.txt", "behind a link");
+  fs::create_directory_symlink(root / "real", sources / "link");
+  const fs::path unplugged = sources / "unplugged disk" / "photos";
+  store(unplugged);
+  store(sources / "link" / "kept.txt");
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(logNames(unplugged.string() + ": the ticked path does not exist"));
+  EXPECT_TRUE(logNames((sources / "link" / "kept.txt").string() + ": the ticked path is reached through the symbolic link"));
+  EXPECT_TRUE(logNames("2 chosen files were not backed up"));
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}))
+      << "the reachable ticks are backed up all the same";
+}
+
+TEST_F(BackupRunFailures, AFolderThatHoldsTheTemporaryFolderCanBeTickedAndItsPartIsLeftOut) {
+  tick(root);  // holds the sources, the temporary folder and the destination
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+}
+
+TEST_F(BackupRunFailures, ADestinationThatCannotBeCreatedFailsTheRunWithTheSystemsReason) {
+  writeFile(root / "plain file", "not a folder");
+  const fs::path impossible = root / "plain file" / "backup";
+  form->txtPathBackUp.setText(impossible.string());
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(logNames("The backup destination folder " + impossible.string() + " cannot be created: Not a directory"));
+  for (const auto& box : ui.boxes()) EXPECT_EQ(box.prompt.find("text 124"), std::string::npos) << "no new-medium question";
+  EXPECT_FALSE(g_RunOutcome == RunOutcome::Stopped);
+}
+
+}  // namespace
+}  // namespace strovia::test
