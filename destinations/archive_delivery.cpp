@@ -441,7 +441,7 @@ class Delivery {
     }
   }
 
-  // Step 11, on every way out.
+  // The end of the delivery, on every way out.
   // Neither the drive nor the FTP server is ticked: the part reached no destination, so it is not
   // delivered (its clears are discarded and it stays in the temporary folder).
   bool reportNoDestination() {

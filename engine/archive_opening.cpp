@@ -314,7 +314,7 @@ bool Open_Zip(bool NewPart) {
       }
     }
 
-    // Steps 9 to 11 repeat when a part brought over cannot be opened.
+    // Choosing and opening repeat when a part brought over cannot be opened.
     for (;;) {
       if (step == 9) {
         showStatus(kTextNewPart);

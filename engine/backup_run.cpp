@@ -114,7 +114,7 @@ class BackupRun {
   }
 
  private:
-  // Steps 1 to 14.
+  // The run from its start to the end of the walk.
   Next middle() {
     line_ = 1;
     runningState();
@@ -181,7 +181,7 @@ class BackupRun {
     return Next::AfterBackup;
   }
 
-  // Step 1: the window shows the run; totals, stop flag and start time afresh.
+  // The window shows the run; totals, stop flag and start time afresh.
   void runningState() {
     g_BackupStarted = true;
     form_.setMousePointer(controls::vbHourglass);
@@ -221,7 +221,7 @@ class BackupRun {
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + rounding;
   }
 
-  // Step 2: the temporary folder is emptied at the start and the end of the run, so it must be one
+  // The temporary folder is emptied at the start and the end of the run, so it must be one
   // that holds nothing of the user's.
   bool acceptTempFolder() {
     tempFolder_ = form_.txtPathTemp.Text();
@@ -254,7 +254,7 @@ class BackupRun {
     }
   }
 
-  // Step 5: "File sync".
+  // "File sync" mode.
   Next synchronize() {
     const std::string source = form_.txtSourceSync.Text();
     const std::string destination = form_.txtDestinySync.Text();
@@ -307,7 +307,7 @@ class BackupRun {
     return Next::AfterBackup;
   }
 
-  // Steps 6 to 8: the backup list.
+  // The backup list.
   void buildBackupList() {
     line_ = 6;
     playAnimation("update_list.avi");
@@ -360,7 +360,7 @@ class BackupRun {
     return false;
   }
 
-  // Step 10, ZIP mode: limits that can work, room to build a part, the first part open.
+  // ZIP mode: limits that can work, room to build a part, the first part open.
   bool prepareArchive() {
     line_ = 101;
     // A disc that cannot take a session: another one, or the run stops before anything is written.
@@ -396,7 +396,7 @@ class BackupRun {
     return true;
   }
 
-  // Step 11.
+  // The news line that the walk begins.
   void prepareWalk() {
     putNewsLine(langText(kTextBackingUp));
     const int count = form_.List1.ListCount();
@@ -419,7 +419,7 @@ class BackupRun {
     resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
   }
 
-  // Step 13: the walk over the backup list.
+  // The walk over the backup list.
   Next walk() {
     while (entry_ < form_.List1.ListCount()) {
       line_ = 131;
@@ -504,7 +504,7 @@ class BackupRun {
     return liesWithin(folder, destination_) && liesWithin(destination_, folder);
   }
 
-  // Step 13.4: the files of one folder entry. False when the Stop button ended the walk.
+  // The files of one folder entry. False when the Stop button ended the walk.
   bool walkFolderEntry(const std::string& entry) {
     g_FoundFiles.assign(1, std::string());
     Find_Files(entry);
@@ -561,7 +561,7 @@ class BackupRun {
     if (!zipMode() && !recorder()) destination_calls::settleCopiedFiles();
   }
 
-  // Step 14. Nothing has put a line on top of the news box since the walk began when it still
+  // Nothing has put a line on top of the news box since the walk began when it still
   // begins with text 114 and its line end (compared on the first 20 characters, or fewer when a
   // language's text 114 is shorter).
   void endOfWalk() {
@@ -580,7 +580,7 @@ class BackupRun {
     }
   }
 
-  // Step 15.
+  // After the walk: pending window messages run.
   void afterBackup() {
     line_ = 15;
     ui::logOnError(kPlace, line_, [] { DoEvents(); });
@@ -592,7 +592,7 @@ class BackupRun {
     });
   }
 
-  // Step 16: nothing of the run stays behind in the temporary folder (unless a part could not be
+  // Nothing of the run stays behind in the temporary folder (unless a part could not be
   // delivered), and no archive-bit clear that no delivery committed survives the run.
   void cleanUp() {
     line_ = 16;

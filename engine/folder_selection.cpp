@@ -157,7 +157,7 @@ std::string unreachable(const std::string& path, bool& isFolder) {
   return {};
 }
 
-// Steps 1 to 3 of both tree-state procedures: the profiles folder, the profile name and the file.
+// The start of both tree-state procedures: the profiles folder, the profile name and the file.
 void pointIniAtProfile(ui::MainForm& form) {
   g_ProfilesDir = profiles::ensureUserProfilesFolder();
   if (trimBlanks(form.cmbProfiles.Text()).empty()) form.cmbProfiles.setText("Standard");

@@ -10,7 +10,7 @@
 // unloads.
 //
 // The handlers are split by concern:
-//   frm_restore.cpp          controls as designed, loading and unloading, archive list, grid,
+//   frm_restore.cpp          controls, loading and unloading, archive list, grid,
 //                            toolbar and menu, resizing
 //   frm_restore_search.cpp   the archive search (cmdSearch_Click)
 //   frm_restore_restore.cpp  the file restore (cmdRestore_Click)

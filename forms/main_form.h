@@ -6,7 +6,7 @@
 // INI file is read and written.
 //
 // The handlers of this window are split by concern:
-//   main_form.cpp              the controls as designed (captions, lists, arrays, toolbar, menus)
+//   main_form.cpp              the controls (captions, lists, arrays, toolbar, menus)
 //   main_form_lifecycle.cpp    loading, closing, unloading; idle and running states
 //   main_form_toolbar.cpp      toolbar, drop-down help menu, menus, exit sequence, logo, schedule tab
 //   main_form_backup_mode.cpp  backup mode and backup type
@@ -307,7 +307,7 @@ class MainForm : public controls::Window {
   // True, False for the full part before it names the next one. False when the part could not be
   // delivered (destinations/archive_delivery.h; the run state's deliveryFailed is set as well).
   Seam<bool(bool CleanTemp, bool BurnNow)> Zip_Copy;
-  // Windows of other Parts: each shows its window modally (owner: this window) and unloads it.
+  // Child windows: each shows its window modally (owner: this window) and unloads it.
   Seam<void()> openRestoreWindow;  // frmRestore
   Seam<void()> openWizard;         // frmWizard (reads g_WizardMode)
   Seam<void()> openAbout;          // frmAbout

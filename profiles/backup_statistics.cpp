@@ -71,7 +71,7 @@ std::string shownText(const Statistic& statistic, const std::string& stored) {
   return stored;
 }
 
-// Steps 20 to 50 of the reader, the writer and the reset: the INI object on the current profile's
+// The shared part of the reader, the writer and the reset: the INI object on the current profile's
 // file. Returns the step that failed, or 0.
 void chooseProfileFile(ui::MainForm& form, long& step) {
   step = 20;

@@ -113,7 +113,7 @@ std::string defaultText(const ProfileKey& key) {
     case DefaultRule::TempFolder:
       // Beside the program folder rather than inside it: the destination defaults to the program
       // folder, and a temporary folder inside the destination is refused by the run's guard, so
-      // the designed default would leave a fresh profile unable to run.
+      // a default inside it would leave a fresh profile unable to run.
       return QVZ_File_Dir::sFixDirString(sharedTempFolder()) + "temp_qvz";
     case DefaultRule::HomeFolder:
       return platform::homeFolderPath();

@@ -23,7 +23,7 @@ constexpr int kPasses = 8;
 
 std::string pictureFile(int pass) { return commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"; }
 
-// Steps 1 to 4: the archive. Throws at the first failure, leaving the archive as far as it got.
+// The archive. Throws at the first failure, leaving the archive as far as it got.
 void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long& step) {
   step = 1;
   zip = std::make_unique<platform::ZipArchive>();

@@ -1,4 +1,4 @@
-// The restore window as designed: its controls, loading and unloading, the folder's archive list,
+// The restore window: its controls, loading and unloading, the folder's archive list,
 // the result grid's click, double click and sort, the toolbar and its help menu, and resizing.
 
 #include "forms/frm_restore.h"

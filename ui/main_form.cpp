@@ -33,7 +33,7 @@ using namespace controls;
 
 namespace {
 
-// The entries of the backup-type list, fixed in the window (runs of blanks as designed).
+// The entries of the backup-type list, fixed in the window (runs of blanks kept as the list shows them).
 constexpr const char* kBackupTypes[] = {
     "Incremental  (archive bit reset)",
     "Incremental  (since last backup date)",

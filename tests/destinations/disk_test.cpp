@@ -65,7 +65,7 @@ class MediaPanel : public test::MainFormTest {
 
   FakeDriveProbe probe;
   ScopedDriveProbe installedProbe{probe};
-  // Sizes in a locale that groups thousands with a blank, as the panel was designed.
+  // Sizes in a locale that groups thousands with a blank, as the panel shows them.
   ScopedNumberConventions blankGroups{{".", " "}};
 };
 

@@ -14,7 +14,7 @@ using strovia::parseMaskList;
 using strovia::storeMasks;
 using Masks = std::vector<std::string>;
 
-TEST(MaskLists, ParseTheBoxesTextAsTheSystemDid) {
+TEST(MaskLists, ParseTheBoxesTextIntoMasks) {
   struct Case {
     std::string text;
     bool fileMasks;

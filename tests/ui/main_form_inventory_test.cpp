@@ -102,7 +102,7 @@ const Expected kControls[] = {
     {"mnuExit1", -1, "Menu"}, {"mnuHelp1", -1, "Menu"}, {"mnuAbout", -1, "Menu"},
 };
 
-TEST_F(MainFormTest, HoldsEveryControlThatOtherPartsAddressByName) {
+TEST_F(MainFormTest, HoldsEveryControlThatTheProgramAddressesByName) {
   for (const Expected& expected : kControls) {
     SCOPED_TRACE(std::string(expected.name) + "(" + std::to_string(expected.index) + ")");
     Control* control = form->findControl(expected.name, expected.index);

@@ -68,7 +68,7 @@ TEST_F(ToolbarTest, HelpOpensTheProgramsHelpPage) {
   EXPECT_NE(ui.opened()[0].find("help"), std::string::npos) << ui.opened()[0];
 }
 
-TEST_F(ToolbarTest, CommandsOfLaterPartsDoNothingAndSayNothingUntilTheyArePluggedIn) {
+TEST_F(ToolbarTest, CommandsWithNothingPluggedInDoNothingAndSayNothing) {
   for (const char* key : {"Start", "Stop", "New", "Restore", "Home", "Update", "Minimize"}) {
     SCOPED_TRACE(key);
     press(key);

@@ -476,7 +476,7 @@ TEST_F(BinderTest, ModelDestroyedBeforeTheViewIsNoLongerCalled) {
   SUCCEED();
 }
 
-TEST(BinderText, LabelCaptionsShowTheirAmpersandsAsTheSystemDid) {
+TEST(BinderText, LabelCaptionsDropTheAccessKeyAmpersands) {
   const std::pair<std::string, std::string> cases[] = {
       {"Backup options (files && folders) :", "Backup options (files & folders) :"},
       {"&Exit", "Exit"},
