@@ -50,11 +50,13 @@ class BackupRunProgram : public InstalledProgramTest {
     text += "[SourceFoldersFiles]\r\n";
     text += (data_ / "letters").string() + "=2\r\n";
     text += (data_ / "photos").string() + "=2\r\n";
+    for (const fs::path& tick : extraTicks_) text += tick.string() + "=2\r\n";
     writeFile(programFolder() / "profiles" / g_UserName / (std::string(kProfile) + ".pfl"), text);
   }
 
-  int runBackup(std::string* output) {
-    return run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination_.string()}, output);
+  int runBackup(std::string* output) { return runBackupInto(destination_, output); }
+  int runBackupInto(const fs::path& destination, std::string* output) {
+    return run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, output);
   }
 
   // The name of part `number` of today's daily archive.
@@ -121,6 +123,7 @@ class BackupRunProgram : public InstalledProgramTest {
   fs::path data_;
   fs::path destination_;
   std::map<fs::path, std::string> files_;
+  std::vector<fs::path> extraTicks_;  // further ticked paths of the profile
 };
 
 TEST_F(BackupRunProgram, RunWritesTheDailyArchiveWithItsRunLogAndSaysWhereItWent) {
@@ -216,6 +219,30 @@ TEST_F(BackupRunProgram, FileSyncModeMakesBothTreesEqualWithTheirTimes) {
   EXPECT_EQ(source, snapshot(mirror));
   EXPECT_EQ(source.count("from the other side/report.txt"), 1u);
   EXPECT_EQ(source.count("photos/.hidden settings"), 1u);
+}
+
+// A ticked folder on a disk that is not plugged in: the other folders are backed up, and the run
+// fails, naming the folder, so that a scheduler sees it.
+TEST_F(BackupRunProgram, ARunWithATickedFolderMissingFailsAndNamesTheFolder) {
+  const fs::path missing = data_ / "unplugged disk";
+  extraTicks_ = {missing};
+  writeProfile({});
+  std::string output;
+  EXPECT_EQ(runBackup(&output), 1) << output;
+  const std::string log = fs::exists(errorLog()) ? readFile(errorLog()) : std::string();
+  EXPECT_NE(log.find(missing.string()), std::string::npos) << log;
+  expectArchiveHolds(destination_ / todaysPart(1), files_);
+}
+
+// The destination lies above the ticked folders: they are still archived, but none of the
+// program's own archives in the destination.
+TEST_F(BackupRunProgram, ADestinationAboveTheTickedFoldersStillArchivesThem) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackupInto(data_, &output), 0) << output;
+  expectArchiveHolds(data_ / todaysPart(1), files_);
+  ASSERT_EQ(runBackupInto(data_, &output), 0) << output;
+  EXPECT_FALSE(fs::exists(data_ / todaysPart(2))) << "nothing changed, and the first archive is not taken:\n" << output;
 }
 
 }  // namespace
