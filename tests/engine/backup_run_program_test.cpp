@@ -245,5 +245,28 @@ TEST_F(BackupRunProgram, ADestinationAboveTheTickedFoldersStillArchivesThem) {
   EXPECT_FALSE(fs::exists(data_ / todaysPart(2))) << "nothing changed, and the first archive is not taken:\n" << output;
 }
 
+// A hidden file too large for an archive part is split; its pieces, in every part of the run,
+// join back to the file with the script stored beside them.
+TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces) {
+  const fs::path big = data_ / "photos/.big.img";
+  const std::string content = binaryBytes(250000);
+  writeFile(big, content);
+  writeProfile({"txtMaxZIPsize=0.1", "chkSplit=1"});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+
+  const fs::path restored = makeTempDir("restored");
+  int parts = 0;
+  for (const auto& entry : fs::directory_iterator(destination_)) {
+    if (entry.path().extension() != ".zip") continue;
+    ++parts;
+    ASSERT_EQ(runProgram({"unzip", "-q", "-o", entry.path().string(), "-d", restored.string()}, &output), 0) << output;
+  }
+  EXPECT_GE(parts, 3) << "250 000 bytes in parts of 0.1 MB";
+  const fs::path pieces = restored / big.relative_path().parent_path() / ".big.img.split";
+  ASSERT_EQ(runProgram({"/bin/sh", (pieces / ".big.img.sh").string()}, &output), 0) << output;
+  EXPECT_EQ(readFile(pieces / ".big.img"), content);
+}
+
 }  // namespace
 }  // namespace strovia::test
