@@ -23,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::runState;
 
-constexpr const char* kPart1 = "Standard_Strovia_d_20050215__1.zip";
-constexpr const char* kPart2 = "Standard_Strovia_d_20050215__2.zip";
-
-std::string statistic(const std::string& key) {
-  clsINI ini;
-  ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
-  return ini.GetKeyValue("Statistic", key, "");
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class BackupRunFailures : public BackupRunTest {

@@ -7,6 +7,7 @@
 
 #include "common/file_attributes.h"
 #include "common/file_operations.h"
+#include "common/ini_file.h"
 #include "common/language.h"
 #include "common/program_values.h"
 #include "engine/archive_parts_fixture.h"
@@ -29,6 +30,17 @@
 #include <vector>
 
 namespace strovia::test {
+
+// The first two parts of the test profile's daily archive on the fixture's date.
+inline constexpr const char* kPart1 = "Standard_Strovia_d_20050215__1.zip";
+inline constexpr const char* kPart2 = "Standard_Strovia_d_20050215__2.zip";
+
+// A value of the test profile's statistics section.
+inline std::string statistic(const std::string& key) {
+  clsINI ini;
+  ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+  return ini.GetKeyValue("Statistic", key, "");
+}
 
 class BackupRunTest : public ArchivePartsTest {
  protected:

@@ -24,15 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::runState;
 
-constexpr const char* kPart1 = "Standard_Strovia_d_20050215__1.zip";
-constexpr const char* kPart2 = "Standard_Strovia_d_20050215__2.zip";
-
-std::string statistic(const std::string& key) {
-  clsINI ini;
-  ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
-  return ini.GetKeyValue("Statistic", key, "");
-}
-
 class BackupRun : public BackupRunTest {
  protected:
   void SetUp() override {
