@@ -1,10 +1,10 @@
 #include "common/ini_file.h"
 
 #include "common/error_log.h"
-#include "common/ini_document.h"
 #include "common/program_folder.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
+#include "platform/base/ini_document.h"
 
 #include <cerrno>
 #include <cstring>
