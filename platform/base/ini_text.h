@@ -4,6 +4,7 @@
 // are lines of "[section]" headers and "key=value" lines, and both put a text that would not read
 // back as written between double quotes with backslash escapes. Each file keeps its own line
 // grammar on top of these rules (the registry's values are typed, always quoted and never trimmed).
+// The hand-written application-settings file (platform/app_settings.h) splits its lines the same way.
 
 #include <cstddef>
 #include <string>

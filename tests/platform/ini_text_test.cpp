@@ -73,9 +73,13 @@ TEST(IniText, UnknownEscapesReadAsWrittenInIniFilesAndMakeRegistryTextsUnreadabl
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(ini_text::unquote(c.stored, 0, out, Escapes::Ini), c.iniEnd) << c.stored;
-    if (c.iniEnd != npos) EXPECT_EQ(out, c.ini) << c.stored;
+    if (c.iniEnd != npos) {
+      EXPECT_EQ(out, c.ini) << c.stored;
+    }
     EXPECT_EQ(ini_text::unquote(c.stored, 0, out, Escapes::Registry), c.registryEnd) << c.stored;
-    if (c.registryEnd != npos) EXPECT_EQ(out, c.registry) << c.stored;
+    if (c.registryEnd != npos) {
+      EXPECT_EQ(out, c.registry) << c.stored;
+    }
   }
   std::string out;
   EXPECT_EQ(ini_text::unquote("@=\"x\"", 2, out, Escapes::Registry), 5u);  // starts where it is told
@@ -102,9 +106,13 @@ TEST(IniText, IniHeadersAreReadLooselyRegistryHeadersExactly) {
   for (const auto& c : cases) {
     std::string name;
     EXPECT_EQ(ini_text::sectionHeader(c.line, Headers::Ini, name), c.ini != nullptr) << c.line;
-    if (c.ini) EXPECT_EQ(name, c.ini) << c.line;
+    if (c.ini) {
+      EXPECT_EQ(name, c.ini) << c.line;
+    }
     EXPECT_EQ(ini_text::sectionHeader(c.line, Headers::Registry, name), c.registry != nullptr) << c.line;
-    if (c.registry) EXPECT_EQ(name, c.registry) << c.line;
+    if (c.registry) {
+      EXPECT_EQ(name, c.registry) << c.line;
+    }
   }
 }
 
