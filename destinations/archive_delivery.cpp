@@ -48,7 +48,6 @@ constexpr const char* kPlace = "Zip_Copy";
 constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
 constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
 
-
 // The news box's first characters that say the run added no files.
 constexpr std::size_t kNoFilesCompared = 17;
 
@@ -198,8 +197,8 @@ class Delivery {
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
-               langText(kTextErrorTitle));
+        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+               platform::vbCritical, langText(kTextErrorTitle));
         return false;
       }
       stopAnimation();
@@ -321,8 +320,8 @@ class Delivery {
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
-               langText(kTextErrorTitle));
+        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+               platform::vbCritical, langText(kTextErrorTitle));
         return CopyResult::Failed;
       }
       if (!imageWasEmpty) burnDisc();

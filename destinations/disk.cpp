@@ -32,7 +32,6 @@ constexpr double kBytesPerMegabyte = 1048576.0;
 constexpr double kUnlimitedSpace = 1e12;  // FTP only: no size limit and no medium prompt applies
 constexpr int kPanelElements = 12;
 
-
 // The spare space in bytes (txtSpareSpace kilobytes x 1024); a text that is no number is reported
 // under `place` and counts as no spare space.
 double spareBytes(const char* place, long step) {
@@ -61,14 +60,14 @@ std::string remainingMegabytes(double bytes) { return formatDisplayNumber(bytes 
 
 int driveTypeText(DriveKind kind) {
   switch (kind) {
-    case DriveKind::RamDisk: return 7;
-    case DriveKind::CDRom: return 8;
-    case DriveKind::Network: return 9;
-    case DriveKind::Fixed: return 10;
-    case DriveKind::Removable: return 11;
+    case DriveKind::RamDisk: return strovia::kTextRamDisk;
+    case DriveKind::CDRom: return strovia::kTextCdRomDrive;
+    case DriveKind::Network: return strovia::kTextNetworkDrive;
+    case DriveKind::Fixed: return strovia::kTextFixedDisk;
+    case DriveKind::Removable: return strovia::kTextRemovableDisk;
     case DriveKind::Unknown: break;
   }
-  return 12;
+  return strovia::kTextUnknown;
 }
 
 void setValue(int element, const std::string& text) { fMainForm().lblDriveInfo(element).setCaption(text); }
@@ -85,8 +84,8 @@ bool retryNotReadyDrive(const std::string& path) {
   const int answer = MsgBox(langText(strovia::kTextDestinationNotReady), vbRetryCancel | vbCritical | vbDefaultButton2,
                             langText(strovia::kTextErrorTitle));
   if (answer == vbRetry) return true;
-  MsgBox(langText(strovia::kTextDestinationUnusable) + "\r\n" + langText(strovia::kTextCheckDestinationFolder), vbInformation,
-         langText(strovia::kTextDestinationCancelledTitle));
+  MsgBox(langText(strovia::kTextDestinationUnusable) + "\r\n" + langText(strovia::kTextCheckDestinationFolder),
+         vbInformation, langText(strovia::kTextDestinationCancelledTitle));
   return false;
 }
 

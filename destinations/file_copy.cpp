@@ -45,7 +45,6 @@ constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
 constexpr const char* kSettlePlace = "settleCopiedFiles of Formular frmMain_Strovia";
 constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain_Strovia";
 
-
 constexpr int kPathWidth = 71;
 
 // A file that was not copied: a line on top of the news box and in the error log.

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFormPlace = " of Formular frmMain_Strovia";
 
-
 void setStatus(int text) { fMainForm().lblFTPstatus.setCaption(langText(text)); }
 
 std::string place(const char* handler) { return std::string(handler) + kFormPlace; }

@@ -37,7 +37,6 @@ constexpr const char* kOpenZipPlace = "Open_Zip of Formular frmMain_Strovia";
 constexpr const char* kInsertMediaPlace = "Insert_new_media of Formular frmMain_Strovia";
 constexpr const char* kPromptTitle = "qvz Strovia XP";
 
-
 ArchivePeriod chosenPeriod() {
   auto& form = fMainForm();
   for (int index : {0, 1, 2}) {
@@ -391,8 +390,9 @@ bool Insert_new_media(bool StartNewPart) {
     }
   } else {
     try {
-      const std::string prompt = langText(124) + "\r\n" + langText(292) + "\r\n" + langText(293) + "\r\n" +
-                                 langText(294) + "\r\n" + langText(125) + "\r\n" + langText(126);
+      const std::string prompt = langText(kTextMediumFull) + "\r\n" + langText(kTextInsertNewMedium) + "\r\n" +
+                                 langText(kTextOrMakeRoom) + "\r\n" + langText(kTextThenPressOk) + "\r\n" +
+                                 langText(kTextPressCancelToStop) + "\r\n" + langText(kTextProgramThenCloses);
       answeredOk = MsgBox(prompt, platform::vbOKCancel, kPromptTitle) == platform::vbOK;
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
@@ -412,7 +412,9 @@ bool Insert_new_media(bool StartNewPart) {
   step = 3;
   try {
     if (!g_RunMode) {
-      MsgBox(langText(127) + "\r\n" + langText(128) + "\r\n" + langText(129), platform::vbInformation, kPromptTitle);
+      MsgBox(langText(kTextCancelled) + "\r\n" + langText(kTextStoppedNoNewMedium) + "\r\n" +
+                 langText(kTextProgramWillClose),
+             platform::vbInformation, kPromptTitle);
     }
   } catch (...) {
     reportCurrentException(kInsertMediaPlace, step);

@@ -55,7 +55,6 @@ using platform::MsgBox;
 // The run's place in the error log.
 constexpr const char* kPlace = "cmdStroviaNow";
 
-
 // The news box's first characters that say the walk put no line on top of it.
 constexpr std::size_t kNothingAddedPrefix = 20;
 constexpr double kBytesPerMegabyte = 1048576;

@@ -48,7 +48,6 @@ constexpr std::uint64_t kLocalHeader = 30;
 constexpr std::uint64_t kCentralHeader = 46;
 constexpr std::uint64_t kEndRecord = 22;
 
-
 // The line on top of the news box and, when the run log is kept and the line is not empty, in the
 // run log.
 void finishLine(const std::string& line) {

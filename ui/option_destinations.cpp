@@ -22,7 +22,8 @@ namespace {
 // chosen and does nothing, so the message appears once.
 void keepOneDestination(MainForm& form) {
   if (!form.chkFTP.ticked() && !form.chkDrive.ticked() && !form.chkSendEmail.ticked()) {
-    platform::MsgBox(langText(kTextOneDestinationNeeded), platform::vbInformation | platform::vbOKOnly, langText(kTextInfoTitle));
+    platform::MsgBox(langText(kTextOneDestinationNeeded), platform::vbInformation | platform::vbOKOnly,
+                     langText(kTextInfoTitle));
     form.chkDrive.setValue(controls::vbChecked);
   }
 }

@@ -53,7 +53,8 @@ void putFolder(controls::TextBox& box, const std::string& chosen) {
 
 void pickFolderInto(MainForm& form, controls::TextBox& box) {
   std::string chosen;
-  skipOnError([&] { chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart()); });
+  skipOnError(
+      [&] { chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart()); });
   if (chosen.empty()) return;
   skipOnError([&] { box.setText(QVZ_File_Dir::sFixDirString(chosen)); });
   skipOnError([&] { QVZ_File_Dir::CreateDirectoryStruct(box.Text()); });
