@@ -1,12 +1,12 @@
 #include "platform/app_settings.h"
 
 #include "platform/base/config_folder.h"
+#include "platform/base/file_io.h"
 #include "platform/base/ini_text.h"
 #include "platform/base/text.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
+#include <system_error>
 
 namespace strovia::platform {
 
@@ -14,9 +14,12 @@ std::filesystem::path appSettingsFile() { return configFolder() / "app-settings.
 
 std::string getAppSetting(const std::string& appName, const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
-  std::ifstream in(appSettingsFile(), std::ios::binary);
-  if (!in) return defaultValue;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text = fileio::readWholeFile(appSettingsFile());
+  } catch (const std::system_error&) {
+    return defaultValue;
+  }
   const std::string wantedSection = lowerAscii(appName + "\\" + section);
   const std::string wantedKey = lowerAscii(trimBlanks(key));
   bool inSection = false;

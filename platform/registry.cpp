@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -111,7 +109,6 @@ std::string quote(const std::string& text) { return ini_text::quote(text, ini_te
 
 // Reads a quoted string starting at `pos` (the opening quote); returns false when it is malformed.
 bool unquote(std::string_view line, std::size_t& pos, std::string& out) {
-  if (pos >= line.size() || line[pos] != '"') return false;
   const std::size_t end = ini_text::unquote(line, pos, out, ini_text::Escapes::Registry);
   if (end == std::string_view::npos) return false;
   pos = end;
@@ -145,13 +142,13 @@ std::string decodeKeyPath(const std::string& text) {
 
 Keys load(const fs::path& file) {
   Keys keys;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return keys;
-    throw std::system_error(errno ? errno : EACCES, std::generic_category(), "cannot read " + file.string());
+  std::string text;
+  try {
+    text = fileio::readWholeFile(file);
+  } catch (const std::system_error& e) {
+    if (e.code().value() == ENOENT) return keys;
+    throw;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   Key* current = nullptr;
   for (const std::string_view line : ini_text::splitLines(text)) {
     if (line.empty() || line[0] == ';') continue;

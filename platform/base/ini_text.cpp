@@ -51,6 +51,7 @@ std::string quote(std::string_view text, Escapes escapes) {
 
 std::size_t unquote(std::string_view text, std::size_t start, std::string& out, Escapes escapes) {
   out.clear();
+  if (start >= text.size() || text[start] != '"') return std::string_view::npos;
   for (std::size_t i = start + 1; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"') return i + 1;

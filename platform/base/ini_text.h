@@ -32,7 +32,8 @@ enum class Escapes {
 std::string quote(std::string_view text, Escapes escapes);
 
 // Reads the quoted text whose opening quote is text[start]. Returns the position after the closing
-// quote, or npos when the quotes do not close or an escape is unreadable; `out` receives the text.
+// quote, or npos when text[start] is no quote, the quotes do not close or an escape is unreadable;
+// `out` receives the text.
 std::size_t unquote(std::string_view text, std::size_t start, std::string& out, Escapes escapes);
 
 // The section name of a header line, or false when the line is no header. The forms differ on

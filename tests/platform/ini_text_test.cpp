@@ -69,6 +69,8 @@ TEST(IniText, UnknownEscapesReadAsWrittenInIniFilesAndMakeRegistryTextsUnreadabl
       {"\"open", npos, "", npos, ""},
       {"\"ends in a backslash\\", npos, "", npos, ""},
       {"\"escaped quote\\\"", npos, "", npos, ""},
+      {"no quote", npos, "", npos, ""},
+      {"", npos, "", npos, ""},
   };
   for (const auto& c : cases) {
     std::string out;
