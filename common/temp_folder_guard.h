@@ -35,12 +35,19 @@ inline bool tempFolderUsable(const std::string& tempFolder, const std::string& d
 // comparison as the guard's).
 bool liesWithin(const std::string& path, const std::string& folder);
 
+// `path` as the file system resolves it ("." and ".." removed, symbolic links followed, relative
+// paths taken from the current folder), without a trailing "/".
+std::filesystem::path resolvedPath(const std::string& path);
+
 // Folders resolved once, for a test of many paths against them (the walk's entries).
 class ResolvedFolders {
  public:
   explicit ResolvedFolders(const std::vector<std::string>& folders = {});
   // True when `path` is one of the folders or lies inside one (as liesWithin compares).
   bool hold(const std::string& path) const;
+  // The same for a path resolved by resolvedPath, so that one path tested against several sets
+  // is resolved once.
+  bool holdResolved(const std::filesystem::path& resolved) const;
 
  private:
   std::vector<std::filesystem::path> folders_;

@@ -477,9 +477,11 @@ class BackupRun {
   bool isLeftOut(const std::string& entry) const {
     if (entry_ < ownEntries_) return false;
     const std::string path = entryPath(entry);
-    if (resolvedTemp_.hold(path)) return true;
-    if (!resolvedDestination_.hold(path)) return false;
-    return !resolvedSourcesInDestination_.hold(path);
+    if (path.empty()) return false;
+    const std::filesystem::path resolved = resolvedPath(path);  // once for the three tests
+    if (resolvedTemp_.holdResolved(resolved)) return true;
+    if (!resolvedDestination_.holdResolved(resolved)) return false;
+    return !resolvedSourcesInDestination_.holdResolved(resolved);
   }
 
   static std::string entryPath(const std::string& entry) {

@@ -122,6 +122,21 @@ TEST_F(FileCopy, ACopyKeepsTheSourcesPermissionBitsWhileTheProgramsOwnFilesStayP
   EXPECT_EQ(fs::status(dest + "/" + kPartName).permissions(), fs::perms(0600)) << "an archive stays 0600";
 }
 
+// The run makes a target folder once, for its first copy; one removed while the run goes on is
+// made again for the next copy into it.
+TEST_F(FileCopy, ATargetFolderRemovedDuringTheRunIsMadeAgain) {
+  const std::string second = sourceFile("docs/second.txt", "Dear Ben");
+  const std::string third = sourceFile("docs/third.txt", "Dear Cleo");
+  EXPECT_TRUE(Copy_Now(file));
+  fs::remove_all(dest + "/" + fs::path(file).relative_path().begin()->string());
+  EXPECT_TRUE(Copy_Now(second));
+  EXPECT_TRUE(Copy_Now(third));
+  EXPECT_EQ(readFile(dest + second), "Dear Ben");
+  EXPECT_EQ(readFile(dest + third), "Dear Cleo");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "3");
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 0);
+}
+
 TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {
   form->chkInclSubDirStruct.setValue(0);
   const std::string namesake = sourceFile("other/letter.txt", "Dear Ben");
