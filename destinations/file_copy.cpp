@@ -64,6 +64,25 @@ std::vector<char>& copyBuffer() {
   return buffer;
 }
 
+// The run's pending part of archive-bit clears; it also tells one run from the next.
+std::string folderCopyPart() {
+  return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
+}
+
+// The files copied into the destination folder whose archive-bit clears wait for the sync of its
+// file system: one pending part per run, and the file system the copies went to.
+struct CopiedFiles {
+  std::string part;
+  std::string folder;
+  std::uint64_t device = 0;
+  bool any = false;
+};
+
+CopiedFiles& copiedFiles() {
+  static CopiedFiles copied;
+  return copied;
+}
+
 // The folder that the run's last copy went to: the next copy into the same folder does not make
 // it again. Keyed by the run, so a new run makes its folders afresh.
 struct MadeFolder {
@@ -74,11 +93,6 @@ struct MadeFolder {
 MadeFolder& madeFolder() {
   static MadeFolder made;
   return made;
-}
-
-// The run's pending part of archive-bit clears; it also tells one run from the next.
-std::string folderCopyPart() {
-  return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
 }
 
 void makeTargetFolder(const std::string& target) {
@@ -95,22 +109,33 @@ void makeTargetFolder(const std::string& target) {
   made = MadeFolder{run, std::move(folder)};
 }
 
+// Whether `destination` is still a folder on the file system that the run's copies went to (true
+// before the first copy of the run).
+bool onTheCopiesMedium(const std::string& destination) {
+  const CopiedFiles& copied = copiedFiles();
+  struct stat status {};
+  if (::stat(destination.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  return !copied.any || copied.part != folderCopyPart() || copied.folder != destination ||
+         static_cast<std::uint64_t>(status.st_dev) == copied.device;
+}
+
 // The copy's temporary file beside the target. A folder made earlier in the run that is gone
-// (removed while the run went on) is made again, once.
-StagedCopy stageCopy(const std::string& file, const std::string& target) {
+// (removed while the run went on) is made again, once, but only on the medium that holds the
+// run's copies: an unplugged medium leaves its mount point empty, and nothing may land there.
+StagedCopy stageCopy(const std::string& file, const std::string& target, const std::string& destination) {
   try {
     return StagedCopy(file, target);
   } catch (const std::system_error& error) {
-    if (error.code() != std::errc::no_such_file_or_directory) throw;
+    if (error.code() != std::errc::no_such_file_or_directory || !onTheCopiesMedium(destination)) throw;
     madeFolder() = MadeFolder{};
     makeTargetFolder(target);
     return StagedCopy(file, target);
   }
 }
 
-bool copyToFolder(const std::string& file, const std::string& target) {
+bool copyToFolder(const std::string& file, const std::string& target, const std::string& destination) {
   try {
-    StagedCopy copy = stageCopy(file, target);
+    StagedCopy copy = stageCopy(file, target, destination);
     copy.write(copyBuffer());
     copy.keepPermissions();  // a script stays executable
     copy.commit(false, true);
@@ -150,19 +175,7 @@ bool copyToImage(const std::string& file, const std::string& target) {
   }
 }
 
-// The files copied into the destination folder whose archive-bit clears wait for the sync of its
-// file system: one pending part per run, and the file system the copies went to.
-struct CopiedFiles {
-  std::string part;
-  std::string folder;
-  std::uint64_t device = 0;
-  bool any = false;
-};
 
-CopiedFiles& copiedFiles() {
-  static CopiedFiles copied;
-  return copied;
-}
 
 // A file was copied into `destination`: its file system is synced by settleCopiedFiles. The first
 // copy of a run notes where the copies go (what an earlier run left was settled or discarded by
@@ -284,7 +297,7 @@ bool Copy_Now(const std::string& file) {
     engine::showStatus(kTextCopyingFile);
 
     step = 4;
-    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target))) return false;
+    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target, destination))) return false;
 
     step = 5;
     bool result = true;
