@@ -2,6 +2,9 @@
 
 #include "platform/base/path_text.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -55,6 +58,27 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
 bool liesWithin(const std::string& path, const std::string& folder) {
   if (path.empty() || folder.empty()) return false;
   return isAtOrBelow(resolvedPath(path).string(), resolvedPath(folder).string());
+}
+
+fs::path FolderResolver::resolve(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, std::max<std::size_t>(slash, 1));
+  // Only the folders above this one stay in the chain.
+  while (!chain_.empty() && (parent.empty() || !isAtOrBelow(parent, chain_.back().first))) chain_.pop_back();
+  struct stat status {};
+  fs::path resolved;
+  if (!chain_.empty() && chain_.back().first == parent && !name.empty() && name != "." && name != ".." &&
+      ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    resolved = chain_.back().second / name;
+  } else {
+    resolved = resolvedPath(path);
+    chain_.clear();
+  }
+  chain_.emplace_back(path, resolved);
+  return resolved;
 }
 
 ResolvedFolders::ResolvedFolders(const std::vector<std::string>& folders) {
