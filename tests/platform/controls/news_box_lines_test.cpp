@@ -49,7 +49,9 @@ TEST(NewsBoxLines, LinesOnTopReadAsTheTextRebuiltForEveryLine) {
         const std::string line = shapes[static_cast<std::size_t>(i) % shapes.size()] + std::to_string(i);
         w.RtbNews1.putLineOnTop(line, keep);
         expected = onTop(line, expected, keep);
-        if (i % readEvery == 0) ASSERT_EQ(w.RtbNews1.Text(), expected) << i;
+        if (i % readEvery == 0) {
+          ASSERT_EQ(w.RtbNews1.Text(), expected) << i;
+        }
       }
       EXPECT_EQ(w.RtbNews1.Text(), expected);
       EXPECT_EQ(w.changes, 3001) << "each line and the text set run Change";
