@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -37,5 +38,10 @@ namespace A_Strovia_Sub {
 // The attribute bits of `path`; -1 (all bits set) when it does not exist; 0 when it cannot be read
 // (reported).
 std::int32_t GetAttributes(const std::string& path);
+
+// The status (links followed) that the last GetAttributes read, when it was asked about `path`,
+// handed over once: the walk reads each file's status there, and the copy of the file takes it
+// instead of stat'ing the file again. Empty for any other path, or once taken.
+std::optional<struct stat> takeLastStatus(const std::string& path);
 
 }  // namespace A_Strovia_Sub

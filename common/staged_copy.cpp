@@ -16,11 +16,11 @@ StagedCopy::StagedCopy(std::string source, std::string target)
 
 void StagedCopy::write(std::vector<char>& buffer) {
   fileio::File input = fileio::File::openForReading(source_);
-  sourceStatus_ = input.status();
+  sourceStatus_ = input.openedStatus();
   for (;;) {
     const std::size_t n = input.read(buffer.data(), buffer.size());
-    if (n == 0) break;
-    file_.write(buffer.data(), n);
+    if (n > 0) file_.write(buffer.data(), n);
+    if (n < buffer.size()) break;  // File::read returns less only at the end of the file
     DoEvents();
   }
 }

@@ -1,6 +1,7 @@
 #include "destinations/file_copy.h"
 
 #include "common/error_log.h"
+#include "common/file_attributes.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
@@ -95,17 +96,40 @@ MadeFolder& madeFolder() {
   return made;
 }
 
+// Makes `folder` and the levels above it that are missing, with one mkdir per level tried: it
+// goes up while a level's parent is missing, then makes the missing levels downwards. Only the
+// deepest existing level is stat'ed (when mkdir finds it there). False when a level could not be
+// made or is not a folder.
+bool makeMissingLevels(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<std::string> missing;
+  for (std::string level = folder;;) {
+    if (::mkdir(level.c_str(), 0777) == 0) break;
+    if (errno == EEXIST) {
+      struct stat status {};
+      if (::stat(level.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+      break;
+    }
+    const auto slash = level.rfind('/');
+    if (errno != ENOENT || slash == std::string::npos || slash == 0) return false;
+    missing.push_back(level);
+    level.resize(slash);
+  }
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (::mkdir(level->c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
 void makeTargetFolder(const std::string& target) {
   MadeFolder& made = madeFolder();
   const std::string run = folderCopyPart();
   std::string folder = QVZ_File_Dir::sParsePath(target);
   if (made.run == run && made.folder == folder) return;
-  // Most often only the last level is missing (the walk goes folder by folder): one mkdir makes
-  // it. Otherwise every missing level is made, and a failure reported.
-  struct stat status {};
-  const bool exists = ::mkdir(folder.c_str(), 0777) == 0 ||
-                     (errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
-  if (!exists) QVZ_File_Dir::CreateDirectoryStruct(folder);
+  // Most often only the last level or two are missing (the walk goes folder by folder): a mkdir
+  // per missing level makes them. Anything else goes through CreateDirectoryStruct, which reports
+  // a failure.
+  if (!makeMissingLevels(folder)) QVZ_File_Dir::CreateDirectoryStruct(folder);
   made = MadeFolder{run, std::move(folder)};
 }
 
@@ -274,8 +298,11 @@ bool Copy_Now(const std::string& file) {
     step = 2;
     const std::string destination = form.txtPathBackUp.Text();
     const bool recorder = form.chkUseCDRecorder.ticked();
-    // The file as it is read: a change made while it is copied leaves its archive bit set.
-    const std::optional<engine::FileIdentity> identity = engine::fileIdentity(file);
+    // The file as the walk read it, just before: a change made since, or while it is copied, leaves
+    // its archive bit set.
+    const std::optional<struct stat> walked = A_Strovia_Sub::takeLastStatus(file);
+    const std::optional<engine::FileIdentity> identity =
+        walked ? std::optional<engine::FileIdentity>(engine::fileIdentity(*walked)) : engine::fileIdentity(file);
     const double size = identity ? static_cast<double>(identity->size) : QVZ_File_Dir::filelenDbl(file);
     // A file that fits the free space fits an empty medium: the medium is measured only for one
     // that does not.

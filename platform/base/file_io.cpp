@@ -32,13 +32,14 @@ int injectedFault(Operation operation) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), openedStatus_(other.openedStatus_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    openedStatus_ = other.openedStatus_;
   }
   return *this;
 }
@@ -52,13 +53,14 @@ File File::openForReading(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail(errno, "cannot open", path);
   File file(fd, path);
-  struct stat info {};
+  struct stat& info = file.openedStatus_;
   if (::fstat(fd, &info) != 0) fail(errno, "cannot read the size of", path);
   if (S_ISDIR(info.st_mode)) fail(EISDIR, "cannot read", path);
   // FIFOs, sockets and devices are never read as files.
   if (!S_ISREG(info.st_mode)) fail(EINVAL, "not a regular file:", path);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno, "cannot open", path);
+  // F_SETFL changes only the status flags, and O_NONBLOCK is the only one set: clearing them all
+  // needs no F_GETFL first.
+  if (::fcntl(fd, F_SETFL, 0) != 0) fail(errno, "cannot open", path);
   return file;
 }
 

@@ -51,6 +51,8 @@ class File {
   std::uint64_t size() const;
   // The open file's status (fstat).
   struct ::stat status() const;
+  // The status read when openForReading opened the file (no further system call).
+  const struct ::stat& openedStatus() const { return openedStatus_; }
 
   // Reads until `size` bytes are in or the file ends; fewer bytes mean the end was reached.
   // A failing read is an error, never taken for the end of the file.
@@ -65,6 +67,7 @@ class File {
   File(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::filesystem::path path_;
+  struct ::stat openedStatus_ {};
 };
 
 // Writes a file under a temporary name in the target's folder and renames it over the target on

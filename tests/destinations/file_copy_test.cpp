@@ -1,5 +1,7 @@
 #include "destinations/file_copy.h"
 
+#include "common/file_attributes.h"
+
 #include "destinations/archive_delivery.h"
 #include "destinations/disc_image.h"
 
@@ -122,6 +124,41 @@ TEST_F(FileCopy, ACopyKeepsTheSourcesPermissionBitsWhileTheProgramsOwnFilesStayP
   makePart(kPartName, file);
   ASSERT_TRUE(destinations::Zip_Copy(true, true));
   EXPECT_EQ(fs::status(dest + "/" + kPartName).permissions(), fs::perms(0600)) << "an archive stays 0600";
+}
+
+// The copy takes the file's status from the walk's attribute look-up, once and only for that file:
+// a file changed after the walk read it is copied, but keeps its archive bit for the next run.
+TEST_F(FileCopy, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
+  A_Strovia_Sub::GetAttributes(file);
+  writeFile(file, "Dear Anna, with a postscript");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_TRUE(destinations::settleCopiedFiles());
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna, with a postscript");
+  EXPECT_FALSE(bitCleared()) << "the walk's status no longer matches the file";
+  EXPECT_FALSE(A_Strovia_Sub::takeLastStatus(file)) << "handed over once";
+
+  // Another file's look-up is not taken for this one; without a look-up the file is read now.
+  const std::string other = sourceFile("docs/other.txt", "Dear Ben");
+  A_Strovia_Sub::GetAttributes(other);
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_TRUE(destinations::settleCopiedFiles());
+  EXPECT_TRUE(bitCleared());
+  EXPECT_TRUE(A_Strovia_Sub::takeLastStatus(other));
+}
+
+// The missing levels of a target folder are made, however deep; a level that is a file fails the
+// copy with a report, and nothing is written.
+TEST_F(FileCopy, MissingLevelsOfTheTargetFolderAreMadeAndALevelThatIsAFileFailsTheCopy) {
+  const std::string deep = sourceFile("docs/a/b/c/deep.txt", "Dear Dora");
+  const std::string blocked = sourceFile("docs/x/y/blocked.txt", "Dear Emil");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_TRUE(Copy_Now(deep)) << "three levels below the last made folder";
+  EXPECT_EQ(readFile(dest + deep), "Dear Dora");
+  writeFile(dest + fs::path(blocked).parent_path().parent_path().string(), "a file where a folder belongs");
+  EXPECT_FALSE(Copy_Now(blocked));
+  EXPECT_FALSE(fs::exists(dest + blocked));
+  EXPECT_GE(reportsOf("Copy_Now of Formular frmMain_Strovia"), 1);
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
 }
 
 // The run makes a target folder once, for its first copy; one removed while the run goes on is
