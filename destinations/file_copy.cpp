@@ -3,8 +3,6 @@
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
-#include "common/number_format.h"
-#include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "destinations/disc_image.h"
@@ -17,6 +15,7 @@
 #include "engine/run_display.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
@@ -151,20 +150,9 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
   if (recorder) addedToImage(part);
 }
 
-double countIn(const controls::TextBox& box) {
-  try {
-    return trimBlanks(box.Text()).empty() ? 0 : textToDouble(box.Text());
-  } catch (const Error&) {
-    return 0;
-  }
-}
-
 void countCopiedFile(const std::string& file, double size) {
-  auto& form = fMainForm();
-  engine::RunState& run = engine::runState();
-  run.TotalUncompressed += size;
-  form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576.0, 2, false));
-  form.txtTotalFiles.setText(std::to_string(static_cast<long long>(countIn(form.txtTotalFiles) + 1)));
+  engine::countBackedUpBytes(size, 0);
+  engine::countBackedUpFile();
   refreshFreeSpace();
   engine::putNewsLine(engine::shorten_path(file, kPathWidth));
   DoEvents();

@@ -26,6 +26,7 @@
 #include "engine/run_display.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "engine/special_backups.h"
 #include "engine/user_programs.h"
 #include "forms/main_form.h"
@@ -76,8 +77,6 @@ constexpr int kTextNoDestination = 287;
 constexpr int kTextTempRefused1 = 360;
 constexpr int kTextTempRefused2 = 361;
 
-// The news box's first characters that say the walk put no line on top of it.
-constexpr std::size_t kNothingAddedPrefix = 20;
 constexpr double kBytesPerMegabyte = 1048576;
 
 const char* const kCrLf = "\r\n";
@@ -105,7 +104,7 @@ class BackupRun {
     if (next == Next::AfterBackup) afterBackup();
     cleanUp();
     reportFilesNotBackedUp();
-    const RunOutcome outcome = finalOutcome();
+    const RunOutcome outcome = runOutcome();
     if (g_RunMode) {
       endOfUnattendedRun(outcome);
       return;
@@ -158,8 +157,9 @@ class BackupRun {
     if (zipMode()) {
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
-      for (controls::TextBox* box : {&form_.txtCompSize, &form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive})
-        box->setText("");
+      run_.archiveTotals = false;
+      showRunTotals();
+      for (controls::TextBox* box : {&form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive}) box->setText("");
       if (!copiesLandOutsideSources()) return Next::CleanUp;
     }
 
@@ -177,7 +177,7 @@ class BackupRun {
 
     line_ = 14;
     endOfWalk();
-    outcome_ = RunOutcome::Completed;
+    run_.outcome = RunOutcome::Completed;
     return Next::AfterBackup;
   }
 
@@ -192,6 +192,8 @@ class BackupRun {
     DoEvents();
     DoEvents();
     run_.g_StopRequested = false;
+    run_.outcome = RunOutcome::Failed;
+    run_.anythingAdded = false;
     // Each run probes its drives afresh; within the run a cheap test tells that a medium is still there.
     platform::forgetKnownVolumes();
     resetRunTotals();
@@ -202,8 +204,6 @@ class BackupRun {
     run_.runStartTime = now;
     run_.runStartMonotonic = platform::clock().monotonicNow();
     run_.g_RunStartTimer = secondsSinceMidnight(now);
-    run_.TotalUncompressed = 0;
-    run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
     run_.specialBackupFailed = false;
     run_.filesNotBackedUp = 0;
@@ -303,7 +303,7 @@ class BackupRun {
       putNewsLine(text);
       return Next::AfterBackup;
     }
-    outcome_ = RunOutcome::Completed;
+    run_.outcome = RunOutcome::Completed;
     return Next::AfterBackup;
   }
 
@@ -399,6 +399,7 @@ class BackupRun {
   // The news line that the walk begins.
   void prepareWalk() {
     putNewsLine(langText(kTextBackingUp));
+    run_.anythingAdded = false;  // from here on, every line on top of the news box is the walk's
     const int count = form_.List1.ListCount();
     listStep_ = count > 0 ? 100.0f / static_cast<float>(count) : 0.0f;
     form_.ProgressBar1.setValue(0);
@@ -561,13 +562,9 @@ class BackupRun {
     if (!zipMode() && !recorder()) destination_calls::settleCopiedFiles();
   }
 
-  // Nothing has put a line on top of the news box since the walk began when it still
-  // begins with text 114 and its line end (compared on the first 20 characters, or fewer when a
-  // language's text 114 is shorter).
+  // Nothing to deliver when nothing has put a line on top of the news box since the walk began.
   void endOfWalk() {
-    const std::string news = form_.RtbNews1.Text();
-    const std::string walkLine = langText(kTextBackingUp) + kCrLf;
-    if (firstCharacters(news, kNothingAddedPrefix) == firstCharacters(walkLine, kNothingAddedPrefix)) {
+    if (!run_.anythingAdded) {
       say(langText(kTextNoFiles1));
       form_.RtbNews1.setText(langText(kTextNoFiles1) + kCrLf + kCrLf + langText(kTextNoFiles2) + kCrLf +
                              langText(kTextNoFiles3) + kCrLf + langText(kTextNoFiles4));
@@ -612,12 +609,6 @@ class BackupRun {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 16, 0, text);
   }
 
-  RunOutcome finalOutcome() const {
-    if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed || run_.specialBackupFailed || run_.filesNotBackedUp > 0) return RunOutcome::Failed;
-    return outcome_;
-  }
-
   // The run's own error handler: the failure and the run's state go to the error log.
   void handleError() {
     try {
@@ -646,7 +637,6 @@ class BackupRun {
   ui::MainForm& form_;
   RunState& run_;
   long line_ = 0;
-  RunOutcome outcome_ = RunOutcome::Failed;
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list

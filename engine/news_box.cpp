@@ -1,6 +1,7 @@
 #include "engine/news_box.h"
 
 #include "engine/display_path.h"
+#include "engine/run_state.h"
 #include "forms/main_form.h"
 
 namespace strovia::engine {
@@ -8,6 +9,7 @@ namespace strovia::engine {
 void putNewsLine(const std::string& line) {
   auto& news = fMainForm().RtbNews1;
   news.setText(firstCharacters(line + "\r\n" + news.Text(), kNewsBoxCharacters));
+  runState().anythingAdded = true;
 }
 
 }  // namespace strovia::engine

@@ -6,6 +6,7 @@
 #include "common/date_text.h"
 #include "common/ini_file.h"
 #include "engine/run_end.h"
+#include "engine/run_totals.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
 
@@ -402,10 +403,11 @@ TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
 TEST_F(BackupRun, TheSummaryShowsTheTotalsAsTheyStandWithTheirLabelsBlanksKept) {
   auto& form = *this->form;
   form.txtNews.setText("text 121 - 2005-02-15 10:31:07\r\n");
-  form.txtTotalFiles.setText("12");
-  form.txtTotalSize.setText("3.50");
-  form.txtCompSize.setText("");  // copy mode
-  form.txtBackUpTime.setText("67");
+  auto& run = runState();
+  run.TotalFiles = 12;
+  run.TotalUncompressed = 3.5 * 1048576;
+  run.archiveTotals = false;  // copy mode
+  run.BackUpSeconds = 67;
   form.txtRemainSpace.setText("1024.0");
   form.sbStatusBar.setPanelText(1, "Profile: Standard");
   EXPECT_EQ(engine::runSummary(),
