@@ -128,10 +128,13 @@ bool decryptPart(const std::string& from, const std::string& to) {
 }
 
 // The part numbers of the period are used up: said once per run, and no further part is opened.
+// Logged as the step that numbers the next part, wherever the limit was met.
+constexpr long kStepPartNumbersUsedUp = 9;
 void reportPartNumbersUsedUp(RunState& run, bool newPart) {
   if (!run.partNumbersUsedUp) {
     run.partNumbersUsedUp = true;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kOpenZipPlace, 9, 6, langText(kTextPartNumbersUsedUp));
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kOpenZipPlace, kStepPartNumbersUsedUp, 6,
+                              langText(kTextPartNumbersUsedUp));
     MsgBox(langText(kTextPartNumbersUsedUp), platform::vbCritical, langText(kTextErrorTitle));
   }
   // In the middle of a walk the run ends, as no further file can be stored.
