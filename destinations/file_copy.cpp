@@ -151,8 +151,8 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
 }
 
 void countCopiedFile(const std::string& file, double size) {
-  engine::countBackedUpBytes(size, 0);
   engine::countBackedUpFile();
+  engine::countBackedUpBytes(size, 0);
   refreshFreeSpace();
   engine::putNewsLine(engine::shorten_path(file, kPathWidth));
   DoEvents();

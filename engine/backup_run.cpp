@@ -17,7 +17,6 @@
 #include "engine/archive_state_store.h"
 #include "engine/backup_types.h"
 #include "engine/destination_calls.h"
-#include "engine/display_path.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/folder_selection.h"

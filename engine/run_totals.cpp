@@ -33,14 +33,16 @@ void resetRunTotals() {
 
 void countBackedUpFile() {
   ++runState().TotalFiles;
-  showRunTotals();
+  fMainForm().txtTotalFiles.setText(totalFilesText());
 }
 
 void countBackedUpBytes(double size, double compressed) {
   RunState& run = runState();
   run.TotalUncompressed += size;
   run.TotalCompressed += compressed;
-  showRunTotals();
+  auto& form = fMainForm();
+  form.txtTotalSize.setText(totalSizeText());
+  if (run.archiveTotals) form.txtCompSize.setText(compressedSizeText());
 }
 
 void showRunTotals() {

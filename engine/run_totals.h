@@ -16,8 +16,9 @@ namespace strovia::engine {
 
 // The totals back to none, shown as "0".
 void resetRunTotals();
-// One more file backed up, and its `size` bytes read and `compressed` bytes written into an
-// archive (0 for a copy). Each shown at once.
+// One more file backed up, then its `size` bytes read and `compressed` bytes written into an
+// archive (0 for a copy); each shown at once in its boxes. The sizes show "0" until a file has
+// been counted, so the file comes first.
 void countBackedUpFile();
 void countBackedUpBytes(double size, double compressed);
 // The totals in their four boxes.
