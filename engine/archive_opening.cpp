@@ -6,6 +6,7 @@
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "common/staged_copy.h"
+#include "common/text_ids.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
@@ -36,22 +37,6 @@ using platform::MsgBox;
 constexpr const char* kOpenZipPlace = "Open_Zip of Formular frmMain_Strovia";
 constexpr const char* kInsertMediaPlace = "Insert_new_media of Formular frmMain_Strovia";
 constexpr const char* kPromptTitle = "qvz Strovia XP";
-
-// Language texts.
-constexpr int kTextErrorTitle = 16;
-constexpr int kTextNotInThisVersionTitle = 23;
-constexpr int kTextPartsFound = 102;
-constexpr int kTextOpening = 105;
-constexpr int kTextNewPart = 106;
-constexpr int kTextTransferErrorTitle = 109;
-constexpr int kTextFtpFailed = 141;
-constexpr int kTextCheckFtpSettings = 174;
-constexpr int kTextFtpNotListed = 249;
-constexpr int kTextLookingForParts = 299;
-constexpr int kTextNotDecrypted = 302;
-constexpr int kTextNotContinued = 343;
-constexpr int kTextPartNumbersUsedUp = 344;
-constexpr int kTextUnattendedMediumFull = 345;
 
 ArchivePeriod chosenPeriod() {
   auto& form = fMainForm();
@@ -279,12 +264,12 @@ class PartOpening {
     playAnimation("earthspin.avi");
     form_.txtZipArchive.setText("ftp:// ... " + form_.txtFTPdir.Text() + " ..." + (encrypted_ ? ".cry" : ""));
     if (!FTPListDirectory("", true)) {
-      form_.RtbNews1.setText(langText(kTextFtpFailed));
+      form_.RtbNews1.setText(langText(kTextFtpConnectionFailed));
       stopAnimation();
       form_.Refresh();
-      MsgBox(langText(kTextFtpFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
-      MsgBox(langText(kTextFtpNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
-             langText(kTextNotInThisVersionTitle));
+      MsgBox(langText(kTextFtpConnectionFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
+      MsgBox(langText(kTextFtpPartsNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
+             langText(kTextInfoTitle));
       return false;
     }
     std::vector<std::string> listed;
@@ -340,7 +325,7 @@ class PartOpening {
         removeIfThere(run_.g_ZipTempPath + ".cry");
         if (!decrypted) {
           stopAnimation();
-          MsgBox(langText(kTextNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+          MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
           removeIfThere(run_.g_ZipTempPath);
           broughtOver = false;
         } else {
@@ -352,7 +337,7 @@ class PartOpening {
       reportCurrentException(kOpenZipPlace, step_);
       stopAnimation();
       removeIfThere(run_.g_ZipTempPath);
-      MsgBox(langText(kTextNotContinued), platform::vbExclamation, langText(kTextErrorTitle));
+      MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
       broughtOver = false;
     }
     if (broughtOver && form_.chkWriteLog.ticked()) bringOverRunLog();
@@ -388,7 +373,7 @@ class PartOpening {
     if (continuing_ && encrypted_ && !decryptPart(run_.g_ZipTempPath, run_.g_ZipTempPath)) {
       // A failure leaves the download encrypted, so it goes.
       stopAnimation();
-      MsgBox(langText(kTextNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+      MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
       removeIfThere(run_.g_ZipTempPath);
       continuing_ = false;
       return Chosen::AfterCurrent;
@@ -404,7 +389,7 @@ class PartOpening {
   static constexpr long kStepNumberAfterCurrent = 9;
   void numberAfterCurrent() {
     step_ = kStepNumberAfterCurrent;
-    showStatus(kTextNewPart);
+    showStatus(kTextCreatingPart);
     number_ = run_.partNumber + 1;
   }
 
@@ -428,7 +413,7 @@ class PartOpening {
   // part brought over cannot be opened: it is never replaced by an empty part of its name (reported).
   bool openOrCreate() {
     step_ = kStepOpenOrCreate;
-    showStatus(kTextOpening);
+    showStatus(kTextOpeningArchive);
     if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
     run_.Zip->Close();
     run_.LogFileNo.close();
@@ -441,12 +426,12 @@ class PartOpening {
           reportCurrentException(kOpenZipPlace, step_);
           removeIfThere(run_.g_ZipTempPath);
           removeIfThere(run_.g_ZipLogPath);
-          MsgBox(langText(kTextNotContinued), platform::vbExclamation, langText(kTextErrorTitle));
+          MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
           return false;
         }
       }
     }
-    showStatus(kTextNewPart);
+    showStatus(kTextCreatingPart);
     run_.Zip->Close();
     removeIfThere(run_.g_ZipTempPath);
     run_.Zip->Create(run_.g_ZipTempPath);
@@ -508,8 +493,9 @@ bool Insert_new_media(bool StartNewPart) {
     }
   } else {
     try {
-      const std::string prompt = langText(124) + "\r\n" + langText(292) + "\r\n" + langText(293) + "\r\n" +
-                                 langText(294) + "\r\n" + langText(125) + "\r\n" + langText(126);
+      const std::string prompt = langText(kTextMediumFull) + "\r\n" + langText(kTextInsertNewMedium) + "\r\n" +
+                                 langText(kTextOrMakeRoom) + "\r\n" + langText(kTextThenPressOk) + "\r\n" +
+                                 langText(kTextPressCancelToStop) + "\r\n" + langText(kTextProgramThenCloses);
       answeredOk = MsgBox(prompt, platform::vbOKCancel, kPromptTitle) == platform::vbOK;
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
@@ -529,7 +515,9 @@ bool Insert_new_media(bool StartNewPart) {
   step = 3;
   try {
     if (!g_RunMode) {
-      MsgBox(langText(127) + "\r\n" + langText(128) + "\r\n" + langText(129), platform::vbInformation, kPromptTitle);
+      MsgBox(langText(kTextCancelled) + "\r\n" + langText(kTextStoppedNoNewMedium) + "\r\n" +
+                 langText(kTextProgramWillClose),
+             platform::vbInformation, kPromptTitle);
     }
   } catch (...) {
     reportCurrentException(kInsertMediaPlace, step);

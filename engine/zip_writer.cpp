@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/temp_folder_guard.h"
+#include "common/text_ids.h"
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
@@ -47,12 +48,6 @@ constexpr double kPieceMargin = 10000;  // bytes a piece stays below the maximum
 constexpr std::uint64_t kLocalHeader = 30;
 constexpr std::uint64_t kCentralHeader = 46;
 constexpr std::uint64_t kEndRecord = 22;
-
-// Language texts.
-constexpr int kTextMemberLimitFailed = 144;
-constexpr int kTextSizeLimitFailed = 145;
-constexpr int kTextAdding = 146;
-constexpr int kTextSplitting = 298;
 
 // The line on top of the news box and, when the run log is kept and the line is not empty, in the
 // run log.
@@ -327,7 +322,7 @@ class FileStoring {
     step_ = kStepMemberLimit;
     DoEvents();
     if (archiveOpen() && run_.Zip->Files.Count() < memberLimit()) return Room::Ready;
-    if (newPartsForMembers_++ > 0 || !Open_Zip(true)) return noNewPart(kTextMemberLimitFailed);
+    if (newPartsForMembers_++ > 0 || !Open_Zip(true)) return noNewPart(kTextFileLimitOfPartReached);
     return Room::CheckAgain;
   }
 
@@ -357,7 +352,7 @@ class FileStoring {
   Room checkSizeLimit() {
     step_ = kStepSizeLimit;
     if (run_.ZipSize + bound_ < run_.MaxZipSize) return Room::Ready;
-    if (newPartsForSize_++ > 0 || !Open_Zip(true)) return noNewPart(kTextSizeLimitFailed);
+    if (newPartsForSize_++ > 0 || !Open_Zip(true)) return noNewPart(kTextSizeLimitOfPartReached);
     return Room::CheckAgain;
   }
 
@@ -390,7 +385,7 @@ class FileStoring {
   static constexpr long kStepShowAdding = 7;
   void showAdding() {
     step_ = kStepShowAdding;
-    showStatus(kTextAdding);
+    showStatus(kTextAddingFile);
   }
 
   static constexpr long kStepAdd = 8;
