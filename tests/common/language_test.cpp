@@ -154,7 +154,9 @@ TEST_F(Language, EveryNamedTextIdIsNamedOnceAndHeldByTheShippedFile) {
     if (!std::regex_match(line, m, entry)) continue;
     const int number = std::stoi(m[2]);
     EXPECT_TRUE(numbers.insert(number).second) << "named twice: " << line;
-    if (m[1] != "kTextEmptyValue") EXPECT_FALSE(langText(number).empty()) << line;
+    if (m[1] != "kTextEmptyValue") {
+      EXPECT_FALSE(langText(number).empty()) << line;
+    }
   }
   EXPECT_GT(numbers.size(), 100u);
   EXPECT_TRUE(langText(strovia::kTextEmptyValue).empty());
