@@ -5,7 +5,6 @@
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
-#include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "common/text_ids.h"
@@ -19,6 +18,7 @@
 #include "engine/run_display.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
@@ -226,14 +226,6 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
   if (recorder) addedToImage(part);
 }
 
-double countIn(const controls::TextBox& box) {
-  try {
-    return trimBlanks(box.Text()).empty() ? 0 : textToDouble(box.Text());
-  } catch (const Error&) {
-    return 0;
-  }
-}
-
 // The destination's free space after a copy. Measuring the file system costs a probe per file;
 // between measurements the space is counted down by what each copy takes (its size in whole
 // 4 KiB blocks). It is measured again on the run's first copy, a quarter of a second after the
@@ -268,11 +260,8 @@ void updateFreeSpace(double size, bool recorder) {
 }
 
 void countCopiedFile(const std::string& file, double size, bool recorder) {
-  auto& form = fMainForm();
-  engine::RunState& run = engine::runState();
-  run.TotalUncompressed += size;
-  form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576.0, 2, false));
-  form.txtTotalFiles.setText(std::to_string(static_cast<long long>(countIn(form.txtTotalFiles) + 1)));
+  engine::countBackedUpFile();
+  engine::countBackedUpBytes(size, 0);
   updateFreeSpace(size, recorder);
   engine::putNewsLine(engine::shorten_path(file, kPathWidth));
   DoEvents();

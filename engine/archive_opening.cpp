@@ -23,6 +23,7 @@
 #include "platform/zip_archive.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -112,10 +113,13 @@ bool decryptPart(const std::string& from, const std::string& to) {
 }
 
 // The part numbers of the period are used up: said once per run, and no further part is opened.
+// Logged as the step that numbers the next part, wherever the limit was met.
+constexpr long kStepPartNumbersUsedUp = 9;
 void reportPartNumbersUsedUp(RunState& run, bool newPart) {
   if (!run.partNumbersUsedUp) {
     run.partNumbersUsedUp = true;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kOpenZipPlace, 9, 6, langText(kTextPartNumbersUsedUp));
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kOpenZipPlace, kStepPartNumbersUsedUp, 6,
+                              langText(kTextPartNumbersUsedUp));
     MsgBox(langText(kTextPartNumbersUsedUp), platform::vbCritical, langText(kTextErrorTitle));
   }
   // In the middle of a walk the run ends, as no further file can be stored.
@@ -137,243 +141,342 @@ void cypher_Progress(std::int32_t Percent) {
   }
 }
 
-bool Open_Zip(bool NewPart) {
-  long step = 1;
-  RunState& run = runState();
-  try {
-    auto& form = fMainForm();
-    form.Refresh();
-    DoEvents();
-    if (run.partNumbersUsedUp) {
-      reportPartNumbersUsedUp(run, NewPart);
+namespace {
+
+// Where the choice of the part leaves the opening.
+enum class Chosen {
+  AfterCurrent,  // the number after the current part's
+  Number,        // the number in `number_`
+  Named,         // the part named now (the period's part brought over, or the unnumbered one)
+};
+
+// One opening of an archive part, in its steps. A failure anywhere is reported with the number
+// of the step it happened in (step_), the error log's line number of Open_Zip.
+class PartOpening {
+ public:
+  explicit PartOpening(bool newPart) : newPart_(newPart), run_(runState()), form_(fMainForm()) {}
+
+  bool open() {
+    try {
+      if (!begin()) return false;
+      std::optional<Chosen> chosen = newPart_ ? afterDelivery() : firstPart();
+      if (!chosen) return false;
+      // Choosing and opening repeat when a part brought over cannot be opened.
+      for (;;) {
+        if (*chosen == Chosen::AfterCurrent) numberAfterCurrent();
+        if (*chosen != Chosen::Named && !nameNumberedPart()) return false;
+        if (openOrCreate()) break;
+        chosen = Chosen::AfterCurrent;
+      }
+      finish();
+      return true;
+    } catch (...) {
+      try {
+        stopAnimation();
+      } catch (...) {
+        // The animation is only shown; the failure is reported next.
+      }
+      reportCurrentException(kOpenZipPlace, step_);
+      QVZ_ErrorLog::WriteErrorDetails(newPart_, run_.g_ZipTempPath, run_.g_ZipDestPath, run_.g_ZipFileName,
+                                      run_.partNumber);
       return false;
     }
-    if (run.DestDir.empty()) run.DestDir = form.txtPathBackUp.Text();
-    if (run.TempDir.empty()) run.TempDir = form.txtPathTemp.Text();
-    const bool encrypted = form.chkEncrypt.ticked();
-    const bool drive = form.chkDrive.ticked();
-    const bool ftpOnly = form.chkFTP.ticked() && !drive;
-    bool continuing = false;  // the part to open was brought over from the destination
-    int number = 0;
-
-    if (NewPart) {
-      form.Zip_Copy(true, false);
-      step = 9;
-    } else {
-      step = 2;
-      const std::string baseName = currentBaseName();
-      nameThePart(run, baseName, 0, encrypted);
-
-      step = 3;
-      QVZ_File_Dir::CreateDirectoryStruct(run.TempDir);
-      showStatus(kTextLookingForParts);
-
-      step = 4;
-      long highest = 0;
-      std::string highestName;
-
-      step = 5;
-      if (drive) {
-        playAnimation("newfiletree.avi");
-        if (!form.chkUseCDRecorder.ticked() && platform::destinationReady(run.DestDir))
-          QVZ_File_Dir::CreateDirectoryStruct(run.DestDir);
-        try {
-          // On a disc the parts are the files of its last session, which shows every earlier one.
-          const std::vector<std::string> names =
-              form.chkUseCDRecorder.ticked() ? destination_calls::listDiscFiles() : filesIn(run.DestDir);
-          takeHighestPart(names, baseName, encrypted, highest, highestName);
-        } catch (const Error&) {
-          stopAnimation();
-          reportPartNumbersUsedUp(run, false);
-          return false;
-        }
-        stopAnimation();
-      }
-
-      step = 6;
-      if (ftpOnly) {
-        playAnimation("earthspin.avi");
-        form.txtZipArchive.setText("ftp:// ... " + form.txtFTPdir.Text() + " ..." + (encrypted ? ".cry" : ""));
-        if (!FTPListDirectory("", true)) {
-          form.RtbNews1.setText(langText(kTextFtpConnectionFailed));
-          stopAnimation();
-          form.Refresh();
-          MsgBox(langText(kTextFtpConnectionFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
-          MsgBox(langText(kTextFtpPartsNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
-                 langText(kTextInfoTitle));
-          return false;
-        }
-        std::vector<std::string> listed;
-        for (int i = 0; i < form.lstServerFiles.ListCount(); ++i) listed.push_back(form.lstServerFiles.List(i));
-        try {
-          takeHighestPart(listed, baseName, encrypted, highest, highestName);
-        } catch (const Error&) {
-          stopAnimation();
-          reportPartNumbersUsedUp(run, false);
-          return false;
-        }
-      }
-
-      step = 7;
-      if (highest > 0) {
-        showStatus(kTextPartsFound);
-        nameThePart(run, baseName, static_cast<int>(highest), encrypted);
-        run.g_ZipFileName = highestName;
-      }
-
-      step = 8;
-      if (!form.chkAppendArchive.ticked()) {
-        number = static_cast<int>(highest) + 1;
-        step = 10;
-      } else if (drive) {
-        playAnimation("copy_from_sourcesafe.avi");
-        step = 81;
-        try {
-          if (!encrypted) {
-            form.txtZipArchive.setText(run.g_ZipDestPath);
-            if (fileExists(run.g_ZipDestPath)) {
-              copyFile(run.g_ZipDestPath, run.g_ZipTempPath);
-              continuing = true;
-            }
-          } else if (fileExists(run.g_ZipDestPath + ".cry")) {
-            copyFile(run.g_ZipDestPath + ".cry", run.g_ZipTempPath + ".cry");
-            const bool decrypted = decryptPart(run.g_ZipTempPath + ".cry", run.g_ZipTempPath);
-            removeIfThere(run.g_ZipTempPath + ".cry");
-            if (!decrypted) {
-              stopAnimation();
-              MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
-              removeIfThere(run.g_ZipTempPath);
-              step = 9;
-            } else {
-              continuing = true;
-            }
-          }
-        } catch (const std::exception&) {
-          // The part could not be brought over: it stays as it is at the destination.
-          reportCurrentException(kOpenZipPlace, step);
-          stopAnimation();
-          removeIfThere(run.g_ZipTempPath);
-          MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
-          step = 9;
-        }
-        if (step != 9 && form.chkWriteLog.ticked()) {
-          const std::string destinationLog = run.g_ZipDestPath + (encrypted ? ".cry.log" : ".log");
-          if (fileExists(destinationLog)) {
-            try {
-              copyFile(destinationLog, run.g_ZipLogPath);
-            } catch (const std::exception&) {
-              reportCurrentException(kOpenZipPlace, 82);  // the log starts afresh
-            }
-          }
-        }
-        stopAnimation();
-        if (step != 9) step = 11;
-      } else if (ftpOnly) {
-        playAnimation("ftpdownload.avi");
-        step = 83;
-        if (!FTPretrieve_files("", run.g_ZipFileName, QVZ_File_Dir::sParsePath(run.g_ZipTempPath),
-                               QVZ_File_Dir::sParseFile(run.g_ZipTempPath))) {
-          stopAnimation();
-          step = 9;
-        } else {
-          form.txtZipArchive.setText("... " + form.txtFTPdir.Text() + "/" + run.g_ZipFileName);
-          continuing = fileExists(run.g_ZipTempPath);  // nothing on the server: the part begins here
-          if (continuing && encrypted && !decryptPart(run.g_ZipTempPath, run.g_ZipTempPath)) {
-            // The download is decrypted in place; a failure leaves it encrypted, so it goes.
-            stopAnimation();
-            MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
-            removeIfThere(run.g_ZipTempPath);
-            continuing = false;
-            step = 9;
-          } else {
-            if (form.chkWriteLog.ticked()) {
-              FTPretrieve_files("", run.g_ZipFileName + ".log", QVZ_File_Dir::sParsePath(run.g_ZipLogPath),
-                                QVZ_File_Dir::sParseFile(run.g_ZipLogPath));
-            }
-            stopAnimation();
-            step = 11;
-          }
-        }
-      } else {
-        step = 11;
-      }
-    }
-
-    // Choosing and opening repeat when a part brought over cannot be opened.
-    for (;;) {
-      if (step == 9) {
-        showStatus(kTextCreatingPart);
-        number = run.partNumber + 1;
-        step = 10;
-      }
-      if (step == 10) {
-        if (number > kMaxPartNumber) {
-          reportPartNumbersUsedUp(run, NewPart);
-          return false;
-        }
-        nameThePart(run, currentBaseName(), number, encrypted);
-        if (drive || form.chkSendEmail.ticked()) form.txtZipArchive.setText(run.g_ZipTempPath);
-        if (ftpOnly) form.txtZipArchive.setText("... " + form.txtFTPdir.Text() + "/" + run.g_ZipFileName);
-        continuing = false;
-      }
-
-      step = 11;
-      showStatus(kTextOpeningArchive);
-      if (!run.Zip) run.Zip = std::make_shared<platform::ZipArchive>();
-      run.Zip->Close();
-      run.LogFileNo.close();
-      bool opened = false;
-      if (fileExists(run.g_ZipTempPath)) {
-        try {
-          run.Zip->Open(run.g_ZipTempPath);
-          opened = true;
-        } catch (...) {
-          if (continuing) {
-            // Never replaced by an empty part of its name: the next number takes over.
-            reportCurrentException(kOpenZipPlace, step);
-            removeIfThere(run.g_ZipTempPath);
-            removeIfThere(run.g_ZipLogPath);
-            MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
-            step = 9;
-            continue;
-          }
-        }
-      }
-      if (!opened) {
-        showStatus(kTextCreatingPart);
-        run.Zip->Close();
-        removeIfThere(run.g_ZipTempPath);
-        run.Zip->Create(run.g_ZipTempPath);
-        run.Zip->Comment(archiveComment());
-      }
-      break;
-    }
-
-    step = 12;
-    run.ZipSize = static_cast<double>(run.Zip->finishedSize());
-    run.partId = run.g_ZipTempPath + "@" + std::to_string(run.runStartTime.time_since_epoch().count());
-    run.partAwaitingDelivery = true;
-
-    step = 13;
-    if (drive) form.txtZipArchive.setText(run.g_ZipDestPath + (encrypted ? ".cry" : ""));
-
-    step = 14;
-    if (form.chkWriteLog.ticked()) run.LogFileNo.open(run.g_ZipLogPath);
-
-    step = 15;
-    DoEvents();
-    return true;
-  } catch (...) {
-    try {
-      stopAnimation();
-    } catch (...) {
-      // The animation is only shown; the failure is reported next.
-    }
-    reportCurrentException(kOpenZipPlace, step);
-    QVZ_ErrorLog::WriteErrorDetails(NewPart, run.g_ZipTempPath, run.g_ZipDestPath, run.g_ZipFileName, run.partNumber);
-    return false;
   }
-}
+
+ private:
+  static constexpr long kStepStart = 1;  // the settings; the delivery of a full part
+  // False when the part numbers of the period are used up (reported).
+  bool begin() {
+    step_ = kStepStart;
+    form_.Refresh();
+    DoEvents();
+    if (run_.partNumbersUsedUp) {
+      reportPartNumbersUsedUp(run_, newPart_);
+      return false;
+    }
+    if (run_.DestDir.empty()) run_.DestDir = form_.txtPathBackUp.Text();
+    if (run_.TempDir.empty()) run_.TempDir = form_.txtPathTemp.Text();
+    encrypted_ = form_.chkEncrypt.ticked();
+    drive_ = form_.chkDrive.ticked();
+    ftpOnly_ = form_.chkFTP.ticked() && !drive_;
+    return true;
+  }
+
+  // The current part is full: it is delivered, and the next number follows.
+  Chosen afterDelivery() {
+    form_.Zip_Copy(true, false);
+    return Chosen::AfterCurrent;
+  }
+
+  // The run's first part: the latest part of the period continued when "append" is ticked, else
+  // the number after it. Nothing when the parts could not be listed (reported).
+  std::optional<Chosen> firstPart() {
+    nameThePeriodsPart();
+    prepareTempFolder();
+    if (!highestOnDrive() || !highestOnFtpServer()) return std::nullopt;
+    nameTheHighestPart();
+    return continueOrNext();
+  }
+
+  static constexpr long kStepNameThePeriodsPart = 2;
+  void nameThePeriodsPart() {
+    step_ = kStepNameThePeriodsPart;
+    baseName_ = currentBaseName();
+    nameThePart(run_, baseName_, 0, encrypted_);
+  }
+
+  static constexpr long kStepPrepareTempFolder = 3;
+  void prepareTempFolder() {
+    step_ = kStepPrepareTempFolder;
+    QVZ_File_Dir::CreateDirectoryStruct(run_.TempDir);
+    showStatus(kTextLookingForParts);
+  }
+
+  static constexpr long kStepHighestOnDrive = 5;
+  // The highest part of the period in the destination folder or on the disc. False when a number
+  // is past the limit (reported).
+  bool highestOnDrive() {
+    step_ = kStepHighestOnDrive;
+    if (!drive_) return true;
+    playAnimation("newfiletree.avi");
+    if (!form_.chkUseCDRecorder.ticked() && platform::destinationReady(run_.DestDir))
+      QVZ_File_Dir::CreateDirectoryStruct(run_.DestDir);
+    try {
+      // On a disc the parts are the files of its last session, which shows every earlier one.
+      const std::vector<std::string> names =
+          form_.chkUseCDRecorder.ticked() ? destination_calls::listDiscFiles() : filesIn(run_.DestDir);
+      takeHighestPart(names, baseName_, encrypted_, highest_, highestName_);
+    } catch (const Error&) {
+      stopAnimation();
+      reportPartNumbersUsedUp(run_, false);
+      return false;
+    }
+    stopAnimation();
+    return true;
+  }
+
+  static constexpr long kStepHighestOnFtpServer = 6;
+  // With FTP as the only destination, the highest part on the server. False when the listing
+  // failed or a number is past the limit (both reported).
+  bool highestOnFtpServer() {
+    step_ = kStepHighestOnFtpServer;
+    if (!ftpOnly_) return true;
+    playAnimation("earthspin.avi");
+    form_.txtZipArchive.setText("ftp:// ... " + form_.txtFTPdir.Text() + " ..." + (encrypted_ ? ".cry" : ""));
+    if (!FTPListDirectory("", true)) {
+      form_.RtbNews1.setText(langText(kTextFtpConnectionFailed));
+      stopAnimation();
+      form_.Refresh();
+      MsgBox(langText(kTextFtpConnectionFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
+      MsgBox(langText(kTextFtpPartsNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
+             langText(kTextInfoTitle));
+      return false;
+    }
+    std::vector<std::string> listed;
+    for (int i = 0; i < form_.lstServerFiles.ListCount(); ++i) listed.push_back(form_.lstServerFiles.List(i));
+    try {
+      takeHighestPart(listed, baseName_, encrypted_, highest_, highestName_);
+    } catch (const Error&) {
+      stopAnimation();
+      reportPartNumbersUsedUp(run_, false);
+      return false;
+    }
+    return true;
+  }
+
+  static constexpr long kStepNameTheHighestPart = 7;
+  void nameTheHighestPart() {
+    step_ = kStepNameTheHighestPart;
+    if (highest_ <= 0) return;
+    showStatus(kTextPartsFound);
+    nameThePart(run_, baseName_, static_cast<int>(highest_), encrypted_);
+    run_.g_ZipFileName = highestName_;
+  }
+
+  static constexpr long kStepContinueOrNext = 8;
+  Chosen continueOrNext() {
+    step_ = kStepContinueOrNext;
+    if (!form_.chkAppendArchive.ticked()) {
+      number_ = static_cast<int>(highest_) + 1;
+      return Chosen::Number;
+    }
+    if (drive_) return bringOverFromDrive();
+    if (ftpOnly_) return fetchFromFtpServer();
+    return Chosen::Named;
+  }
+
+  static constexpr long kStepBringOverFromDrive = 81;
+  // Appending to a part in the destination folder: it is copied into the temporary folder and
+  // decrypted there. One that cannot be brought over stays as it is, and the next number follows.
+  Chosen bringOverFromDrive() {
+    playAnimation("copy_from_sourcesafe.avi");
+    step_ = kStepBringOverFromDrive;
+    bool broughtOver = true;
+    try {
+      if (!encrypted_) {
+        form_.txtZipArchive.setText(run_.g_ZipDestPath);
+        if (fileExists(run_.g_ZipDestPath)) {
+          copyFile(run_.g_ZipDestPath, run_.g_ZipTempPath);
+          continuing_ = true;
+        }
+      } else if (fileExists(run_.g_ZipDestPath + ".cry")) {
+        copyFile(run_.g_ZipDestPath + ".cry", run_.g_ZipTempPath + ".cry");
+        const bool decrypted = decryptPart(run_.g_ZipTempPath + ".cry", run_.g_ZipTempPath);
+        removeIfThere(run_.g_ZipTempPath + ".cry");
+        if (!decrypted) {
+          stopAnimation();
+          MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+          removeIfThere(run_.g_ZipTempPath);
+          broughtOver = false;
+        } else {
+          continuing_ = true;
+        }
+      }
+    } catch (const std::exception&) {
+      // The part could not be brought over: it stays as it is at the destination.
+      reportCurrentException(kOpenZipPlace, step_);
+      stopAnimation();
+      removeIfThere(run_.g_ZipTempPath);
+      MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
+      broughtOver = false;
+    }
+    if (broughtOver && form_.chkWriteLog.ticked()) bringOverRunLog();
+    stopAnimation();
+    return broughtOver ? Chosen::Named : Chosen::AfterCurrent;
+  }
+
+  static constexpr long kStepBringOverRunLog = 82;
+  // The part's run log goes on where it was; when it cannot be copied, it starts afresh.
+  void bringOverRunLog() {
+    const std::string destinationLog = run_.g_ZipDestPath + (encrypted_ ? ".cry.log" : ".log");
+    if (!fileExists(destinationLog)) return;
+    try {
+      copyFile(destinationLog, run_.g_ZipLogPath);
+    } catch (const std::exception&) {
+      reportCurrentException(kOpenZipPlace, kStepBringOverRunLog);
+    }
+  }
+
+  static constexpr long kStepFetchFromFtpServer = 83;
+  // Appending with FTP as the only destination: the part is fetched from the server and decrypted
+  // in place. Nothing on the server: the part begins here.
+  Chosen fetchFromFtpServer() {
+    playAnimation("ftpdownload.avi");
+    step_ = kStepFetchFromFtpServer;
+    if (!FTPretrieve_files("", run_.g_ZipFileName, QVZ_File_Dir::sParsePath(run_.g_ZipTempPath),
+                           QVZ_File_Dir::sParseFile(run_.g_ZipTempPath))) {
+      stopAnimation();
+      return Chosen::AfterCurrent;
+    }
+    form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
+    continuing_ = fileExists(run_.g_ZipTempPath);
+    if (continuing_ && encrypted_ && !decryptPart(run_.g_ZipTempPath, run_.g_ZipTempPath)) {
+      // A failure leaves the download encrypted, so it goes.
+      stopAnimation();
+      MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+      removeIfThere(run_.g_ZipTempPath);
+      continuing_ = false;
+      return Chosen::AfterCurrent;
+    }
+    if (form_.chkWriteLog.ticked()) {
+      FTPretrieve_files("", run_.g_ZipFileName + ".log", QVZ_File_Dir::sParsePath(run_.g_ZipLogPath),
+                        QVZ_File_Dir::sParseFile(run_.g_ZipLogPath));
+    }
+    stopAnimation();
+    return Chosen::Named;
+  }
+
+  static constexpr long kStepNumberAfterCurrent = 9;
+  void numberAfterCurrent() {
+    step_ = kStepNumberAfterCurrent;
+    showStatus(kTextCreatingPart);
+    number_ = run_.partNumber + 1;
+  }
+
+  static constexpr long kStepNameNumberedPart = 10;
+  // False when the number is past the limit (reported).
+  bool nameNumberedPart() {
+    step_ = kStepNameNumberedPart;
+    if (number_ > kMaxPartNumber) {
+      reportPartNumbersUsedUp(run_, newPart_);
+      return false;
+    }
+    nameThePart(run_, currentBaseName(), number_, encrypted_);
+    if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipTempPath);
+    if (ftpOnly_) form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
+    continuing_ = false;
+    return true;
+  }
+
+  static constexpr long kStepOpenOrCreate = 11;
+  // The named part is opened when it is in the temporary folder, else created empty. False when a
+  // part brought over cannot be opened: it is never replaced by an empty part of its name (reported).
+  bool openOrCreate() {
+    step_ = kStepOpenOrCreate;
+    showStatus(kTextOpeningArchive);
+    if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
+    run_.Zip->Close();
+    run_.LogFileNo.close();
+    if (fileExists(run_.g_ZipTempPath)) {
+      try {
+        run_.Zip->Open(run_.g_ZipTempPath);
+        return true;
+      } catch (...) {
+        if (continuing_) {
+          reportCurrentException(kOpenZipPlace, step_);
+          removeIfThere(run_.g_ZipTempPath);
+          removeIfThere(run_.g_ZipLogPath);
+          MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
+          return false;
+        }
+      }
+    }
+    showStatus(kTextCreatingPart);
+    run_.Zip->Close();
+    removeIfThere(run_.g_ZipTempPath);
+    run_.Zip->Create(run_.g_ZipTempPath);
+    run_.Zip->Comment(archiveComment());
+    return true;
+  }
+
+  static constexpr long kStepMeasure = 12;
+  static constexpr long kStepShowName = 13;
+  static constexpr long kStepOpenRunLog = 14;
+  static constexpr long kStepDone = 15;
+  // The open part's size and name in the archive-state store, its name shown, its run log open.
+  void finish() {
+    step_ = kStepMeasure;
+    run_.ZipSize = static_cast<double>(run_.Zip->finishedSize());
+    run_.partId = run_.g_ZipTempPath + "@" + std::to_string(run_.runStartTime.time_since_epoch().count());
+    run_.partAwaitingDelivery = true;
+
+    step_ = kStepShowName;
+    if (drive_) form_.txtZipArchive.setText(run_.g_ZipDestPath + (encrypted_ ? ".cry" : ""));
+
+    step_ = kStepOpenRunLog;
+    if (form_.chkWriteLog.ticked()) run_.LogFileNo.open(run_.g_ZipLogPath);
+
+    step_ = kStepDone;
+    DoEvents();
+  }
+
+  const bool newPart_;
+  RunState& run_;
+  ui::MainForm& form_;
+  long step_ = kStepStart;
+  bool encrypted_ = false;
+  bool drive_ = false;
+  bool ftpOnly_ = false;
+  bool continuing_ = false;  // the part to open was brought over from the destination
+  std::string baseName_;
+  long highest_ = 0;         // the highest part number of the period found
+  std::string highestName_;
+  int number_ = 0;           // the number of the part to name
+};
+
+}  // namespace
+
+bool Open_Zip(bool NewPart) { return PartOpening(NewPart).open(); }
 
 bool Insert_new_media(bool StartNewPart) {
   RunState& run = runState();

@@ -18,7 +18,6 @@
 #include "engine/archive_state_store.h"
 #include "engine/backup_types.h"
 #include "engine/destination_calls.h"
-#include "engine/display_path.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/folder_selection.h"
@@ -27,6 +26,7 @@
 #include "engine/run_display.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "engine/special_backups.h"
 #include "engine/user_programs.h"
 #include "forms/main_form.h"
@@ -55,8 +55,6 @@ using platform::MsgBox;
 // The run's place in the error log.
 constexpr const char* kPlace = "cmdStroviaNow";
 
-// The news box's first characters that say the walk put no line on top of it.
-constexpr std::size_t kNothingAddedPrefix = 20;
 constexpr double kBytesPerMegabyte = 1048576;
 
 const char* const kCrLf = "\r\n";
@@ -84,7 +82,7 @@ class BackupRun {
     if (next == Next::AfterBackup) afterBackup();
     cleanUp();
     reportFilesNotBackedUp();
-    const RunOutcome outcome = finalOutcome();
+    const RunOutcome outcome = runOutcome();
     if (g_RunMode) {
       endOfUnattendedRun(outcome);
       return;
@@ -137,8 +135,9 @@ class BackupRun {
     if (zipMode()) {
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
-      for (controls::TextBox* box : {&form_.txtCompSize, &form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive})
-        box->setText("");
+      run_.archiveTotals = false;
+      showRunTotals();
+      for (controls::TextBox* box : {&form_.txtZipSize, &form_.txtAnzFiles, &form_.txtZipArchive}) box->setText("");
       if (!copiesLandOutsideSources()) return Next::CleanUp;
     }
 
@@ -156,7 +155,7 @@ class BackupRun {
 
     line_ = 14;
     endOfWalk();
-    outcome_ = RunOutcome::Completed;
+    run_.outcome = RunOutcome::Completed;
     return Next::AfterBackup;
   }
 
@@ -171,6 +170,8 @@ class BackupRun {
     DoEvents();
     DoEvents();
     run_.g_StopRequested = false;
+    run_.outcome = RunOutcome::Failed;
+    run_.anythingAdded = false;
     // Each run probes its drives afresh; within the run a cheap test tells that a medium is still there.
     platform::forgetKnownVolumes();
     resetRunTotals();
@@ -181,8 +182,6 @@ class BackupRun {
     run_.runStartTime = now;
     run_.runStartMonotonic = platform::clock().monotonicNow();
     run_.g_RunStartTimer = secondsSinceMidnight(now);
-    run_.TotalUncompressed = 0;
-    run_.TotalCompressed = 0;
     run_.deliveryFailed = false;
     run_.specialBackupFailed = false;
     run_.filesNotBackedUp = 0;
@@ -282,7 +281,7 @@ class BackupRun {
       putNewsLine(text);
       return Next::AfterBackup;
     }
-    outcome_ = RunOutcome::Completed;
+    run_.outcome = RunOutcome::Completed;
     return Next::AfterBackup;
   }
 
@@ -378,6 +377,7 @@ class BackupRun {
   // The news line that the walk begins.
   void prepareWalk() {
     putNewsLine(langText(kTextBackingUp));
+    run_.anythingAdded = false;  // from here on, every line on top of the news box is the walk's
     const int count = form_.List1.ListCount();
     listStep_ = count > 0 ? 100.0f / static_cast<float>(count) : 0.0f;
     form_.ProgressBar1.setValue(0);
@@ -542,13 +542,9 @@ class BackupRun {
     if (!zipMode() && !recorder()) destination_calls::settleCopiedFiles();
   }
 
-  // Nothing has put a line on top of the news box since the walk began when it still
-  // begins with text 114 and its line end (compared on the first 20 characters, or fewer when a
-  // language's text 114 is shorter).
+  // Nothing to deliver when nothing has put a line on top of the news box since the walk began.
   void endOfWalk() {
-    const std::string news = form_.RtbNews1.Text();
-    const std::string walkLine = langText(kTextBackingUp) + kCrLf;
-    if (firstCharacters(news, kNothingAddedPrefix) == firstCharacters(walkLine, kNothingAddedPrefix)) {
+    if (!run_.anythingAdded) {
       say(langText(kTextNoFilesToSave));
       form_.RtbNews1.setText(langText(kTextNoFilesToSave) + kCrLf + kCrLf + langText(kTextNoFileNewOrChanged) + kCrLf +
                              langText(kTextOrNothingTicked) + kCrLf + langText(kTextNothingWritten));
@@ -593,12 +589,6 @@ class BackupRun {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 16, 0, text);
   }
 
-  RunOutcome finalOutcome() const {
-    if (run_.g_StopRequested) return RunOutcome::Stopped;
-    if (run_.deliveryFailed || run_.specialBackupFailed || run_.filesNotBackedUp > 0) return RunOutcome::Failed;
-    return outcome_;
-  }
-
   // The run's own error handler: the failure and the run's state go to the error log.
   void handleError() {
     try {
@@ -627,7 +617,6 @@ class BackupRun {
   ui::MainForm& form_;
   RunState& run_;
   long line_ = 0;
-  RunOutcome outcome_ = RunOutcome::Failed;
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list

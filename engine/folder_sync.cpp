@@ -6,7 +6,7 @@
 #include "common/temp_folder_guard.h"
 #include "engine/display_path.h"
 #include "engine/news_box.h"
-#include "engine/run_end.h"
+#include "engine/run_totals.h"
 #include "engine/run_state.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"

@@ -4,12 +4,12 @@
 #include "common/error_log.h"
 #include "common/handler_steps.h"
 #include "common/language.h"
-#include "common/number_format.h"
 #include "common/play_sound.h"
 #include "common/shutdown.h"
 #include "common/text_ids.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
@@ -18,8 +18,6 @@
 #include "profiles/a_strovia_sub.h"
 #include "profiles/backup_statistics.h"
 
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -72,7 +70,7 @@ void printReport(RunOutcome outcome) {
       std::fprintf(stderr, "%s: %s\n", product::kAppName, notBackedUp.c_str());
     return;
   }
-  std::string totals = form.txtTotalFiles.Text() + " files, " + form.txtTotalSize.Text() + " MB";
+  const std::string totals = totalFilesText() + " files, " + totalSizeText() + " MB";
   if (form.optBuMode(ui::kModeFileSync).Value()) {
     std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
                 profile.c_str(), form.txtSourceSync.Text().c_str(), form.txtDestinySync.Text().c_str());
@@ -84,7 +82,7 @@ void printReport(RunOutcome outcome) {
                 totals.c_str());
     const std::vector<std::string> archives = archivesWrittenByRun();
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
-    if (archives.empty() && form.txtTotalFiles.Text() == "0") std::printf("  No file was new or changed.\n");
+    if (archives.empty() && runState().TotalFiles == 0) std::printf("  No file was new or changed.\n");
     if (form.chkFTP.ticked()) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
   }
   std::fflush(stdout);
@@ -92,29 +90,14 @@ void printReport(RunOutcome outcome) {
 
 }  // namespace
 
-void resetRunTotals() {
-  auto& form = fMainForm();
-  for (controls::TextBox* box : {&form.txtTotalFiles, &form.txtBackUpTime, &form.txtTotalSize, &form.txtCompSize})
-    box->setText("0");
-}
-
-long elapsedSeconds() {
-  const auto elapsed = platform::clock().monotonicNow() - runState().runStartMonotonic;
-  return static_cast<long>(std::nearbyint(std::chrono::duration<double>(elapsed).count()));
-}
-
-void showBackUpTime() {
-  fMainForm().txtBackUpTime.setText(formatDisplayNumber(static_cast<double>(elapsedSeconds()), 0, false));
-}
-
 std::string runSummary() {
   auto& form = fMainForm();
   const std::string crlf = "\r\n";
   return form.txtNews.Text() + crlf + crlf +                                                      //
-         "Files total : " + form.txtTotalFiles.Text() + crlf + crlf +                             //
-         "Total size  : " + form.txtTotalSize.Text() + " MBytes" + crlf + crlf +                  //
-         "Zipped size : " + form.txtCompSize.Text() + " MBytes" + crlf + crlf + crlf +            //
-         "Duration of last backup : " + form.txtBackUpTime.Text() + " seconds" + crlf + crlf +    //
+         "Files total : " + totalFilesText() + crlf + crlf +                                      //
+         "Total size  : " + totalSizeText() + " MBytes" + crlf + crlf +                           //
+         "Zipped size : " + compressedSizeText() + " MBytes" + crlf + crlf + crlf +               //
+         "Duration of last backup : " + backUpTimeText() + " seconds" + crlf + crlf +             //
          "Remaining  media space  : " + form.txtRemainSpace.Text() + " MBytes" + crlf + crlf + crlf +
          form.sbStatusBar.PanelText(1);
 }

@@ -1,16 +1,9 @@
 #pragma once
-// The run's totals and its end.
+// The run's end.
 //
-// RunTotals, the eight text boxes of the main window that show the run in progress (kept in no
-// file; the statistics read some of them):
-//   txtTotalFiles   files backed up in this run                    "0" at the start
-//   txtTotalSize    megabytes read, "###0.00"                      "0" at the start
-//   txtCompSize     megabytes written into archives, "###0.00"     "0" at the start; empty in copy mode
-//   txtBackUpTime   seconds since the start, "###0"                "0" at the start
-//   txtAnzFiles     files in the part being written                empty in copy mode
-//   txtZipSize      megabytes of the part being written, "###0.000" empty in copy mode
-//   txtZipArchive   the part being written                         empty in copy mode
-//   txtRemainSpace  free megabytes of the destination, "###0.0"    kept from the last media update
+// The summary in the news box (runSummary) shows the outcome line txtNews, the run's totals from
+// the run state (engine/run_totals.h), the free space of the destination as the last media update
+// showed it in txtRemainSpace, and the status bar's first panel.
 //
 // The end of a run started from the window (endOfRun): the outcome in txtNews (text 121 and the
 // date for a completed run, 120 for a stopped one, 362 for a failed one; spoken too), the summary
@@ -34,13 +27,6 @@
 #include <vector>
 
 namespace strovia::engine {
-
-// txtTotalFiles, txtBackUpTime, txtTotalSize and txtCompSize back to "0".
-void resetRunTotals();
-// Whole seconds since the run started, on the monotonic clock.
-long elapsedSeconds();
-// txtBackUpTime shows elapsedSeconds().
-void showBackUpTime();
 
 // The news box's text after a run: txtNews, the totals and the status bar's first panel.
 std::string runSummary();

@@ -20,6 +20,13 @@ void closeRunFiles() noexcept {
   }
 }
 
+RunOutcome runOutcome() {
+  const RunState& state = runState();
+  if (state.g_StopRequested) return RunOutcome::Stopped;
+  if (state.deliveryFailed || state.specialBackupFailed || state.filesNotBackedUp > 0) return RunOutcome::Failed;
+  return state.outcome;
+}
+
 void resetRunState() {
   RunState& state = runState();
   state.LogFileNo.close();
@@ -43,11 +50,17 @@ void resetRunState() {
   state.partNumbersUsedUp = false;
   state.partAwaitingDelivery = false;
   state.deliveryFailed = false;
+  state.specialBackupFailed = false;
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
   state.CurFileSize = 0;
+  state.TotalFiles = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;
+  state.BackUpSeconds = 0;
+  state.archiveTotals = true;
+  state.anythingAdded = false;
+  state.outcome = RunOutcome::Failed;
   state.archivesBefore.clear();
 }
 

@@ -10,6 +10,7 @@
 // (engine/file_filters.h); the attributes of the file being walked in the main window's CurFileAttr
 // and ArchiveBitSet (ui/main_form.h).
 
+#include "common/program_values.h"
 #include "engine/run_log.h"
 
 #include <chrono>
@@ -66,9 +67,21 @@ struct RunState {
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes
 
-  // ---- Totals ----
+  // ---- Totals (shown by engine/run_totals.h) ----
+  long TotalFiles = 0;           // files stored or copied in this run
   double TotalUncompressed = 0;  // bytes of the files stored or copied in this run
   double TotalCompressed = 0;    // bytes they took in the archives
+  long BackUpSeconds = 0;        // the run's duration as last shown
+  bool archiveTotals = true;     // false in "File copy": there is no compressed size to show
+
+  // ---- Outcome ----
+  // A line went on top of the news box since the walk began: a file stored, copied, split, skipped
+  // or failed, the empty line of a part that could not be opened, or a special backup's line. A
+  // run without one has nothing to deliver.
+  bool anythingAdded = false;
+  // How the run went before the stop request and the failures are weighed (runOutcome()):
+  // Completed once the walk or the synchronisation has come to its end.
+  RunOutcome outcome = RunOutcome::Failed;
 
   // ---- Report ----
   // The profile's archives in the destination folder before the walk, with their times: what is
@@ -81,6 +94,9 @@ RunState& runState();
 // Closes the run log and the archive part, errors ignored (the run's clean-up, the window's
 // unloading). The part is finished on disk if it can be.
 void closeRunFiles() noexcept;
+// The run's outcome: stopped when the Stop button (or a refused medium) asked for it, failed when
+// a part was not delivered, a chosen special backup or file was not backed up, else `outcome`.
+RunOutcome runOutcome();
 // Back to the values of a program that has not run yet: closes the run log and the archive
 // object (without finishing the part).
 void resetRunState();

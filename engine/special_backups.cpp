@@ -131,7 +131,9 @@ void RunSpecialBackups() {
   }
 
   if (form.chkInclOutlookE.ticked()) {
+    // Put on top without the box's cut, and counted as a line of the walk all the same.
     form.RtbNews1.setText("Extract and backup Outlook Express files and registry keys\r\n" + form.RtbNews1.Text());
+    runState().anythingAdded = true;
     // A failing lookup is the run's failure: it goes to the run's handler.
     const std::vector<std::string> folders = DBXFiles().GetStoreFolder();
     for (const std::string& folder : folders) form.List1.AddItem(QVZ_File_Dir::sFixDirString(folder) + "*.*");

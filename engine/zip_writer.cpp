@@ -16,6 +16,7 @@
 #include "engine/run_display.h"
 #include "engine/run_log.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
@@ -60,14 +61,6 @@ void finishLine(const std::string& line) {
     }
   }
   DoEvents();
-}
-
-double numberOrZero(const std::string& text) {
-  try {
-    return trimBlanks(text).empty() ? 0 : textToDouble(text);
-  } catch (const Error&) {
-    return 0;
-  }
 }
 
 long memberLimit() {
@@ -172,6 +165,27 @@ struct StoreRequest {
 
 bool storeFile(const StoreRequest& request, bool NewPart);
 
+// The step of the archive bit's clear, in WriteToZip's error-log lines.
+constexpr long kStepArchiveBit = 91;
+
+// When "Reset archive bit" is ticked and the file's archive bit was set, its clear is recorded as
+// pending for the part being written: it takes effect once that part has been delivered. A clear
+// that cannot be recorded is logged; the file is stored all the same.
+void recordArchiveBitClear(const std::string& path, const std::optional<FileIdentity>& identity) {
+  auto& form = fMainForm();
+  if (!form.chkResetArchiveBit.ticked() || !form.ArchiveBitSet) return;
+  try {
+    ArchiveStateStore& store = archiveStateStore();
+    if (identity) {
+      store.recordPendingClear(runState().partId, path, *identity);
+    } else {
+      store.recordPendingClear(runState().partId, path);
+    }
+  } catch (...) {
+    reportCurrentException(kWriteToZipPlace, kStepArchiveBit);
+  }
+}
+
 // A file the archive could not take: counted, unless it is a piece (the split file is counted
 // once, by storePieces).
 void notStored(const StoreRequest& request, const std::string& reason, long step) {
@@ -202,16 +216,7 @@ void storePieces(const StoreRequest& request, const std::string& splitFolder, co
     }
   }
   form.ProgressBar2.setMax(100);
-  if (failedBefore || run.deliveryFailed || !form.chkResetArchiveBit.ticked() || !form.ArchiveBitSet) return;
-  try {
-    if (identity) {
-      archiveStateStore().recordPendingClear(run.partId, request.path, *identity);
-    } else {
-      archiveStateStore().recordPendingClear(run.partId, request.path);
-    }
-  } catch (...) {
-    reportCurrentException(kWriteToZipPlace, 91);
-  }
+  if (!failedBefore && !run.deliveryFailed) recordArchiveBitClear(request.path, identity);
 }
 
 // The large file in pieces: each piece and the joining script stored in a member folder of their
@@ -253,150 +258,219 @@ void storeInPieces(const StoreRequest& request) {
   playAnimation("compress.avi");
 }
 
-bool storeFile(const StoreRequest& request, bool NewPart) {
-  auto& form = fMainForm();
-  RunState& run = runState();
-  long step = 1;
-  std::string line;
-  bool stored = false;
-  std::uint64_t lastCompressed = 0, lastUncompressed = 0;
-  long lastIndex = -1;
-  try {
-    if (NewPart && !Open_Zip(true)) {
-      notStored(request, kNoNewPart, step);
-      finishLine("");
-      return false;
-    }
-    const std::size_t nameLength = request.memberName.empty() ? request.path.size() : request.memberName.size();
-    // Each limit opens at most one new part for this file: a fresh part has room for any file
-    // that is not too large, so a second one would only pile up empty parts.
-    int newPartsForMembers = 0, newPartsForSize = 0;
-    for (;;) {
-      step = 2;  // member limit (a closed part counts as full)
-      DoEvents();
-      if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
-        if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
-          notStored(request, kNoNewPart, step);
-          showStatus(kTextFileLimitOfPartReached);
-          finishLine("");
-          return false;
-        }
-        continue;
-      }
+// What a check before the add leaves: the file goes in, the checks run again (a new part or
+// medium), or the file's line is written and it is not stored.
+enum class Room { Ready, CheckAgain, Finished };
 
-      step = 3;
-      run.CurFileSize = QVZ_File_Dir::filelenDbl(request.path);
-      const auto fileSize = static_cast<std::uint64_t>(std::max(0.0, run.CurFileSize));
-      const double bound = static_cast<double>(memberSizeBound(fileSize, nameLength));
+// One file stored as a member of the part, in its steps. A failure anywhere is reported with the
+// number of the step it happened in (step_), the error log's line number of WriteToZip.
+class FileStoring {
+ public:
+  explicit FileStoring(const StoreRequest& request) : request_(request), form_(fMainForm()), run_(runState()) {}
 
-      step = 4;  // too large for any part
-      if (fitsNoPart(fileSize, nameLength, run.MaxZipSize)) {
-        if (request.isPiece || !form.chkSplit.ticked()) {
-          notStored(request, "too large for an archive part, and splitting is off", step);
-          finishLine(skippedFileLine(request.shownPath));
-          return false;
-        }
-        storeInPieces(request);
-        return false;
-      }
-
-      step = 5;  // size limit
-      if (run.ZipSize + bound >= run.MaxZipSize) {
-        if (newPartsForSize++ > 0 || !Open_Zip(true)) {
-          notStored(request, kNoNewPart, step);
-          showStatus(kTextSizeLimitOfPartReached);
-          finishLine("");
-          return false;
-        }
-        continue;
-      }
-
-      step = 6;  // room on the medium
-      if (run.g_MediaFreeSpace < run.CurFileSize) {
-        run.Zip->Close();
-        run.LogFileNo.close();
-        playAnimation("insertcd.avi");
-        const bool goOn = Insert_new_media(true);
-        playAnimation("compress.avi");
-        if (!goOn || run.g_StopRequested) {
-          finishLine("");
-          return false;
-        }
-        newPartsForMembers = newPartsForSize = 0;
-        continue;
-      }
-      break;
-    }
-
-    step = 7;
-    showStatus(kTextAddingFile);
-
-    step = 8;
-    const std::optional<FileIdentity> identity = fileIdentity(request.path);
+  bool store(bool NewPart) {
+    std::string line;
+    bool stored = false;
     try {
-      const long level = form.Slider1.Value();
-      const bool replace = form.chkOverwriteFile.ticked();
-      if (request.memberName.empty()) {
-        run.Zip->Files.AddFileByName(request.path, level, true, replace);
+      if (NewPart && !openNextPart()) return false;
+      if (!makeRoom()) return false;
+      showAdding();
+      if (!add()) return false;
+      clearArchiveBitWithPart();
+      countInTotals();
+      line = storedLine();
+      stored = true;
+    } catch (...) {
+      line = reportFailure();
+    }
+    finishLine(line);
+    return stored;
+  }
+
+ private:
+  static constexpr long kStepNewPart = 1;
+  // The part before is full: the file goes into the next one.
+  bool openNextPart() {
+    step_ = kStepNewPart;
+    if (Open_Zip(true)) return true;
+    notStored(request_, kNoNewPart, step_);
+    finishLine("");
+    return false;
+  }
+
+  // Each limit opens at most one new part for this file: a fresh part has room for any file that
+  // is not too large, so a second one would only pile up empty parts.
+  bool makeRoom() {
+    nameLength_ = request_.memberName.empty() ? request_.path.size() : request_.memberName.size();
+    for (;;) {
+      const Room room = checkRoom();
+      if (room != Room::CheckAgain) return room == Room::Ready;
+    }
+  }
+
+  Room checkRoom() {
+    if (const Room room = checkMemberLimit(); room != Room::Ready) return room;
+    measureFile();
+    if (const Room room = checkTooLarge(); room != Room::Ready) return room;
+    if (const Room room = checkSizeLimit(); room != Room::Ready) return room;
+    return checkMediaRoom();
+  }
+
+  static constexpr long kStepMemberLimit = 2;
+  // A closed part counts as full.
+  Room checkMemberLimit() {
+    step_ = kStepMemberLimit;
+    DoEvents();
+    if (archiveOpen() && run_.Zip->Files.Count() < memberLimit()) return Room::Ready;
+    if (newPartsForMembers_++ > 0 || !Open_Zip(true)) return noNewPart(kTextFileLimitOfPartReached);
+    return Room::CheckAgain;
+  }
+
+  static constexpr long kStepMeasureFile = 3;
+  void measureFile() {
+    step_ = kStepMeasureFile;
+    run_.CurFileSize = QVZ_File_Dir::filelenDbl(request_.path);
+    fileSize_ = static_cast<std::uint64_t>(std::max(0.0, run_.CurFileSize));
+    bound_ = static_cast<double>(memberSizeBound(fileSize_, nameLength_));
+  }
+
+  static constexpr long kStepTooLarge = 4;
+  // A file too large for any part is split when "Split" is ticked, else skipped.
+  Room checkTooLarge() {
+    step_ = kStepTooLarge;
+    if (!fitsNoPart(fileSize_, nameLength_, run_.MaxZipSize)) return Room::Ready;
+    if (request_.isPiece || !form_.chkSplit.ticked()) {
+      notStored(request_, "too large for an archive part, and splitting is off", step_);
+      finishLine(skippedFileLine(request_.shownPath));
+      return Room::Finished;
+    }
+    storeInPieces(request_);
+    return Room::Finished;
+  }
+
+  static constexpr long kStepSizeLimit = 5;
+  Room checkSizeLimit() {
+    step_ = kStepSizeLimit;
+    if (run_.ZipSize + bound_ < run_.MaxZipSize) return Room::Ready;
+    if (newPartsForSize_++ > 0 || !Open_Zip(true)) return noNewPart(kTextSizeLimitOfPartReached);
+    return Room::CheckAgain;
+  }
+
+  // No part could be opened for the file: it is not stored, and the status says which limit.
+  Room noNewPart(int statusText) {
+    notStored(request_, kNoNewPart, step_);
+    showStatus(statusText);
+    finishLine("");
+    return Room::Finished;
+  }
+
+  static constexpr long kStepMediaRoom = 6;
+  // The medium is full: the part is closed and a new medium asked for; the limits count afresh on it.
+  Room checkMediaRoom() {
+    step_ = kStepMediaRoom;
+    if (run_.g_MediaFreeSpace >= run_.CurFileSize) return Room::Ready;
+    run_.Zip->Close();
+    run_.LogFileNo.close();
+    playAnimation("insertcd.avi");
+    const bool goOn = Insert_new_media(true);
+    playAnimation("compress.avi");
+    if (!goOn || run_.g_StopRequested) {
+      finishLine("");
+      return Room::Finished;
+    }
+    newPartsForMembers_ = newPartsForSize_ = 0;
+    return Room::CheckAgain;
+  }
+
+  static constexpr long kStepShowAdding = 7;
+  void showAdding() {
+    step_ = kStepShowAdding;
+    showStatus(kTextAddingFile);
+  }
+
+  static constexpr long kStepAdd = 8;
+  // The file goes into the part; one that cannot be added is skipped with its line.
+  bool add() {
+    step_ = kStepAdd;
+    identity_ = fileIdentity(request_.path);  // as it was when read
+    try {
+      const long level = form_.Slider1.Value();
+      const bool replace = form_.chkOverwriteFile.ticked();
+      if (request_.memberName.empty()) {
+        run_.Zip->Files.AddFileByName(request_.path, level, true, replace);
       } else {
-        run.Zip->Files.AddFileAs(request.path, request.memberName, level, replace);
+        run_.Zip->Files.AddFileAs(request_.path, request_.memberName, level, replace);
       }
     } catch (...) {
-      reportFailedAdd(request.path, step, request.isPiece);
-      finishLine(lockedFileLine(request.shownPath));
+      reportFailedAdd(request_.path, step_, request_.isPiece);
+      finishLine(lockedFileLine(request_.shownPath));
       return false;
     }
+    return true;
+  }
 
-    step = 91;  // the archive bit: cleared once this part has been delivered
-    if (!request.isPiece && form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) {
-      try {
-        if (identity) {
-          archiveStateStore().recordPendingClear(run.partId, request.path, *identity);
-        } else {
-          archiveStateStore().recordPendingClear(run.partId, request.path);
-        }
-      } catch (...) {
-        reportCurrentException(kWriteToZipPlace, step);  // the file is stored all the same
-      }
-    }
+  // The archive bit: cleared once this part has been delivered (a piece's file: with its script).
+  void clearArchiveBitWithPart() {
+    step_ = kStepArchiveBit;
+    if (!request_.isPiece) recordArchiveBitClear(request_.path, identity_);
+  }
 
-    step = 92;
-    lastIndex = run.Zip->Files.Count() - 1;
-    form.txtTotalFiles.setText(std::to_string(static_cast<long long>(numberOrZero(form.txtTotalFiles.Text()) + 1)));
-    form.txtAnzFiles.setText(std::to_string(lastIndex + 1));
+  static constexpr long kStepCountFile = 92;
+  static constexpr long kStepCountSizes = 93;
+  // The file in the run's totals and the part's figures.
+  void countInTotals() {
+    step_ = kStepCountFile;
+    lastIndex_ = run_.Zip->Files.Count() - 1;
+    countBackedUpFile();
+    form_.txtAnzFiles.setText(std::to_string(lastIndex_ + 1));
 
-    step = 93;
-    const platform::ZipMember member = run.Zip->Files.Item(lastIndex);
-    lastCompressed = member.CompressedSize();
-    lastUncompressed = member.UncompressedSize();
-    run.TotalUncompressed += static_cast<double>(lastUncompressed);
-    run.TotalCompressed += static_cast<double>(lastCompressed);
-    form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576, 2, false));
-    form.txtCompSize.setText(formatDisplayNumber(run.TotalCompressed / 1048576, 2, false));
-    run.ZipSize = static_cast<double>(run.Zip->finishedSize());
-    form.txtZipSize.setText(formatDisplayNumber(run.ZipSize / 1048576, 3, false));
+    step_ = kStepCountSizes;
+    const platform::ZipMember member = run_.Zip->Files.Item(lastIndex_);
+    lastCompressed_ = member.CompressedSize();
+    lastUncompressed_ = member.UncompressedSize();
+    countBackedUpBytes(static_cast<double>(lastUncompressed_), static_cast<double>(lastCompressed_));
+    run_.ZipSize = static_cast<double>(run_.Zip->finishedSize());
+    form_.txtZipSize.setText(formatDisplayNumber(run_.ZipSize / 1048576, 3, false));
+  }
 
-    step = 94;
-    line = storedFileLine(request.shownPath, lastUncompressed, lastCompressed);
-    stored = true;
-  } catch (...) {
+  static constexpr long kStepStoredLine = 94;
+  std::string storedLine() {
+    step_ = kStepStoredLine;
+    return storedFileLine(request_.shownPath, lastUncompressed_, lastCompressed_);
+  }
+
+  // A failure of the archive itself: logged with the file's details and counted (a piece counts
+  // against its split file). Gives the file's line: the error's number and text.
+  std::string reportFailure() {
     const ErrorDescription error = describeCurrentException();
-    reportCurrentException(kWriteToZipPlace, step);
-    if (!request.isPiece) countLoggedNotBackedUp(request.path, error.text);
+    reportCurrentException(kWriteToZipPlace, step_);
+    if (!request_.isPiece) countLoggedNotBackedUp(request_.path, error.text);
     try {
-      QVZ_ErrorLog::WriteErrorDetails(request.path, request.memberName, form.txtTotalFiles.Text(),
-                                      form.txtAnzFiles.Text(), lastCompressed, lastUncompressed,
-                                      form.txtTotalSize.Text(), form.txtCompSize.Text(), lastIndex,
-                                      request.isPiece ? 1 : 0);
+      QVZ_ErrorLog::WriteErrorDetails(request_.path, request_.memberName, totalFilesText(), form_.txtAnzFiles.Text(),
+                                      lastCompressed_, lastUncompressed_, totalSizeText(), compressedSizeText(),
+                                      lastIndex_, request_.isPiece ? 1 : 0);
     } catch (...) {
       // The details only add to the failure reported above.
     }
-    line = std::to_string(error.number) + ":" + error.text;
-    stored = false;
+    return std::to_string(error.number) + ":" + error.text;
   }
-  finishLine(line);
-  return stored;
-}
+
+  const StoreRequest& request_;
+  ui::MainForm& form_;
+  RunState& run_;
+  long step_ = kStepNewPart;
+  std::size_t nameLength_ = 0;
+  std::uint64_t fileSize_ = 0;
+  double bound_ = 0;               // the most the file can add to the part
+  int newPartsForMembers_ = 0;     // parts opened for this file by each limit
+  int newPartsForSize_ = 0;
+  std::optional<FileIdentity> identity_;
+  long lastIndex_ = -1;
+  std::uint64_t lastCompressed_ = 0;
+  std::uint64_t lastUncompressed_ = 0;
+};
+
+bool storeFile(const StoreRequest& request, bool NewPart) { return FileStoring(request).store(NewPart); }
 
 }  // namespace
 

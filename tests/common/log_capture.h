@@ -40,6 +40,17 @@ class FreshErrorLog : public ::testing::Test {
       if (line.find("  " + place + "  ") != std::string::npos) ++count;
     return count;
   }
+
+  // The step numbers of the error lines that name `place`, in the log's order.
+  static std::vector<long> reportedSteps(const std::string& place) {
+    std::vector<long> steps;
+    const std::string marker = "  " + place + "  ";
+    for (const auto& line : logLines()) {
+      const auto at = line.find(marker);
+      if (at != std::string::npos) steps.push_back(std::stol(line.substr(at + marker.size())));
+    }
+    return steps;
+  }
 };
 
 }  // namespace strovia::test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -216,6 +218,50 @@ TEST_F(OpenZip, NoPeriodChosenIsReported) {
   form->optArchive(0).setValue(false);
   EXPECT_FALSE(Open_Zip(false));
   EXPECT_EQ(reportsOf("Open_Zip of Formular frmMain_Strovia"), 1);
+}
+
+// Each failure is logged with the number of the step it happened in; these numbers are what the
+// error logs of earlier versions hold, so they never change.
+TEST_F(OpenZip, AFailureIsLoggedWithTheNumberOfItsStep) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    long step;
+  };
+  const std::string periodsPart = "Standard_Strovia_d_20050215.zip";
+  const Case cases[] = {
+      {"no period chosen", [this] { form->optArchive(0).setValue(false); }, 2},
+      {"a part number past the limit",
+       [this] { makeArchive(destination / "Standard_Strovia_d_20050215__40000.zip", {"a"}); }, 9},
+      {"a part brought over that cannot be opened",
+       [&] {
+         form->chkAppendArchive.setValue(1);
+         writeFile(destination / periodsPart, "this is no archive");
+       },
+       11},
+      {"a part that cannot be brought over",
+       [&] {
+         form->chkAppendArchive.setValue(1);
+         makeArchive(destination / periodsPart, {"a"});
+         writeFile(temp / periodsPart / "x", "a folder in the copy's place");
+       },
+       81},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(destination);
+    fs::remove_all(temp);
+    fs::create_directories(destination);
+    form->optArchive(0).setValue(true);
+    form->chkAppendArchive.setValue(0);
+    runState().partNumbersUsedUp = false;
+    c.arrange();
+    ui.answerNextBox(vbOK);
+    Open_Zip(false);
+    const std::vector<long> steps = reportedSteps("Open_Zip of Formular frmMain_Strovia");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), c.step);
+  }
 }
 
 TEST_F(OpenZip, FtpOnlyListingFailsWithTwoMessages) {

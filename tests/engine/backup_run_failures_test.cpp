@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -130,6 +131,65 @@ TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInT
   EXPECT_EQ(form->lblLastBackupDate.Caption(), before);
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(second.string()));
 }
+
+// What the walk put on top of the news box decides whether the run delivers: a walk whose every
+// file failed has their lines there and delivers its (empty) last part as any other walk does; a
+// walk that put no line (a ticked file that is missing) shows the texts 116 to 119 and delivers
+// nothing. Both runs fail and say how many files were not backed up.
+struct OnlyFailedFiles {
+  const char* name;
+  bool unreadable;  // each file fails as it is read; otherwise the ticked file is missing
+  bool added;
+};
+
+class AWalkOfOnlyFailedFiles : public BackupRunFailures, public ::testing::WithParamInterface<OnlyFailedFiles> {};
+
+TEST_P(AWalkOfOnlyFailedFiles, DeliversExactlyWhenItPutALineOnTheNewsBox) {
+  const OnlyFailedFiles& walk = GetParam();
+  g_RunMode = false;
+  std::vector<std::pair<bool, bool>> deliveries;
+  form->Zip_Copy = [&](bool cleanTemp, bool lastPart) {
+    deliveries.emplace_back(cleanTemp, lastPart);
+    deliver();
+    return true;
+  };
+  std::vector<std::string> newsTexts;
+  const auto watching = form->RtbNews1.watch([&](const controls::Change& change) {
+    if (change.prop == controls::Prop::Text) newsTexts.push_back(form->RtbNews1.Text());
+  });
+  if (walk.unreadable) {
+    form->WriteToZip = [](const std::string& file, bool newPart) {
+      FailingIo unreadable(fileio::Operation::Read, 1, EIO);
+      return engine::WriteToZip(file, newPart);
+    };
+    tick(docs);
+  } else {
+    tick(first);
+    fs::remove(first);
+  }
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(runState().anythingAdded, walk.added);
+  const bool noFilesNotice = std::any_of(newsTexts.begin(), newsTexts.end(), [](const std::string& text) {
+    return text.rfind("text 116\r\n\r\ntext 117", 0) == 0;
+  });
+  EXPECT_EQ(noFilesNotice, !walk.added);
+  if (walk.added) {
+    EXPECT_EQ(deliveries, (std::vector<std::pair<bool, bool>>{{true, true}})) << "the last part is delivered";
+  } else {
+    EXPECT_TRUE(deliveries.empty());
+  }
+  EXPECT_EQ(runState().TotalFiles, 0);
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  const std::string notBackedUp = walk.unreadable ? "2 chosen files were not backed up" : "1 chosen file was not backed up";
+  EXPECT_EQ(form->txtNews.Text().rfind("text 362 - ", 0), 0u) << form->txtNews.Text();
+  EXPECT_TRUE(contains(form->txtNews.Text(), notBackedUp)) << form->txtNews.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, AWalkOfOnlyFailedFiles,
+                         ::testing::Values(OnlyFailedFiles{"UnreadableFiles", true, true},
+                                           OnlyFailedFiles{"AMissingTickedFile", false, false}),
+                         [](const ::testing::TestParamInfo<OnlyFailedFiles>& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRunFailures, TheTemporaryFolderRemovedBetweenTwoFilesFailsTheRun) {
   form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };

@@ -73,7 +73,7 @@ class BackupRunTest : public ArchivePartsTest {
     A_Strovia_Sub::read_Backup_Statistic();
     engine::installArchiveStateStore();
     engine::archiveStateStore().discardAllPending();
-    g_LangText[114] = "Backing up the selected files ...";  // the run compares its first 20 characters
+    g_LangText[114] = "Backing up the selected files ...";  // the walk's first line in the news box
   }
   void TearDown() override {
     engine::runSpecialBackups = nullptr;

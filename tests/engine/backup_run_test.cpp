@@ -5,7 +5,9 @@
 
 #include "common/date_text.h"
 #include "common/ini_file.h"
+#include "destinations/file_copy.h"
 #include "engine/run_end.h"
+#include "engine/run_totals.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
 
@@ -399,13 +401,50 @@ TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
   EXPECT_TRUE(delivered.empty());
 }
 
+// The run counts in the run state; the boxes, the summary and the statistics show those counts.
+struct TotalsCase {
+  const char* name;
+  int mode;
+  const char* compressed;  // what txtCompSize shows
+};
+
+class RunTotals : public BackupRun, public ::testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(RunTotals, TheBoxesAfterARunShowTheRunState) {
+  const TotalsCase& mode = GetParam();
+  form->optBuMode(mode.mode).setValue(true);
+  form->Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
+  writeFile(docs / "big.bin", std::string(1572864, 'x'));  // with a.txt and b.txt: 1572880 bytes
+  tick(docs);
+  form->cmdBackUpNow();
+
+  const auto& run = runState();
+  EXPECT_EQ(run.TotalFiles, 3);
+  EXPECT_DOUBLE_EQ(run.TotalUncompressed, 1572880.0);
+  EXPECT_EQ(form->txtTotalFiles.Text(), "3");
+  EXPECT_EQ(form->txtTotalSize.Text(), "1.50");
+  EXPECT_EQ(form->txtCompSize.Text(), mode.compressed);
+  EXPECT_EQ(form->txtTotalFiles.Text(), engine::totalFilesText());
+  EXPECT_EQ(form->txtTotalSize.Text(), engine::totalSizeText());
+  EXPECT_EQ(form->txtCompSize.Text(), engine::compressedSizeText());
+  EXPECT_EQ(form->txtBackUpTime.Text(), engine::backUpTimeText());
+  EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
+  EXPECT_EQ(statistic("lblTotalNumOfFiles"), "3") << "the statistics count what the window shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunTotals,
+                         ::testing::Values(TotalsCase{"Zip", ui::kModeZip, "0.00"},
+                                           TotalsCase{"FileCopy", ui::kModeFileCopy, ""}),
+                         [](const ::testing::TestParamInfo<TotalsCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BackupRun, TheSummaryShowsTheTotalsAsTheyStandWithTheirLabelsBlanksKept) {
   auto& form = *this->form;
   form.txtNews.setText("text 121 - 2005-02-15 10:31:07\r\n");
-  form.txtTotalFiles.setText("12");
-  form.txtTotalSize.setText("3.50");
-  form.txtCompSize.setText("");  // copy mode
-  form.txtBackUpTime.setText("67");
+  auto& run = runState();
+  run.TotalFiles = 12;
+  run.TotalUncompressed = 3.5 * 1048576;
+  run.archiveTotals = false;  // copy mode
+  run.BackUpSeconds = 67;
   form.txtRemainSpace.setText("1024.0");
   form.sbStatusBar.setPanelText(1, "Profile: Standard");
   EXPECT_EQ(engine::runSummary(),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -256,6 +257,44 @@ TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {
   EXPECT_EQ(topNewsLine(), engine::skippedFileLine(big.string()));
   EXPECT_EQ(readFile(other / "splitfile" / "keep.txt"), "the user's own file");
   EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 1);
+}
+
+// A file that is not stored is logged with the number of the step that left it out; these numbers
+// are what the error logs of earlier versions hold, so they never change.
+TEST_F(ZipWriter, AFileNotStoredIsLoggedWithTheNumberOfItsStep) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> arrange;  // gives the file to store
+    long step;
+  };
+  const Case cases[] = {
+      {"vanished", [this] { return (sources / "gone.txt").string(); }, 8},
+      {"too large, splitting off",
+       [this] {
+         runState().MaxZipSize = 64 * 1024;
+         writeFile(sources / "big.bin", randomBytes(100000));
+         return (sources / "big.bin").string();
+       },
+       4},
+      {"no new part after the member limit",
+       [this] {
+         form->txtMaxFiles.setText("1");
+         writeFile(sources / "first.txt", "1");
+         EXPECT_TRUE(WriteToZip((sources / "first.txt").string(), false));
+         runState().partNumbersUsedUp = true;  // no further part can be opened
+         writeFile(sources / "second.txt", "2");
+         return (sources / "second.txt").string();
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = c.arrange();
+    EXPECT_FALSE(WriteToZip(file, false));
+    const std::vector<long> steps = reportedSteps("WriteToZip of Formular fmainform");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), c.step);
+  }
 }
 
 TEST_F(ZipWriter, AVanishedFileIsSkippedAsLockedWithALogLineButNotCounted) {
