@@ -23,14 +23,11 @@ bool isMissingFolderError(const std::error_code& error) {
 }
 
 std::vector<FolderEntry> listFolderEntries(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), folder);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
-  if (!dir) {
-    const int error = errno;
-    close(fd);
-    throw std::system_error(error, std::generic_category(), folder);
-  }
+  // opendir opens the folder itself (close-on-exec, only a folder), with fewer system calls than
+  // open followed by fdopendir, which checks the descriptor again; this costs for every folder.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) throw std::system_error(errno, std::generic_category(), folder);
+  const int fd = dirfd(dir.get());
   struct stat self {};
   if (fstat(fd, &self) != 0) throw std::system_error(errno, std::generic_category(), folder);
 
