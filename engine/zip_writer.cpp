@@ -1,6 +1,7 @@
 #include "engine/zip_writer.h"
 
 #include "common/error_log.h"
+#include "common/file_attributes.h"
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_format.h"
@@ -329,7 +330,10 @@ class FileStoring {
   static constexpr long kStepMeasureFile = 3;
   void measureFile() {
     step_ = kStepMeasureFile;
-    run_.CurFileSize = QVZ_File_Dir::filelenDbl(request_.path);
+    // The walk has just read the file's status: it is taken instead of stat'ing the file again (a
+    // second measure, after a new part or medium, reads the file anew).
+    walked_ = A_Strovia_Sub::takeLastStatus(request_.path);
+    run_.CurFileSize = walked_ ? static_cast<double>(walked_->st_size) : QVZ_File_Dir::filelenDbl(request_.path);
     fileSize_ = static_cast<std::uint64_t>(std::max(0.0, run_.CurFileSize));
     bound_ = static_cast<double>(memberSizeBound(fileSize_, nameLength_));
   }
@@ -392,7 +396,7 @@ class FileStoring {
   // The file goes into the part; one that cannot be added is skipped with its line.
   bool add() {
     step_ = kStepAdd;
-    identity_ = fileIdentity(request_.path);  // as it was when read
+    identity_ = walked_ ? std::optional<FileIdentity>(fileIdentity(*walked_)) : fileIdentity(request_.path);  // as it was when read
     try {
       const long level = form_.Slider1.Value();
       const bool replace = form_.chkOverwriteFile.ticked();
@@ -465,6 +469,7 @@ class FileStoring {
   int newPartsForMembers_ = 0;     // parts opened for this file by each limit
   int newPartsForSize_ = 0;
   std::optional<FileIdentity> identity_;
+  std::optional<struct stat> walked_;  // the file's status as the walk read it
   long lastIndex_ = -1;
   std::uint64_t lastCompressed_ = 0;
   std::uint64_t lastUncompressed_ = 0;

@@ -1,7 +1,6 @@
 #include "destinations/file_copy.h"
 
 #include "common/file_attributes.h"
-
 #include "destinations/archive_delivery.h"
 #include "destinations/disc_image.h"
 

@@ -1,5 +1,6 @@
 #include "engine/zip_writer.h"
 
+#include "common/file_attributes.h"
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
@@ -320,6 +321,21 @@ TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
   engine::archiveStateStore().commitPart(runState().partId);
   EXPECT_FALSE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "b.txt").string()));
+}
+
+// The writer takes the file's status from the walk's attribute look-up just before it: a file
+// changed after the walk read it is stored, but its archive bit stays set for the next run.
+TEST_F(ZipWriter, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
+  const fs::path file = sources / "a.txt";
+  writeFile(file, "a");
+  form->chkResetArchiveBit.setValue(1);
+  form->ArchiveBitSet = true;
+  A_Strovia_Sub::GetAttributes(file.string());
+  writeFile(file, "a, and more");
+  ASSERT_TRUE(WriteToZip(file.string(), false));
+  EXPECT_FALSE(A_Strovia_Sub::takeLastStatus(file.string())) << "taken by the writer";
+  engine::archiveStateStore().commitPart(runState().partId);
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(file.string()));
 }
 
 TEST_F(ZipWriter, FullMediumAsksForANewOneAndCancelStopsTheRun) {
