@@ -42,6 +42,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -512,10 +513,14 @@ class BackupRun {
     const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
+    aheadStart_ = aheadEnd_ = 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = 1341;
+      if (zipMode() && file_ >= aheadEnd_) compressAhead(folder, upper);
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
-      if (isProgramFileInDestination(folder, path) || !fileStep(path, true)) {
+      std::optional<std::int32_t> attributes;
+      if (file_ >= aheadStart_ && file_ < aheadEnd_) attributes = aheadAttributes_[static_cast<std::size_t>(file_ - aheadStart_)];
+      if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
         DoEvents();
         continue;
       }
@@ -525,17 +530,46 @@ class BackupRun {
       showBackUpTime();
       DoEvents();
       line_ = 1346;
-      if (run_.g_StopRequested) return false;
+      if (run_.g_StopRequested) {
+        if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();  // what was compressed ahead is not stored
+        return false;
+      }
       DoEvents();
     }
+    if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
     return true;
   }
 
+  // Reads the attributes of the folder's next files (the file step uses them) and names those the
+  // run will likely store to the archive, so that its worker threads compress them ahead. A file
+  // a filter leaves out after all costs only a worker's time; one left out of the list is
+  // compressed by its add.
+  void compressAhead(const std::string& folder, int upper) {
+    constexpr int kFilesAhead = 256;
+    aheadStart_ = file_;
+    aheadEnd_ = std::min(upper, file_ + kFilesAhead);
+    aheadAttributes_.assign(static_cast<std::size_t>(aheadEnd_ - aheadStart_), -1);
+    const int type = form_.cmbBackupTypes.ListIndex();
+    const bool archiveBitDecides = type == 0 || type == 4;
+    const bool hiddenTaken = form_.chkHiddenFolders.ticked();
+    std::vector<std::string> likely;
+    for (int i = aheadStart_; i < aheadEnd_; ++i) {
+      const std::string& path = g_FoundFiles[static_cast<std::size_t>(i)];
+      if (path.empty() || isProgramFileInDestination(folder, path)) continue;
+      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
+      aheadAttributes_[static_cast<std::size_t>(i - aheadStart_)] = attributes;
+      if (attributes == -1 || ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !hiddenTaken)) continue;
+      if (archiveBitDecides && (attributes & kAttrArchive) == 0) continue;
+      likely.push_back(path);
+    }
+    if (run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+  }
+
   // The file step. False when the attribute test left the file out.
-  bool fileStep(const std::string& path, bool folderEntry) {
+  bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {}) {
     if (path.empty()) return false;
     line_ = folderEntry ? 1341 : 1351;
-    const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
+    const std::int32_t attributes = knownAttributes ? *knownAttributes : A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
     // The box decides on the hidden files found in ticked folders; a ticked file is stored even
     // when it is hidden. Neither ever takes a FIFO, socket or device.
@@ -660,6 +694,11 @@ class BackupRun {
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
+  // The attributes of the files from aheadStart_ to aheadEnd_ of the folder being walked, read
+  // when they were named for compressing ahead (ZIP mode).
+  int aheadStart_ = 0;
+  int aheadEnd_ = 0;
+  std::vector<std::int32_t> aheadAttributes_;
 };
 
 }  // namespace

@@ -297,6 +297,7 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
   uLong crc = crc32_z(0, nullptr, 0);
   std::uint64_t total = 0;
   if (prepared != nullptr) {
+    source.takeDataReadByWorker();
     emit(prepared->data.data(), prepared->data.size());
     crc = prepared->crc;
     total = source.size();

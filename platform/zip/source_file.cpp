@@ -68,6 +68,12 @@ SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void SourceFile::takeDataReadByWorker() {
+  if (int fault = reader_ == Reader::Add ? fileio::injectedFault(fileio::Operation::Read) : 0) {
+    throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(fault));
+  }
+}
+
 std::size_t SourceFile::read(void* buffer, std::size_t length) {
   for (;;) {
     if (int fault = reader_ == Reader::Add ? fileio::injectedFault(fileio::Operation::Read) : 0) {

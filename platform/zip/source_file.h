@@ -44,6 +44,9 @@ class SourceFile {
 
   // Reads up to `length` bytes; 0 at the end of the file. Raises SourceReadError.
   std::size_t read(void* buffer, std::size_t length);
+  // The add takes the file's data as a worker read it: a read fault injected by a test strikes
+  // here, as it would on the add's own first read. Raises SourceReadError.
+  void takeDataReadByWorker();
 
  private:
   std::string path_;
