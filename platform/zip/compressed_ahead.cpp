@@ -82,7 +82,9 @@ bool prepare(std::uint64_t size, SourceFile& source, int level, PreparedMember& 
   prepared.stamp = source.stamp();
   prepared.level = level;
   prepared.crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data.data(), data.size()));
-  return deflateWhole(data.data(), data.size(), level, prepared.data);
+  if (!deflateWhole(data.data(), data.size(), level, prepared.data)) return false;
+  prepared.data.shrink_to_fit();  // the budget holds more files when they keep only their deflated size
+  return true;
 }
 
 // One worker job: the next planned file. It queues itself again while files wait and the budget
