@@ -50,7 +50,6 @@ MemberWriter::MemberWriter(std::shared_ptr<CompressionWorkers> workers)
 
 MemberWriter::~MemberWriter() {
   if (streamReady_) deflateEnd(&stream_);
-  if (probeReady_) deflateEnd(&probe_);
 }
 
 void MemberWriter::prepareDeflate(int level) {
@@ -71,23 +70,6 @@ void MemberWriter::prepareDeflate(int level) {
     }
     streamLevel_ = level;
   }
-}
-
-bool MemberWriter::compressible(const unsigned char* data, std::size_t length) {
-  if (!probeReady_) {
-    if (deflateInit2(&probe_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
-    probeReady_ = true;
-    probeOutput_.resize(deflateBound(&probe_, kProbeSample));
-  } else {
-    deflateReset(&probe_);
-  }
-  std::size_t sample = std::min(length, kProbeSample);
-  probe_.next_in = const_cast<unsigned char*>(data);
-  probe_.avail_in = static_cast<uInt>(sample);
-  probe_.next_out = probeOutput_.data();
-  probe_.avail_out = static_cast<uInt>(probeOutput_.size());
-  if (deflate(&probe_, Z_FINISH) != Z_STREAM_END) return true;
-  return static_cast<double>(probe_.total_out) < kCompressibleAgain * static_cast<double>(sample);
 }
 
 void MemberWriter::changeLevel(int level) {
@@ -234,7 +216,7 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
     if (level == 0) {
       emit(input_.data(), got);
     } else {
-      if (storing && compressible(input_.data(), got)) {
+      if (storing && shrinksAtLevelOne(input_.data(), got, kProbeSample, kCompressibleAgain)) {
         changeLevel(level);
         storing = false;
       }

@@ -43,8 +43,6 @@ class MemberWriter {
  private:
   void prepareDeflate(int level);
   void changeLevel(int level);
-  // Whether the start of `data` shrinks noticeably at level 1.
-  bool compressible(const unsigned char* data, std::size_t length);
   void deflateBlock(int flush, const std::string& name);
   void emit(const unsigned char* data, std::size_t length);
   void flushOutput();
@@ -56,9 +54,6 @@ class MemberWriter {
   z_stream stream_{};
   bool streamReady_ = false;
   int streamLevel_ = -1;
-  z_stream probe_{};
-  bool probeReady_ = false;
-  std::vector<unsigned char> probeOutput_;
   std::vector<unsigned char> input_;
   std::vector<unsigned char> output_;
   std::size_t outputUsed_ = 0;
