@@ -530,18 +530,24 @@ class BackupRun {
     aheadAttributes_.assign(static_cast<std::size_t>(aheadEnd_ - aheadStart_), -1);
     const int type = form_.cmbBackupTypes.ListIndex();
     const bool archiveBitDecides = type == 0 || type == 4;
-    const bool hiddenTaken = form_.chkHiddenFolders.ticked();
     std::vector<std::string> likely;
     for (int i = aheadStart_; i < aheadEnd_; ++i) {
       const std::string& path = g_FoundFiles[static_cast<std::size_t>(i)];
       if (path.empty() || isProgramFileInDestination(folder, path)) continue;
       const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
       aheadAttributes_[static_cast<std::size_t>(i - aheadStart_)] = attributes;
-      if (attributes == -1 || ((attributes & (kAttrHidden | kAttrSystem)) != 0 && !hiddenTaken)) continue;
+      if (attributes == -1 || leftOutByAttributes(attributes, true)) continue;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0) continue;
       likely.push_back(path);
     }
     if (run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+  }
+
+  // The box decides on the hidden files found in ticked folders; a ticked file is stored even
+  // when it is hidden. Neither ever takes a FIFO, socket or device.
+  bool leftOutByAttributes(std::int32_t attributes, bool folderEntry) const {
+    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
+    return (attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked();
   }
 
   // The file step. False when the attribute test left the file out.
@@ -550,10 +556,7 @@ class BackupRun {
     line_ = folderEntry ? 1341 : 1351;
     const std::int32_t attributes = knownAttributes ? *knownAttributes : A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    // The box decides on the hidden files found in ticked folders; a ticked file is stored even
-    // when it is hidden. Neither ever takes a FIFO, socket or device.
-    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
-    if ((attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked()) return false;
+    if (leftOutByAttributes(attributes, folderEntry)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? 1343 : 1353;
     if (File_Filter(path)) return true;
