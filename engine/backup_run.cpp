@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace strovia::engine {
@@ -401,6 +402,12 @@ class BackupRun {
 
   // The walk over the backup list.
   Next walk() {
+    const Next next = walkEntries();
+    forgetLookAhead();  // nothing compressed ahead outlives the walk
+    return next;
+  }
+
+  Next walkEntries() {
     while (entry_ < form_.List1.ListCount()) {
       line_ = 131;
       DoEvents();
@@ -454,8 +461,9 @@ class BackupRun {
   // (a ticked folder above the destination must not archive earlier archives or copies; one at or
   // below it is what the user asked for). The special backups' own work folders, listed first, are
   // the run's.
-  bool isLeftOut(const std::string& entry) const {
-    if (entry_ < ownEntries_) return false;
+  bool isLeftOut(const std::string& entry) const { return isLeftOut(entry_, entry); }
+  bool isLeftOut(int index, const std::string& entry) const {
+    if (index < ownEntries_) return false;
     const std::string path = entryPath(entry);
     if (resolvedTemp_.hold(path)) return true;
     if (!resolvedDestination_.hold(path)) return false;
@@ -492,13 +500,16 @@ class BackupRun {
     const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
-    aheadStart_ = aheadEnd_ = 0;
+    aheadNext_ = 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = 1341;
-      if (zipMode() && file_ >= aheadEnd_) compressAhead(folder, upper);
+      if (zipMode()) compressAhead(folder, upper);
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
-      if (file_ >= aheadStart_ && file_ < aheadEnd_) attributes = aheadAttributes_[static_cast<std::size_t>(file_ - aheadStart_)];
+      if (auto known = aheadAttributes_.find(path); known != aheadAttributes_.end()) {
+        attributes = known->second;
+        aheadAttributes_.erase(known);
+      }
       if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
         DoEvents();
         continue;
@@ -510,37 +521,56 @@ class BackupRun {
       DoEvents();
       line_ = 1346;
       if (run_.g_StopRequested) {
-        if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();  // what was compressed ahead is not stored
+        forgetLookAhead();  // what was compressed ahead is not stored
         return false;
       }
       DoEvents();
     }
-    if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
     return true;
   }
 
-  // Reads the attributes of the folder's next files (the file step uses them) and names those the
-  // run will likely store to the archive, so that its worker threads compress them ahead. A file
-  // a filter leaves out after all costs only a worker's time; one left out of the list is
-  // compressed by its add.
+  void forgetLookAhead() {
+    aheadAttributes_.clear();
+    aheadEntry_ = 0;
+    if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
+  }
+
+  // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
+  // them ahead: the rest of this folder's files, then the files of the next folder entries of the
+  // list (a folder too large to be named whole is named when the walk reaches it). Their
+  // attributes are read once, here, and the file step uses them. A file a filter leaves out after
+  // all costs only a worker's time; one not named is compressed by its add.
   void compressAhead(const std::string& folder, int upper) {
-    constexpr int kFilesAhead = 256;
-    aheadStart_ = file_;
-    aheadEnd_ = std::min(upper, file_ + kFilesAhead);
-    aheadAttributes_.assign(static_cast<std::size_t>(aheadEnd_ - aheadStart_), -1);
+    constexpr std::size_t kFilesAhead = 256;
+    if (aheadAttributes_.size() >= kFilesAhead / 2) return;
     const int type = form_.cmbBackupTypes.ListIndex();
     const bool archiveBitDecides = type == 0 || type == 4;
     std::vector<std::string> likely;
-    for (int i = aheadStart_; i < aheadEnd_; ++i) {
-      const std::string& path = g_FoundFiles[static_cast<std::size_t>(i)];
-      if (path.empty() || isProgramFileInDestination(folder, path)) continue;
+    auto consider = [&](const std::string& path, const std::string& itsFolder) {
+      if (path.empty() || aheadAttributes_.count(path) != 0 || isProgramFileInDestination(itsFolder, path)) return;
       const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
-      aheadAttributes_[static_cast<std::size_t>(i - aheadStart_)] = attributes;
-      if (attributes == -1 || leftOutByAttributes(attributes, true)) continue;
-      if (archiveBitDecides && (attributes & kAttrArchive) == 0) continue;
+      aheadAttributes_.emplace(path, attributes);
+      if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
+      if (archiveBitDecides && (attributes & kAttrArchive) == 0) return;
       likely.push_back(path);
+    };
+    while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
+      consider(g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
     }
-    if (run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+    if (aheadNext_ >= upper) {
+      aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
+      while (aheadAttributes_.size() < kFilesAhead && aheadEntry_ < form_.List1.ListCount()) {
+        const std::string entry = form_.List1.List(aheadEntry_);
+        if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry)) {
+          const std::vector<std::string> files = filesOfFolderEntry(entry);
+          if (aheadAttributes_.size() + files.size() > kFilesAhead) break;
+          const std::string itsFolder = entryPath(entry);
+          for (const std::string& file : files) consider(file, itsFolder);
+        }
+        ++aheadEntry_;
+      }
+    }
+    if (!likely.empty() && run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
   }
 
   // The box decides on the hidden files found in ticked folders; a ticked file is stored even
@@ -676,11 +706,11 @@ class BackupRun {
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
-  // The attributes of the files from aheadStart_ to aheadEnd_ of the folder being walked, read
-  // when they were named for compressing ahead (ZIP mode).
-  int aheadStart_ = 0;
-  int aheadEnd_ = 0;
-  std::vector<std::int32_t> aheadAttributes_;
+  // Looking ahead in ZIP mode: the attributes read for files named to the archive's workers and
+  // not yet reached, the folder's next file to look at, and the next list entry to look at.
+  std::unordered_map<std::string, std::int32_t> aheadAttributes_;
+  int aheadNext_ = 0;
+  int aheadEntry_ = 0;
 };
 
 }  // namespace

@@ -137,7 +137,7 @@ class ZipFiles {
   // With more than one worker thread, the workers read and compress them ahead into memory (a
   // bounded amount); an add takes the prepared data only when the file has not changed since it
   // was read, and otherwise reads it itself. The members, their order and every failure an add
-  // reports stay the same. Replaces the files named before; kept across Close, Create and Open.
+  // reports stay the same. Adds to the files named before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: forgets the files named to CompressAhead and what was prepared of them.
   void DiscardCompressedAhead();

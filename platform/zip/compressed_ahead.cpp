@@ -16,6 +16,7 @@ enum class Status { Queued, Running, Done, NotPrepared };
 
 struct Item {
   std::string path;
+  int level = 6;
   Status status = Status::Queued;
   bool dropped = false;      // discarded while a worker compressed it
   std::size_t reserved = 0;  // budget held for it
@@ -37,7 +38,6 @@ struct CompressedAhead::State {
   std::unordered_map<std::string, std::size_t> indexOf;
   std::size_t next = 0;     // the first item no worker has looked at
   std::size_t cursor = 0;   // items before it were taken or dropped
-  int level = 6;
   std::size_t used = 0;
   std::size_t prepared = 0;
   unsigned activeJobs = 0;
@@ -91,7 +91,6 @@ bool prepare(std::uint64_t size, SourceFile& source, int level, PreparedMember& 
 // has room, so the files' jobs take turns with the pieces of a large member.
 void compressNext(const StatePtr& state) {
   std::shared_ptr<Item> item;
-  std::size_t index = 0;
   int level = 0;
   {
     std::lock_guard lock(state->mutex);
@@ -100,10 +99,9 @@ void compressNext(const StatePtr& state) {
       --state->activeJobs;
       return;
     }
-    index = state->next++;
-    item = state->items[index];
+    item = state->items[state->next++];
     item->status = Status::Running;
-    level = state->level;
+    level = item->level;
   }
 
   std::optional<SourceFile> source;
@@ -122,7 +120,7 @@ void compressNext(const StatePtr& state) {
     } else if (state->used > 0 && state->used + reserve > state->budget) {
       // No room now: the file waits for the add to take what is prepared.
       item->status = Status::Queued;
-      if (index < state->next) state->next = index;
+      state->next = state->cursor;  // looked at again from the first file not taken
       --state->activeJobs;
       state->done.notify_all();
       return;
@@ -192,18 +190,27 @@ CompressedAhead::CompressedAhead(CompressionWorkers& workers, std::size_t budget
 
 CompressedAhead::~CompressedAhead() { discard(); }
 
-void CompressedAhead::plan(const std::vector<std::string>& paths, int level) {
+void CompressedAhead::add(const std::vector<std::string>& paths, int level) {
   {
     std::lock_guard lock(state_->mutex);
-    state_->clear();
-    state_->level = level;
-    state_->items.reserve(paths.size());
+    State& state = *state_;
+    // The files taken or dropped leave the list once they are most of it.
+    if (state.cursor > 1024 && state.cursor > state.items.size() / 2) {
+      state.items.erase(state.items.begin(), state.items.begin() + static_cast<std::ptrdiff_t>(state.cursor));
+      state.indexOf.clear();
+      for (std::size_t i = 0; i < state.items.size(); ++i) state.indexOf.emplace(state.items[i]->path, i);
+      state.next -= std::min(state.next, state.cursor);
+      state.cursor = 0;
+    }
     for (const std::string& path : paths) {
       if (path.empty()) continue;
+      auto known = state.indexOf.find(path);
+      if (known != state.indexOf.end() && known->second >= state.cursor) continue;
       auto item = std::make_shared<Item>();
       item->path = path;
-      state_->indexOf.emplace(path, state_->items.size());
-      state_->items.push_back(std::move(item));
+      item->level = level;
+      state.indexOf[path] = state.items.size();
+      state.items.push_back(std::move(item));
     }
   }
   startJobs(state_);
@@ -225,7 +232,7 @@ std::optional<PreparedMember> CompressedAhead::take(const std::string& path, con
     state_->cursor = index + 1;
     std::shared_ptr<Item> item = state_->items[index];
     state_->done.wait(lock, [&] { return item->status != Status::Running; });
-    if (item->status == Status::Done && item->prepared.level == level && item->prepared.stamp == stamp) {
+    if (item->status == Status::Done && item->level == level && item->prepared.stamp == stamp) {
       result = std::move(item->prepared);
     }
     state_->release(*item);

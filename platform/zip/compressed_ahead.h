@@ -43,14 +43,14 @@ class CompressedAhead {
   CompressedAhead(const CompressedAhead&) = delete;
   CompressedAhead& operator=(const CompressedAhead&) = delete;
 
-  // The files the run adds next, in order, at `level`; what was planned before and not taken is
-  // discarded.
-  void plan(const std::vector<std::string>& paths, int level);
-  // Drops every planned and prepared file (the run stopped).
+  // More files the run adds next, in order, at `level`, after those named before (a file named
+  // already is not named again).
+  void add(const std::vector<std::string>& paths, int level);
+  // Drops every named and prepared file (the run stopped).
   void discard();
   // The prepared member of `path`, when a worker compressed it at `level` from the file that
   // `stamp` describes. Waits for a worker that is compressing it; a file no worker has begun is
-  // left to the caller. Files planned before `path` and not taken are dropped.
+  // left to the caller. Files named before `path` and not taken are dropped.
   std::optional<PreparedMember> take(const std::string& path, const FileStamp& stamp, int level);
 
   // For tests: bytes held or reserved now, and files prepared so far.

@@ -175,7 +175,7 @@ void ZipFiles::CompressAhead(const std::vector<std::string>& paths, long level) 
     return;
   }
   if (!owner_.ahead_) owner_.ahead_ = std::make_shared<zip::CompressedAhead>(*owner_.workers());
-  owner_.ahead_->plan(paths, static_cast<int>(level));
+  owner_.ahead_->add(paths, static_cast<int>(level));
 }
 
 void ZipFiles::DiscardCompressedAhead() {

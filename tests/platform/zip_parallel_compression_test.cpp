@@ -161,7 +161,7 @@ TEST_F(ParallelZipTest, CompressingAheadStaysWithinItsBudgetAndGivesEveryByteBac
   constexpr std::size_t kBudget = 450 * 1024;  // two files' reservations
   CompressionWorkers workers(kWorkers);
   CompressedAhead ahead(workers, kBudget);
-  ahead.plan(pathsOf(files), 6);
+  ahead.add(pathsOf(files), 6);
   std::size_t most = 0;
   std::size_t prepared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -191,7 +191,7 @@ TEST_F(ParallelZipTest, CompressingAheadStaysWithinItsBudgetAndGivesEveryByteBac
   EXPECT_EQ(ahead.bytesHeld(), 0u);
 
   // Dropped while being compressed: the budget comes back when the workers are done.
-  ahead.plan(pathsOf(files), 6);
+  ahead.add(pathsOf(files), 6);
   ahead.discard();
   for (int k = 0; k < 2000 && ahead.bytesHeld() != 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(ahead.bytesHeld(), 0u);
@@ -204,7 +204,7 @@ TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) 
   const fs::path missing = src / "missing.txt";
   CompressionWorkers workers(2);
   CompressedAhead ahead(workers);
-  ahead.plan({readable.string(), missing.string(), other.string()}, 6);
+  ahead.add({readable.string(), missing.string(), other.string()}, 6);
   for (int k = 0; k < 2000 && ahead.preparedCount() < 2; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(ahead.preparedCount(), 2u);
   SourceFile first(readable.string());
