@@ -461,13 +461,15 @@ class BackupRun {
   // (a ticked folder above the destination must not archive earlier archives or copies; one at or
   // below it is what the user asked for). The special backups' own work folders, listed first, are
   // the run's.
-  bool isLeftOut(const std::string& entry) const { return isLeftOut(entry_, entry); }
-  bool isLeftOut(int index, const std::string& entry) const {
+  bool isLeftOut(const std::string& entry) { return isLeftOut(entry_, entry, entryFolders_); }
+  bool isLeftOut(int index, const std::string& entry, FolderResolver& folders) {
     if (index < ownEntries_) return false;
     const std::string path = entryPath(entry);
-    if (resolvedTemp_.hold(path)) return true;
-    if (!resolvedDestination_.hold(path)) return false;
-    return !resolvedSourcesInDestination_.hold(path);
+    if (path.empty()) return false;
+    const std::filesystem::path resolved = folders.resolve(path);  // once for the three tests
+    if (resolvedTemp_.holdResolved(resolved)) return true;
+    if (!resolvedDestination_.holdResolved(resolved)) return false;
+    return !resolvedSourcesInDestination_.holdResolved(resolved);
   }
 
   static std::string entryPath(const std::string& entry) {
@@ -561,7 +563,7 @@ class BackupRun {
       aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
       while (aheadAttributes_.size() < kFilesAhead && aheadEntry_ < form_.List1.ListCount()) {
         const std::string entry = form_.List1.List(aheadEntry_);
-        if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry)) {
+        if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
           const std::vector<std::string> files = filesOfFolderEntry(entry);
           if (aheadAttributes_.size() + files.size() > kFilesAhead) break;
           const std::string itsFolder = entryPath(entry);
@@ -703,6 +705,8 @@ class BackupRun {
   ResolvedFolders resolvedTemp_;
   ResolvedFolders resolvedDestination_;
   ResolvedFolders resolvedSourcesInDestination_;
+  FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
+  FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
