@@ -1,7 +1,7 @@
 #pragma once
 // fMainForm, the program's one working window, as a window-control model. Its controls hold the
 // current profile's values and the per-user program settings while the program runs; the profile
-// store, the backup run and the other windows read and set them under the system's names
+// store, the backup run and the other windows read and set them by their control names
 // (`fMainForm().chkEncrypt.Value()`). Its member INI is the one clsINI object through which every
 // INI file is read and written.
 //
@@ -364,6 +364,8 @@ class MainForm : public controls::Window {
   // Design-time properties of the controls (main_form.cpp).
   void designControls();
   void designToolbarAndMenus();
+  // The window's own handlers: toolbar, menus, tabs, timer, mode and backup type. The folder
+  // tree's and the option tabs' events are wired from outside (startup::connectMainFormEvents).
   void wireHandlers();
   // Toolbar commands (main_form_toolbar.cpp).
   void saveProfileAs();
