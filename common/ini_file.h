@@ -30,9 +30,10 @@
 //
 // Writes replace the file atomically: the new text is written to a temporary file in the same
 // folder, flushed to disk and renamed over the old file; the file has mode 0600 afterwards (the
-// settings file holds the FTP password). A write that the system refuses (the folder does not exist,
-// the file is read-only, the disk is full) is lost without any report and leaves
-// the old file untouched and no temporary file behind. A write that changes nothing does not touch
+// settings file holds the FTP password). A write that the operating system refuses (the folder does
+// not exist, the file is read-only, the disk is full) goes to the error log with the path and the
+// reason (no box, nothing raised to the caller) and leaves the old file untouched and no temporary
+// file behind. A write that changes nothing does not touch
 // the file.
 //
 // Values and name lists are never cut: a cut list of folder-tree keys would silently drop ticked

@@ -1,6 +1,6 @@
 #pragma once
-// Controls of the main window that are outside components in the system and are not (yet) full
-// controls of the window-control model: the animated logo, the news box's scroll bar, and the
+// Controls of the main window that stand for outside components and are not full controls of the
+// window-control model: the animated logo, the news box's scroll bar, and the
 // invisible components (Internet transfer, mail socket, CD recorder) until their subsystems replace
 // these members with their own types.
 
@@ -24,7 +24,7 @@ class AnimatedPicture : public controls::PictureBox {
   void Play();
   void Stop();
   bool isPlaying() const { return playing_; }
-  // Plays endlessly when true (the system's loop member set to 1).
+  // Plays endlessly when true.
   bool Loop() const { return loop_; }
   void setLoop(bool loop);
 
