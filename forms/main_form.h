@@ -10,8 +10,9 @@
 //   main_form_lifecycle.cpp    loading, closing, unloading; idle and running states
 //   main_form_toolbar.cpp      toolbar, drop-down help menu, menus, exit sequence, logo, schedule tab
 //   main_form_backup_mode.cpp  backup mode and backup type
-// Handlers of the individual settings belong to the subsystems that own them; they wire themselves
-// to the controls' events (`form.chkDrive.Click = ...`).
+// Handlers of the individual settings belong to the modules that own them (the option tabs:
+// ui/option_handlers.h; the folder tree: engine/folder_selection.h); start-up wires them to the
+// controls' events when it makes the window (startup::connectMainFormEvents in app/).
 //
 // Operations that other parts of the program provide are reached through Seam members (see
 // "Operations provided elsewhere" below): an empty seam does nothing and says nothing. Start-up
