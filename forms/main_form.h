@@ -12,7 +12,7 @@
 //   main_form_backup_mode.cpp  backup mode and backup type
 // Handlers of the individual settings belong to the modules that own them (the option tabs:
 // ui/option_handlers.h; the folder tree: engine/folder_selection.h); start-up wires them to the
-// controls' events when it makes the window (startup::connectMainFormEvents in app/).
+// controls' events when it makes the window (startup::plugMainFormOperations in app/).
 //
 // Operations that other parts of the program provide are reached through Seam members (see
 // "Operations provided elsewhere" below): an empty seam does nothing and says nothing. Start-up
