@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/program_folder.h"
 #include "common/program_values.h"
+#include "common/text_ids.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
@@ -118,8 +119,8 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   step([&] { anotherInstance = !steps.lockSingleInstance(); });
   if (anotherInstance) {
     step([&] {
-      platform::MsgBox(langText(306) + "\r\n" + langText(127), platform::vbOKOnly | platform::vbExclamation,
-                       std::string(product::kAppName) + " Info");
+      platform::MsgBox(langText(kTextAlreadyRunning) + "\r\n" + langText(kTextCancelled),
+                       platform::vbOKOnly | platform::vbExclamation, std::string(product::kAppName) + " Info");
     });
     return {true, kExitAlreadyRunning};
   }

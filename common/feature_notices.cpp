@@ -3,14 +3,13 @@
 #include "common/error_display.h"
 #include "common/error_log.h"
 #include "common/language.h"
+#include "common/text_ids.h"
 #include "platform/ui_services.h"
 
 #include <string>
 
 namespace QVZ_ErrorLog {
 namespace {
-
-constexpr int kTitleText = 23;
 
 void setTopMost(bool onTop) {
   strovia::ErrorDisplay* display = strovia::errorlog::display();
@@ -31,7 +30,7 @@ void showNotice(const std::string& text, const std::string& place) {
     strovia::reportCurrentException(place, 1);
   }
   try {
-    MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(kTitleText));
+    MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle));
   } catch (...) {
     strovia::reportCurrentException(place, 2);
   }
@@ -49,7 +48,9 @@ void InNTVersion() {
 }
 
 void InNextVersion() {
-  showNotice(strovia::langText(21) + "\r\n" + strovia::langText(22), "InNextVersion of Modul QVZ_ErrorLog");
+  showNotice(
+      strovia::langText(strovia::kTextNotInThisVersion) + "\r\n" + strovia::langText(strovia::kTextComesInLaterVersion),
+      "InNextVersion of Modul QVZ_ErrorLog");
 }
 
 }  // namespace QVZ_ErrorLog

@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "common/products.h"
 #include "common/shared_folders.h"
+#include "common/text_ids.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
@@ -34,7 +35,9 @@ std::string versionText(const strovia::versions::Version& version) {
 }
 
 void showListMessage() {
-  MsgBox(strovia::langText(48) + "\r\n" + strovia::langText(49), vbOKOnly | vbCritical | vbSystemModal, strovia::langText(16));
+  MsgBox(
+      strovia::langText(strovia::kTextVersionListUnavailable) + "\r\n" + strovia::langText(strovia::kTextTryAgainLater),
+      vbOKOnly | vbCritical | vbSystemModal, strovia::langText(strovia::kTextErrorTitle));
 }
 
 }  // namespace
@@ -86,14 +89,16 @@ void answerVersionList(const std::string& listText, const strovia::versions::Ver
     }
     const int newer = strovia::versions::newerVersionText(running, strovia::versions::parseVersion(*listed));
     if (newer != 0) {
-      const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed + ")" +
-                               " " + strovia::langText(43) + "\r\n" + strovia::langText(44);
-      if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(23)) == vbYes) {
+      const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed +
+                               ")" + " " + strovia::langText(strovia::kTextIsAvailable) + "\r\n" +
+                               strovia::langText(strovia::kTextOpenDownloadPage);
+      if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle)) == vbYes) {
         strovia::openWebPage(g_UrlDownload);
       }
     } else {
-      MsgBox(strovia::langText(42) + " (" + versionText(running) + ") of " + product::kProductName + ".",
-             vbOKOnly | vbInformation | vbSystemModal, strovia::langText(23));
+      MsgBox(strovia::langText(strovia::kTextNewestVersionRunning) + " (" + versionText(running) + ") of " +
+                 product::kProductName + ".",
+             vbOKOnly | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle));
     }
   } catch (...) {
     strovia::reportCurrentException(kCheckPlace, 7);

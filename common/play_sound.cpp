@@ -7,6 +7,7 @@
 #include "common/registry.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
+#include "common/text_ids.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
 #include "platform/display.h"
@@ -27,10 +28,13 @@ constexpr const char* kRecoveryPlace = " Ini_TTS of Modul QVZ_PlaySound ";
 // The notice of a missing speech service: what to install, instead of an offer to download.
 void showSpeechNotice() {
   using namespace strovia::platform;
-  const std::string text = strovia::langText(52) + "\r\n" + strovia::langText(53) + "\r\n" + "Package: speech-dispatcher" + "\r\n" +
-                           "Package: speech-dispatcher-espeak-ng" + "\r\n" + strovia::langText(54) + "\r\n" + "\r\n" +
-                           strovia::langText(55) + "\r\n" + strovia::langText(56) + "\r\n" + "\r\n" + strovia::langText(57);
-  MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(23));
+  const std::string text =
+      strovia::langText(strovia::kTextSpeechNotSetUp) + "\r\n" + strovia::langText(strovia::kTextSpeechPackagesNeeded) +
+      "\r\n" + "Package: speech-dispatcher" + "\r\n" + "Package: speech-dispatcher-espeak-ng" + "\r\n" +
+      strovia::langText(strovia::kTextSpeechInstallThenRestart) + "\r\n" + "\r\n" +
+      strovia::langText(strovia::kTextSoundsStillPlayed) + "\r\n" + strovia::langText(strovia::kTextVoiceSwitchKept) +
+      "\r\n" + "\r\n" + strovia::langText(strovia::kTextShownOnlyOnce);
+  MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle));
 }
 
 void speechRecovery() {

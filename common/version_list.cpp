@@ -1,5 +1,6 @@
 #include "common/version_list.h"
 
+#include "common/text_ids.h"
 #include "platform/base/error.h"
 #include "platform/base/text.h"
 
@@ -89,9 +90,9 @@ Version parseVersion(const std::string& text) {
 }
 
 int newerVersionText(const Version& running, const Version& listed) {
-  if (running.major != listed.major) return running.major < listed.major ? 47 : 0;
-  if (running.minor != listed.minor) return running.minor < listed.minor ? 46 : 0;
-  return running.revision < listed.revision ? 45 : 0;
+  if (running.major != listed.major) return running.major < listed.major ? kTextNewMajorVersion : 0;
+  if (running.minor != listed.minor) return running.minor < listed.minor ? kTextNewMinorVersion : 0;
+  return running.revision < listed.revision ? kTextNewRevision : 0;
 }
 
 }  // namespace strovia::versions

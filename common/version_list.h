@@ -30,8 +30,8 @@ struct Version {
 // (blanks around it allowed). Throws strovia::Error for a text without two dots or a bad part.
 Version parseVersion(const std::string& text);
 
-// Which text says that the list's version is newer: 47 (major), 46 (minor), 45 (revision); 0 when
-// the running version is as new or newer.
+// Which text says that the list's version is newer: kTextNewMajorVersion, kTextNewMinorVersion or
+// kTextNewRevision (common/text_ids.h); 0 when the running version is as new or newer.
 int newerVersionText(const Version& running, const Version& listed);
 
 }  // namespace strovia::versions

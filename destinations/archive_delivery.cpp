@@ -7,6 +7,7 @@
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "common/temp_folder_guard.h"
+#include "common/text_ids.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "destinations/age_cleanup.h"
@@ -46,32 +47,6 @@ using platform::MsgBox;
 constexpr const char* kPlace = "Zip_Copy";
 constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
 constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
-
-// Language texts.
-constexpr int kTextErrorTitle = 16;
-constexpr int kTextArchiveCheckFailed = 107;
-constexpr int kTextTransferErrorTitle = 109;
-constexpr int kTextNoFilesAdded = 116;
-constexpr int kTextDelivering = 133;
-constexpr int kTextCopying = 134;
-constexpr int kTextEmail = 135;
-constexpr int kTextComparing = 136;
-constexpr int kTextNotCopied = 137;
-constexpr int kTextArchiveKeptInTemp = 138;
-constexpr int kTextCheckAndRunAgain = 139;
-constexpr int kTextRemovingTempFiles = 140;
-constexpr int kTextUploadFailed = 141;
-constexpr int kTextBackupIncomplete = 142;
-constexpr int kTextCheckSettings = 143;
-constexpr int kTextArchiveStaysInTemp = 276;
-constexpr int kTextDeletingOldArchives = 278;
-constexpr int kTextEncrypting = 288;
-constexpr int kTextRunLog = 289;
-constexpr int kTextUploading = 291;
-constexpr int kTextNoDestination = 287;
-constexpr int kTextNotEncrypted = 350;
-constexpr int kTextLargerThanMedium = 351;
-constexpr int kTextRecorderUnavailable = 354;
 
 // The news box's first characters that say the run added no files.
 constexpr std::size_t kNoFilesCompared = 17;
@@ -116,7 +91,7 @@ class Delivery {
       if (!checkArchive()) return finish(false);
 
       step_ = 5;
-      if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesAdded)) {
+      if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesToSave)) {
         settlePendingClears(false);
         return finish(true);
       }
@@ -126,7 +101,7 @@ class Delivery {
 
       step_ = 9;
       if (form_.chkSendEmail.ticked()) {
-        showStatus(kTextEmail);
+        showStatus(kTextEmailNotAvailable);
         playAnimation("sendmail.avi");
         stopAnimation();
       }
@@ -198,7 +173,7 @@ class Delivery {
       if (!drive_) return true;
       step_ = 8;
       playAnimation("copy_to_SourceSafe.avi");
-      showStatus(kTextCopying);
+      showStatus(kTextCopyingArchive);
       form_.Refresh();
       const CopyResult result = recorder_ ? addToDisc() : copyAndCompare();
       if (result == CopyResult::Delivered) {
@@ -221,9 +196,9 @@ class Delivery {
       if (largerThanEmptyMedium(size, destinationFolder())) {
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
-                                  langText(kTextLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
-               langText(kTextErrorTitle));
+                                  langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
+        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+               platform::vbCritical, langText(kTextErrorTitle));
         return false;
       }
       stopAnimation();
@@ -249,7 +224,7 @@ class Delivery {
     stopAnimation();
     if (!encrypted) {
       // The cipher has written the cause to the error log.
-      MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+      MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
              langText(kTextErrorTitle));
       return false;
     }
@@ -260,7 +235,7 @@ class Delivery {
   }
 
   void showNotCopied() {
-    MsgBox(lines({kTextNotCopied, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
+    MsgBox(lines({kTextNotCopied, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
            langText(kTextErrorTitle));
   }
 
@@ -294,7 +269,7 @@ class Delivery {
       return copyFailed(error);
     }
     if (form_.chkWriteLog.ticked()) {
-      showStatus(kTextRunLog);
+      showStatus(kTextCopyingRunLog);
       run_.LogFileNo.close();
       if (isRegularFile(runLog_)) {
         try {
@@ -326,7 +301,7 @@ class Delivery {
       if (!AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
       bool logAdded = false;
       if (form_.chkWriteLog.ticked()) {
-        showStatus(kTextRunLog);
+        showStatus(kTextCopyingRunLog);
         run_.LogFileNo.close();
         if (isRegularFile(runLog_)) {
           if (!AddImage2CD("", runLog_)) return CopyResult::Failed;
@@ -344,9 +319,9 @@ class Delivery {
         // Alone on an empty disc it does not fit either: asking for more discs cannot help.
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
-                                  langText(kTextLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckAndRunAgain}), platform::vbCritical,
-               langText(kTextErrorTitle));
+                                  langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
+        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+               platform::vbCritical, langText(kTextErrorTitle));
         return CopyResult::Failed;
       }
       if (!imageWasEmpty) burnDisc();
@@ -365,8 +340,8 @@ class Delivery {
     stopAnimation();
     if (!sent) {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
-                                langText(kTextUploadFailed) + " (" + run_.g_ZipFileName + ")");
-      MsgBox(lines({kTextUploadFailed, kTextBackupIncomplete, kTextCheckSettings}), platform::vbCritical,
+                                langText(kTextFtpConnectionFailed) + " (" + run_.g_ZipFileName + ")");
+      MsgBox(lines({kTextFtpConnectionFailed, kTextBackupIncomplete, kTextCheckSettings}), platform::vbCritical,
              langText(kTextTransferErrorTitle));
       return false;
     }
@@ -377,7 +352,7 @@ class Delivery {
       stopAnimation();
       if (!logSent) {
         QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
-                                  langText(kTextUploadFailed) + " (" + run_.g_ZipFileName + ".log)");
+                                  langText(kTextFtpConnectionFailed) + " (" + run_.g_ZipFileName + ".log)");
         return false;
       }
     }
@@ -446,8 +421,8 @@ class Delivery {
   // delivered (its clears are discarded and it stays in the temporary folder).
   bool reportNoDestination() {
     QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
-                              langText(kTextNoDestination) + " (" + run_.g_ZipTempPath + ")");
-    MsgBox(lines({kTextNoDestination, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
+                              langText(kTextOneDestinationNeeded) + " (" + run_.g_ZipTempPath + ")");
+    MsgBox(lines({kTextOneDestinationNeeded, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 
@@ -456,7 +431,7 @@ class Delivery {
     const std::string text = "The archive part " + run_.g_ZipTempPath +
                              " is missing from the temporary folder and was not delivered";
     QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, text);
-    MsgBox(text + "\r\n" + langText(kTextCheckAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
+    MsgBox(text + "\r\n" + langText(kTextCheckDestinationAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 

@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
+#include "common/text_ids.h"
 #include "platform/base/product.h"
 #include "destinations/cd_writer.h"
 #include "destinations/disc_image.h"
@@ -26,10 +27,6 @@ namespace {
 
 using controls::vbChecked;
 using controls::vbUnchecked;
-
-constexpr int kTextReady = 5;
-constexpr int kTextUnknown = 12;
-constexpr int kTextNotReady = 14;
 constexpr double kBytesPerMegabyte = 1048576.0;
 
 std::string place(const char* procedure) { return std::string(procedure) + " of Formular frmMain_Strovia"; }
@@ -239,9 +236,9 @@ void SetStatusCDR() {
     auto& recorder = CDWriterXP1();
     recorder.readDisc();
     if (!recorder.discReady()) {
-      form.lblDriveInfo(4).setCaption(langText(kTextNotReady));
+      form.lblDriveInfo(4).setCaption(langText(kTextNo));
     } else {
-      form.lblDriveInfo(4).setCaption(langText(kTextReady));
+      form.lblDriveInfo(4).setCaption(langText(kTextYes));
       form.lblDesc(8).setCaption("Num. Sessions:");
       form.lblDriveInfo(8).setCaption(std::to_string(recorder.sessionCount()));
       switch (recorder.discType()) {
@@ -290,7 +287,7 @@ bool updateCdRecorderMedia() {
   form.lblDriveInfo(0).setCaption(megabytes(run.g_MediaFreeSpace - spareBytes()));
   form.lblDriveInfo(5).setCaption(address);
   SetStatusCDR();
-  if (form.lblDriveInfo(4).Caption() != langText(kTextReady)) return false;
+  if (form.lblDriveInfo(4).Caption() != langText(kTextYes)) return false;
   form.lblDriveInfo(2).setCaption("ISO 9660");
   form.lblDesc(9).setCaption("Used Space:");
   form.lblDriveInfo(9).setCaption(megabytes(static_cast<double>(CDWriterXP1().usedBytes())));

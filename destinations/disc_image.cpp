@@ -8,6 +8,7 @@
 #include "engine/run_state.h"
 #include "platform/ui_services.h"
 #include "common/program_values.h"
+#include "common/text_ids.h"
 
 #include <set>
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kBurnPlace = "burnDisc of Modul QVZ_CDWriterXP";
 constexpr const char* kNextDiscPlace = "askForNextDisc of Modul QVZ_CDWriterXP";
-constexpr int kTextDiscFull = 308;
 
 // The archive-state parts whose files are in the image and not yet on a disc.
 std::set<std::string>& partsInImage() {

@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/program_values.h"
+#include "common/text_ids.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
@@ -30,19 +31,6 @@ constexpr const char* kClearValuesPlace = "ClearValues of Modul QVZ_Disk";
 constexpr double kBytesPerMegabyte = 1048576.0;
 constexpr double kUnlimitedSpace = 1e12;  // FTP only: no size limit and no medium prompt applies
 constexpr int kPanelElements = 12;
-
-// The language texts of the panel.
-constexpr int kTextFtpDriveType = 4;
-constexpr int kTextReady = 5;
-constexpr int kTextFtpRemaining = 6;
-constexpr int kTextEmptyValue = 13;
-constexpr int kTextNotReady = 14;
-constexpr int kTextNotReadyQuestion = 15;
-constexpr int kTextNotReadyTitle = 16;
-constexpr int kTextCancelledLine1 = 17;
-constexpr int kTextCancelledLine2 = 18;
-constexpr int kTextCancelledTitle = 19;
-constexpr int kTextNetworkShare = 20;
 
 // The spare space in bytes (txtSpareSpace kilobytes x 1024); a text that is no number is reported
 // under `place` and counts as no spare space.
@@ -72,14 +60,14 @@ std::string remainingMegabytes(double bytes) { return formatDisplayNumber(bytes 
 
 int driveTypeText(DriveKind kind) {
   switch (kind) {
-    case DriveKind::RamDisk: return 7;
-    case DriveKind::CDRom: return 8;
-    case DriveKind::Network: return 9;
-    case DriveKind::Fixed: return 10;
-    case DriveKind::Removable: return 11;
+    case DriveKind::RamDisk: return strovia::kTextRamDisk;
+    case DriveKind::CDRom: return strovia::kTextCdRomDrive;
+    case DriveKind::Network: return strovia::kTextNetworkDrive;
+    case DriveKind::Fixed: return strovia::kTextFixedDisk;
+    case DriveKind::Removable: return strovia::kTextRemovableDisk;
     case DriveKind::Unknown: break;
   }
-  return 12;
+  return strovia::kTextUnknown;
 }
 
 void setValue(int element, const std::string& text) { fMainForm().lblDriveInfo(element).setCaption(text); }
@@ -90,14 +78,14 @@ bool retryNotReadyDrive(const std::string& path) {
   if (g_RunMode) {
     // Nobody is there to insert the medium: the unattended run ends, and the log tells why.
     QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, kUpdateMediaPlace, 6, 0,
-                              langText(kTextNotReadyQuestion) + " (" + path + ")");
+                              langText(strovia::kTextDestinationNotReady) + " (" + path + ")");
     return false;
   }
-  const int answer = MsgBox(langText(kTextNotReadyQuestion), vbRetryCancel | vbCritical | vbDefaultButton2,
-                            langText(kTextNotReadyTitle));
+  const int answer = MsgBox(langText(strovia::kTextDestinationNotReady), vbRetryCancel | vbCritical | vbDefaultButton2,
+                            langText(strovia::kTextErrorTitle));
   if (answer == vbRetry) return true;
-  MsgBox(langText(kTextCancelledLine1) + "\r\n" + langText(kTextCancelledLine2), vbInformation,
-         langText(kTextCancelledTitle));
+  MsgBox(langText(strovia::kTextDestinationUnusable) + "\r\n" + langText(strovia::kTextCheckDestinationFolder),
+         vbInformation, langText(strovia::kTextDestinationCancelledTitle));
   return false;
 }
 
@@ -136,7 +124,7 @@ void ClearValues() {
   try {
     auto& form = fMainForm();
     for (int i = 0; i < kPanelElements; ++i) {
-      if (i != 4) form.lblDriveInfo(i).setCaption(langText(kTextEmptyValue));
+      if (i != 4) form.lblDriveInfo(i).setCaption(langText(strovia::kTextEmptyValue));
     }
   } catch (...) {
     strovia::reportCurrentException(kClearValuesPlace, 1);
@@ -151,7 +139,7 @@ bool Update_Media() {
     auto& form = fMainForm();
     auto& run = runState();
     ClearValues();
-    setValue(4, langText(kTextNotReady));
+    setValue(4, langText(strovia::kTextNo));
 
     const bool drive = form.chkDrive.Value() == vbChecked;
     const bool recorder = form.chkUseCDRecorder.Value() == vbChecked;
@@ -163,10 +151,10 @@ bool Update_Media() {
 
     step = 3;  // FTP only: the server counts as unlimited
     if (ftp && !drive) {
-      setValue(1, langText(kTextFtpDriveType));
-      setValue(4, langText(kTextReady));
+      setValue(1, langText(strovia::kTextFtpServer));
+      setValue(4, langText(strovia::kTextYes));
       run.g_MediaFreeSpace = kUnlimitedSpace;
-      form.txtRemainSpace.setText(langText(kTextFtpRemaining));
+      form.txtRemainSpace.setText(langText(strovia::kTextUnlimitedFtp));
       result = true;
       DoEvents();
       return result;
@@ -194,8 +182,8 @@ bool Update_Media() {
       setValue(0, megabytes(run.g_MediaFreeSpace, 2));
       setValue(3, megabytes(run.g_MediaFreeSpace, 1));
       form.txtRemainSpace.setText(remainingMegabytes(run.g_MediaFreeSpace));
-      setValue(1, langText(kTextNetworkShare));
-      setValue(4, langText(kTextReady));
+      setValue(1, langText(strovia::kTextNetworkShare));
+      setValue(4, langText(strovia::kTextYes));
       result = true;
       DoEvents();
       return result;
@@ -203,7 +191,7 @@ bool Update_Media() {
 
     step = 6;  // a drive: ready, or asked for until it is or the user gives up
     while (!volume.ready) {
-      setValue(4, langText(kTextNotReady));
+      setValue(4, langText(strovia::kTextNo));
       if (!g_BackupStarted || !retryNotReadyDrive(destination)) {
         DoEvents();
         return false;
@@ -215,14 +203,14 @@ bool Update_Media() {
     setValue(1, langText(driveTypeText(volume.kind)));
     setValue(2, volume.fileSystem);
     setValue(3, megabytes(static_cast<double>(volume.freeBytes), 2));
-    setValue(4, langText(kTextReady));
+    setValue(4, langText(strovia::kTextYes));
     setValue(5, volume.mountPoint);
     setValue(6, QVZ_File_Dir::sFixDirString(volume.mountPoint));
     setValue(7, volume.uuid);
     setValue(8, "");
     setValue(9, megabytes(static_cast<double>(volume.totalBytes), 2));
     setValue(10, volume.label);
-    setValue(11, langText(kTextEmptyValue) + std::to_string(volume.subFolders));
+    setValue(11, langText(strovia::kTextEmptyValue) + std::to_string(volume.subFolders));
     run.g_MediaFreeSpace = usableBytes(volume, kGetDiskFreePlace, 4);
     form.txtRemainSpace.setText(remainingMegabytes(run.g_MediaFreeSpace));
     DoEvents();

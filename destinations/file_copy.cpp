@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
+#include "common/text_ids.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "destinations/medium_room.h"
@@ -43,12 +44,6 @@ namespace fs = std::filesystem;
 constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
 constexpr const char* kSettlePlace = "settleCopiedFiles of Formular frmMain_Strovia";
 constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain_Strovia";
-
-// Language texts.
-constexpr int kTextCopyingFile = 123;
-constexpr int kTextCopyFailed = 352;
-constexpr int kTextFileLargerThanMedium = 353;
-constexpr int kTextRecorderUnavailable = 354;
 
 constexpr int kPathWidth = 71;
 

@@ -4,6 +4,7 @@
 #include "common/error_log.h"
 #include "common/language.h"
 #include "common/path_strings.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "destinations/ftp_setup.h"
 #include "destinations/ftp_status.h"
@@ -25,12 +26,6 @@ bool g_FTPListing = false;
 bool g_FTPDownloading = false;
 
 namespace {
-
-constexpr int kTextDisconnected = 26;
-constexpr int kTextNotConnected = 28;
-constexpr int kTextListingRead = 40;
-constexpr int kTextDownloadStored = 41;
-constexpr int kTextConnected = 32;
 
 constexpr int kFirstTimeout = 60;
 constexpr int kLaterTimeout = 20;
@@ -77,7 +72,7 @@ void readListing() {
     if (form.lstServerFiles.ListCount() > 0) form.lstServerFiles.setListIndex(0);
   }
   g_FTPListing = false;
-  strovia::destinations::showFtpText(kTextListingRead);
+  strovia::destinations::showFtpText(strovia::kTextFtpListingRead);
 }
 
 // State 12 of a GET: the control has stored the file itself; data that it still offers is written
@@ -103,7 +98,7 @@ void storeDownloadRest() {
   }
   g_FTPDownloading = false;
   DoEvents();
-  strovia::destinations::showFtpText(kTextDownloadStored);
+  strovia::destinations::showFtpText(strovia::kTextFtpFileFetched);
 }
 
 }  // namespace
@@ -148,7 +143,7 @@ bool FTP_ini(bool createFolders, const std::string& subFolder) {
   } catch (...) {
     strovia::reportCurrentException("FTP_ini of Modul QVZ_InetFTP", step);
   }
-  strovia::destinations::showFtpText(kTextNotConnected);
+  strovia::destinations::showFtpText(strovia::kTextFtpNotReached);
   FTPDisconnect();
   return false;
 }
@@ -235,7 +230,7 @@ void InetFTP_StateChanged(int state) {
         } else if (g_FTPDownloading) {
           storeDownloadRest();
         } else {
-          strovia::destinations::showFtpText(kTextConnected);
+          strovia::destinations::showFtpText(strovia::kTextFtpConnected);
         }
         break;
       default:
@@ -261,7 +256,7 @@ void FTPClose() {
 void FTPDisconnect() {
   try {
     fMainForm().lstServerFiles.Clear();
-    strovia::destinations::showFtpText(kTextDisconnected);
+    strovia::destinations::showFtpText(strovia::kTextFtpConnectionClosed);
   } catch (...) {
   }
   FTPClose();

@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/inet_ftp.h"
@@ -29,21 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFormPlace = " of Formular frmMain_Strovia";
 
-// Language texts.
-constexpr int kTextInfoTitle = 23;
-constexpr int kTextCheckFtpSettings = 174;
-constexpr int kTextChooseRestoreFolder = 189;
-constexpr int kTextNoNetworkFolder = 190;
-constexpr int kTextTestStarts = 191;
-constexpr int kTextProbeContent = 192;
-constexpr int kTextSending = 193;
-constexpr int kTextFetching = 194;
-constexpr int kTextDeleting = 195;
-constexpr int kTextTestPassed = 196;
-constexpr int kTextTestFailed = 197;
-constexpr int kTextTestFailedBox = 198;
-constexpr int kTextTestFailedTitle = 199;
-
 void setStatus(int text) { fMainForm().lblFTPstatus.setCaption(langText(text)); }
 
 std::string place(const char* handler) { return std::string(handler) + kFormPlace; }
@@ -56,7 +42,7 @@ std::string writeProbeFile() {
   std::string path = (folder / "strovia-testFTP-XXXXXX").string();
   const int fd = mkstemp(path.data());
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "The probe file cannot be written");
-  const std::string content = langText(kTextProbeContent) + "\r\n";
+  const std::string content = langText(kTextFtpTestFileContent) + "\r\n";
   const bool written = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
@@ -111,7 +97,7 @@ void cmdSelectPathFTPrestore_Click() {
   try {
     auto& form = fMainForm();
     const std::string chosen = QVZ_FilePathInput::BrowseForFolder(
-        &form, langText(kTextChooseRestoreFolder), QVZ_File_Dir::sFixDirString(programFolder()), {}, true);
+        &form, langText(kTextChooseFetchFolder), QVZ_File_Dir::sFixDirString(programFolder()), {}, true);
     if (chosen.empty()) return;
     std::string folder;
     if (platform::driveProbe().volumeOf(chosen).kind == platform::DriveKind::Network) {
@@ -140,20 +126,20 @@ void cmdTestFTPconnection_Click() {
     form.cmdTestFTPconnection.setEnabled(false);
 
     step = 2;
-    setStatus(kTextTestStarts);
+    setStatus(kTextFtpTestStarts);
     QVZ_Time::Wait(2);
 
     step = 3;
     probe = writeProbeFile();
 
     step = 4;
-    setStatus(kTextSending);
+    setStatus(kTextFtpSendingTestFile);
     QVZ_Time::Wait(3);
 
     step = 5;
     if (A_Strovia_InetFTP::FTPcopy_files(true, probe, kProbeFileName)) {
       step = 6;
-      setStatus(kTextFetching);
+      setStatus(kTextFtpFetchingTestFile);
       QVZ_Time::Wait(3);
 
       step = 7;
@@ -161,7 +147,7 @@ void cmdTestFTPconnection_Click() {
       removeQuietly(fetched);  // only a copy fetched now counts
       if (A_Strovia_InetFTP::FTPretrieve_files("", kProbeFileName, form.txtFTPrestoreDir.Text(), "")) {
         step = 8;
-        setStatus(kTextDeleting);
+        setStatus(kTextFtpDeletingTestFile);
         QVZ_Time::Wait(3);
 
         step = 9;
@@ -170,7 +156,7 @@ void cmdTestFTPconnection_Click() {
           removeQuietly(probe);
           step = 10;
           if (A_Strovia_InetFTP::FTPdelete_files(false, kProbeFileName)) {
-            setStatus(kTextTestPassed);
+            setStatus(kTextFtpTestPassed);
             passed = true;
           }
         }
@@ -184,8 +170,8 @@ void cmdTestFTPconnection_Click() {
   if (!fetched.empty()) removeQuietly(fetched);
   try {
     if (!passed) {
-      setStatus(kTextTestFailed);
-      platform::MsgBox(langText(kTextTestFailedBox), platform::vbInformation, langText(kTextTestFailedTitle));
+      setStatus(kTextFtpTestFailed);
+      platform::MsgBox(langText(kTextFtpTestFailedDetails), platform::vbInformation, langText(kTextFtpTestTitle));
     }
     step = 12;
     form.setMousePointer(controls::vbDefault);

@@ -5,6 +5,7 @@
 #include "common/file_operations.h"
 #include "common/like_pattern.h"
 #include "common/path_strings.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "destinations/ftp_status.h"
 #include "destinations/inet_ftp.h"
@@ -17,13 +18,6 @@ namespace A_Strovia_InetFTP {
 using strovia::platform::FtpOperation;
 
 namespace {
-
-constexpr int kTextDeleting = 24;
-constexpr int kTextNothingToFetch = 25;
-constexpr int kTextDisconnected = 26;
-constexpr int kTextUploaded = 27;
-constexpr int kTextNotListed = 103;
-constexpr int kTextNotDeleted = 297;
 
 bool g_Busy = false;
 
@@ -94,19 +88,19 @@ void clearFlags() {
 }  // namespace
 
 bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath) {
-  return runTransfer("FTPcopy_files of Modul QVZ_InetFTP", kTextDisconnected, false, [&] {
+  return runTransfer("FTPcopy_files of Modul QVZ_InetFTP", strovia::kTextFtpConnectionClosed, false, [&] {
     const std::string folder = remoteFolderOf(remotePath);
     if (!FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) return false;
     clearFlags();
     if (!SendCommand({FtpOperation::Send, remoteNameOf(remotePath), localPath})) return false;
-    strovia::destinations::showFtpText(kTextUploaded);
+    strovia::destinations::showFtpText(strovia::kTextFtpUploaded);
     return true;
   });
 }
 
 bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
                        const std::string& localName) {
-  return runTransfer("FTPretrieve_files of Modul QVZ_InetFTP", kTextDisconnected, false, [&] {
+  return runTransfer("FTPretrieve_files of Modul QVZ_InetFTP", strovia::kTextFtpConnectionClosed, false, [&] {
     if (!FTP_ini(false, subFolder)) return false;
     QVZ_File_Dir::CreateDirectoryStruct(localFolder);
     // The mask is matched here with the program's own rules (letter case counts on the server),
@@ -120,7 +114,7 @@ bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, co
     if (!SendCommand(listing)) return false;
     // Only what this listing delivered: never an entry of an earlier listing.
     const std::vector<std::string> entries = lastListing();
-    if (entries.empty()) strovia::destinations::showFtpText(kTextNothingToFetch);
+    if (entries.empty()) strovia::destinations::showFtpText(strovia::kTextFtpNothingToFetch);
     auto& list = fMainForm().lstServerFiles;
     for (const std::string& entry : entries) {
       // Folder entries are never fetched, and a name that is not a plain one never becomes a local
@@ -139,17 +133,17 @@ bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, co
 }
 
 bool FTPdelete_files(bool createFolders, const std::string& remoteName) {
-  return runTransfer("FTPdelete_files of Modul QVZ_InetFTP", kTextNotDeleted, false, [&] {
+  return runTransfer("FTPdelete_files of Modul QVZ_InetFTP", strovia::kTextFtpFileNotDeleted, false, [&] {
     if (!FTP_ini(createFolders, "")) return false;
     clearFlags();
-    strovia::destinations::showFtpText(kTextDeleting);
+    strovia::destinations::showFtpText(strovia::kTextFtpDeletingFile);
     QVZ_Time::Wait(1);
     return SendCommand({FtpOperation::Delete, remoteName, ""});
   });
 }
 
 bool FTPListDirectory(const std::string& subFolder, bool createFolders) {
-  return runTransfer("FTPListDirectory of Modul QVZ_InetFTP", kTextNotListed, true, [&] {
+  return runTransfer("FTPListDirectory of Modul QVZ_InetFTP", strovia::kTextFtpFolderNotListed, true, [&] {
     if (!FTP_ini(createFolders, subFolder)) return false;
     // The list holds this folder's entries only: an empty folder leaves it empty, never with the
     // login folder's listing of the connection.

@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/number_text.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/ui_services.h"
@@ -10,10 +11,6 @@
 
 namespace strovia::engine {
 namespace {
-
-constexpr int kTextSizeRefused = 341;
-constexpr int kTextCountRefused = 342;
-constexpr int kTextErrorTitle = 16;
 
 std::optional<double> numberIn(const std::string& text) {
   try {

@@ -6,6 +6,7 @@
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "common/staged_copy.h"
+#include "common/text_ids.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
@@ -35,22 +36,6 @@ using platform::MsgBox;
 constexpr const char* kOpenZipPlace = "Open_Zip of Formular frmMain_Strovia";
 constexpr const char* kInsertMediaPlace = "Insert_new_media of Formular frmMain_Strovia";
 constexpr const char* kPromptTitle = "qvz Strovia XP";
-
-// Language texts.
-constexpr int kTextErrorTitle = 16;
-constexpr int kTextNotInThisVersionTitle = 23;
-constexpr int kTextPartsFound = 102;
-constexpr int kTextOpening = 105;
-constexpr int kTextNewPart = 106;
-constexpr int kTextTransferErrorTitle = 109;
-constexpr int kTextFtpFailed = 141;
-constexpr int kTextCheckFtpSettings = 174;
-constexpr int kTextFtpNotListed = 249;
-constexpr int kTextLookingForParts = 299;
-constexpr int kTextNotDecrypted = 302;
-constexpr int kTextNotContinued = 343;
-constexpr int kTextPartNumbersUsedUp = 344;
-constexpr int kTextUnattendedMediumFull = 345;
 
 ArchivePeriod chosenPeriod() {
   auto& form = fMainForm();
@@ -210,12 +195,12 @@ bool Open_Zip(bool NewPart) {
         playAnimation("earthspin.avi");
         form.txtZipArchive.setText("ftp:// ... " + form.txtFTPdir.Text() + " ..." + (encrypted ? ".cry" : ""));
         if (!FTPListDirectory("", true)) {
-          form.RtbNews1.setText(langText(kTextFtpFailed));
+          form.RtbNews1.setText(langText(kTextFtpConnectionFailed));
           stopAnimation();
           form.Refresh();
-          MsgBox(langText(kTextFtpFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
-          MsgBox(langText(kTextFtpNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
-                 langText(kTextNotInThisVersionTitle));
+          MsgBox(langText(kTextFtpConnectionFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
+          MsgBox(langText(kTextFtpPartsNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
+                 langText(kTextInfoTitle));
           return false;
         }
         std::vector<std::string> listed;
@@ -256,7 +241,7 @@ bool Open_Zip(bool NewPart) {
             removeIfThere(run.g_ZipTempPath + ".cry");
             if (!decrypted) {
               stopAnimation();
-              MsgBox(langText(kTextNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+              MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
               removeIfThere(run.g_ZipTempPath);
               step = 9;
             } else {
@@ -268,7 +253,7 @@ bool Open_Zip(bool NewPart) {
           reportCurrentException(kOpenZipPlace, step);
           stopAnimation();
           removeIfThere(run.g_ZipTempPath);
-          MsgBox(langText(kTextNotContinued), platform::vbExclamation, langText(kTextErrorTitle));
+          MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
           step = 9;
         }
         if (step != 9 && form.chkWriteLog.ticked()) {
@@ -296,7 +281,7 @@ bool Open_Zip(bool NewPart) {
           if (continuing && encrypted && !decryptPart(run.g_ZipTempPath, run.g_ZipTempPath)) {
             // The download is decrypted in place; a failure leaves it encrypted, so it goes.
             stopAnimation();
-            MsgBox(langText(kTextNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+            MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
             removeIfThere(run.g_ZipTempPath);
             continuing = false;
             step = 9;
@@ -317,7 +302,7 @@ bool Open_Zip(bool NewPart) {
     // Choosing and opening repeat when a part brought over cannot be opened.
     for (;;) {
       if (step == 9) {
-        showStatus(kTextNewPart);
+        showStatus(kTextCreatingPart);
         number = run.partNumber + 1;
         step = 10;
       }
@@ -333,7 +318,7 @@ bool Open_Zip(bool NewPart) {
       }
 
       step = 11;
-      showStatus(kTextOpening);
+      showStatus(kTextOpeningArchive);
       if (!run.Zip) run.Zip = std::make_shared<platform::ZipArchive>();
       run.Zip->Close();
       run.LogFileNo.close();
@@ -348,14 +333,14 @@ bool Open_Zip(bool NewPart) {
             reportCurrentException(kOpenZipPlace, step);
             removeIfThere(run.g_ZipTempPath);
             removeIfThere(run.g_ZipLogPath);
-            MsgBox(langText(kTextNotContinued), platform::vbExclamation, langText(kTextErrorTitle));
+            MsgBox(langText(kTextLatestPartNotOpened), platform::vbExclamation, langText(kTextErrorTitle));
             step = 9;
             continue;
           }
         }
       }
       if (!opened) {
-        showStatus(kTextNewPart);
+        showStatus(kTextCreatingPart);
         run.Zip->Close();
         removeIfThere(run.g_ZipTempPath);
         run.Zip->Create(run.g_ZipTempPath);
@@ -405,8 +390,9 @@ bool Insert_new_media(bool StartNewPart) {
     }
   } else {
     try {
-      const std::string prompt = langText(124) + "\r\n" + langText(292) + "\r\n" + langText(293) + "\r\n" +
-                                 langText(294) + "\r\n" + langText(125) + "\r\n" + langText(126);
+      const std::string prompt = langText(kTextMediumFull) + "\r\n" + langText(kTextInsertNewMedium) + "\r\n" +
+                                 langText(kTextOrMakeRoom) + "\r\n" + langText(kTextThenPressOk) + "\r\n" +
+                                 langText(kTextPressCancelToStop) + "\r\n" + langText(kTextProgramThenCloses);
       answeredOk = MsgBox(prompt, platform::vbOKCancel, kPromptTitle) == platform::vbOK;
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
@@ -426,7 +412,9 @@ bool Insert_new_media(bool StartNewPart) {
   step = 3;
   try {
     if (!g_RunMode) {
-      MsgBox(langText(127) + "\r\n" + langText(128) + "\r\n" + langText(129), platform::vbInformation, kPromptTitle);
+      MsgBox(langText(kTextCancelled) + "\r\n" + langText(kTextStoppedNoNewMedium) + "\r\n" +
+                 langText(kTextProgramWillClose),
+             platform::vbInformation, kPromptTitle);
     }
   } catch (...) {
     reportCurrentException(kInsertMediaPlace, step);

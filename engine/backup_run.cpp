@@ -11,6 +11,7 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
+#include "common/text_ids.h"
 #include "engine/archive_limits.h"
 #include "engine/archive_names.h"
 #include "engine/archive_opening.h"
@@ -53,28 +54,6 @@ using platform::MsgBox;
 
 // The run's place in the error log.
 constexpr const char* kPlace = "cmdStroviaNow";
-
-// Language texts.
-constexpr int kTextNotReady = 15;
-constexpr int kTextErrorTitle = 16;
-constexpr int kTextRunStarted = 110;
-constexpr int kTextTempTooSmall1 = 111;
-constexpr int kTextTempTooSmall2 = 112;
-constexpr int kTextTempTooSmall3 = 113;
-constexpr int kTextBackingUp = 114;
-constexpr int kTextCollecting = 115;
-constexpr int kTextNoFiles1 = 116;
-constexpr int kTextNoFiles2 = 117;
-constexpr int kTextNoFiles3 = 118;
-constexpr int kTextNoFiles4 = 119;
-constexpr int kTextCancelled = 127;
-constexpr int kTextOpeningArchive = 105;
-constexpr int kTextSyncNeedsFolders1 = 281;
-constexpr int kTextSyncNeedsFolders2 = 282;
-constexpr int kTextSynchronizing = 283;
-constexpr int kTextNoDestination = 287;
-constexpr int kTextTempRefused1 = 360;
-constexpr int kTextTempRefused2 = 361;
 
 // The news box's first characters that say the walk put no line on top of it.
 constexpr std::size_t kNothingAddedPrefix = 20;
@@ -129,7 +108,7 @@ class BackupRun {
     line_ = 3;
     const bool usable = destination_calls::Update_Media();
     if (form_.chkDrive.ticked() && !usable) {
-      MsgBox(langText(kTextNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
+      MsgBox(langText(kTextDestinationNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
              langText(kTextErrorTitle));
       return Next::CleanUp;
     }
@@ -240,8 +219,8 @@ class BackupRun {
   // A ZIP-mode run needs a place to deliver its parts: without one, every part would be lost.
   bool destinationChosen() {
     if (!zipMode() || form_.chkDrive.ticked() || form_.chkFTP.ticked()) return true;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextNoDestination));
-    MsgBox(langText(kTextNoDestination), platform::vbCritical, langText(kTextErrorTitle));
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextOneDestinationNeeded));
+    MsgBox(langText(kTextOneDestinationNeeded), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 
@@ -260,7 +239,7 @@ class BackupRun {
     const std::string destination = form_.txtDestinySync.Text();
     line_ = 51;
     if (source.empty() || destination.empty()) {
-      MsgBox(langText(kTextSyncNeedsFolders1) + kCrLf + langText(kTextSyncNeedsFolders2), platform::vbInformation,
+      MsgBox(langText(kTextSyncNeedsFolders) + kCrLf + langText(kTextEnterBothFolders), platform::vbInformation,
              "Info");
       return Next::CleanUp;
     }
@@ -568,9 +547,9 @@ class BackupRun {
     const std::string news = form_.RtbNews1.Text();
     const std::string walkLine = langText(kTextBackingUp) + kCrLf;
     if (firstCharacters(news, kNothingAddedPrefix) == firstCharacters(walkLine, kNothingAddedPrefix)) {
-      say(langText(kTextNoFiles1));
-      form_.RtbNews1.setText(langText(kTextNoFiles1) + kCrLf + kCrLf + langText(kTextNoFiles2) + kCrLf +
-                             langText(kTextNoFiles3) + kCrLf + langText(kTextNoFiles4));
+      say(langText(kTextNoFilesToSave));
+      form_.RtbNews1.setText(langText(kTextNoFilesToSave) + kCrLf + kCrLf + langText(kTextNoFileNewOrChanged) + kCrLf +
+                             langText(kTextOrNothingTicked) + kCrLf + langText(kTextNothingWritten));
       return;
     }
     if (zipMode()) {

@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/play_sound.h"
 #include "common/shutdown.h"
+#include "common/text_ids.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
@@ -31,10 +32,6 @@ using controls::vbChecked;
 
 constexpr const char* kPlace = "cmdStroviaNow";
 
-constexpr int kTextStopped = 120;
-constexpr int kTextFinished = 121;
-constexpr int kTextFailed = 362;
-
 constexpr std::int32_t kPowerOff = 8;
 constexpr std::int32_t kForce = 1;
 
@@ -52,14 +49,14 @@ void endStep(long step, Statement&& statement) {
 int outcomeText(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Completed:
-      return kTextFinished;
+      return kTextBackupFinished;
     case RunOutcome::Stopped:
-      return kTextStopped;
+      return kTextBackupStopped;
     case RunOutcome::None:
     case RunOutcome::Failed:
       break;
   }
-  return kTextFailed;
+  return kTextBackupFailed;
 }
 
 std::string profileName(ui::MainForm& form) { return trimBlanks(form.cmbProfiles.Text()); }
@@ -157,7 +154,7 @@ void endOfRun(RunOutcome outcome) {
   endStep(1, [&] {
     const auto now = platform::clock().wallNow();
     if (stopped) {
-      form.txtNews.setText(langText(kTextStopped));
+      form.txtNews.setText(langText(kTextBackupStopped));
     } else {
       form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
       if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())

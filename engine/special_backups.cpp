@@ -3,6 +3,7 @@
 #include "common/error_log.h"
 #include "common/language.h"
 #include "common/path_strings.h"
+#include "common/text_ids.h"
 #include "engine/dbx_files.h"
 #include "engine/news_box.h"
 #include "engine/registry_export.h"
@@ -28,8 +29,6 @@ constexpr long kLineMailStore = 123;
 constexpr long kLineOutlook = 124;
 constexpr long kLineSystemState = 125;
 constexpr long kLineUserDefined = 126;
-
-constexpr int kTextExportingRegistry = 304;
 
 constexpr const char* kIdentitiesKey = "HKEY_CURRENT_USER\\Identities";
 constexpr const char* kAccountsKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Account Manager";

@@ -4,6 +4,7 @@
 #include "common/file_operations.h"
 #include "common/language.h"
 #include "common/number_text.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
@@ -15,8 +16,6 @@
 
 namespace strovia::engine {
 namespace {
-
-constexpr int kTextIsStarted = 220;
 
 std::int32_t wholeSeconds(const std::string& text) {
   const double seconds = std::nearbyint(textToDouble(text));
@@ -45,7 +44,7 @@ UserProgram programOf(const controls::CheckBox& box, const controls::TextBox& pa
 void runUserProgram(const UserProgram& program, const std::string& place, long step) {
   std::string path = program.path;
   if (!QVZ_File_Dir::FileExists(path)) return;  // trims `path`
-  fMainForm().RtbNews1.setText(path + " " + langText(kTextIsStarted));
+  fMainForm().RtbNews1.setText(path + " " + langText(kTextIsBeingStarted));
   try {
     platform::ProcessCommand command{path, platform::splitArguments(program.parameters), {}};
     const platform::ProcessStart start = platform::processRunner().start(command);

@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/temp_folder_guard.h"
+#include "common/text_ids.h"
 #include "crypto/file_split.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
@@ -46,12 +47,6 @@ constexpr double kPieceMargin = 10000;  // bytes a piece stays below the maximum
 constexpr std::uint64_t kLocalHeader = 30;
 constexpr std::uint64_t kCentralHeader = 46;
 constexpr std::uint64_t kEndRecord = 22;
-
-// Language texts.
-constexpr int kTextMemberLimitFailed = 144;
-constexpr int kTextSizeLimitFailed = 145;
-constexpr int kTextAdding = 146;
-constexpr int kTextSplitting = 298;
 
 // The line on top of the news box and, when the run log is kept and the line is not empty, in the
 // run log.
@@ -282,7 +277,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       if (!archiveOpen() || run.Zip->Files.Count() >= memberLimit()) {
         if (newPartsForMembers++ > 0 || !Open_Zip(true)) {
           notStored(request, kNoNewPart, step);
-          showStatus(kTextMemberLimitFailed);
+          showStatus(kTextFileLimitOfPartReached);
           finishLine("");
           return false;
         }
@@ -309,7 +304,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
       if (run.ZipSize + bound >= run.MaxZipSize) {
         if (newPartsForSize++ > 0 || !Open_Zip(true)) {
           notStored(request, kNoNewPart, step);
-          showStatus(kTextSizeLimitFailed);
+          showStatus(kTextSizeLimitOfPartReached);
           finishLine("");
           return false;
         }
@@ -334,7 +329,7 @@ bool storeFile(const StoreRequest& request, bool NewPart) {
     }
 
     step = 7;
-    showStatus(kTextAdding);
+    showStatus(kTextAddingFile);
 
     step = 8;
     const std::optional<FileIdentity> identity = fileIdentity(request.path);

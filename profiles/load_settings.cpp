@@ -18,6 +18,7 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
@@ -69,7 +70,7 @@ class SettingsLoader {
   explicit SettingsLoader(ui::MainForm& form) : form_(form) {}
 
   void run() {
-    step(20, [&] { form_.RtbNews1.setText(langText(2)); });
+    step(20, [&] { form_.RtbNews1.setText(langText(kTextLoadingSettings)); });
     step(30, [&] { form_.TimerRT.setEnabled(false); });
     step(40, [&] { form_.setMousePointer(controls::vbHourglass); });
     step(50, [&] { form_.Frame7.setVisible(false); });
@@ -116,7 +117,7 @@ class SettingsLoader {
     });
     step(600, [&] { form_.SSTab1.setEnabled(true); });
     step(610, [&] { form_.tbTools.setEnabled(true); });
-    step(620, [&] { form_.RtbNews1.setText(langText(3)); });
+    step(620, [&] { form_.RtbNews1.setText(langText(kTextProgramReady)); });
   }
 
  private:
@@ -144,7 +145,7 @@ class SettingsLoader {
     }
     step(160, [&] { form_.chkSound.setValue(textToInteger(setting("chkSound"))); });
     step(170, [&] {
-      if (form_.chkSound.Value() == controls::vbChecked) form_.speak(langText(2));
+      if (form_.chkSound.Value() == controls::vbChecked) form_.speak(langText(kTextLoadingSettings));
     });
   }
 

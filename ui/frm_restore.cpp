@@ -14,6 +14,7 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/config_folder.h"
 #include "platform/base/error.h"
@@ -240,7 +241,7 @@ void frmRestore::Form_Resize() {
 void frmRestore::txtPathSearch_Change() {
   logOnError(kListPlace, 1, [&] { List3.Clear(); });
   if (trimBlanks(txtPathSearch.Text()).empty()) return;
-  logOnError(kListPlace, 2, [&] { List3.AddItem(langText(243)); });
+  logOnError(kListPlace, 2, [&] { List3.AddItem(langText(kTextAllArchives)); });
   // The folder is only read: a folder typed letter by letter is never created on the way.
   logOnError(kListPlace, 4, [&] {
     const std::string folder = txtPathSearch.Text();

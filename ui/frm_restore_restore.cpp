@@ -4,6 +4,7 @@
 
 #include "common/handler_steps.h"
 #include "common/language.h"
+#include "common/text_ids.h"
 #include "forms/frm_restore.h"
 #include "forms/main_form.h"
 #include "platform/ui_services.h"
@@ -84,7 +85,8 @@ void frmRestore::cmdRestore_Click() {
   // 10 and 11. Idle, and the outcome.
   step(10, [&] { stopAnimation(); });
   restoreRunning_ = false;
-  const int text = state.failed ? 185 : (overwrite ? 186 : 187);
+  const int text =
+      state.failed ? kTextSomeFilesNotRestored : (overwrite ? kTextRestoredReplacingFiles : kTextRestoredKeepingFiles);
   MsgBox(langText(text), platform::vbInformation, "Info");
   // 12. Restore stays off until the next click on the grid.
   step(12, [&] {

@@ -1,6 +1,7 @@
 #include "ui/frm_wizard.h"
 
 #include "common/language.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/text.h"
 #include "platform/ui_services.h"
@@ -53,7 +54,9 @@ frmWizard::frmWizard() : Window("frmWizard") {
 
 bool frmWizard::newProfileMode() const { return g_WizardMode == WizardMode::NewProfile; }
 
-void frmWizard::notInThisMode() { platform::MsgBox(langText(275), platform::vbInformation, langText(23)); }
+void frmWizard::notInThisMode() {
+  platform::MsgBox(langText(kTextWizardOnlyNewProfile), platform::vbInformation, langText(kTextInfoTitle));
+}
 
 void frmWizard::ShowPage(const std::string& step) {
   const int shown = std::stoi(step);
@@ -112,8 +115,9 @@ void frmWizard::cmdFinish_Click() {
   txtProfile.setText(trimBlanks(txtProfile.Text()));
   const std::string name = txtProfile.Text();
   if (refusedWizardName(name)) {
-    platform::MsgBox(langText(273) + kCrLf + langText(274) + kCrLf + langText(277), platform::vbExclamation,
-                     langText(23));
+    platform::MsgBox(langText(kTextProfileNameNotUsable) + kCrLf + langText(kTextProfileNameNoBlanks) + kCrLf +
+                         langText(kTextProfileNameCharacters),
+                     platform::vbExclamation, langText(kTextInfoTitle));
     cmdBack_Click();
     return;
   }

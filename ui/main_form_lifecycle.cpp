@@ -8,6 +8,7 @@
 #include "common/program_folder.h"
 #include "common/program_values.h"
 #include "common/system_info.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/text.h"
@@ -108,8 +109,8 @@ void MainForm::Form_Load() {
     AniGIF1.setLoop(true);
   });
   logOnError(kLoadPlace, 14, [&] {
-    RtbNews1.setText(langText(3) + "\r\n\r\n" + langText(205) + "\r\n" + langText(206) + "\r\n" + langText(207) +
-                     " - " + maker::kHomePage);
+    RtbNews1.setText(langText(kTextProgramReady) + "\r\n\r\n" + langText(kTextWelcome) + "\r\n" +
+                     langText(kTextTickAndStart) + "\r\n" + langText(kTextNewsOnTheWeb) + " - " + maker::kHomePage);
   });
   logOnError(kLoadPlace, 15, [&] {
     Refresh();

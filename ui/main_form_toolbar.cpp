@@ -13,6 +13,7 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/system_info.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
@@ -96,12 +97,15 @@ void MainForm::showChildWindow(const Seam<void()>& open) {
 void MainForm::saveProfileAs() {
   std::string name;
   skipOnError([&] {
-    txtProfile.setText(InputBox(langText(210), langText(211), cmbProfiles.Text()));
+    txtProfile.setText(InputBox(langText(kTextSaveProfileAs), langText(kTextSaveProfileTitle), cmbProfiles.Text()));
     name = txtProfile.Text();
   });
   if (refusedNewProfileName(name, false)) {
-    skipOnError([&] { MsgBox(langText(273) + "\r\n" + langText(277), vbExclamation, langText(23)); });
-    skipOnError([&] { MsgBox(langText(212), vbExclamation, langText(23)); });
+    skipOnError([&] {
+      MsgBox(langText(kTextProfileNameNotUsable) + "\r\n" + langText(kTextProfileNameCharacters), vbExclamation,
+             langText(kTextInfoTitle));
+    });
+    skipOnError([&] { MsgBox(langText(kTextProfileNotSaved), vbExclamation, langText(kTextInfoTitle)); });
     return;
   }
   skipOnError([&] { cmdSaveProfile(); });
@@ -111,15 +115,17 @@ void MainForm::deleteCurrentProfile() {
   std::string name;
   skipOnError([&] { name = cmbProfiles.Text(); });
   if (lowerAscii(trimBlanks(name)) == "standard") {
-    skipOnError([&] { MsgBox(langText(214), vbInformation, langText(23)); });
+    skipOnError([&] { MsgBox(langText(kTextStandardProfileKept), vbInformation, langText(kTextInfoTitle)); });
     return;
   }
   if (cmbProfiles.ListIndex() < 0) {
-    skipOnError([&] { MsgBox(langText(215), vbInformation, langText(23)); });
+    skipOnError([&] { MsgBox(langText(kTextChooseProfileToDelete), vbInformation, langText(kTextInfoTitle)); });
     return;
   }
   int answer = vbNo;
-  skipOnError([&] { answer = MsgBox(langText(216), vbYesNo | vbExclamation, langText(217)); });
+  skipOnError([&] {
+    answer = MsgBox(langText(kTextReallyDeleteProfile), vbYesNo | vbExclamation, langText(kTextDeleteProfileTitle));
+  });
   if (answer != vbYes) return;
   skipOnError([&] {
     const std::string base =
@@ -166,7 +172,7 @@ void MainForm::mnuExit_Click() {
   bool sayGoodbye = false;
   skipOnError([&] { sayGoodbye = chkSound.Value() == vbChecked && g_HasSound; });
   if (sayGoodbye) {
-    skipOnError([&] { speak(langText(169)); });
+    skipOnError([&] { speak(langText(kTextGoodbye)); });
     skipOnError([&] { QVZ_Time::Wait(3); });
   }
   skipOnError([&] { Unload(vbFormCode); });

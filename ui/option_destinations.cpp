@@ -9,6 +9,7 @@
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "common/handler_steps.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
@@ -17,15 +18,12 @@
 namespace strovia::ui {
 namespace {
 
-constexpr int kTextInfoTitle = 23;
-constexpr int kTextAppendWithRecorder = 233;
-constexpr int kTextOneDestination = 287;
-
 // Ticking a box from here runs its handler again inside this one; that pass finds a destination
 // chosen and does nothing, so the message appears once.
 void keepOneDestination(MainForm& form) {
   if (!form.chkFTP.ticked() && !form.chkDrive.ticked() && !form.chkSendEmail.ticked()) {
-    platform::MsgBox(langText(kTextOneDestination), platform::vbInformation | platform::vbOKOnly, langText(kTextInfoTitle));
+    platform::MsgBox(langText(kTextOneDestinationNeeded), platform::vbInformation | platform::vbOKOnly,
+                     langText(kTextInfoTitle));
     form.chkDrive.setValue(controls::vbChecked);
   }
 }

@@ -14,6 +14,7 @@
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
 #include "common/handler_steps.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
@@ -26,11 +27,6 @@ namespace strovia::ui {
 namespace {
 
 using platform::MsgBox;
-
-constexpr int kTextNumberTitle = 16;
-constexpr int kTextNotANumber = 228;
-constexpr int kTextArchiveSizeRange = 229;
-constexpr int kTextFileCountRange = 242;
 
 bool blankText(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
@@ -110,14 +106,14 @@ void txtMaxZIPsize_LostFocus(MainForm& form) {
   bool numeric = false;
   logOnError(place, 20, [&] { numeric = isNumericText(form.txtMaxZIPsize.Text()); });
   if (!numeric) {
-    logOnError(place, 30, [] { MsgBox(langText(kTextNotANumber), platform::vbOKOnly, langText(kTextNumberTitle)); });
+    logOnError(place, 30, [] { MsgBox(langText(kTextNotANumber), platform::vbOKOnly, langText(kTextErrorTitle)); });
     return;
   }
   logOnError(place, 40, [&] {
     const double megabytes = leadingValue(form.txtMaxZIPsize.Text());
     if (megabytes < 0.7 || megabytes > 1000) {
       form.txtMaxZIPsize.setText("100");
-      MsgBox(langText(kTextArchiveSizeRange), platform::vbOKOnly, langText(kTextNumberTitle));
+      MsgBox(langText(kTextArchiveSizeRange), platform::vbOKOnly, langText(kTextErrorTitle));
     }
   });
 }
@@ -128,7 +124,7 @@ void txtMaxFiles_LostFocus(MainForm& form) {
   bool numeric = false;
   skipOnError([&] { numeric = isNumericText(form.txtMaxFiles.Text()); });
   if (!numeric) {
-    skipOnError([] { MsgBox(langText(kTextNotANumber), platform::vbOKOnly, langText(kTextNumberTitle)); });
+    skipOnError([] { MsgBox(langText(kTextNotANumber), platform::vbOKOnly, langText(kTextErrorTitle)); });
     return;
   }
   skipOnError([&] {
@@ -140,7 +136,7 @@ void txtMaxFiles_LostFocus(MainForm& form) {
     }
     if (count < 1 || count > 64000) {
       form.txtMaxFiles.setText("1000");
-      MsgBox(langText(kTextFileCountRange), platform::vbOKOnly, langText(kTextNumberTitle));
+      MsgBox(langText(kTextFileCountRange), platform::vbOKOnly, langText(kTextErrorTitle));
     }
   });
 }

@@ -17,6 +17,7 @@
 #include "platform/special_folders.h"
 #include "platform/ui_services.h"
 #include "common/handler_steps.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "ui/option_handlers.h"
 #include "ui/support_links.h"
@@ -28,13 +29,6 @@
 
 namespace strovia::ui {
 namespace {
-
-constexpr int kTextInfoTitle = 23;
-constexpr int kTextNoNetworkTemp = 176;
-constexpr int kTextNetworkPath = 190;
-constexpr int kTextDestinationTitle = 201;
-constexpr int kTextFolderTitle = 202;
-constexpr int kTextProgramTitle = 307;
 
 // Programs on Linux carry no name extension: the program filter lists every file.
 constexpr const char* kProgramFilter = "Program Files (*)|*|All Files (*.*)|*.*";
@@ -59,7 +53,8 @@ void putFolder(controls::TextBox& box, const std::string& chosen) {
 
 void pickFolderInto(MainForm& form, controls::TextBox& box) {
   std::string chosen;
-  skipOnError([&] { chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextFolderTitle), programFolderStart()); });
+  skipOnError(
+      [&] { chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart()); });
   if (chosen.empty()) return;
   skipOnError([&] { box.setText(QVZ_File_Dir::sFixDirString(chosen)); });
   skipOnError([&] { QVZ_File_Dir::CreateDirectoryStruct(box.Text()); });
@@ -67,7 +62,7 @@ void pickFolderInto(MainForm& form, controls::TextBox& box) {
 
 void pickProgramInto(MainForm& form, controls::TextBox& box, const char* place) {
   if (!logOnError(place, 10, [&] {
-        form.dlgCommonDialog.DialogTitle = langText(kTextProgramTitle);
+        form.dlgCommonDialog.DialogTitle = langText(kTextSelectProgram);
         form.dlgCommonDialog.Filter = kProgramFilter;
         if (!form.dlgCommonDialog.ShowOpen()) return;
         const std::string chosen = form.dlgCommonDialog.FileName;
@@ -83,7 +78,7 @@ void pickProgramInto(MainForm& form, controls::TextBox& box, const char* place) 
 void cmdSelectPath_Click(MainForm& form) {
   std::string chosen;
   skipOnError([&] {
-    chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextDestinationTitle), programFolderStart());
+    chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectDestinationFolder), programFolderStart());
   });
   if (!chosen.empty()) {
     skipOnError([&] { form.txtPathBackUp.setText(chosen); });
@@ -95,12 +90,12 @@ void cmdSelectPath_Click(MainForm& form) {
 void cmdSelectPathTemp_Click(MainForm& form) {
   std::string chosen;
   skipOnError([&] {
-    chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextFolderTitle), programFolderStart());
+    chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart());
   });
   if (chosen.empty()) return;
   skipOnError([&] {
     if (onNetworkFileSystem(chosen)) {
-      platform::MsgBox(langText(kTextNetworkPath) + "\r\n" + langText(kTextNoNetworkTemp),
+      platform::MsgBox(langText(kTextNoNetworkFolder) + "\r\n" + langText(kTextTempSetToHome),
                        platform::vbExclamation | platform::vbOKOnly, langText(kTextInfoTitle));
       chosen = platform::homeFolderPath();
     }

@@ -14,6 +14,7 @@
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_name.h"
 #include "common/handler_steps.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "ui/option_handlers.h"
 
@@ -21,11 +22,6 @@
 
 namespace strovia::ui {
 namespace {
-
-constexpr int kTextInfoTitle = 23;
-constexpr int kTextNameNotUsable = 273;
-constexpr int kTextNameRules = 274;
-constexpr int kTextNameCharacters = 277;
 
 }  // namespace
 
@@ -35,8 +31,8 @@ void cmdSaveProfile(MainForm& form) {
   logOnError(place, 10, [&] { name = form.txtProfile.Text(); });
   if (refusedNewProfileName(name, true)) {
     logOnError(place, 20, [] {
-      platform::MsgBox(langText(kTextNameNotUsable) + "\r\n" + langText(kTextNameRules) + "\r\n" +
-                           langText(kTextNameCharacters),
+      platform::MsgBox(langText(kTextProfileNameNotUsable) + "\r\n" + langText(kTextProfileNameNoBlanks) + "\r\n" +
+                           langText(kTextProfileNameCharacters),
                        platform::vbExclamation | platform::vbOKOnly, langText(kTextInfoTitle));
     });
     logOnError(place, 30, [&] { form.txtProfile.setText("Standard"); });

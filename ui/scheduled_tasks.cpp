@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
@@ -58,18 +59,20 @@ bool listed(MainForm& form, const std::string& name) {
 // Asks for a new task's name until it is usable; nothing when the user gave up.
 std::optional<std::string> askTaskName(MainForm& form) {
   for (;;) {
-    const std::string name = platform::InputBox(langText(245), product::kAppName, langText(246));
+    const std::string name = platform::InputBox(langText(kTextScheduledTaskName), product::kAppName,
+                                                langText(kTextScheduledTaskDefaultName));
     if (trimBlanks(name).empty()) return std::nullopt;
     if (!QVZ_File_Dir::IsValidFilename(name)) {
-      platform::MsgBox(langText(247) + kCrLf + "Please try again !", platform::vbCritical | platform::vbOKOnly,
-                       langText(16));
+      platform::MsgBox(langText(kTextTaskNameNotUsable) + kCrLf + "Please try again !",
+                       platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle));
       continue;
     }
     bool duplicate = true;
     skipOnError([&] { duplicate = listed(form, name); });
     if (duplicate) {
-      platform::MsgBox(std::string("The taskname already exists on the tasklist") + kCrLf + langText(174),
-                       platform::vbCritical | platform::vbOKOnly, langText(16));
+      platform::MsgBox(
+          std::string("The taskname already exists on the tasklist") + kCrLf + langText(kTextCheckFtpSettings),
+          platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle));
       continue;
     }
     return name;
@@ -174,7 +177,7 @@ void cdmDelete_Click(MainForm& form) {
   if (!name) return;
   int answer = platform::vbNo;
   skipOnError([&] {
-    answer = platform::MsgBox(langText(244) + " " + *name + " " + langText(13),
+    answer = platform::MsgBox(langText(kTextDeleteScheduledTask) + " " + *name + " " + langText(kTextEmptyValue),
                               platform::vbYesNo | platform::vbQuestion, product::kAppName);
   });
   if (answer != platform::vbYes) return;

@@ -6,6 +6,7 @@
 #include "common/program_folder.h"
 #include "common/registry.h"
 #include "common/system_info.h"
+#include "common/text_ids.h"
 #include "common/waits.h"
 #include "forms/main_form.h"
 #include "platform/process_runner.h"
@@ -19,7 +20,7 @@ constexpr int kCloseRequests = 6;
 constexpr const char* kCrLf = "\r\n";
 
 void showError(const std::string& text) {
-  skipOnError([&] { platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, langText(16)); });
+  skipOnError([&] { platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle)); });
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void cmdConfigAS_Click(MainForm& form) {
     skipOnError([&] { QVZ_Time::Wait(1); });
     ++requests;
     if (requests >= kCloseRequests) {
-      showError(langText(148) + kCrLf + langText(149));
+      showError(langText(kTextShutdownProgramDidNotClose) + kCrLf + langText(kTextShutdownSettingsWritten));
       break;
     }
     running.reset();
@@ -76,7 +77,8 @@ void cmdConfigAS_Click(MainForm& form) {
 
   platform::ProcessStart start;
   skipOnError([&] { start = platform::processRunner().start({program, {}, {}}); });
-  if (!start.started()) showError(langText(170) + kCrLf + langText(149));
+  if (!start.started())
+    showError(langText(kTextShutdownProgramNotStarted) + kCrLf + langText(kTextShutdownSettingsWritten));
 }
 
 void plugShutdownProgramLink(MainForm& form) {

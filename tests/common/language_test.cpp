@@ -1,6 +1,7 @@
 #include "common/language.h"
 
 #include "common/shared_folders.h"
+#include "common/text_ids.h"
 #include "log_capture.h"
 #include "support/scripted_ui_services.h"
 #include "support/test_environment.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -134,6 +137,29 @@ TEST_F(Language, ShippedEnglishFileHoldsTheTextsTheCodeCompares) {
   EXPECT_EQ(langText(116).size(), 17u);
   EXPECT_GE(langText(114).size(), 20u);
   for (int n : {21, 22, 23}) EXPECT_FALSE(langText(n).empty()) << n;
+}
+
+// Each id that common/text_ids.h names is named once and points at a text of the shipped file, so
+// a mistyped number cannot show an empty box; only the media panel's empty value is absent on purpose.
+TEST_F(Language, EveryNamedTextIdIsNamedOnceAndHeldByTheShippedFile) {
+  const fs::path shipped = fs::path(STROVIA_SOURCE_DIR) / "resources/Common/language/english.lng";
+  writeLanguage("english.lng", strovia::test::readFile(shipped));
+  ASSERT_TRUE(set_language("english.lng"));
+  std::istringstream in(strovia::test::readFile(fs::path(STROVIA_SOURCE_DIR) / "common/text_ids.h"));
+  const std::regex entry(R"(^inline constexpr int (kText\w+) = (\d+);$)");
+  std::set<int> numbers;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, entry)) continue;
+    const int number = std::stoi(m[2]);
+    EXPECT_TRUE(numbers.insert(number).second) << "named twice: " << line;
+    if (m[1] != "kTextEmptyValue") {
+      EXPECT_FALSE(langText(number).empty()) << line;
+    }
+  }
+  EXPECT_GT(numbers.size(), 100u);
+  EXPECT_TRUE(langText(strovia::kTextEmptyValue).empty());
 }
 
 TEST(LanguageFile, KeepsItsEntriesSortedAndUnique) {
