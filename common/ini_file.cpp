@@ -1,10 +1,10 @@
 #include "common/ini_file.h"
 
 #include "common/error_log.h"
-#include "common/ini_document.h"
 #include "common/program_folder.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
+#include "platform/base/ini_document.h"
 
 #include <cerrno>
 #include <cstring>
@@ -98,14 +98,7 @@ std::shared_ptr<const Document> loadDocument(const std::string& path) {
 
   std::string bytes;
   try {
-    strovia::fileio::File file = strovia::fileio::File::openForReading(path);
-    constexpr std::size_t kBlock = 65536;
-    for (std::size_t got = kBlock; got == kBlock;) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + kBlock);
-      got = file.read(bytes.data() + at, kBlock);
-      bytes.resize(at + got);
-    }
+    bytes = strovia::fileio::readWholeFile(path);
   } catch (const std::system_error& e) {
     if (e.code().value() == ENOENT) return std::make_shared<const Document>();
     throwFileError(path, e.code().value());

@@ -25,16 +25,17 @@
 //   add a line or a section to the file.
 // - A section name holding CR, LF or NUL, and a key holding NUL (the separator of the name lists),
 //   are refused with strovia::Error; nothing is written.
+// - Lines, section headers and quoted texts are read by the rules the registry store shares
+//   (platform/base/ini_text.h); the text is parsed and edited by platform/base/ini_document.h.
 // - Lines the class does not understand (comments, text before the first section) are kept.
 // - New keys go after the last key of their section, new sections at the end of the file.
 //
 // Writes replace the file atomically: the new text is written to a temporary file in the same
 // folder, flushed to disk and renamed over the old file; the file has mode 0600 afterwards (the
-// settings file holds the FTP password). A write that the operating system refuses (the folder does
-// not exist, the file is read-only, the disk is full) goes to the error log with the path and the
-// reason (no box, nothing raised to the caller) and leaves the old file untouched and no temporary
-// file behind. A write that changes nothing does not touch
-// the file.
+// settings file holds the FTP password). A single write that the operating system refuses (the
+// folder does not exist, the file is read-only, the disk is full) throws nothing: it goes to the error
+// log (no box) with the path and the reason, and leaves the old file untouched and no temporary
+// file behind. A write that changes nothing does not touch the file.
 //
 // Values and name lists are never cut: a cut list of folder-tree keys would silently drop ticked
 // folders from backups. A list of a missing section gives DefaultReturnValue whole.

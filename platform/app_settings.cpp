@@ -1,9 +1,12 @@
 #include "platform/app_settings.h"
 
 #include "platform/base/config_folder.h"
+#include "platform/base/file_io.h"
+#include "platform/base/ini_text.h"
 #include "platform/base/text.h"
 
-#include <fstream>
+#include <string_view>
+#include <system_error>
 
 namespace strovia::platform {
 
@@ -11,14 +14,18 @@ std::filesystem::path appSettingsFile() { return configFolder() / "app-settings.
 
 std::string getAppSetting(const std::string& appName, const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
-  std::ifstream in(appSettingsFile(), std::ios::binary);
-  if (!in) return defaultValue;
+  std::string text;
+  try {
+    text = fileio::readWholeFile(appSettingsFile());
+  } catch (const std::system_error&) {
+    return defaultValue;
+  }
   const std::string wantedSection = lowerAscii(appName + "\\" + section);
   const std::string wantedKey = lowerAscii(trimBlanks(key));
   bool inSection = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Lines as the INI files split them; the rest is this hand-written file's own form, read as it
+  // always was: ";" and "#" start comments, keys ignore case, and only spaces count as blanks.
+  for (const std::string_view line : ini_text::splitLines(text)) {
     const std::string trimmed = trimBlanks(line);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
     if (trimmed.front() == '[' && trimmed.back() == ']') {

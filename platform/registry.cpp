@@ -3,13 +3,14 @@
 #include "platform/base/config_folder.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
+#include "platform/base/ini_text.h"
 #include "platform/base/text.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -100,70 +101,18 @@ ParsedPath parsePath(const std::string& path) {
   return parsed;
 }
 
-std::string hex2(unsigned char c) {
-  char buffer[3];
-  std::snprintf(buffer, sizeof buffer, "%02x", c);
-  return buffer;
-}
+using ini_text::hexByte;
+using ini_text::hexDigit;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Quoted strings: \\ \" \r \n \t and \xHH for the other control characters.
-std::string quote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F)
-          out += "\\x" + hex2(c);
-        else
-          out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+// Values are always quoted, with the registry's escapes.
+std::string quote(const std::string& text) { return ini_text::quote(text, ini_text::Escapes::Registry); }
 
 // Reads a quoted string starting at `pos` (the opening quote); returns false when it is malformed.
-bool unquote(const std::string& line, std::size_t& pos, std::string& out) {
-  if (pos >= line.size() || line[pos] != '"') return false;
-  ++pos;
-  out.clear();
-  while (pos < line.size()) {
-    const char c = line[pos++];
-    if (c == '"') return true;
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (pos >= line.size()) return false;
-    const char e = line[pos++];
-    switch (e) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'x': {
-        if (pos + 2 > line.size() || hexValue(line[pos]) < 0 || hexValue(line[pos + 1]) < 0) return false;
-        out += static_cast<char>(hexValue(line[pos]) * 16 + hexValue(line[pos + 1]));
-        pos += 2;
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return false;
+bool unquote(std::string_view line, std::size_t& pos, std::string& out) {
+  const std::size_t end = ini_text::unquote(line, pos, out, ini_text::Escapes::Registry);
+  if (end == std::string_view::npos) return false;
+  pos = end;
+  return true;
 }
 
 // Section headers keep "\" as the key separator; control characters and "%" become %HH.
@@ -171,7 +120,7 @@ std::string encodeKeyPath(const std::string& path) {
   std::string out;
   for (unsigned char c : path) {
     if (c < 0x20 || c == 0x7F || c == '%')
-      out += "%" + hex2(c);
+      out += "%" + hexByte(c);
     else
       out += static_cast<char>(c);
   }
@@ -181,8 +130,8 @@ std::string encodeKeyPath(const std::string& path) {
 std::string decodeKeyPath(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -193,19 +142,18 @@ std::string decodeKeyPath(const std::string& text) {
 
 Keys load(const fs::path& file) {
   Keys keys;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return keys;
-    throw std::system_error(errno ? errno : EACCES, std::generic_category(), "cannot read " + file.string());
+  std::string text;
+  try {
+    text = fileio::readWholeFile(file);
+  } catch (const std::system_error& e) {
+    if (e.code().value() == ENOENT) return keys;
+    throw;
   }
   Key* current = nullptr;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string_view line : ini_text::splitLines(text)) {
     if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      const std::string path = decodeKeyPath(line.substr(1, line.size() - 2));
+    if (std::string header; ini_text::sectionHeader(line, ini_text::Headers::Registry, header)) {
+      const std::string path = decodeKeyPath(header);
       Key& key = keys[lowerAscii(path)];
       if (key.path.empty()) key.path = path;
       current = &key;
@@ -222,12 +170,12 @@ Keys load(const fs::path& file) {
     if (pos >= line.size() || line[pos] != '=') continue;
     ++pos;
     if (line.compare(pos, 6, "dword:") == 0) {
-      const std::string digits = line.substr(pos + 6);
+      const std::string_view digits = line.substr(pos + 6);
       if (digits.size() != 8) continue;
       std::uint32_t number = 0;
       bool valid = true;
       for (char c : digits) {
-        const int v = hexValue(c);
+        const int v = hexDigit(c);
         if (v < 0) valid = false;
         number = number * 16 + static_cast<std::uint32_t>(v < 0 ? 0 : v);
       }

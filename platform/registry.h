@@ -14,6 +14,8 @@
 //   "UseCounter"=dword:00000005
 //   "txtSMTPport"="25"
 //   @="the key's default value"
+// Lines, section headers and quoting follow platform/base/ini_text.h, which the INI files share, in
+// the registry's form: exact headers, and escapes that keep every line printable.
 
 #include <cstdint>
 #include <filesystem>

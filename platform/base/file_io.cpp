@@ -151,4 +151,17 @@ void ReplacingFile::commit(bool sync) {
   committed_ = true;
 }
 
+std::string readWholeFile(const fs::path& path) {
+  File file = File::openForReading(path);
+  std::string bytes;
+  constexpr std::size_t kBlock = 65536;
+  for (std::size_t got = kBlock; got == kBlock;) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kBlock);
+    got = file.read(bytes.data() + at, kBlock);
+    bytes.resize(at + got);
+  }
+  return bytes;
+}
+
 }  // namespace strovia::fileio

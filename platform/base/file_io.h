@@ -68,6 +68,11 @@ class File {
 // A ReplacingFile destroyed without commit() removes its temporary file. Reading the target while
 // it is being replaced is safe, which lets a file be rewritten from itself. The new file has
 // mode 0600: the files written this way hold backup data.
+// The whole content of an existing regular file, read through File, so that a failing read throws
+// instead of passing for the end of the file (a settings file read short and written back would
+// lose what was not read).
+std::string readWholeFile(const std::filesystem::path& path);
+
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::filesystem::path& target);

@@ -5,6 +5,7 @@
 #include "platform/base/config_folder.h"
 #include "platform/base/error.h"
 #include "platform/registry.h"
+#include "support/failing_io.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,22 @@ TEST_F(Registry, FailedWriteIsLogged) {
   SaveSettingLM(kApp, "Settings", "UseCounter", 8);
   EXPECT_EQ(reportsOf("CreateNumericKey of Modul QVZ_Registry"), 1);
   fs::remove_all(file);
+}
+
+TEST_F(Registry, AStoreThatFailsToReadIsNeitherTakenAsShortNorWrittenBackShort) {
+  // A value larger than one read block, and one after it that a read stopping early would lose.
+  const std::string big(100000, 'x');
+  CreateKey(std::string(kSettingsKey) + "Big", big);
+  CreateKey(std::string(kSettingsKey) + "Last", "kept");
+  const std::string before = storeText();
+  {
+    strovia::test::FailingIo failing(strovia::fileio::Operation::Read, 2);
+    CreateKey(std::string(kSettingsKey) + "New", "1");
+    EXPECT_EQ(failing.count(), 2);
+  }
+  EXPECT_EQ(reportsOf("CreateKey of Modul QVZ_Registry"), 1);
+  EXPECT_EQ(storeText(), before);
+  EXPECT_EQ(ReadKey(std::string(kSettingsKey) + "Last"), "kept");
 }
 
 TEST_F(Registry, NumericWriteRefusesTextThatIsNoNumber) {

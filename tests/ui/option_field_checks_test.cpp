@@ -120,7 +120,7 @@ TEST_F(FieldChecks, DestinationThatIsEmptyOrTheTemporaryFolderIsReplaced) {
   std::filesystem::create_directories(root / "same");
   form->txtPathTemp.setText((root / "same").string());
   const std::string home = std::getenv("HOME");
-  for (const std::string typed : {std::string("   "), (root / "same/").string(), (root / "x/../same").string()}) {
+  for (const std::string& typed : {std::string("   "), (root / "same/").string(), (root / "x/../same").string()}) {
     const auto [text, prompts] = leave(form->txtPathBackUp, typed);
     EXPECT_EQ(text, home + "/backup") << typed;
     EXPECT_EQ(prompts, Prompts{"The Destination Backup Directory must not be empty or the Temp Directory"}) << typed;
@@ -146,7 +146,7 @@ TEST_F(FieldChecks, TemporaryFolderGetsItsWorkFolderInOneLeave) {
     EXPECT_EQ(leave(form->txtPathTemp, text).first, result) << "a second leave changes nothing";
   }
   const std::string home = std::getenv("HOME");
-  for (const std::string typed : {std::string(""), (root / "dest/.").string()}) {
+  for (const std::string& typed : {std::string(""), (root / "dest/.").string()}) {
     const auto [text, prompts] = leave(form->txtPathTemp, typed);
     EXPECT_EQ(text, home + "/temp_qvz/") << typed;
     EXPECT_EQ(prompts, Prompts{"The Temp Directory must not be empty or the Destination Backup Directory"});

@@ -124,9 +124,11 @@ TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
         }
       }
     }
-    for (QLabel* text : view.findChildren<QLabel*>())
-      if (text->isVisibleTo(&view) && !text->text().isEmpty())
+    for (QLabel* text : view.findChildren<QLabel*>()) {
+      if (text->isVisibleTo(&view) && !text->text().isEmpty()) {
         EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString();
+      }
+    }
     for (QCheckBox* box : view.findChildren<QCheckBox*>())
       EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
     const QTableWidget* grid = view.grid();

@@ -2,7 +2,8 @@
 // The text of one INI file in memory, in the private-profile format that clsINI reads and writes:
 // parsed once, looked up through indexes, edited line by line and written back with every line it
 // did not change kept as it was. clsINI (common/ini_file.h) is the only user; the format is
-// described there.
+// described there. Lines, section headers and quoted texts follow platform/base/ini_text.h, whose
+// rules the registry store shares.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
-#include "common/ini_document.h"
+#include "platform/base/ini_document.h"
 
 #include "platform/base/error.h"
+#include "platform/base/ini_text.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,58 +12,11 @@ namespace {
 
 constexpr long kInvalidArgument = 5;  // "Invalid procedure call or argument"
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
-      default: out += c;
-    }
-  }
-  return out + '"';
-}
-
-// Reads a quoted text that begins at text[0] == '"'. Returns the position after the closing quote,
-// or npos when it does not close; `out` receives the decoded text.
-std::size_t unquote(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') return i + 1;
-    if (c == '\\' && i + 1 < text.size()) {
-      const char e = text[++i];
-      switch (e) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case '0': out += '\0'; break;
-        default:  // not one of ours: kept as written
-          out += '\\';
-          out += e;
-      }
-    } else {
-      out += c;
-    }
-  }
-  return std::string_view::npos;
-}
+using ini_text::Escapes;
 
 bool needsQuotedKey(std::string_view key) {
   if (key.empty()) return false;
-  if (isBlank(key.front()) || isBlank(key.back())) return true;
+  if (ini_text::isIniBlank(key.front()) || ini_text::isIniBlank(key.back())) return true;
   if (key.front() == '"' || key.front() == '[') return true;
   return key.find_first_of("=\r\n") != std::string_view::npos;
 }
@@ -70,7 +25,7 @@ bool needsQuotedKey(std::string_view key) {
 // them; a blank-only value stays plain and reads like a missing key.
 bool needsQuotedValue(std::string_view value) {
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return true;
-  const std::string_view trimmed = trimBlanks(value);
+  const std::string_view trimmed = ini_text::trimIniBlanks(value);
   if (trimmed.empty()) return false;
   return trimmed.front() == '"' || trimmed.size() != value.size();
 }
@@ -78,32 +33,19 @@ bool needsQuotedValue(std::string_view value) {
 // A plain value reads without blanks at either end; a quoted one exactly as written, unless it is
 // blank-only.
 std::string decodeValue(std::string_view stored) {
-  const std::string_view trimmed = trimBlanks(stored);
+  const std::string_view trimmed = ini_text::trimIniBlanks(stored);
   if (!trimmed.empty() && trimmed.front() == '"') {
     std::string decoded;
-    if (unquote(trimmed, decoded) == trimmed.size()) return trimBlanks(decoded).empty() ? std::string() : decoded;
+    if (ini_text::unquote(trimmed, 0, decoded, Escapes::Ini) == trimmed.size()) {
+      return ini_text::trimIniBlanks(decoded).empty() ? std::string() : decoded;
+    }
   }
   return std::string(trimmed);
 }
 
-// The section name of a header line ("[name]", the name up to the line's last "]"), or false.
-bool parseHeader(std::string_view line, std::string& name) {
-  line = trimBlanks(line);
-  if (line.empty() || line.front() != '[') return false;
-  line.remove_prefix(1);
-  const std::size_t close = line.rfind(']');
-  name = std::string(trimBlanks(close == std::string_view::npos ? line : line.substr(0, close)));
-  return true;
-}
-
 }  // namespace
 
-std::string sectionKey(std::string_view name) {
-  std::string key(trimBlanks(name));
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return key;
-}
+std::string sectionKey(std::string_view name) { return lowerAscii(ini_text::trimIniBlanks(name)); }
 
 void checkSectionName(std::string_view name) {
   if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
@@ -118,18 +60,18 @@ void checkKeyName(std::string_view key) {
 }
 
 std::string keyLine(std::string_view key, std::string_view value) {
-  std::string line = needsQuotedKey(key) ? quote(key) : std::string(key);
+  std::string line = needsQuotedKey(key) ? ini_text::quote(key, Escapes::Ini) : std::string(key);
   line += '=';
-  line += needsQuotedValue(value) ? quote(value) : std::string(value);
+  line += needsQuotedValue(value) ? ini_text::quote(value, Escapes::Ini) : std::string(value);
   return line;
 }
 
 Document::Line Document::parseKeyLine(std::string text) {
   Line line;
-  const std::string_view rest = trimBlanks(text);
+  const std::string_view rest = ini_text::trimIniBlanks(text);
   std::size_t valueStart = std::string_view::npos;
   if (!rest.empty() && rest.front() == '"') {
-    const std::size_t end = unquote(rest, line.key);
+    const std::size_t end = ini_text::unquote(rest, 0, line.key, Escapes::Ini);
     if (end != std::string_view::npos) {
       const std::size_t equals = rest.find_first_not_of(" \t", end);
       if (equals != std::string_view::npos && rest[equals] == '=') valueStart = equals + 1;
@@ -142,7 +84,7 @@ Document::Line Document::parseKeyLine(std::string text) {
   if (!line.isKey) {
     const std::size_t equals = rest.find('=');
     if (equals != std::string_view::npos) {
-      line.key = std::string(trimBlanks(rest.substr(0, equals)));
+      line.key = std::string(ini_text::trimIniBlanks(rest.substr(0, equals)));
       line.value = decodeValue(rest.substr(equals + 1));
       line.isKey = true;
     } else {
@@ -163,16 +105,9 @@ void Document::Section::reindex() {
 Document Document::parse(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
   Document doc;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(start, end - start);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    start = end + 1;
-
+  for (const std::string_view raw : ini_text::splitLines(text)) {
     std::string name;
-    if (parseHeader(raw, name)) {
+    if (ini_text::sectionHeader(raw, ini_text::Headers::Ini, name)) {
       doc.sections_.push_back({std::string(raw), std::move(name), {}, {}});
     } else if (doc.sections_.empty()) {
       doc.preamble_.emplace_back(raw);
@@ -246,7 +181,7 @@ bool Document::setValue(std::string_view section, const std::string& key, std::s
   std::string text = keyLine(key, value);
   Section* s = findSection(section);
   if (!s) {
-    std::string name(trimBlanks(section));
+    std::string name(ini_text::trimIniBlanks(section));
     sections_.push_back({"[" + name + "]", name, {}, {}});
     s = &sections_.back();
     firstSection_.try_emplace(sectionKey(name), sections_.size() - 1);
@@ -288,7 +223,7 @@ bool Document::removeSection(std::string_view section) {
 
 bool Document::respellSection(std::string_view section, std::string_view newSpelling) {
   Section* s = findSection(section);
-  const std::string name(trimBlanks(newSpelling));
+  const std::string name(ini_text::trimIniBlanks(newSpelling));
   if (!s || s->name == name) return false;
   s->name = name;
   s->header = "[" + name + "]";
