@@ -12,6 +12,9 @@ would pick instead, on data generated in a temporary folder:
   perfolder    ZIP backup of small files, one per folder, against `zip`
   longpaths    ZIP backup of small files with paths of about 230 characters against `zip`
                (the memory column: the member list of a large part)
+  search       the restore window's archive search over 30 archives of 5,000 members each
+               (made with `zip`), through build/benchmarks/restore_search_benchmark, against
+               `unzip -l` over the same archives
 
 The runs alternate (program, tool, program, tool ...) with the files in the page cache; the
 medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
@@ -19,6 +22,7 @@ is printed per comparison. Every command's exit status is checked.
 
   backup_vs_tools.py --program BUILD/app/Strovia/strovia [--rounds N] [--mixed-mb N]
                      [--small-files N] [--long-files N] [--only zip,copy,...] [--keep]
+                     [--search-program BUILD/benchmarks/restore_search_benchmark]
 """
 
 import argparse
@@ -122,6 +126,20 @@ def make_small_files(folder, count, per_folder, rng, long_names=False):
             out.write(data[:size])
 
 
+def make_search_archives(root, count, members, rng):
+    """count archives of `members` small files each in root/archives, made with `zip`."""
+    tree = os.path.join(root, "search-tree")
+    make_small_files(tree, members, 100, rng)
+    folder = os.path.join(root, "archives")
+    os.makedirs(folder)
+    first = os.path.join(folder, "Standard_Bench_d_20060101__1.zip")
+    run_measured(["zip", "-6", "-r", "-q", first, tree])
+    for i in range(2, count + 1):
+        shutil.copyfile(first, os.path.join(folder, "Standard_Bench_d_20060101__%d.zip" % i))
+    shutil.rmtree(tree)
+    return folder
+
+
 class Installation:
     """A program folder of its own (STROVIA_HOME) with the shipped language files and one profile."""
 
@@ -203,11 +221,14 @@ def main():
     parser.add_argument("--mixed-mb", type=int, default=200)
     parser.add_argument("--small-files", type=int, default=20000)
     parser.add_argument("--long-files", type=int, default=20000)
-    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder,longpaths")
+    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder,longpaths,search")
+    parser.add_argument("--search-program")
+    parser.add_argument("--archives", type=int, default=30)
+    parser.add_argument("--members", type=int, default=5000)
     parser.add_argument("--folder")
     parser.add_argument("--keep", action="store_true")
     options = parser.parse_args()
-    for tool in ("zip", "rsync", "openssl", "cp", "sync", "/usr/bin/time"):
+    for tool in ("zip", "unzip", "rsync", "openssl", "cp", "sync", "/usr/bin/time"):
         if shutil.which(tool) is None:
             sys.exit("%s is missing: run scripts/setup.sh" % tool)
     chosen = set(options.only.split(","))
@@ -281,6 +302,18 @@ def main():
             compare(name, options.rounds, ours(all_files, [tree]), zip_tool(tree),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
             shutil.rmtree(tree)
+        if "search" in chosen:
+            search_program = options.search_program or os.path.join(
+                os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(options.program)))),
+                "benchmarks", "restore_search_benchmark")
+            if not os.access(search_program, os.X_OK):
+                sys.exit("%s is missing: build the benchmarks" % search_program)
+            archives = make_search_archives(root, options.archives, options.members, rng)
+            print("search: %d archives of %d members" % (options.archives, options.members), flush=True)
+            listing = 'for f in "$0"/*.zip; do unzip -l "$f" > /dev/null || exit 1; done'
+            compare("search", options.rounds,
+                    (lambda: None, lambda: run_measured([search_program, "--archives", archives, "--rounds", "1"])),
+                    (lambda: None, lambda: run_measured(["sh", "-c", listing, archives])))
     finally:
         if options.keep:
             print("kept:", root)

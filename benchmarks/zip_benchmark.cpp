@@ -9,6 +9,7 @@
 // benchmark also times a `sync` after each Info-ZIP run and reports both. Processor time (user and
 // system) is reported beside the wall time: on a busy machine it is the steadier measure.
 
+#include "bench_support.h"
 #include "platform/zip_archive.h"
 
 #include <algorithm>
@@ -27,42 +28,9 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace strovia::bench;
 
 namespace {
-
-struct Options {
-  std::uint64_t sizeMb = 200;
-  int rounds = 3;
-  fs::path folder;
-  bool keep = false;
-};
-
-Options parse(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n", arg.c_str());
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (arg == "--size-mb") {
-      options.sizeMb = std::stoull(next());
-    } else if (arg == "--rounds") {
-      options.rounds = std::max(1, std::stoi(next()));
-    } else if (arg == "--folder") {
-      options.folder = next();
-    } else if (arg == "--keep") {
-      options.keep = true;
-    } else {
-      std::fprintf(stderr, "usage: %s [--size-mb N] [--rounds N] [--folder PATH] [--keep]\n", argv[0]);
-      std::exit(2);
-    }
-  }
-  return options;
-}
 
 // Prose-like text: compresses about 3 to 4 times.
 std::string textData(std::size_t size, std::mt19937& random) {
@@ -130,15 +98,6 @@ std::vector<fs::path> makeTree(const fs::path& tree, std::uint64_t totalBytes) {
   return files;
 }
 
-void warmCache(const std::vector<fs::path>& files) {
-  std::vector<char> buffer(1 << 20);
-  for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    }
-  }
-}
-
 double cpuSeconds(const rusage& usage) {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -173,18 +132,17 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options = parse(argc, argv);
-  fs::path base = options.folder.empty() ? fs::temp_directory_path() / ("zip-benchmark-" + std::to_string(getpid()))
-                                         : options.folder;
-  fs::create_directories(base);
+  const Options options = parseOptions(argc, argv, {{"--size-mb", 200}});
+  const WorkFolder work(options, "zip-benchmark");
+  const fs::path& base = work.path();
   fs::path tree = base / "tree";
-  std::printf("Generating about %llu MB of mixed files in %s ...\n", static_cast<unsigned long long>(options.sizeMb),
+  std::printf("Generating about %llu MB of mixed files in %s ...\n", static_cast<unsigned long long>(options.number("--size-mb")),
               tree.c_str());
   fs::remove_all(tree);
-  std::vector<fs::path> files = makeTree(tree, options.sizeMb * 1000 * 1000);
+  std::vector<fs::path> files = makeTree(tree, options.number("--size-mb") * 1000 * 1000);
   std::uint64_t inputBytes = 0;
   for (const auto& f : files) inputBytes += fs::file_size(f);
-  warmCache(files);
+  warmCache(tree);
   std::printf("%zu files, %.1f MB\n\n", files.size(), static_cast<double>(inputBytes) / 1e6);
 
   fs::path ours = base / "ours.zip";
@@ -234,6 +192,5 @@ int main(int argc, char** argv) {
   std::printf("  processor time     : ours %.2f s, Info-ZIP %.2f s\n", cpuOurs, cpuZip);
   std::printf("  throughput ratio (ours / Info-ZIP): %.2f wall, %.2f processor  (wall against Info-ZIP with sync: %.2f)\n",
               bestZip / bestOurs, cpuZip / cpuOurs, bestZipSync / bestOurs);
-  if (!options.keep) fs::remove_all(base);
   return 0;
 }

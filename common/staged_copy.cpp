@@ -6,19 +6,17 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
 namespace strovia::destinations {
-
-namespace fs = std::filesystem;
 
 StagedCopy::StagedCopy(std::string source, std::string target)
     : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
 
 void StagedCopy::write(std::vector<char>& buffer) {
   fileio::File input = fileio::File::openForReading(source_);
+  sourceStatus_ = input.status();
   for (;;) {
     const std::size_t n = input.read(buffer.data(), buffer.size());
     if (n == 0) break;
@@ -39,16 +37,26 @@ bool StagedCopy::matchesSource() {
 }
 
 void StagedCopy::commit(bool sync, bool keepModificationTime) {
-  std::error_code ec;
-  const fs::file_time_type modified = keepModificationTime ? fs::last_write_time(source_, ec) : fs::file_time_type{};
-  if (keepModificationTime && !ec) fs::last_write_time(file_.temporaryPath(), modified, ec);
+  if (keepModificationTime) {
+    try {
+      file_.setModificationTime(sourceStatus().st_mtim);
+    } catch (const std::system_error&) {
+      // The copy is whole; only its time is the time of the copy, as before when the source's
+      // time could not be read.
+    }
+  }
   file_.commit(sync);
 }
 
-void StagedCopy::keepPermissions() {
-  struct stat status {};
-  if (::stat(source_.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), source_);
-  file_.setPermissions(status.st_mode & 0777);
+void StagedCopy::keepPermissions() { file_.setPermissions(sourceStatus().st_mode & 0777); }
+
+struct ::stat StagedCopy::sourceStatus() {
+  if (!sourceStatus_) {
+    struct stat status {};
+    if (::stat(source_.c_str(), &status) != 0) throw std::system_error(errno, std::generic_category(), source_);
+    sourceStatus_ = status;
+  }
+  return *sourceStatus_;
 }
 
 bool isMediumFull(const std::system_error& error) {

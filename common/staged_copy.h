@@ -11,6 +11,7 @@
 
 #include "platform/base/file_io.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class StagedCopy {
   StagedCopy(std::string source, std::string target);
 
   // Copies every byte of the source through `buffer` (not empty), letting window events run
-  // between blocks.
+  // between blocks. The source's status is read once, from the open file, for keepPermissions
+  // and commit.
   void write(std::vector<char>& buffer);
   // The same through a buffer of its own (1 MiB).
   void write();
@@ -38,9 +40,13 @@ class StagedCopy {
   void keepPermissions();
 
  private:
+  // The status read by write, else the source's status now.
+  struct ::stat sourceStatus();
+
   std::string source_;
   std::string target_;
   fileio::ReplacingFile file_;
+  std::optional<struct ::stat> sourceStatus_;  // as the source was opened by write
 };
 
 // Whether a failed copy failed because the destination is full (no space, quota used up, file too

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace strovia::engine {
@@ -35,12 +36,32 @@ inline bool tempFolderUsable(const std::string& tempFolder, const std::string& d
 // comparison as the guard's).
 bool liesWithin(const std::string& path, const std::string& folder);
 
+// `path` as the file system resolves it ("." and ".." removed, symbolic links followed, relative
+// paths taken from the current folder), without a trailing "/".
+std::filesystem::path resolvedPath(const std::string& path);
+
+// resolvedPath for the folders of a walk that goes down a tree folder by folder: a folder whose
+// parent was resolved just before, on the way down, is resolved from it with one lstat (a
+// sub-folder that is no symbolic link lies where its parent's resolved path says), any other
+// folder in full.
+class FolderResolver {
+ public:
+  std::filesystem::path resolve(const std::string& folder);
+
+ private:
+  // The folders resolved on the way down to the last one, each with its resolved path.
+  std::vector<std::pair<std::string, std::filesystem::path>> chain_;
+};
+
 // Folders resolved once, for a test of many paths against them (the walk's entries).
 class ResolvedFolders {
  public:
   explicit ResolvedFolders(const std::vector<std::string>& folders = {});
   // True when `path` is one of the folders or lies inside one (as liesWithin compares).
   bool hold(const std::string& path) const;
+  // The same for a path resolved by resolvedPath, so that one path tested against several sets
+  // is resolved once.
+  bool holdResolved(const std::filesystem::path& resolved) const;
 
  private:
   std::vector<std::filesystem::path> folders_;

@@ -22,6 +22,7 @@
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
+#include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 
@@ -30,6 +31,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -61,9 +64,78 @@ std::vector<char>& copyBuffer() {
   return buffer;
 }
 
-bool copyToFolder(const std::string& file, const std::string& target) {
+// The run's pending part of archive-bit clears; it also tells one run from the next.
+std::string folderCopyPart() {
+  return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
+}
+
+// The files copied into the destination folder whose archive-bit clears wait for the sync of its
+// file system: one pending part per run, and the file system the copies went to.
+struct CopiedFiles {
+  std::string part;
+  std::string folder;
+  std::uint64_t device = 0;
+  bool any = false;
+};
+
+CopiedFiles& copiedFiles() {
+  static CopiedFiles copied;
+  return copied;
+}
+
+// The folder that the run's last copy went to: the next copy into the same folder does not make
+// it again. Keyed by the run, so a new run makes its folders afresh.
+struct MadeFolder {
+  std::string run;
+  std::string folder;
+};
+
+MadeFolder& madeFolder() {
+  static MadeFolder made;
+  return made;
+}
+
+void makeTargetFolder(const std::string& target) {
+  MadeFolder& made = madeFolder();
+  const std::string run = folderCopyPart();
+  std::string folder = QVZ_File_Dir::sParsePath(target);
+  if (made.run == run && made.folder == folder) return;
+  // Most often only the last level is missing (the walk goes folder by folder): one mkdir makes
+  // it. Otherwise every missing level is made, and a failure reported.
+  struct stat status {};
+  const bool exists = ::mkdir(folder.c_str(), 0777) == 0 ||
+                     (errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+  if (!exists) QVZ_File_Dir::CreateDirectoryStruct(folder);
+  made = MadeFolder{run, std::move(folder)};
+}
+
+// Whether `destination` is still a folder on the file system that the run's copies went to (true
+// before the first copy of the run).
+bool onTheCopiesMedium(const std::string& destination) {
+  const CopiedFiles& copied = copiedFiles();
+  struct stat status {};
+  if (::stat(destination.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  return !copied.any || copied.part != folderCopyPart() || copied.folder != destination ||
+         static_cast<std::uint64_t>(status.st_dev) == copied.device;
+}
+
+// The copy's temporary file beside the target. A folder made earlier in the run that is gone
+// (removed while the run went on) is made again, once, but only on the medium that holds the
+// run's copies: an unplugged medium leaves its mount point empty, and nothing may land there.
+StagedCopy stageCopy(const std::string& file, const std::string& target, const std::string& destination) {
   try {
-    StagedCopy copy(file, target);
+    return StagedCopy(file, target);
+  } catch (const std::system_error& error) {
+    if (error.code() != std::errc::no_such_file_or_directory || !onTheCopiesMedium(destination)) throw;
+    madeFolder() = MadeFolder{};
+    makeTargetFolder(target);
+    return StagedCopy(file, target);
+  }
+}
+
+bool copyToFolder(const std::string& file, const std::string& target, const std::string& destination) {
+  try {
+    StagedCopy copy = stageCopy(file, target, destination);
     copy.write(copyBuffer());
     copy.keepPermissions();  // a script stays executable
     copy.commit(false, true);
@@ -103,23 +175,7 @@ bool copyToImage(const std::string& file, const std::string& target) {
   }
 }
 
-// The files copied into the destination folder whose archive-bit clears wait for the sync of its
-// file system: one pending part per run, and the file system the copies went to.
-struct CopiedFiles {
-  std::string part;
-  std::string folder;
-  std::uint64_t device = 0;
-  bool any = false;
-};
 
-CopiedFiles& copiedFiles() {
-  static CopiedFiles copied;
-  return copied;
-}
-
-std::string folderCopyPart() {
-  return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
-}
 
 // A file was copied into `destination`: its file system is synced by settleCopiedFiles. The first
 // copy of a run notes where the copies go (what an earlier run left was settled or discarded by
@@ -154,13 +210,46 @@ double countIn(const controls::TextBox& box) {
   }
 }
 
-void countCopiedFile(const std::string& file, double size) {
+// The destination's free space after a copy. Measuring the file system costs a probe per file;
+// between measurements the space is counted down by what each copy takes (its size in whole
+// 4 KiB blocks). It is measured again on the run's first copy, a quarter of a second after the
+// last measurement, and whenever less than 64 MiB are counted left, so the new-medium test works
+// on a measured figure when room runs short. The walk measures it again for every folder.
+struct FreeSpaceMeasure {
+  std::string run;
+  std::chrono::steady_clock::time_point at;
+};
+
+FreeSpaceMeasure& lastMeasure() {
+  static FreeSpaceMeasure measure;
+  return measure;
+}
+
+void updateFreeSpace(double size, bool recorder) {
+  constexpr double kBlock = 4096;
+  constexpr double kShortRoom = 64.0 * 1048576;
+  constexpr auto kInterval = std::chrono::milliseconds(250);
+  engine::RunState& run = engine::runState();
+  FreeSpaceMeasure& last = lastMeasure();
+  const std::string runKey = folderCopyPart();
+  const auto now = platform::clock().monotonicNow();
+  const double taken = std::ceil(size / kBlock) * kBlock;
+  if (recorder || last.run != runKey || now - last.at >= kInterval || run.g_MediaFreeSpace - taken < kShortRoom) {
+    refreshFreeSpace();
+    last = FreeSpaceMeasure{runKey, now};
+    return;
+  }
+  run.g_MediaFreeSpace -= taken;
+  fMainForm().txtRemainSpace.setText(formatDisplayNumber(run.g_MediaFreeSpace / 1048576.0, 1, false));
+}
+
+void countCopiedFile(const std::string& file, double size, bool recorder) {
   auto& form = fMainForm();
   engine::RunState& run = engine::runState();
   run.TotalUncompressed += size;
   form.txtTotalSize.setText(formatDisplayNumber(run.TotalUncompressed / 1048576.0, 2, false));
   form.txtTotalFiles.setText(std::to_string(static_cast<long long>(countIn(form.txtTotalFiles) + 1)));
-  refreshFreeSpace();
+  updateFreeSpace(size, recorder);
   engine::putNewsLine(engine::shorten_path(file, kPathWidth));
   DoEvents();
 }
@@ -188,7 +277,9 @@ bool Copy_Now(const std::string& file) {
     // The file as it is read: a change made while it is copied leaves its archive bit set.
     const std::optional<engine::FileIdentity> identity = engine::fileIdentity(file);
     const double size = identity ? static_cast<double>(identity->size) : QVZ_File_Dir::filelenDbl(file);
-    if (largerThanEmptyMedium(size, destination)) {
+    // A file that fits the free space fits an empty medium: the medium is measured only for one
+    // that does not.
+    if (size > run.g_MediaFreeSpace && largerThanEmptyMedium(size, destination)) {
       reportNotCopied(file, kTextFileLargerThanMedium, step, "");
       return false;
     }
@@ -202,11 +293,11 @@ bool Copy_Now(const std::string& file) {
 
     step = 3;
     const std::string target = copyTarget(file, destination, form.chkInclSubDirStruct.ticked(), recorder);
-    if (!recorder) QVZ_File_Dir::CreateDirectoryStruct(QVZ_File_Dir::sParsePath(target));
+    if (!recorder) makeTargetFolder(target);
     engine::showStatus(kTextCopyingFile);
 
     step = 4;
-    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target))) return false;
+    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target, destination))) return false;
 
     step = 5;
     bool result = true;
@@ -219,7 +310,7 @@ bool Copy_Now(const std::string& file) {
     }
 
     step = 6;
-    countCopiedFile(file, size);
+    countCopiedFile(file, size, recorder);
     return result;
   } catch (...) {
     reportCurrentException(kPlace, step);

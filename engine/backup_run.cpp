@@ -453,12 +453,14 @@ class BackupRun {
   // (a ticked folder above the destination must not archive earlier archives or copies; one at or
   // below it is what the user asked for). The special backups' own work folders, listed first, are
   // the run's.
-  bool isLeftOut(const std::string& entry) const {
+  bool isLeftOut(const std::string& entry) {
     if (entry_ < ownEntries_) return false;
     const std::string path = entryPath(entry);
-    if (resolvedTemp_.hold(path)) return true;
-    if (!resolvedDestination_.hold(path)) return false;
-    return !resolvedSourcesInDestination_.hold(path);
+    if (path.empty()) return false;
+    const std::filesystem::path resolved = entryFolders_.resolve(path);  // once for the three tests
+    if (resolvedTemp_.holdResolved(resolved)) return true;
+    if (!resolvedDestination_.holdResolved(resolved)) return false;
+    return !resolvedSourcesInDestination_.holdResolved(resolved);
   }
 
   static std::string entryPath(const std::string& entry) {
@@ -636,6 +638,7 @@ class BackupRun {
   ResolvedFolders resolvedTemp_;
   ResolvedFolders resolvedDestination_;
   ResolvedFolders resolvedSourcesInDestination_;
+  FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;

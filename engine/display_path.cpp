@@ -1,6 +1,7 @@
 #include "engine/display_path.h"
 
 #include "common/error_log.h"
+#include "platform/base/text.h"
 
 namespace strovia::engine {
 namespace {
@@ -8,14 +9,7 @@ namespace {
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The byte offset at which character `index` begins (the text's size when it has fewer).
-std::size_t offsetOfCharacter(std::string_view text, std::size_t index) {
-  std::size_t offset = 0;
-  for (std::size_t seen = 0; offset < text.size(); ++offset) {
-    if (isContinuationByte(text[offset])) continue;
-    if (seen++ == index) return offset;
-  }
-  return text.size();
-}
+std::size_t offsetOfCharacter(std::string_view text, std::size_t index) { return utf8PrefixBytes(text, index); }
 
 }  // namespace
 

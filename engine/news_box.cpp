@@ -6,8 +6,7 @@
 namespace strovia::engine {
 
 void putNewsLine(const std::string& line) {
-  auto& news = fMainForm().RtbNews1;
-  news.setText(firstCharacters(line + "\r\n" + news.Text(), kNewsBoxCharacters));
+  fMainForm().RtbNews1.putLineOnTop(line, kNewsBoxCharacters);
 }
 
 }  // namespace strovia::engine

@@ -75,6 +75,12 @@ std::uint64_t File::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+struct ::stat File::status() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) fail(errno, "cannot read the status of", path_);
+  return info;
+}
+
 std::size_t File::read(void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
@@ -142,6 +148,12 @@ void ReplacingFile::write(const void* data, std::size_t size) { file_.writeAll(d
 
 void ReplacingFile::setPermissions(unsigned mode) {
   if (::fchmod(file_.fd_, static_cast<mode_t>(mode & 0777)) != 0) fail(errno, "cannot set the permissions of", temporary_);
+}
+
+void ReplacingFile::setModificationTime(const struct ::timespec& modified) {
+  // The access time is left as it is.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+  if (::futimens(file_.fd_, times) != 0) fail(errno, "cannot set the modification time of", temporary_);
 }
 
 void ReplacingFile::commit(bool sync) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace strovia::fileio {
 
 enum class Operation { Read, Write, Rename };
@@ -47,6 +49,8 @@ class File {
   bool isOpen() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
   std::uint64_t size() const;
+  // The open file's status (fstat).
+  struct ::stat status() const;
 
   // Reads until `size` bytes are in or the file ends; fewer bytes mean the end was reached.
   // A failing read is an error, never taken for the end of the file.
@@ -84,6 +88,9 @@ class ReplacingFile {
   // Gives the new file the permission bits `mode` (masked to 0777) in place of 0600, for copies of
   // the user's own files. Throws std::system_error.
   void setPermissions(unsigned mode);
+  // Gives the new file the modification time `modified` (set on the open file, so the rename
+  // keeps it). Throws std::system_error.
+  void setModificationTime(const struct ::timespec& modified);
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
 

@@ -29,4 +29,13 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+std::size_t utf8PrefixBytes(std::string_view text, std::size_t characters) {
+  std::size_t offset = 0;
+  for (std::size_t seen = 0; offset < text.size(); ++offset) {
+    if ((static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) continue;  // a continuation byte
+    if (seen++ == characters) return offset;
+  }
+  return text.size();
+}
+
 }  // namespace strovia

@@ -5,8 +5,10 @@
 
 #include "platform/controls/control.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace strovia::controls {
 
@@ -15,7 +17,10 @@ class TextBox : public Control {
   using Control::Control;
   const char* TypeName() const override { return "TextBox"; }
 
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const {
+    if (!linesOnTop_.empty()) settleLinesOnTop();
+    return text_;
+  }
   void setText(std::string text);
 
   // The view shows a masked box (a password) when set.
@@ -33,8 +38,21 @@ class TextBox : public Control {
   std::function<void()> GotFocus;
   std::function<void()> LostFocus;
 
+ protected:
+  // Puts `line` and CR LF on top of the text, which keeps its first `keepCharacters` UTF-8
+  // characters: the same as setText(first keepCharacters of line + CR LF + Text()), without
+  // rebuilding the text for every line. The lines are appended, newest last, and joined when the
+  // text is read, or when they alone fill the kept length.
+  void putLineOnTop(std::string line, std::size_t keepCharacters);
+
  private:
-  std::string text_;
+  void settleLinesOnTop() const;
+
+  // Text() is the newest-first join of linesOnTop_ over text_, cut to keptCharacters_.
+  mutable std::string text_;
+  mutable std::vector<std::string> linesOnTop_;  // newest last
+  mutable std::size_t linesOnTopBytes_ = 0;
+  std::size_t keptCharacters_ = 0;
   bool masked_ = false;
   bool multiLine_ = false;
 };
@@ -46,6 +64,7 @@ class RichTextBox : public TextBox {
     setMultiLine(true);
   }
   const char* TypeName() const override { return "RichTextBox"; }
+  using TextBox::putLineOnTop;
 };
 
 }  // namespace strovia::controls

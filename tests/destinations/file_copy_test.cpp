@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,50 @@ TEST_F(FileCopy, ACopyKeepsTheSourcesPermissionBitsWhileTheProgramsOwnFilesStayP
   makePart(kPartName, file);
   ASSERT_TRUE(destinations::Zip_Copy(true, true));
   EXPECT_EQ(fs::status(dest + "/" + kPartName).permissions(), fs::perms(0600)) << "an archive stays 0600";
+}
+
+// The run makes a target folder once, for its first copy; one removed while the run goes on is
+// made again for the next copy into it.
+TEST_F(FileCopy, ATargetFolderRemovedDuringTheRunIsMadeAgain) {
+  const std::string second = sourceFile("docs/second.txt", "Dear Ben");
+  const std::string third = sourceFile("docs/third.txt", "Dear Cleo");
+  EXPECT_TRUE(Copy_Now(file));
+  fs::remove_all(dest + "/" + fs::path(file).relative_path().begin()->string());
+  EXPECT_TRUE(Copy_Now(second));
+  EXPECT_TRUE(Copy_Now(third));
+  EXPECT_EQ(readFile(dest + second), "Dear Ben");
+  EXPECT_EQ(readFile(dest + third), "Dear Cleo");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "3");
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 0);
+}
+
+// The destination's medium is unplugged between two copies into one folder: its mount point is
+// an empty folder of another file system then, and the copy must not make its folders there.
+// (The destination is a link to a folder on the memory file system, later pointed at a folder of
+// the disk, which has another device.)
+TEST_F(FileCopy, AfterTheMediumIsGoneTheTargetFolderIsNotMadeInItsEmptyMountPoint) {
+  const fs::path medium = fs::path("/dev/shm") / ("strovia-medium-" + std::to_string(::getpid()));
+  const fs::path emptyMountPoint = fs::path(dest).parent_path() / "empty-mount-point";
+  struct stat shm {}, disk {};
+  fs::create_directories(medium);
+  fs::create_directories(emptyMountPoint);
+  if (::stat(medium.c_str(), &shm) != 0 || ::stat(emptyMountPoint.c_str(), &disk) != 0 || shm.st_dev == disk.st_dev) {
+    fs::remove_all(medium);
+    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+  }
+  fs::remove_all(dest);
+  fs::create_directory_symlink(medium, dest);
+  const std::string second = sourceFile("docs/second.txt", "Dear Ben");
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_EQ(readFile(dest + file), "Dear Anna");
+
+  fs::remove(dest);
+  fs::create_directory_symlink(emptyMountPoint, dest);
+  EXPECT_FALSE(Copy_Now(second));
+  EXPECT_TRUE(namesIn(emptyMountPoint.string()).empty()) << "nothing lands in the empty mount point";
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 1);
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1");
+  fs::remove_all(medium);
 }
 
 TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {

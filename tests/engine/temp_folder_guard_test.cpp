@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,28 @@ TEST_F(TempFolderGuard, FoldersResolvedOnceHoldWhatLiesWithinThem) {
         << "the same answer as liesWithin: " << c.path;
   }
   EXPECT_FALSE(strovia::engine::ResolvedFolders().hold(at("docs")));
+}
+
+}  // namespace
+
+namespace {
+
+// A walk down a tree resolves each folder as resolvedPath does, through a folder link, "..", a
+// trailing "/", a ticked file and a missing folder, in the walk's order and out of it.
+TEST_F(TempFolderGuard, FoldersResolvedFromTheirParentsMatchTheFullResolution) {
+  fs::create_directories(root_ / "docs" / "a" / "b");
+  fs::create_directories(root_ / "docs" / "c");
+  fs::create_directory_symlink(root_ / "backups", root_ / "docs" / "link");
+  fs::create_directories(root_ / "backups" / "inner");
+  std::ofstream(root_ / "docs" / "c" / "file.txt") << "x";
+  const std::vector<std::string> walk = {
+      at("docs"),        at("docs/a"),          at("docs/a/b"),  at("docs/c"),     at("docs/link"),
+      at("docs/link/inner"), at("docs/c/file.txt"), at("docs/a/b/"), at("docs/a/.."), at("docs/missing"),
+      at("docs/a"),      "/",                    at("prog/temp_qvz")};
+  strovia::engine::FolderResolver resolver;
+  for (const std::string& folder : walk) {
+    EXPECT_EQ(resolver.resolve(folder), strovia::engine::resolvedPath(folder)) << folder;
+  }
 }
 
 }  // namespace
