@@ -64,8 +64,8 @@ const char* const kCrLf = "\r\n";
 // Where the run goes on after a step of its middle part.
 enum class Next {
   Continue,
-  AfterBackup,  // step 15: the program after the backup, then the clean-up
-  CleanUp,      // step 16: the clean-up, without the program after the backup
+  AfterBackup,  // the program after the backup, then the clean-up
+  CleanUp,      // the clean-up, without the program after the backup
   End,          // the temporary folder was refused: nothing is deleted and nothing is run
 };
 

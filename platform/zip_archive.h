@@ -123,7 +123,7 @@ class ZipFiles {
   // Adds the file at `path` (read in fixed-size blocks, never whole) as the last member, index
   // Count - 1, whose sizes can be read at once. `level` 0 stores, 1 to 9 deflate. `flag` True
   // names the member by the file's absolute path without the leading "/"; False by the file name
-  // alone (the system always passes True). `replace` True drops every earlier member of the same
+  // alone (the backup run always passes True). `replace` True drops every earlier member of the same
   // name from the directory (Count stays), False keeps them beside the new one. On any failure
   // (unreadable or shrinking source, disk full...) the archive is left exactly as it was.
   void AddFileByName(const std::string& path, long level, bool flag, bool replace);
