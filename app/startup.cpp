@@ -96,9 +96,9 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   const CommandLine line = parseCommandLine(arguments);
   const bool display = steps.displayAvailable();
 
-  // 1-2. The short name is the constant product::kAppName; the help pages lie in the program folder.
+  // The short name is the constant product::kAppName; the help pages lie in the program folder.
   step([&] { g_HelpFilePath = installedHelpFile(); });
-  // 3-7. Version, sound, URL list, product number, user name.
+  // Version, sound, URL list, product number, user name.
   step([&] { g_WinVersion = steps.GetWinVersionNum(); });
   step([&] { g_HasSound = steps.HasSound(); });
   step([&] { steps.Get_UrlList(); });
@@ -107,14 +107,14 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
     steps.Product_param(productName);
   });
   step([&] { steps.GetPCInfos(); });
-  // 8-9. The language table; without it there is nothing to show and the program ends.
+  // The language table; without it there is nothing to show and the program ends.
   step([&] { g_LanguageName = steps.languageSetting(); });
   bool languageLoaded = true;
   step([&] { languageLoaded = steps.set_language(g_LanguageName + ".lng"); });
   if (!languageLoaded) return {true, kExitNoLanguage};
-  // 10. Speech.
+  // Speech.
   step([&] { steps.Ini_TTS(); });
-  // 11. One running instance per user and program folder.
+  // One running instance per user and program folder.
   bool anotherInstance = false;
   step([&] { anotherInstance = !steps.lockSingleInstance(); });
   if (anotherInstance) {
@@ -124,9 +124,9 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
     });
     return {true, kExitAlreadyRunning};
   }
-  // 12. The error log's header, when the log is new.
+  // The error log's header, when the log is new.
   step([&] { steps.CreateErrorLogHeader(); });
-  // 13. The splash window, which clears g_SplashWait when its time is over.
+  // The splash window, which clears g_SplashWait when its time is over.
   if (display) {
     step([&] {
       g_SplashWait = true;
@@ -134,26 +134,26 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
     });
   }
   g_SplashWait = false;
-  // 14.
+  // No backup has started yet.
   g_BackupStarted = false;
-  // 15-16. The main window, captioned with the product name.
+  // The main window, captioned with the product name.
   step([&] { steps.loadMainWindow(); });
   step([&] { steps.DoEvents(); });
   step([&] { steps.setMainWindowCaption(product::kProductName); });
   step([&] { steps.refreshMainWindow(); });
   step([&] { steps.DoEvents(); });
-  // 17. The folder tree from its start, without shortcut entries.
+  // The folder tree from its start, without shortcut entries.
   step([&] { steps.resetFolderTree(); });
   step([&] { steps.Delete_ShortCuts(); });
-  // 18-19. Settings, profile list and the current profile.
+  // Settings, profile list and the current profile.
   step([&] { steps.Load_Settings(); });
   step([&] { steps.DoEvents(); });
-  // 20. "Start in sys tray".
+  // "Start in sys tray".
   step([&] {
     if (steps.systrayValue() == 1) steps.cmdSetTray();
   });
 
-  // 21. The command line: profile, destination, run.
+  // The command line: profile, destination, run.
   if (line.profile && !chooseProfile(*line.profile, steps) && line.run) {
     refuseUnknownProfile(*line.profile);
     g_RunMode = true;
@@ -175,7 +175,7 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   }
   g_RunMode = false;
 
-  // 22. With a display the program lives on in the main window; without one there is nothing to do.
+  // With a display the program lives on in the main window; without one there is nothing to do.
   // A start that named arguments the program does not know did not do what its caller meant.
   if (!display) {
     std::fprintf(stderr, "%s: no display to show the window on; start it with /run to run a backup.\n",

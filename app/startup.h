@@ -53,7 +53,7 @@ std::string absoluteFolder(const std::string& folder);
 
 namespace A_Strovia_Main {
 
-// The program from its start to its end, with the system's own steps: start-up, then, when
+// The program from its start to its end, with the real start-up steps: start-up, then, when
 // start-up leaves the program to the main window, `eventLoop` (the display's event loop; empty
 // without a display) until the main window is unloaded; then the windows go. Returns the exit
 // status. With "/run" the headless UI services answer every box from the start.

@@ -1,7 +1,7 @@
 #pragma once
-// Everything start-up (profiles/startup.h) does to the system and to the main window, one call per
+// Everything start-up (app/startup.h) does to the machine and to the main window, one call per
 // step, so that the order of start-up can be run and checked with each step replaced.
-// SystemStartupSteps (profiles/system_startup_steps.h) is the program's own.
+// SystemStartupSteps (app/system_startup_steps.h) is the program's own.
 
 #include <cstdint>
 #include <string>

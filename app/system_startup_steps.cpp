@@ -1,5 +1,7 @@
 #include "app/system_startup_steps.h"
 
+#include "app/main_form_events.h"
+
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/internet.h"
@@ -57,10 +59,11 @@ void plugMainFormOperations(ui::MainForm& form) {
   // The main window reaches the operations that other parts of the program provide through its
   // seams; each part plugs its operations in here as it comes. The end of the program
   // (endProgram) belongs to the event loop that runs the window (ui/qt/main_window_loop.h).
+  // The folder tree's and the option tabs' events.
+  connectMainFormEvents(form);
   // Backup selection: the tree's check marks of the profile just loaded, and the archive bit of
   // every file from the user's archive-state store.
   form.Load_fldrView_Settings = [] { engine::Load_fldrView_Settings(); };
-  engine::connectFolderTree(form);
   engine::installArchiveStateStore();
   // The profile store: settings, profiles, the profile list, mask boxes and statistics.
   profiles::connectProfileStore(form);

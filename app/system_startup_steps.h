@@ -1,5 +1,5 @@
 #pragma once
-// The start-up steps of the real program: the system's own calls, the single-instance lock, the
+// The start-up steps of the real program: the calls into the operating system, the single-instance lock, the
 // splash window and the main window fMainForm.
 
 #include "app/startup_steps.h"

@@ -3,7 +3,7 @@
 // folder dialog of the UI services. An empty result means that the user cancelled or chose nothing
 // usable; callers then leave their box as it was.
 //
-// The start and root folders are texts as the system passes them: a text that is not empty and not
+// The start and root folders are texts as the callers pass them: a text that is not empty and not
 // a number is a path; a number names one of the desktop's special folders, which have no counterpart
 // here, so a number (or an empty text) gives no start folder or no root. A root that is a path keeps
 // the choice inside it: a folder chosen outside the root gives an empty result.

@@ -8,11 +8,24 @@ namespace strovia {
 namespace {
 
 ErrorDisplay* g_display = nullptr;
-bool g_errorReported = false;
 
 void light(ErrorDisplay& display) {
   display.ErrorIndicator.setBackColor(errorlog::kErrorIndicatorColor);
   display.lblError.setVisible(true);
+}
+
+// What a report shows on `display`: the box where chkErrMsgBox is ticked, the indicator, and the
+// mail offer where chkErrorLogEmail is ticked and a desktop is there (without one nobody can send
+// the mail: such a start is an unattended run).
+errorlog::ReportDisplay reportDisplayOf(ErrorDisplay& display) {
+  errorlog::ReportDisplay shown;
+  shown.showBox = [&display](const std::string& title, const std::string& text) {
+    using namespace platform;
+    if (display.chkErrMsgBox.ticked()) MsgBox(text, vbOKOnly | vbCritical | vbSystemModal, title);
+  };
+  shown.showErrorReported = [&display] { light(display); };
+  shown.mailWanted = [&display] { return display.chkErrorLogEmail.ticked() && platform::displayAvailable(); };
+  return shown;
 }
 
 }  // namespace
@@ -31,41 +44,20 @@ ErrorDisplay::ErrorDisplay(controls::Window& owner)
 }
 
 ErrorDisplay::~ErrorDisplay() {
-  if (g_display == this) g_display = nullptr;
+  if (g_display == this) errorlog::setDisplay(nullptr);
 }
 
 namespace errorlog {
 
 void setDisplay(ErrorDisplay* display) {
   g_display = display;
-  if (g_display && g_errorReported) light(*g_display);
+  setReportDisplay(display ? reportDisplayOf(*display) : ReportDisplay{});
+  if (g_display && errorReported()) light(*g_display);
 }
 
 ErrorDisplay* display() { return g_display; }
 
 void openErrorLog() { platform::uiServices().openLinkOrFile(logFile()); }
 
-namespace detail {
-
-bool errorBoxWanted() { return g_display && g_display->chkErrMsgBox.ticked(); }
-
-void showErrorBox(const std::string& title, const std::string& text) {
-  using namespace platform;
-  MsgBox(text, vbOKOnly | vbCritical | vbSystemModal, title);
-}
-
-void lightErrorIndicator() {
-  g_errorReported = true;
-  if (g_display) light(*g_display);
-}
-
-void forgetReportedError() { g_errorReported = false; }
-
-// Without a display nobody is there to send the mail: such a start is an unattended run.
-bool mailWanted() { return g_display && g_display->chkErrorLogEmail.ticked() && platform::displayAvailable(); }
-
-void openMailLink(const std::string& link) { platform::uiServices().openLinkOrFile(link); }
-
-}  // namespace detail
 }  // namespace errorlog
 }  // namespace strovia

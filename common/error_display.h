@@ -1,8 +1,8 @@
 #pragma once
-// The main window's error display: what the module QVZ_ErrorLog needs of the main window, the two
-// switches that the error log reads, the two controls it lights, and for the feature notices the
-// always-on-top layer. The object holds the four controls and registers them with the window that owns it;
-// the main window keeps one as a member and makes these its controls of the same names:
+// The main window's error display: the two switches that decide what a report shows (a box, the
+// offer of the log by mail), the two controls it lights, and for the feature notices the
+// always-on-top layer. The object holds the four controls and registers them with the window that
+// owns it; the main window keeps one as a member and makes these its controls of the same names:
 //
 //   class fMainForm : public Window {
 //     ErrorDisplay errorDisplay{*this};
@@ -10,8 +10,10 @@
 //   };
 //   strovia::errorlog::setDisplay(&form.errorDisplay);   // once the window is loaded
 //
-// Until a display is registered the log writes its lines only (no box, no mail); an error reported
-// before lights the indicator when the display is registered.
+// setDisplay installs the display as the error log's report display (errorlog::setReportDisplay):
+// the log calls it and never the window. Until a display is installed the log writes its lines
+// only (no box, no mail); an error reported before lights the indicator when the display is
+// installed.
 
 #include "platform/controls/check_box.h"
 #include "platform/controls/label.h"
@@ -49,23 +51,13 @@ namespace errorlog {
 // The indicator's colour after a report (red 255, green 128, blue 128).
 inline constexpr long kErrorIndicatorColor = 0x8080FF;
 
-// Registers the display the log reads and lights (not owned); nullptr: none.
+// Installs the display that the log's reports go through (not owned); nullptr removes it. A
+// display being destroyed removes itself.
 void setDisplay(ErrorDisplay* display);
 ErrorDisplay* display();
 
 // Opens the log file in the desktop's viewer for text files.
 void openErrorLog();
 
-namespace detail {
-
-// What ReportError asks of the display and the UI services.
-bool errorBoxWanted();
-void showErrorBox(const std::string& title, const std::string& text);
-void lightErrorIndicator();
-void forgetReportedError();
-bool mailWanted();
-void openMailLink(const std::string& link);
-
-}  // namespace detail
 }  // namespace errorlog
 }  // namespace strovia

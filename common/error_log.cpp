@@ -1,6 +1,5 @@
 #include "common/error_log.h"
 
-#include "common/error_display.h"
 #include "common/file_operations.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/controls/timer.h"
 #include "platform/event_pump.h"
+#include "platform/ui_services.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,6 +32,12 @@ constexpr const char* kLineEnd = "\r\n";
 
 bool g_mailOffered = false;
 bool g_unattended = false;
+bool g_errorReported = false;
+
+ReportDisplay& reportDisplay() {
+  static ReportDisplay display;
+  return display;
+}
 
 // Writes `text` with one write call, so that a report made while another is being written still
 // lands as a whole line.
@@ -151,13 +157,19 @@ std::string mailLink(const std::string& body, std::chrono::system_clock::time_po
   return link + "&body=" + percentEncode(text);
 }
 
+void setReportDisplay(ReportDisplay display) { reportDisplay() = std::move(display); }
+
+bool errorReported() { return g_errorReported; }
+
+void forgetReportedError() { g_errorReported = false; }
+
 void setUnattended(bool unattended) { g_unattended = unattended; }
 
 bool unattended() { return g_unattended; }
 
 void resetSessionState() {
   g_mailOffered = false;
-  detail::forgetReportedError();
+  forgetReportedError();
 }
 
 }  // namespace strovia::errorlog
@@ -176,10 +188,13 @@ std::string DetailValue::doubleText(double value) {
 
 void ReportError(bool showBox, const std::string& productName, const std::string& place, long lineNumber,
                  long errorNumber, const std::string& errorText) {
+  // Each step takes the display installed at that moment, as a copy: a window closed while the
+  // box is open removes its display without pulling the running call from under it.
   try {
-    if (showBox && detail::errorBoxWanted())
-      detail::showErrorBox(productName + " Error Message",
-                           errorBoxText(productName, place, lineNumber, errorNumber, errorText));
+    if (showBox) {
+      if (const auto box = reportDisplay().showBox)
+        box(productName + " Error Message", errorBoxText(productName, place, lineNumber, errorNumber, errorText));
+    }
   } catch (...) {
     // The box is only a view of the report; the line below still goes to the log.
   }
@@ -191,15 +206,17 @@ void ReportError(bool showBox, const std::string& productName, const std::string
     // Only building the line can throw (memory); a log that cannot be written goes to standard
     // error inside appendToLog.
   }
+  g_errorReported = true;
   try {
-    detail::lightErrorIndicator();
+    if (const auto indicate = reportDisplay().showErrorReported) indicate();
   } catch (...) {
     // The indicator only points at the log, which holds the report.
   }
   try {
     // The log is offered by mail at most once per program run, and never in an unattended run
     // ("/run", or no display: see mailWanted).
-    if (!g_unattended && !g_RunMode && !g_mailOffered && detail::mailWanted()) {
+    const auto mailWanted = reportDisplay().mailWanted;
+    if (!g_unattended && !g_RunMode && !g_mailOffered && mailWanted && mailWanted()) {
       g_mailOffered = true;
       Email_Error(QVZ_File_Dir::ReadFileText(logFile()));
     }
@@ -244,7 +261,7 @@ void CreateErrorLogHeader() {
     std::string version = std::to_string(info.dwMajorVersion) + "  " + std::to_string(info.dwMinorVersion) + "  " +
                           std::to_string(info.dwBuildNumber) + "  " + std::to_string(info.dwPlatformId) + "  " +
                           versionName;
-    // The record's description names the system where the version table knows none (Linux).
+    // The record's description names the operating system where the version table knows none (Linux).
     const std::string description = strovia::trimBlanks(info.szCSDVersion);
     if (!description.empty()) version += "  " + description;
     header += escapeControls(version) + kLineEnd;
@@ -258,7 +275,7 @@ void CreateErrorLogHeader() {
 
 void Email_Error(const std::string& text) {
   try {
-    detail::openMailLink(mailLink(text, strovia::platform::clock().wallNow()));
+    strovia::platform::uiServices().openLinkOrFile(mailLink(text, strovia::platform::clock().wallNow()));
   } catch (...) {
     strovia::reportCurrentException("Email_Error of Modul QVZ_ErrorLog", 0);
   }

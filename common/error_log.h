@@ -1,7 +1,7 @@
 #pragma once
 // QVZ_ErrorLog: the one place where the program records its failures, the file "error.log" in the
 // folder Common beside the program folder. Every procedure that catches a failure reports it here
-// and then resumes or returns; nothing is raised past a procedure of the system.
+// and then resumes or returns; no failure is raised past a procedure that reports it.
 //
 // One report appends one line (UTF-8, CR LF):
 //   2025-03-07 14:05:09  qvz Strovia XP 2005 : 300 v.3.0.0  Name of Modul X  20  53  File not found
@@ -11,12 +11,15 @@
 // The logger never reports its own failures: when the log cannot be written the line goes to
 // standard error instead, and the caller is never disturbed.
 //
-// Before the main window registers its error display (common/error_display.h) the logger writes
-// the line only: no box (the switch that allows boxes is not loaded yet, and its default is off),
-// no mail; the indicator is lit as soon as a display is registered, so start-up errors still show.
+// What a report shows beyond its line (a box, the error indicator, the mail offer) goes through the
+// report display that the main window installs when it is loaded (common/error_display.h). Until
+// one is installed the logger writes the line only: no box (the switch that allows boxes is not
+// loaded yet, and its default is off), no mail; the log remembers that an error was reported, so a
+// display installed later lights its indicator and start-up errors still show.
 
 #include <chrono>
 #include <concepts>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -104,6 +107,25 @@ std::string errorBoxText(const std::string& productName, const std::string& plac
 // note, so the link stays short enough for the mail program to receive.
 inline constexpr std::size_t kMailBodyLimit = 24000;
 std::string mailLink(const std::string& body, std::chrono::system_clock::time_point instant);
+
+// The window side of a report. Each member may stay empty; an empty member does nothing (and an
+// empty mailWanted answers no).
+struct ReportDisplay {
+  // Before the line is written: the error box with its title and text, shown only where the user
+  // allows boxes. Called only for reports that ask for a box.
+  std::function<void(const std::string& title, const std::string& text)> showBox;
+  // After the line is written: points the user at the log (the error indicator).
+  std::function<void()> showErrorReported;
+  // Whether the user wants the log offered by mail, and someone is there to send it.
+  std::function<bool()> mailWanted;
+};
+// Installs the display that reports go through; an empty ReportDisplay{} removes it (reports then
+// go to the log only).
+void setReportDisplay(ReportDisplay display);
+// Whether an error was reported since the start, or since forgetReportedError.
+bool errorReported();
+// The user has opened the log from the window: errorReported() is false until the next report.
+void forgetReportedError();
 
 // Marks the run unattended from the very start (a "/run" start, before g_RunMode is set): the log
 // is never offered by mail.

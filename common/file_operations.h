@@ -13,7 +13,7 @@
 // - DeleteFiles, GetFileCount: regular files that are not hidden; symbolic links are passed over,
 //   so a deletion never reaches a file outside the folder it was given.
 //
-// Every operation catches its own failures, reports them to the error log where the system does,
+// Every operation catches its own failures, reports them to the error log where each says so,
 // and returns a neutral result. DirExists (and with it CreateDirectoryStruct and WriteFileW), DelDir,
 // DeleteFiles, GetFileCount and filelenDbl let pending window messages run before they return.
 

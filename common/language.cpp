@@ -28,7 +28,7 @@ void showFatalMessage(const std::string& fileName) {
 }
 
 // The number of an entry line: the four characters after the "T", blanks around them allowed, an
-// optional sign, digits only (what the system's integer conversion accepts of such a field).
+// optional sign, digits only.
 long entryNumber(const std::string& line, long lineNumber, const std::string& fileName) {
   const std::string field = strovia::trimBlanks(line.substr(1, 4));
   std::size_t pos = (!field.empty() && (field[0] == '-' || field[0] == '+')) ? 1 : 0;
@@ -75,7 +75,7 @@ bool set_language(const std::string& fileName) {
       const auto tab = line.find('\t');
       if (tab == std::string::npos || tab == line.size() - 1) continue;
       const long number = entryNumber(line, lineNumber, fileName);
-      // Entry 0 has no place before the table holds an entry (the system's table starts empty).
+      // Entry 0 has no place before the table holds an entry (the table starts empty).
       if (number == 0 && g_LangText.empty())
         throw strovia::Error(kErrSubscriptOutOfRange, "Subscript out of range: entry number 0 in line " +
                                                           std::to_string(lineNumber) + " of " + fileName);

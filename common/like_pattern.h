@@ -1,5 +1,5 @@
 #pragma once
-// Name patterns with the rules of the system's Like operator, used where the user types a pattern
+// Name patterns with the rules of the Like operator (? * # [list] [!list]), used where the user types a pattern
 // (the restore window's file search, the backup's file masks):
 //
 //   ?        any one character
@@ -58,7 +58,7 @@ class LikePattern {
 // Compiles and matches in one call; an invalid pattern gives false.
 bool matchesLike(std::string_view text, std::string_view pattern, bool ignoreCase);
 
-// Lower case as the system's Western code page knows it: the ASCII letters and the letters of
+// Lower case as the Western code page knows it: the ASCII letters and the letters of
 // Windows-1252 (À-Þ, Š, Œ, Ž, Ÿ). Everything else, invalid UTF-8 included, passes unchanged.
 std::string likeLower(std::string_view text);
 

@@ -100,7 +100,7 @@ ScopedNumberConventions::~ScopedNumberConventions() {
 }
 
 std::string fixedNumber(double value, int decimals) {
-  // Half away from zero, as the system's number formats round.
+  // Half away from zero, as shown numbers round.
   const double scale = std::pow(10.0, decimals);
   const double rounded = std::round(value * scale) / scale;
   char buffer[64];

@@ -40,7 +40,7 @@ bool hugeMagnitude(std::string_view text) {
 
 template <class Whole>
 Whole roundToWhole(double value) {
-  // Half to even, as the system's whole-number conversion rounds.
+  // Half to even: stored whole numbers round this way.
   const double rounded = std::nearbyint(value);
   if (!(rounded >= static_cast<double>(std::numeric_limits<Whole>::min()) &&
         rounded <= static_cast<double>(std::numeric_limits<Whole>::max())))
@@ -58,7 +58,7 @@ double textToDouble(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  // from_chars reads no sign of its own here, and neither "inf" nor "nan" are numbers to the system.
+  // from_chars reads no sign of its own here, and neither "inf" nor "nan" are numbers in a stored text.
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) typeMismatch();
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);

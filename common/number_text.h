@@ -1,5 +1,5 @@
 #pragma once
-// The system's conversions of a stored text to a number, as its settings readers use them (a
+// The program's conversions of a stored text to a number, as its settings readers use them (a
 // check box's state "1", a window position "1000"): blanks at both ends are ignored, "." is the
 // decimal point whatever the user's locale (stored files keep one fixed form), a sign and an
 // exponent are allowed. A whole-number result rounds an exact half to the even neighbour

@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide values that start-up sets once and every subsystem reads. They are plain globals,
-// under the system's own names, because the whole program runs on one thread and the windows, the
+// under the names the rest of the program uses, because the whole program runs on one thread and the windows, the
 // run and the profile store all consult them. (g_UserName lives with the system information and
 // g_LangText with the language table.)
 

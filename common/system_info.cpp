@@ -134,7 +134,7 @@ std::string GetUser() {
     const auto& source = strovia::systemInfo::loginNameSource();
     const std::optional<std::string> name =
         source ? source() : strovia::systemInfo::systemLoginName();
-    // The system's buffer holds 24 characters and a NUL: a longer name does not fit and fails.
+    // The name's buffer holds 24 characters and a NUL: a longer name does not fit and fails.
     if (!name || name->size() >= strovia::systemInfo::kUserBufferSize) return "";
     std::string buffer = *name;
     buffer.resize(strovia::systemInfo::kUserBufferSize, '\0');

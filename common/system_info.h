@@ -13,7 +13,7 @@
 
 namespace QVZ_GetSystemInfos {
 
-// The Windows version record as the system keeps it (single-byte form).
+// The Windows version record (single-byte form); on Linux filled from uname.
 struct OSVERSIONINFO {
   std::uint32_t dwOSVersionInfoSize = 148;
   std::uint32_t dwMajorVersion = 0;
@@ -29,7 +29,7 @@ extern OSVERSIONINFO g_OSVersionInfo;
 // Sets g_UserName: the login name without NULs and outer blanks, upper-cased, "ADMIN" when empty,
 // unreadable or longer than 24 characters.
 void GetPCInfos();
-// The login name as the system returns it: the name followed by NULs up to 25 characters, or an
+// The login name in its fixed buffer: the name followed by NULs up to 25 characters, or an
 // empty text when it cannot be read or is longer than 24 characters.
 std::string GetUser();
 // The text with every NUL removed.
@@ -59,9 +59,9 @@ std::string winVersionName(const QVZ_GetSystemInfos::OSVERSIONINFO& info);
 std::int16_t winVersionNumber(const std::string& name);
 
 // Where the login name comes from: returns nothing when it cannot be read. Tests install their own;
-// nullptr restores the system's (the password database entry of the effective user).
+// nullptr restores the real one (the password database entry of the effective user).
 void setLoginNameSource(std::function<std::optional<std::string>()> source);
-// Where the version record comes from; nullptr restores the system's (uname).
+// Where the version record comes from; nullptr restores the real one (uname).
 void setVersionSource(std::function<QVZ_GetSystemInfos::OSVERSIONINFO()> source);
 
 }  // namespace strovia::systemInfo

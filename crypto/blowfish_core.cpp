@@ -9,7 +9,7 @@ BlowfishCore<Arrangement>::BlowfishCore() {
   for (int i = 0; i < 18; ++i) p_[i] = kInitialP[i];
   for (int box = 0; box < 4; ++box) {
     for (int entry = 0; entry < 256; ++entry) {
-      // The system deals the words to the four boxes in turn instead of filling one box after the other.
+      // The System arrangement deals the words to the four boxes in turn instead of filling one box after the other.
       s_[box][entry] = Arrangement == BlowfishArrangement::System ? kInitialSWords[4 * entry + box]
                                                                   : kInitialSWords[256 * box + entry];
     }

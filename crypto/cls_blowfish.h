@@ -14,7 +14,7 @@
 // No operation throws: each reports a failure to the error log under its place text
 // ("EncryptFile of Klassenmodul clsBlowfish", ...) with its step number and returns.
 //
-// Progress: the event Progress(Percent) of the system is the handler given to setProgressHandler.
+// Progress: the event Progress(Percent) is the handler given to setProgressHandler.
 // It receives rising percentages from 0 and, when a pass ends well, a final 100. The main window
 // wires it to its cipher progress bar; nothing else needs to be done for it.
 //

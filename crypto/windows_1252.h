@@ -1,7 +1,7 @@
 #pragma once
-// The system's ANSI code page, Windows-1252: how texts handed to the cipher become bytes (one per
+// The ANSI code page, Windows-1252: how texts handed to the cipher become bytes (one per
 // character) and back. The five byte values the code page leaves unassigned (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D) stand for the control characters of the same number, as on the system, so every
+// 0x90, 0x9D) stand for the control characters of the same number, as on Windows, so every
 // byte value maps to one character and back.
 
 #include <optional>

@@ -29,7 +29,7 @@
 
 namespace A_Strovia_InetFTP {
 
-// ---- Session (Part of the module that every transfer is built from) ----
+// ---- Session (the part of the module that every transfer is built from) ----
 bool FTP_ini(bool createFolders, const std::string& subFolder);
 bool SendCommand(const strovia::platform::FtpRequest& command);
 bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders);

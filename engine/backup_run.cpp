@@ -43,7 +43,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace strovia::engine {
@@ -62,8 +64,8 @@ const char* const kCrLf = "\r\n";
 // Where the run goes on after a step of its middle part.
 enum class Next {
   Continue,
-  AfterBackup,  // step 15: the program after the backup, then the clean-up
-  CleanUp,      // step 16: the clean-up, without the program after the backup
+  AfterBackup,  // the program after the backup, then the clean-up
+  CleanUp,      // the clean-up, without the program after the backup
   End,          // the temporary folder was refused: nothing is deleted and nothing is run
 };
 
@@ -400,6 +402,12 @@ class BackupRun {
 
   // The walk over the backup list.
   Next walk() {
+    const Next next = walkEntries();
+    forgetLookAhead();  // nothing compressed ahead outlives the walk
+    return next;
+  }
+
+  Next walkEntries() {
     while (entry_ < form_.List1.ListCount()) {
       line_ = 131;
       DoEvents();
@@ -453,11 +461,12 @@ class BackupRun {
   // (a ticked folder above the destination must not archive earlier archives or copies; one at or
   // below it is what the user asked for). The special backups' own work folders, listed first, are
   // the run's.
-  bool isLeftOut(const std::string& entry) {
-    if (entry_ < ownEntries_) return false;
+  bool isLeftOut(const std::string& entry) { return isLeftOut(entry_, entry, entryFolders_); }
+  bool isLeftOut(int index, const std::string& entry, FolderResolver& folders) {
+    if (index < ownEntries_) return false;
     const std::string path = entryPath(entry);
     if (path.empty()) return false;
-    const std::filesystem::path resolved = entryFolders_.resolve(path);  // once for the three tests
+    const std::filesystem::path resolved = folders.resolve(path);  // once for the three tests
     if (resolvedTemp_.holdResolved(resolved)) return true;
     if (!resolvedDestination_.holdResolved(resolved)) return false;
     return !resolvedSourcesInDestination_.holdResolved(resolved);
@@ -493,10 +502,17 @@ class BackupRun {
     const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
+    aheadNext_ = 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = 1341;
+      if (zipMode()) compressAhead(folder, upper);
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
-      if (isProgramFileInDestination(folder, path) || !fileStep(path, true)) {
+      std::optional<std::int32_t> attributes;
+      if (auto known = aheadAttributes_.find(path); known != aheadAttributes_.end()) {
+        attributes = known->second;
+        aheadAttributes_.erase(known);
+      }
+      if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
         DoEvents();
         continue;
       }
@@ -506,22 +522,73 @@ class BackupRun {
       showBackUpTime();
       DoEvents();
       line_ = 1346;
-      if (run_.g_StopRequested) return false;
+      if (run_.g_StopRequested) {
+        forgetLookAhead();  // what was compressed ahead is not stored
+        return false;
+      }
       DoEvents();
     }
     return true;
   }
 
+  void forgetLookAhead() {
+    aheadAttributes_.clear();
+    aheadEntry_ = 0;
+    if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
+  }
+
+  // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
+  // them ahead: the rest of this folder's files, then the files of the next folder entries of the
+  // list (a folder too large to be named whole is named when the walk reaches it). Their
+  // attributes are read once, here, and the file step uses them. A file a filter leaves out after
+  // all costs only a worker's time; one not named is compressed by its add.
+  void compressAhead(const std::string& folder, int upper) {
+    constexpr std::size_t kFilesAhead = 256;
+    if (aheadAttributes_.size() >= kFilesAhead / 2) return;
+    const int type = form_.cmbBackupTypes.ListIndex();
+    const bool archiveBitDecides = type == 0 || type == 4;
+    std::vector<std::string> likely;
+    auto consider = [&](const std::string& path, const std::string& itsFolder) {
+      if (path.empty() || aheadAttributes_.count(path) != 0 || isProgramFileInDestination(itsFolder, path)) return;
+      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
+      aheadAttributes_.emplace(path, attributes);
+      if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
+      if (archiveBitDecides && (attributes & kAttrArchive) == 0) return;
+      likely.push_back(path);
+    };
+    while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
+      consider(g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
+    }
+    if (aheadNext_ >= upper) {
+      aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
+      while (aheadAttributes_.size() < kFilesAhead && aheadEntry_ < form_.List1.ListCount()) {
+        const std::string entry = form_.List1.List(aheadEntry_);
+        if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
+          const std::vector<std::string> files = filesOfFolderEntry(entry);
+          if (aheadAttributes_.size() + files.size() > kFilesAhead) break;
+          const std::string itsFolder = entryPath(entry);
+          for (const std::string& file : files) consider(file, itsFolder);
+        }
+        ++aheadEntry_;
+      }
+    }
+    if (!likely.empty() && run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+  }
+
+  // The box decides on the hidden files found in ticked folders; a ticked file is stored even
+  // when it is hidden. Neither ever takes a FIFO, socket or device.
+  bool leftOutByAttributes(std::int32_t attributes, bool folderEntry) const {
+    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
+    return (attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked();
+  }
+
   // The file step. False when the attribute test left the file out.
-  bool fileStep(const std::string& path, bool folderEntry) {
+  bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {}) {
     if (path.empty()) return false;
     line_ = folderEntry ? 1341 : 1351;
-    const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
+    const std::int32_t attributes = knownAttributes ? *knownAttributes : A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    // The box decides on the hidden files found in ticked folders; a ticked file is stored even
-    // when it is hidden. Neither ever takes a FIFO, socket or device.
-    const std::int32_t leftOutKinds = folderEntry ? kAttrHidden | kAttrSystem : kAttrSystem;
-    if ((attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked()) return false;
+    if (leftOutByAttributes(attributes, folderEntry)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? 1343 : 1353;
     if (File_Filter(path)) return true;
@@ -628,9 +695,15 @@ class BackupRun {
   ResolvedFolders resolvedDestination_;
   ResolvedFolders resolvedSourcesInDestination_;
   FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
+  FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
+  // Looking ahead in ZIP mode: the attributes read for files named to the archive's workers and
+  // not yet reached, the folder's next file to look at, and the next list entry to look at.
+  std::unordered_map<std::string, std::int32_t> aheadAttributes_;
+  int aheadNext_ = 0;
+  int aheadEntry_ = 0;
 };
 
 }  // namespace

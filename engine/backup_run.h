@@ -5,27 +5,27 @@
 // through the window's runBackup seam (connectBackupRun plugs it in).
 //
 // The road of one run:
-//   1  running state, totals reset, start time taken (wall clock for dates, monotonic for the time
-//      shown in txtBackUpTime, so a run across midnight has a positive duration)
-//   2  a start from the window saves the settings; the temporary folder is emptied, but only after
-//      the guard of engine/temp_folder_guard.h has accepted it: a refused folder is left as it is,
-//      the user is told why, and the run ends at once (nothing deleted, no program run)
-//   3  the destination is checked (A_Strovia_Disk::Update_Media)
-//   4  the program before the backup (engine/user_programs.h)
-//   5  "File sync": the folder synchronisation, then on at 15
-//   6-9  the backup list: the special backups' work folders, then the ticked folders and files
-//   10 ZIP mode: the archive limits, room in the temporary folder for 1.2 parts, the first part
-//   11-13 the walk: each file through its attributes, the filters and the backup type, to the ZIP
-//      writer or the file copy; folders and files that lie inside the temporary folder or the
-//      destination folder are left out (a ticked folder that holds them would otherwise archive
-//      the part being written)
-//   14 the last part is delivered (a run that added no file delivers nothing)
-//   15 the program after the backup
-//   16 clean-up: run log and archive closed, the temporary folder deleted (after the guard; kept
-//      when a part could not be delivered, as it holds that part's only copy), and every
-//      archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
-//   17 "/run": the outcome is recorded (g_RunOutcome, the program's exit status) and written to
-//      standard output; otherwise the end of engine/run_end.h follows.
+//   - running state, totals reset, start time taken (wall clock for dates, monotonic for the time
+//     shown in txtBackUpTime, so a run across midnight has a positive duration)
+//   - a start from the window saves the settings; the temporary folder is emptied, but only after
+//     the guard of common/temp_folder_guard.h has accepted it: a refused folder is left as it is,
+//     the user is told why, and the run ends at once (nothing deleted, no program run)
+//   - the destination is checked (A_Strovia_Disk::Update_Media)
+//   - the program before the backup (engine/user_programs.h)
+//   - "File sync": the folder synchronisation, then on at the program after the backup
+//   - the backup list: the special backups' work folders, then the ticked folders and files
+//   - ZIP mode: the archive limits, room in the temporary folder for 1.2 parts, the first part
+//   - the walk: each file through its attributes, the filters and the backup type, to the ZIP
+//     writer or the file copy; folders and files that lie inside the temporary folder or the
+//     destination folder are left out (a ticked folder that holds them would otherwise archive
+//     the part being written)
+//   - the last part is delivered (a run that added no file delivers nothing)
+//   - the program after the backup
+//   - clean-up: run log and archive closed, the temporary folder deleted (after the guard; kept
+//     when a part could not be delivered, as it holds that part's only copy), and every
+//     archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
+//   - "/run": the outcome is recorded (g_RunOutcome, the program's exit status) and written to
+//     standard output; otherwise the end of engine/run_end.h follows.
 //
 // How the run ends: a run that reached its normal end with every part delivered (and, in "File
 // copy" mode, every taken file copied) is Completed; one the Stop button (or a refused new medium)
@@ -35,8 +35,8 @@
 // to the error log, the news and standard error), or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
 // before the run goes on at its after-backup step.
 //
-// Operations of later parts are reached through the slots below; while a slot is empty the run
-// does without it as each slot says.
+// The special backups and the folder synchronisation are reached through the slots below
+// (connectBackupRun fills them); while a slot is empty the run does without it as each slot says.
 
 #include "common/seam.h"
 

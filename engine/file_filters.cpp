@@ -33,40 +33,66 @@ constexpr const char* kFileFilterPlace = "File_Filter of Formular fMainForm";
 
 }  // namespace
 
+namespace {
+
+// The full paths of the files that `pattern` names, in byte order; nothing for a virtual file
+// system. Raises std::system_error when the folder cannot be listed.
+std::vector<std::string> matchingFiles(const std::string& pattern) {
+  const std::string prefix = pattern.substr(0, pattern.size() - 3);
+  const auto slash = pattern.rfind('/');
+  const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  std::string folder = prefix;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<std::string> files;
+  if (folder.empty() || isVirtualFileSystem(folder)) return files;
+  for (const auto& entry : listFolderEntries(folder)) {
+    if (entry.type == FolderEntry::Type::File && fileSearch::matchesPattern(namePattern, entry.name)) {
+      files.push_back(prefix + entry.name);
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
 void Find_Files(const std::string& pattern) {
   try {
     if (pattern.size() < 3) return;
-    const std::string prefix = pattern.substr(0, pattern.size() - 3);
-    const auto slash = pattern.rfind('/');
-    const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
     g_FoundFiles.emplace_back();  // grown by one slot before the first match
 
-    std::string folder = prefix;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty() || isVirtualFileSystem(folder)) return;
-    std::vector<FolderEntry> entries;
+    std::vector<std::string> files;
     try {
-      entries = listFolderEntries(folder);
+      files = matchingFiles(pattern);
     } catch (const std::system_error& e) {
       // A folder deleted since the list was built is no failure; one that cannot be read is not
       // "empty" either: the user learns that its files were not backed up.
+      std::string folder = pattern.substr(0, pattern.size() - 3);
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       if (!isMissingFolderError(e.code())) countNotBackedUp(folder, e.code().message(), kFindFilesPlace, 1);
       return;
     }
     bool first = true;
-    for (const auto& entry : entries) {
-      if (entry.type != FolderEntry::Type::File || !fileSearch::matchesPattern(namePattern, entry.name)) continue;
+    for (std::string& file : files) {
       if (first) {
-        g_FoundFiles[g_FoundFiles.size() - 2] = prefix + entry.name;
+        g_FoundFiles[g_FoundFiles.size() - 2] = std::move(file);
         first = false;
       } else {
-        g_FoundFiles.back() = prefix + entry.name;
+        g_FoundFiles.back() = std::move(file);
         g_FoundFiles.emplace_back();
       }
     }
   } catch (...) {
     reportCurrentException(kFindFilesPlace, 0);
+  }
+}
+
+std::vector<std::string> filesOfFolderEntry(const std::string& pattern) {
+  if (pattern.size() < 3) return {};
+  try {
+    return matchingFiles(pattern);
+  } catch (...) {
+    return {};  // Find_Files reports the folder when the walk reaches it
   }
 }
 

@@ -28,6 +28,9 @@ namespace strovia::engine {
 // first match goes into the slot below the upper bound, each further one into the next slot and the
 // list grows again, so exactly one empty slot ends the list (two when nothing was found).
 void Find_Files(const std::string& pattern);
+// The same files as a list, without a word on a folder that cannot be read (nothing then): for
+// looking ahead at the folders the walk reaches next.
+std::vector<std::string> filesOfFolderEntry(const std::string& pattern);
 
 // True when the file is left out: an empty path; otherwise, with "Use the file filters" on, a file
 // that an exclusion mask matches, is older or younger than DTPicker1 (when those are ticked), or is

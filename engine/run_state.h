@@ -1,7 +1,7 @@
 #pragma once
 // The run state: the shared values of one backup run, in one place. The backup run resets it at
 // its start; archive naming and opening, the archive writer, delivery, the file copy and the media
-// panel read and change it. The fields carry the system's names, so that `g_ZipTempPath` or
+// panel read and change it. The fields carry the names that the rest of the program uses, so that `g_ZipTempPath` or
 // `MaxZipSize` can be searched for; use them as runState().g_ZipTempPath.
 //
 // Some values of the run live elsewhere: g_BackupStarted (a run has been started since the program

@@ -8,7 +8,7 @@
 //   the mail program        its store folders (engine/dbx_files.h) added to the backup list, and
 //                           its identity and account keys exported into outlooke/
 //   the mail program's data file, the system state, each user-defined item:
-//                           jobs of the other system's backup tool. Linux has no such tool: each
+//                           jobs of another operating system's backup tool. Linux has no such tool: each
 //                           job is one error-log line and one news line "not available" naming its
 //                           command line, and the run goes on (the window does not offer these
 //                           options on Linux, so such a line never fails the run).

@@ -1,7 +1,7 @@
 #pragma once
 // fMainForm, the program's one working window, as a window-control model. Its controls hold the
 // current profile's values and the per-user program settings while the program runs; the profile
-// store, the backup run and the other windows read and set them under the system's names
+// store, the backup run and the other windows read and set them by their control names
 // (`fMainForm().chkEncrypt.Value()`). Its member INI is the one clsINI object through which every
 // INI file is read and written.
 //
@@ -10,8 +10,9 @@
 //   main_form_lifecycle.cpp    loading, closing, unloading; idle and running states
 //   main_form_toolbar.cpp      toolbar, drop-down help menu, menus, exit sequence, logo, schedule tab
 //   main_form_backup_mode.cpp  backup mode and backup type
-// Handlers of the individual settings belong to the subsystems that own them; they wire themselves
-// to the controls' events (`form.chkDrive.Click = ...`).
+// Handlers of the individual settings belong to the modules that own them (the option tabs:
+// ui/option_handlers.h; the folder tree: engine/folder_selection.h); start-up wires them to the
+// controls' events when it makes the window (startup::plugMainFormOperations in app/).
 //
 // Operations that other parts of the program provide are reached through Seam members (see
 // "Operations provided elsewhere" below): an empty seam does nothing and says nothing. Start-up
@@ -364,6 +365,8 @@ class MainForm : public controls::Window {
   // Design-time properties of the controls (main_form.cpp).
   void designControls();
   void designToolbarAndMenus();
+  // The window's own handlers: toolbar, menus, tabs, timer, mode and backup type. The folder
+  // tree's and the option tabs' events are wired from outside (startup::connectMainFormEvents).
   void wireHandlers();
   // Toolbar commands (main_form_toolbar.cpp).
   void saveProfileAs();

@@ -1,8 +1,7 @@
 #pragma once
-// Controls of the main window that are outside components in the system and are not (yet) full
-// controls of the window-control model: the animated logo, the news box's scroll bar, and the
-// invisible components (Internet transfer, mail socket, CD recorder) until their subsystems replace
-// these members with their own types.
+// Controls of the main window that stand for outside components and are not full controls of the
+// window-control model: the animated logo, the news box's scroll bar, and the invisible components
+// (Internet transfer, mail socket, CD recorder).
 
 #include "platform/controls/control.h"
 #include "platform/controls/picture_box.h"
@@ -24,7 +23,7 @@ class AnimatedPicture : public controls::PictureBox {
   void Play();
   void Stop();
   bool isPlaying() const { return playing_; }
-  // Plays endlessly when true (the system's loop member set to 1).
+  // Plays endlessly when true.
   bool Loop() const { return loop_; }
   void setLoop(bool loop);
 
@@ -42,8 +41,8 @@ class FlatScrollBar : public controls::Control {
 };
 
 // An invisible component of the window (`Inet1`, `Inet2`, `sckSMTP`, `CDWriterXP1`): it has a
-// name in the window and no widget. The subsystem that drives the component replaces the member's
-// type with its own.
+// name in the window and no widget. The transfers, the mail and the recorder themselves are done by
+// their own modules; the member keeps the component's name and type in the window.
 class InvisibleComponent : public controls::Control {
  public:
   InvisibleComponent(controls::Window& owner, std::string name, const char* typeName)

@@ -38,7 +38,7 @@ struct MediaMountBases {
   std::vector<std::string> plain = {"/mnt"};
 };
 
-// The system's drive types, numbered as its file system object numbers them.
+// The kinds of drive, each with its fixed number (0 unknown to 5 RAM disk).
 enum class DriveKind : int { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CDRom = 4, RamDisk = 5 };
 
 struct VolumeInfo {
@@ -84,9 +84,9 @@ class SystemDriveProbe : public DriveProbe {
   MediaMountBases mediaBases_;
 };
 
-// The probe in use: the system's unless a test installed another.
+// The probe in use: the real one (mount table, sysfs, /dev) unless a test installed another.
 DriveProbe& driveProbe();
-void setDriveProbe(DriveProbe* probe);  // nullptr restores the system's
+void setDriveProbe(DriveProbe* probe);  // nullptr restores the real one
 
 // The volume of `path` as the last full probe of it found, kept until forgetKnownVolumes(): every
 // answer first passes the probe's cheap readiness test (the same file system still mounted there)

@@ -23,5 +23,5 @@ void removePumpTask(int id);
 
 }  // namespace strovia::platform
 
-// The system's name for the pump.
+// The pump under the name the program's code calls it by.
 void DoEvents();

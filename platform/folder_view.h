@@ -1,6 +1,6 @@
 #pragma once
 // fldrView, the folder tree with check boxes: a synchronous model over the file system, with the
-// members and events the system uses under the system's names, and a Qt view
+// members and events that the rest of the program uses, under the names it calls them by, and a Qt view
 // (platform/qt/folder_view_widget.h) that shows it and lets a person tick folders and files.
 //
 // The tree: a virtual top node ("Computer"; the desktop and drives special folders) holds the home
@@ -53,7 +53,7 @@ class FolderNode {
   FolderNode(const FolderNode&) = delete;
   FolderNode& operator=(const FolderNode&) = delete;
 
-  // The system's node members.
+  // The node members that the rest of the program uses.
   const std::string& DisplayName() const { return displayName_; }
   // The full path ("/home/me/Data", "/"); empty for the top node.
   const std::string& Path() const { return path_; }
@@ -148,7 +148,7 @@ class FolderView : public controls::Control {
   ~FolderView() override;
   const char* TypeName() const override { return "FolderView"; }
 
-  // The system's control members.
+  // The control members that the rest of the program uses.
   FolderNode* SelectedNode() const { return selected_; }
   // Makes the node of `path` current; an empty path makes the top node current. With `expand` the
   // folders on the way are opened. Returns true when the node of exactly that path was reached;

@@ -1,5 +1,5 @@
 #pragma once
-// The registry of the system, on Linux: a typed store of text and 32-bit number values addressed by
+// The program's registry on Linux: a typed store of text and 32-bit number values addressed by
 // full key paths ("HKEY_LOCAL_MACHINE\Software\QVZ\Strovia\BOB\Settings\UseCounter"), kept per user
 // in $XDG_CONFIG_HOME/strovia/registry.ini. Every root key, HKEY_LOCAL_MACHINE included, lives in
 // that one per-user file, so no write ever needs root.
@@ -26,7 +26,7 @@
 namespace strovia {
 
 // A value as the registry hands it over: nothing, a text or a number. A flag is the number -1 (true)
-// or 0 (false), as the system stores flags.
+// or 0 (false), as stored settings hold flags.
 class RegValue {
  public:
   enum class Kind { Empty, Text, Number };

@@ -43,7 +43,7 @@ BoxStyle decodeBoxStyle(int style) {
     case vbRetryCancel: out.answers = {vbRetry, vbCancel}; break;
     default: out.answers = {vbOK}; break;
   }
-  // A default button beyond the box's buttons falls back to the first, as the system's boxes do.
+  // A default button beyond the box's buttons falls back to the first.
   const size_t defaultIndex = static_cast<size_t>((style >> 8) & 3);
   out.defaultAnswer = out.answers[defaultIndex < out.answers.size() ? defaultIndex : 0];
   switch (style & 0x70) {

@@ -4,8 +4,8 @@
 // scheduled run never waits on a box) and in tests (scripted: answers queued by the test, every box
 // recorded).
 //
-// Message boxes take the system's style value: buttons + icon + default button + modality, and
-// answer with the system's answer values.
+// Message boxes take one style value, the sum of buttons + icon + default button + modality, and
+// answer with one of the answer values below.
 
 #include <memory>
 #include <string>
@@ -94,7 +94,7 @@ class ScopedUiServices {
   ScopedUiServices& operator=(const ScopedUiServices&) = delete;
 };
 
-// The system's names for the two boxes, through the services in use.
+// The two boxes under the names the program's code calls them by, through the services in use.
 inline int MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = {}) {
   return uiServices().MsgBox(prompt, style, title);
 }

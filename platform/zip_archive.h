@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace strovia::platform {
 
@@ -75,6 +76,8 @@ namespace zip {
 struct Session;
 struct Entry;
 class MemberWriter;
+class CompressionWorkers;
+class CompressedAhead;
 }  // namespace zip
 
 // One member as Files.Item found it: its stored values are a snapshot taken then; Extract works
@@ -120,7 +123,7 @@ class ZipFiles {
   // Adds the file at `path` (read in fixed-size blocks, never whole) as the last member, index
   // Count - 1, whose sizes can be read at once. `level` 0 stores, 1 to 9 deflate. `flag` True
   // names the member by the file's absolute path without the leading "/"; False by the file name
-  // alone (the system always passes True). `replace` True drops every earlier member of the same
+  // alone (the backup run always passes True). `replace` True drops every earlier member of the same
   // name from the directory (Count stays), False keeps them beside the new one. On any failure
   // (unreadable or shrinking source, disk full...) the archive is left exactly as it was.
   void AddFileByName(const std::string& path, long level, bool flag, bool replace);
@@ -130,6 +133,14 @@ class ZipFiles {
   // from. A name that is empty, absolute, ends in "/", holds NUL or an empty, "." or ".." part, or
   // is longer than 65535 bytes raises BadMemberName.
   void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace);
+  // Our own: the files that AddFileByName is about to be called with, in that order, at `level`.
+  // With more than one worker thread, the workers read and compress them ahead into memory (a
+  // bounded amount); an add takes the prepared data only when the file has not changed since it
+  // was read, and otherwise reads it itself. The members, their order and every failure an add
+  // reports stay the same. Adds to the files named before; kept across Close, Create and Open.
+  void CompressAhead(const std::vector<std::string>& paths, long level);
+  // Our own: forgets the files named to CompressAhead and what was prepared of them.
+  void DiscardCompressedAhead();
 
   ZipFiles(const ZipFiles&) = delete;
   ZipFiles& operator=(const ZipFiles&) = delete;
@@ -143,7 +154,11 @@ class ZipFiles {
 
 class ZipArchive {
  public:
+  // Compresses with as many threads as the machine has processors (one: on the calling thread
+  // alone).
   ZipArchive();
+  // Our own: with `workers` threads; 1 compresses on the calling thread alone.
+  explicit ZipArchive(unsigned workers);
   // Closes an open archive; a failure to finish it is ignored here (call Close to see it).
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
@@ -177,8 +192,13 @@ class ZipArchive {
  private:
   friend class ZipFiles;
   std::shared_ptr<zip::Session> session() const;  // the open session, or raises NoArchiveOpen
+  std::shared_ptr<zip::CompressionWorkers> workers();  // nothing with one worker
 
   std::shared_ptr<zip::Session> session_;
+  unsigned workerCount_ = 1;
+  // Started with the first add or CompressAhead; joined when the object goes.
+  std::shared_ptr<zip::CompressionWorkers> workers_;
+  std::shared_ptr<zip::CompressedAhead> ahead_;
   std::shared_ptr<zip::MemberWriter> writer_;  // compression state, reused from add to add
 };
 

@@ -45,7 +45,7 @@ const Statistic kStatistics[] = {
 
 [[noreturn]] void overflow() { throw Error(kErrOverflow, "Overflow"); }
 
-// A whole number as the user sees it, rounded half to even as the system's conversion rounds.
+// A whole number as the user sees it, rounded half to even like every stored whole number (common/number_text.h).
 std::int32_t wholeNumber(const std::string& text) {
   const double rounded = std::nearbyint(parseDisplayNumber(text));
   if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))

@@ -30,7 +30,7 @@ enum class DefaultRule {
   Fixed,          // the row's text
   ProgramFolder,  // the program folder
   TempFolder,     // "temp_qvz" in the "temp" folder beside the program folder
-  HomeFolder,     // the user's home folder (where the system named the drive root "C:\")
+  HomeFolder,     // the user's home folder (in place of the drive root "C:\")
   Today,          // today's date
 };
 

@@ -40,7 +40,7 @@ long long counterValue(const RegValue& stored) {
 }  // namespace
 
 frmSplash::frmSplash() : Window("frmSplash") {
-  // The designed size; the load centres the window on the screen.
+  // The window's fixed size; the load centres the window on the screen.
   setGeometry(0, 0, 6300, 3900);
   lblLoading.setCaption("loading ...");
   lblUsedText.setCaption("You have used this application");

@@ -1,7 +1,6 @@
 #include "forms/main_form.h"
 
 #include "platform/base/product.h"
-#include "ui/option_handlers.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -286,7 +285,6 @@ void MainForm::wireHandlers() {
   TimerRT.Tick = [this] { RefreshList(); };
   optBuMode.on(&OptionButton::Click, [this](int index) { optBuMode_Click(index); });
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
-  connectOptionHandlers(*this);
 }
 
 }  // namespace strovia::ui

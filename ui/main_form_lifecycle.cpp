@@ -53,8 +53,8 @@ void MainForm::Form_Load() {
   const std::string programFolderSlash = QVZ_File_Dir::sFixDirString(programFolder());
   errorlog::setDisplay(&errorDisplay);
 
-  // 1. The title bar's close button is not removed: the view hands it to the exit sequence
-  //    (Form_QueryUnload), which is the only way the program ends.
+  // The title bar's close button is not removed: the view hands it to the exit sequence
+  // (Form_QueryUnload), which is the only way the program ends.
 
   logOnError(kLoadPlace, 2, [&] {
     const std::string logo = programFolderSlash + "logo.gif";

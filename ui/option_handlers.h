@@ -1,6 +1,6 @@
 #pragma once
-// The handlers of the main window's option tabs, wired by connectOptionHandlers (the window calls
-// it once, when it wires its own handlers):
+// The handlers of the main window's option tabs, wired by connectOptionHandlers (start-up calls it
+// once, through startup::connectMainFormEvents in app/main_form_events.h, when the window is made):
 //
 //   option_field_checks.cpp      the boxes' checks when the user leaves or types in them
 //   option_destinations.cpp      destination switches, set-up buttons, append, always on top

@@ -1,7 +1,7 @@
 // The frame "Add special backups to zip archive": the Outlook Express, Outlook and system-state
 // boxes and the "Add file" button answer with the later-version notice and stay off; entries of
-// the user-defined list that a profile holds can be removed, and ticked only where the system
-// allows it (never on Linux, which answers as an older system).
+// the user-defined list that a profile holds can be removed, and ticked only where the operating
+// system allows it (never on Linux, which answers as an older one).
 
 #include "common/feature_notices.h"
 #include "common/program_values.h"

@@ -1,6 +1,5 @@
 #include "ui/support_links.h"
 
-#include "common/error_display.h"
 #include "common/error_log.h"
 #include "common/handler_steps.h"
 #include "common/internet.h"
@@ -33,7 +32,7 @@ void lblError_Click(MainForm& form) {
   });
   logOnError(place, 2, [&] { form.ErrorIndicator.setBackColor(kIndicatorOkColor); });
   logOnError(place, 3, [&] { form.lblError.setVisible(false); });
-  errorlog::detail::forgetReportedError();
+  errorlog::forgetReportedError();
 }
 
 void connectSupportLinks(MainForm& form) {

@@ -1,5 +1,5 @@
 #pragma once
-// The failure that a procedure of the system catches and hands to the error log: an error number
+// The failure that a procedure of the program catches and hands to the error log: an error number
 // and its text, as the log line records them. Library and system failures are mapped onto it by
 // `describeCurrentException` so that every handler reports the same way.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers with the system's meaning: "blanks" are spaces only (tabs and line ends stay),
+// Small text helpers with the meaning the program gives them: "blanks" are spaces only (tabs and line ends stay),
 // and upper or lower case changes ASCII letters only, so UTF-8 text passes through unharmed.
 
 #include <cstddef>

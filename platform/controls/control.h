@@ -2,10 +2,10 @@
 // The base of every window control of the model: name and index in the window, the properties all
 // controls share (Enabled, Visible, ToolTipText, Tag, position in twips) and change notification.
 //
-// Property names are the system's own (`Value`, `Text`, `ListIndex`, `Caption`...): a getter of that
+// Property names are the ones the windows' code uses (`Value`, `Text`, `ListIndex`, `Caption`...): a getter of that
 // name and a setter `setX`. A setter that changes a value notifies the views and then runs the
 // control's handler synchronously, exactly as the user's change would; a setter given the value
-// already held does nothing. Handlers are public std::function members named after the system's
+// already held does nothing. Handlers are public std::function members named after their
 // events (`Click`, `Change`, `LostFocus`...); handlers may set other controls, whose handlers then
 // run nested. Events that only a user can cause (a click on a label, leaving a box) are raised by
 // the view through the `raiseX` members.
@@ -29,7 +29,7 @@ class Control : public Observable, public TwipsGeometry<Control> {
   Control(Window& owner, std::string name, int index = -1);
   ~Control() override;
 
-  // The system's type name of the control ("CheckBox", "SSTab"...).
+  // The type name of the control ("CheckBox", "SSTab"...).
   virtual const char* TypeName() const = 0;
   // False for the controls that have no widget (timers, the common dialog).
   virtual bool hasView() const { return true; }
@@ -95,7 +95,7 @@ class CaptionedControl : public Control {
   std::string caption_;
 };
 
-// Colours are the system's colour values: 0x00BBGGRR, or a system colour with the top bit set.
+// Colours are numbers 0x00BBGGRR, or a theme colour (below) with the top bit set.
 inline constexpr long kDefaultBackColor = 0x8000000FL;  // the button face of the desktop theme
 inline constexpr long kDefaultForeColor = 0x80000012L;  // the button text of the desktop theme
 inline bool isSystemColor(long color) { return (color & 0x80000000L) != 0; }

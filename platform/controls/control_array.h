@@ -39,7 +39,7 @@ class ControlArray {
     return ref;
   }
 
-  // Removes an element (the system's Unload of an array element).
+  // Removes an element (unloads it from its array).
   void remove(int index) {
     if (elements_.erase(index) == 0) throwArrayElementMissing(index);
   }

@@ -190,7 +190,7 @@ void Grid::AddItem(const std::string& tabbedText, int index) {
 
 void Grid::RemoveItem(int row) {
   checkRow(row);
-  // The system's grid refuses to remove its last non-fixed row.
+  // The grid refuses to remove its last non-fixed row.
   if (row < fixedRows_ || Rows() - fixedRows_ <= 1) throwInvalidProcedureCall();
   cells_.erase(cells_.begin() + row);
   keepSelectionInside();

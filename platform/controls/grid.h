@@ -1,6 +1,6 @@
 #pragma once
 // Grid: a table of text cells with fixed header rows and columns, a current cell, a selected
-// range of cells and a row sort, as the system's flex grid offers them.
+// range of cells and a row sort.
 //
 // - Rows and Cols count every row and column, the fixed ones included; the fixed rows (FixedRows,
 //   usually the header row 0) and fixed columns stay in place and are never selected or sorted.
@@ -8,7 +8,7 @@
 //   cells are separated by TAB characters. RowData is a number kept with each row; it moves with
 //   its row when the rows are sorted, so a caller can find what a row stands for after a sort.
 // - Row and Col name the current cell; RowSel and ColSel the other corner of the selection. Setting
-//   Row or Col makes the selection that one cell, as the system's grid does.
+//   Row or Col makes the selection that one cell.
 // - Setting Sort sorts the non-fixed rows on the columns Col to ColSel (ColSel to Col when it is
 //   the lower one), with one of the sort kinds below; equal keys keep their order.
 // - ColWidth is in twips.
@@ -77,7 +77,7 @@ class Grid : public Control {
   int ColSel() const { return colSel_; }
   void setColSel(int col);
 
-  // The last sort kind set (the system's property is write-only).
+  // The last sort kind set.
   int Sort() const { return sort_; }
   void setSort(int kind);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The system compares control names and collection keys without regard to ASCII letter case.
+// Control names and collection keys compare without regard to ASCII letter case.
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 #pragma once
-// The run-time errors that the system's controls raise for a bad property value, with the numbers
+// The run-time errors that the controls raise for a bad property value, with the numbers
 // and texts that the error log records for them.
 
 #include "platform/base/error.h"

@@ -30,7 +30,7 @@ class Timer : public Control {
   // True while its handler runs.
   bool running() const { return running_; }
 
-  // The system's Timer event.
+  // The timer's event, raised once per elapsed interval.
   std::function<void()> Tick;
 
  protected:

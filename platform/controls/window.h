@@ -1,6 +1,6 @@
 #pragma once
-// The base of the system's windows. A window (main window, restore window, wizard...) is a class
-// deriving from Window whose public members are its controls, named as the system names them:
+// The base of the program's windows. A window (main window, restore window, wizard...) is a class
+// deriving from Window whose public members are its controls, under the names the code uses for them:
 //
 //   class frmExample : public Window {
 //    public:
@@ -97,7 +97,7 @@ class Window : public Observable, public TwipsGeometry<Window> {
 
   // The controls in their order of creation.
   const std::vector<Control*>& Controls() const { return controls_; }
-  // The control of that name (ASCII case-insensitive, as the system's names are) and index (-1 for
+  // The control of that name (ASCII case-insensitive, as control names are) and index (-1 for
   // a control outside an array); nullptr when there is none.
   Control* findControl(std::string_view name, int index = -1) const;
 
@@ -111,7 +111,7 @@ class Window : public Observable, public TwipsGeometry<Window> {
   void unregisterControl(Control& control);
 
  protected:
-  // The system's window events; the default implementations do nothing.
+  // The window events; the default implementations do nothing.
   virtual void Form_Initialize() {}
   virtual void Form_Load() {}
   virtual void Form_QueryUnload(int& cancel, int unloadMode) {}

@@ -70,7 +70,7 @@ std::string str(const QString& text) { return text.toStdString(); }
 bool is(const Change* change, Prop prop) { return change == nullptr || change->prop == prop; }
 
 // Texts of the model are applied on every change, and when binding only when the model has one, so
-// that a widget keeps its designed text until the model says otherwise.
+// that a widget keeps its own text until the model says otherwise.
 bool applyText(const Change* change, Prop prop, const std::string& text) {
   return change ? change->prop == prop : !text.empty();
 }

@@ -16,7 +16,7 @@
 //   ...
 //   assert(binder.unboundControls().empty());
 //
-// Captions and tool tips: the model holds them; an empty model text leaves the widget's designed
+// Captions and tool tips: the model holds them; an empty model text leaves the widget's own
 // text when binding, later changes are always shown. The model window must outlive its widgets'
 // user events (the binder stops forwarding once a model object is destroyed). Failures that escape
 // a handler run by a user's action are written to the error log.

@@ -18,7 +18,7 @@ class QtUiServices : public platform::UiServices {
   bool openLinkOrFile(const std::string& target) override;
 };
 
-// The system's filter ("Program Files (*.exe)|*.exe|All Files (*.*)|*.*") in Qt's form
+// A filter in the program's form ("Program Files (*.exe)|*.exe|All Files (*.*)|*.*") in Qt's form
 // ("Program Files (*.exe);;All Files (*)"); "*.*" means every file.
 QString qtFileFilter(const std::string& filter);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The archive's file: positioned reads and writes on one descriptor, each failure raised as a
-// ZipError that names the archive, the step and the system's reason.
+// ZipError that names the archive, the step and the operating system's reason.
 
 #include "platform/zip_archive.h"
 
@@ -36,7 +36,7 @@ class ArchiveFile {
   void truncate(std::uint64_t length);
   // Flushes the file's data to the disk.
   void sync();
-  // Closes the descriptor, raising when the system reports a late write failure.
+  // Closes the descriptor, raising when the operating system reports a late write failure.
   void close();
 
  private:
@@ -50,7 +50,7 @@ class ArchiveFile {
   std::uint64_t initialSize_ = 0;
 };
 
-// The system's text for an errno value.
+// The operating system's text for an errno value.
 std::string systemErrorText(int error);
 
 }  // namespace strovia::platform::zip

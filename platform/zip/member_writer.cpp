@@ -5,7 +5,9 @@
 #include "platform/zip/member_name.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace strovia::platform::zip {
@@ -24,13 +26,30 @@ constexpr double kIncompressible = 0.97;
 constexpr double kCompressibleAgain = 0.90;
 constexpr std::size_t kProbeSample = 64 * 1024;
 
+// Pieces of a large member for the workers: small enough to spread a file of a few hundred KiB
+// over several threads, large enough that the 5-byte piece ends and the restart of the
+// compressor cost little; each piece sees the 32 KiB before it.
+constexpr std::size_t kPieceSize = 128 * 1024;
+constexpr std::size_t kWindow = 32 * 1024;
+
+// Tells the add that a worker finished a piece.
+struct PieceSignal {
+  std::mutex mutex;
+  std::condition_variable finished;
+};
+
+[[noreturn]] void throwShorter(const SourceFile& source, std::uint64_t total) {
+  throw ZipError(ZipErrc::SourceChanged, "The file became shorter while it was read (" + std::to_string(total) +
+                                             " of " + std::to_string(source.size()) + " bytes): " + source.path());
+}
+
 }  // namespace
 
-MemberWriter::MemberWriter() : input_(kInputBlock), output_(kOutputBlock) {}
+MemberWriter::MemberWriter(std::shared_ptr<CompressionWorkers> workers)
+    : input_(kInputBlock), output_(kOutputBlock), workers_(std::move(workers)) {}
 
 MemberWriter::~MemberWriter() {
   if (streamReady_) deflateEnd(&stream_);
-  if (probeReady_) deflateEnd(&probe_);
 }
 
 void MemberWriter::prepareDeflate(int level) {
@@ -51,23 +70,6 @@ void MemberWriter::prepareDeflate(int level) {
     }
     streamLevel_ = level;
   }
-}
-
-bool MemberWriter::compressible(const unsigned char* data, std::size_t length) {
-  if (!probeReady_) {
-    if (deflateInit2(&probe_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
-    probeReady_ = true;
-    probeOutput_.resize(deflateBound(&probe_, kProbeSample));
-  } else {
-    deflateReset(&probe_);
-  }
-  std::size_t sample = std::min(length, kProbeSample);
-  probe_.next_in = const_cast<unsigned char*>(data);
-  probe_.avail_in = static_cast<uInt>(sample);
-  probe_.next_out = probeOutput_.data();
-  probe_.avail_out = static_cast<uInt>(probeOutput_.size());
-  if (deflate(&probe_, Z_FINISH) != Z_STREAM_END) return true;
-  return static_cast<double>(probe_.total_out) < kCompressibleAgain * static_cast<double>(sample);
 }
 
 void MemberWriter::changeLevel(int level) {
@@ -109,6 +111,78 @@ void MemberWriter::emit(const unsigned char* data, std::size_t length) {
   }
 }
 
+std::shared_ptr<DeflatePiece> MemberWriter::sparePiece() {
+  if (spares_.empty()) return std::make_shared<DeflatePiece>();
+  std::shared_ptr<DeflatePiece> piece = std::move(spares_.back());
+  spares_.pop_back();
+  return piece;
+}
+
+std::uint32_t MemberWriter::writeInPieces(SourceFile& source, int level) {
+  // The signal and every piece in flight are shared with the workers' jobs, so an add that fails
+  // half-way leaves nothing a worker still writes to.
+  auto signal = std::make_shared<PieceSignal>();
+  const std::size_t mostWaiting = 2 * std::max(1u, workers_->count());
+  std::deque<std::shared_ptr<DeflatePiece>> waiting;
+  std::vector<unsigned char> window;  // the last 32 KiB read, for the next piece
+  window.reserve(kWindow);
+  uLong crc = crc32_z(0, nullptr, 0);
+  std::uint64_t readTotal = 0;
+  std::uint64_t sincePump = 0;
+  while (readTotal < source.size() || !waiting.empty()) {
+    while (readTotal < source.size() && waiting.size() < mostWaiting) {
+      std::shared_ptr<DeflatePiece> piece = sparePiece();
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, source.size() - readTotal));
+      if (piece->input.size() < kPieceSize) piece->input.resize(kPieceSize);
+      std::size_t got = 0;
+      while (got < want) {
+        const std::size_t n = source.read(piece->input.data() + got, want - got);
+        if (n == 0) throwShorter(source, readTotal + got);
+        got += n;
+      }
+      piece->inputSize = want;
+      piece->dictionary = window;
+      const unsigned char* end = piece->input.data() + want;
+      if (want >= kWindow) {
+        window.assign(end - kWindow, end);
+      } else {
+        const unsigned char* begin = piece->input.data();
+        window.insert(window.end(), begin, end);
+        if (window.size() > kWindow) window.erase(window.begin(), window.end() - kWindow);
+      }
+      piece->level = level;
+      piece->last = readTotal + want == source.size();
+      piece->failed = false;
+      piece->done = false;
+      readTotal += want;
+      waiting.push_back(piece);
+      workers_->submit([piece, signal] {
+        deflatePiece(*piece);
+        std::lock_guard lock(signal->mutex);
+        piece->done = true;
+        signal->finished.notify_all();
+      });
+    }
+    std::shared_ptr<DeflatePiece> piece = waiting.front();
+    {
+      std::unique_lock lock(signal->mutex);
+      signal->finished.wait(lock, [&] { return piece->done; });
+    }
+    if (piece->failed) throw ZipError(ZipErrc::ArchiveWriteError, "Compression failed for " + source.path());
+    emit(piece->output.data(), piece->outputSize);
+    crc = crc32_combine(crc, piece->crc, static_cast<z_off_t>(piece->inputSize));
+    waiting.pop_front();
+    sincePump += piece->inputSize;
+    spares_.push_back(std::move(piece));
+    // The window stays as lively as with the member compressed here: a pump per 1 MiB read.
+    if (sincePump >= kInputBlock || waiting.empty()) {
+      DoEvents();
+      sincePump = 0;
+    }
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
 void MemberWriter::deflateBlock(int flush, const std::string& name) {
   for (;;) {
     stream_.next_out = output_.data() + outputUsed_;
@@ -124,8 +198,51 @@ void MemberWriter::deflateBlock(int flush, const std::string& name) {
   }
 }
 
+// The member's data read, compressed and written on this thread; returns the CRC-32.
+std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64_t& total) {
+  if (level > 0) prepareDeflate(level);
+  uLong crc = crc32_z(0, nullptr, 0);
+  bool storing = false;  // deflating in stored blocks: the data did not compress
+  // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
+  // keeps its new tail for the next backup, a file that shrinks fails the add.
+  while (total < source.size()) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), source.size() - total));
+    std::size_t got = source.read(input_.data(), want);
+    if (got == 0) {
+      throwShorter(source, total);
+    }
+    crc = crc32_z(crc, input_.data(), got);
+    total += got;
+    if (level == 0) {
+      emit(input_.data(), got);
+    } else {
+      if (storing && shrinksAtLevelOne(input_.data(), got, kProbeSample, kCompressibleAgain)) {
+        changeLevel(level);
+        storing = false;
+      }
+      stream_.next_in = input_.data();
+      stream_.avail_in = static_cast<uInt>(got);
+      uLong outBefore = stream_.total_out;
+      deflateBlock(Z_NO_FLUSH, source.path());
+      if (!storing && got == input_.size() && total < source.size() &&
+          static_cast<double>(stream_.total_out - outBefore) >= kIncompressible * static_cast<double>(got)) {
+        changeLevel(0);
+        storing = true;
+      }
+    }
+    DoEvents();
+  }
+  if (level > 0) {
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    deflateBlock(Z_FINISH, source.path());
+  }
+
+  return static_cast<std::uint32_t>(crc);
+}
+
 Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name,
-                          int level, std::uint64_t limit) {
+                          int level, std::uint64_t limit, const PreparedMember* prepared) {
   Entry entry;
   entry.versionMadeBy = kMadeByUnix;
   entry.versionNeeded = level == 0 ? kVersionStored : kVersionDeflated;
@@ -159,44 +276,19 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
   emit(reinterpret_cast<const unsigned char*>(name.data()), name.size());
   const std::uint64_t dataStart = offset + kLocalHeaderSize + name.size();
 
-  if (level > 0) prepareDeflate(level);
   uLong crc = crc32_z(0, nullptr, 0);
   std::uint64_t total = 0;
-  bool storing = false;  // deflating in stored blocks: the data did not compress
-  // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
-  // keeps its new tail for the next backup, a file that shrinks fails the add.
-  while (total < source.size()) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), source.size() - total));
-    std::size_t got = source.read(input_.data(), want);
-    if (got == 0) {
-      throw ZipError(ZipErrc::SourceChanged, "The file became shorter while it was read (" + std::to_string(total) +
-                                                 " of " + std::to_string(source.size()) + " bytes): " + source.path());
-    }
-    crc = crc32_z(crc, input_.data(), got);
-    total += got;
-    if (level == 0) {
-      emit(input_.data(), got);
-    } else {
-      if (storing && compressible(input_.data(), got)) {
-        changeLevel(level);
-        storing = false;
-      }
-      stream_.next_in = input_.data();
-      stream_.avail_in = static_cast<uInt>(got);
-      uLong outBefore = stream_.total_out;
-      deflateBlock(Z_NO_FLUSH, source.path());
-      if (!storing && got == input_.size() && total < source.size() &&
-          static_cast<double>(stream_.total_out - outBefore) >= kIncompressible * static_cast<double>(got)) {
-        changeLevel(0);
-        storing = true;
-      }
-    }
+  if (prepared != nullptr) {
+    source.takeDataReadByWorker();
+    emit(prepared->data.data(), prepared->data.size());
+    crc = prepared->crc;
+    total = source.size();
     DoEvents();
-  }
-  if (level > 0) {
-    stream_.next_in = nullptr;
-    stream_.avail_in = 0;
-    deflateBlock(Z_FINISH, source.path());
+  } else if (level > 0 && workers_ && workers_->count() > 1 && source.size() > 2 * kPieceSize) {
+    crc = writeInPieces(source, level);
+    total = source.size();
+  } else {
+    crc = writeHere(source, level, total);
   }
 
   std::uint64_t end = writeOffset_ + outputUsed_;

@@ -10,7 +10,21 @@
 
 namespace strovia::platform::zip {
 
-SourceFile::SourceFile(const std::string& path) : path_(path) {
+namespace {
+
+FileStamp stampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  stamp.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  return stamp;
+}
+
+}  // namespace
+
+SourceFile::SourceFile(const std::string& path, Reader reader) : path_(path), reader_(reader) {
   // O_NONBLOCK so that opening a FIFO does not wait for a writer; O_NOATIME (allowed only for the
   // file's owner) so that a backup leaves access times alone.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
@@ -40,15 +54,29 @@ SourceFile::SourceFile(const std::string& path) : path_(path) {
   mode_ = info.st_mode;
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  stamp_ = stampOf(info);
+}
+
+bool SourceFile::stampNow(FileStamp& now) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return false;
+  now = stampOf(info);
+  return true;
 }
 
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void SourceFile::takeDataReadByWorker() {
+  if (int fault = reader_ == Reader::Add ? fileio::injectedFault(fileio::Operation::Read) : 0) {
+    throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(fault));
+  }
+}
+
 std::size_t SourceFile::read(void* buffer, std::size_t length) {
   for (;;) {
-    if (int fault = fileio::injectedFault(fileio::Operation::Read)) {
+    if (int fault = reader_ == Reader::Add ? fileio::injectedFault(fileio::Operation::Read) : 0) {
       throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(fault));
     }
     ssize_t n = ::read(fd_, buffer, length);

@@ -9,10 +9,25 @@
 
 namespace strovia::platform::zip {
 
+// What tells one version of a file from the next: a file whose stamp is the same at two moments
+// was not written in between.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class SourceFile {
  public:
+  // Who reads: the add itself, or a worker compressing ahead of it (which sees no injected faults:
+  // a test's fault is meant for the add, and a worker's failure only sends the file to the add).
+  enum class Reader { Add, Worker };
+
   // Raises SourceNotFound, SourceNotRegular or SourceReadError.
-  explicit SourceFile(const std::string& path);
+  explicit SourceFile(const std::string& path, Reader reader = Reader::Add);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -23,9 +38,15 @@ class SourceFile {
   mode_t mode() const { return mode_; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
+  // The stamp when the file was opened, and as the file is now (nothing when it cannot be read).
+  const FileStamp& stamp() const { return stamp_; }
+  bool stampNow(FileStamp& now) const;
 
   // Reads up to `length` bytes; 0 at the end of the file. Raises SourceReadError.
   std::size_t read(void* buffer, std::size_t length);
+  // The add takes the file's data as a worker read it: a read fault injected by a test strikes
+  // here, as it would on the add's own first read. Raises SourceReadError.
+  void takeDataReadByWorker();
 
  private:
   std::string path_;
@@ -35,6 +56,8 @@ class SourceFile {
   mode_t mode_ = 0;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  FileStamp stamp_;
+  Reader reader_ = Reader::Add;
 };
 
 }  // namespace strovia::platform::zip

@@ -1,6 +1,8 @@
 #include "platform/zip_archive.h"
 
 #include "platform/zip/central_directory.h"
+#include "platform/zip/compressed_ahead.h"
+#include "platform/zip/compression_workers.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_extractor.h"
 #include "platform/zip/member_name.h"
@@ -8,7 +10,9 @@
 #include "platform/zip/session.h"
 #include "platform/zip/source_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace strovia::platform {
 
@@ -94,8 +98,9 @@ void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName,
 void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace) {
   std::shared_ptr<Session> session = owner_.session();
   // The compressor and its buffers come with the first add, so listing and extracting need none.
-  if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>();
+  if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>(owner_.workers());
   std::shared_ptr<zip::MemberWriter> writer = owner_.writer_;
+  std::shared_ptr<zip::CompressedAhead> ahead = owner_.ahead_;
   BusyGuard busy(*session);
   session->requireWritable();
   if (level < 0 || level > 9) {
@@ -130,10 +135,15 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
     throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + file.path());
   }
 
+  // Data a worker compressed ahead, when the file is still what it read.
+  std::optional<zip::PreparedMember> prepared;
+  if (ahead) prepared = ahead->take(path, source.stamp(), static_cast<int>(level));
+
   bool hadDirectory = session->directoryOnDisk;
   try {
     session->directoryOnDisk = false;
-    Entry entry = writer->write(file, start, source, name, static_cast<int>(level), zip::kMax32 - tail);
+    Entry entry = writer->write(file, start, source, name, static_cast<int>(level), zip::kMax32 - tail,
+                                prepared ? &*prepared : nullptr);
     session->dataEnd = start + zip::kLocalHeaderSize + name.size() + entry.compressedSize;
     session->changed = true;
     if (replace) session->removeNamed(name);
@@ -159,9 +169,30 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   }
 }
 
+void ZipFiles::CompressAhead(const std::vector<std::string>& paths, long level) {
+  if (owner_.workerCount_ < 2 || level < 1 || level > 9) {
+    DiscardCompressedAhead();
+    return;
+  }
+  if (!owner_.ahead_) owner_.ahead_ = std::make_shared<zip::CompressedAhead>(*owner_.workers());
+  owner_.ahead_->add(paths, static_cast<int>(level));
+}
+
+void ZipFiles::DiscardCompressedAhead() {
+  if (owner_.ahead_) owner_.ahead_->discard();
+}
+
 // ---- ZipArchive ----
 
-ZipArchive::ZipArchive() = default;
+ZipArchive::ZipArchive() : ZipArchive(zip::defaultWorkerCount()) {}
+
+ZipArchive::ZipArchive(unsigned workers) : workerCount_(std::max(1u, workers)) {}
+
+std::shared_ptr<zip::CompressionWorkers> ZipArchive::workers() {
+  if (workerCount_ < 2) return nullptr;
+  if (!workers_) workers_ = std::make_shared<zip::CompressionWorkers>(workerCount_);
+  return workers_;
+}
 
 ZipArchive::~ZipArchive() {
   if (session_ && session_->busy) {

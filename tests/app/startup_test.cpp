@@ -1,4 +1,4 @@
-// The start-up sequence over recording fakes: every step that would touch the system, the main
+// The start-up sequence over recording fakes: every step that would touch the machine, the main
 // window, the profile store or the run is replaced, and the order of the calls is checked.
 
 #include "app/startup.h"

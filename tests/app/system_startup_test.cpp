@@ -70,6 +70,19 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
   EXPECT_FALSE(second.lockSingleInstance()) << "one running instance per user and program folder";
 }
 
+// The option tabs and the folder tree answer the user once start-up has made the window: their
+// handlers are wired from outside the window class.
+TEST_F(SystemStartup, TheOptionTabsAndTheFolderTreeAreWiredWhenTheWindowIsMade) {
+  SystemStartupSteps steps;
+  runStartup({}, steps);
+  ui::MainForm& form = fMainForm();
+  form.txtWaitSecondsBefore.setText("-7.5 s");
+  EXPECT_EQ(form.txtWaitSecondsBefore.Text(), "7");
+  EXPECT_TRUE(form.chkWinOnTop.Click);
+  EXPECT_TRUE(form.fldrView.NodeChecked);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
 TEST_F(SystemStartup, ADestinationWhoseMediumIsMissingIsNotCreated) {
   platform::FakeDriveProbe drives;  // no volume is ready: the stick is not plugged in
   platform::ScopedDriveProbe installed(drives);

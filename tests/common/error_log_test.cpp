@@ -9,6 +9,7 @@
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/controls/window.h"
+#include "support/recording_report_display.h"
 #include "support/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,33 @@ TEST_F(ErrorLog, BoxOnlyWhenAskedForAndTicked) {
     }
   }
   EXPECT_EQ(logLines().size(), 6u);  // every report writes its line, box or not
+}
+
+// The log reaches the window only through the display installed with setReportDisplay: the box
+// before the line is written, the indicator after it.
+TEST_F(ErrorLog, TheInstalledDisplayShowsTheBoxBeforeTheLineAndTheIndicatorAfterIt) {
+  using Call = strovia::test::RecordingReportDisplay::Call;
+  strovia::test::RecordingReportDisplay display;
+  ReportError(true, kProduct, "Test of Modul T", 3, 9, "Subscript out of range");
+  ReportError(false, kProduct, "Test of Modul T", 4, 9, "no box asked for");
+  EXPECT_EQ(display.calls,
+            (std::vector<Call>{{"box: qvz Strovia XP 2005 Error Message", 0}, {"indicator", 1}, {"indicator", 2}}));
+  ASSERT_EQ(display.boxTexts.size(), 1u);
+  EXPECT_EQ(display.boxTexts[0].rfind("qvz Strovia XP 2005/Test of Modul T : 3\r\n\r\n9:Subscript out of range", 0), 0u)
+      << display.boxTexts[0];
+  EXPECT_TRUE(strovia::errorlog::errorReported());
+}
+
+// A window that closes while its error box is open takes its display away: the rest of that
+// report goes to the log only.
+TEST_F(ErrorLog, ADisplayRemovedWhileItsBoxIsOpenIsNotCalledAgain) {
+  strovia::test::RecordingReportDisplay display;
+  display.wantsMail = true;
+  display.onBox = [] { strovia::errorlog::setReportDisplay({}); };
+  ReportError(true, kProduct, "Test of Modul T", 5, 9, "closed under the box");
+  EXPECT_EQ(display.calls.size(), 1u);  // the box only: no indicator, no mail
+  EXPECT_TRUE(ui.opened().empty());
+  EXPECT_EQ(logLines().size(), 1u);
 }
 
 TEST_F(ErrorLog, ReportLightsTheIndicatorEvenWhenTheDisplayComesLater) {

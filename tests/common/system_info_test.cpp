@@ -28,7 +28,7 @@ TEST_F(LoginNameFixture, UserNameIsTrimmedUpperCasedAndNeverEmpty) {
   const Case cases[] = {
       {"  jdoe ", "JDOE"},
       {"Anna-Maria", "ANNA-MARIA"},
-      {std::string(24, 'x'), std::string(24, 'X')},  // fits the system's buffer
+      {std::string(24, 'x'), std::string(24, 'X')},  // fits the name's buffer
       {std::string(25, 'x'), "ADMIN"},               // does not fit: the read fails
       {"", "ADMIN"},
       {"   ", "ADMIN"},

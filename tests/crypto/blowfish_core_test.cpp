@@ -115,7 +115,7 @@ TEST(BlowfishCore, OnlyTheFirst72KeyBytesCountAndShortKeysRepeat) {
             encryptHex<BlowfishArrangement::System>("abd", "0011223344556677"));
 }
 
-// The system's packing keeps only the first byte of each key word and the running "or" of the
+// The System arrangement's packing keeps only the first byte of each key word and the running "or" of the
 // others, so keys that differ only in bits already set by an earlier byte of the same word give the
 // same tables. Stored archives depend on it; it is shown here so nobody "fixes" it.
 TEST(BlowfishCore, SystemKeyPackingMakesSomeKeysEquivalent) {

@@ -172,6 +172,7 @@ TEST_F(ProfileFile, EveryKindOfValueRoundTrips) {
   saveProfile("Round");
 
   strovia::ui::MainForm fresh;  // the newest window is the program's main window
+  strovia::startup::connectMainFormEvents(fresh);
   strovia::profiles::connectProfileStore(fresh);
   // The window takes back a user-defined entry's mark on this system (it answers as an older
   // one); the store's own round trip is tested without that handler.

@@ -239,6 +239,7 @@ TEST_F(Settings, TheLastProfileOpensAgainAtTheNextStart) {
   form->Unload();  // closing saves the settings: "Work" is the current profile
 
   strovia::ui::MainForm next;
+  strovia::startup::connectMainFormEvents(next);
   strovia::profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();

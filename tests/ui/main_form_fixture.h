@@ -2,6 +2,7 @@
 // A main window for one test: a fresh error log, scripted boxes, a fake clock, the language table
 // filled with "text N" for every number, and the program-wide values at their start values.
 
+#include "app/main_form_events.h"
 #include "common/language.h"
 #include "common/log_capture.h"
 #include "common/program_folder.h"
@@ -35,8 +36,8 @@ class MainFormTest : public FreshErrorLog {
     g_SysStateBackupType.clear();
     g_WizardMode = WizardMode::None;
     form = std::make_unique<ui::MainForm>();
-    // The folder tree's events, as start-up wires them.
-    engine::connectFolderTree(*form);
+    // The folder tree's and the option tabs' events, as start-up wires them.
+    startup::connectMainFormEvents(*form);
   }
   void TearDown() override {
     form.reset();

@@ -58,11 +58,11 @@ TEST_F(MainFormTest, LoadAppliesStoredValues) {
 TEST_F(MainFormTest, UnreadableValuesAreLoggedOneByOneAndTheOthersStillApply) {
   writeSettings("MainLeft=left\r\nMainTop=1500\r\nMainWidth=12000\r\nMainHeight=9000\r\n"
                 "chkProxy=yes\r\nchkProfileStandard=1\r\n");
-  const int designedLeft = form->Left();
+  const int initialLeft = form->Left();
   form->chkProxy.setValue(vbChecked);
   form->Load();
 
-  EXPECT_EQ(form->Left(), designedLeft);
+  EXPECT_EQ(form->Left(), initialLeft);
   EXPECT_EQ(form->Top(), 1500);
   EXPECT_EQ(form->Width(), 12000);
   EXPECT_EQ(form->Height(), 9000);
@@ -126,7 +126,7 @@ TEST_F(MainFormTest, NewsBoxHoldsFiveLinesAfterLoading) {
 
 TEST_F(MainFormTest, LogoIsLoadedFromTheProgramFolderAndLoops) {
   form->Load();
-  EXPECT_EQ(form->AniGIF1.Picture(), "") << "without logo.gif the designed picture stays";
+  EXPECT_EQ(form->AniGIF1.Picture(), "") << "without logo.gif the window's own picture stays";
   EXPECT_TRUE(form->AniGIF1.isPlaying());
 
   const auto logo = std::filesystem::path(programFolder()) / "logo.gif";

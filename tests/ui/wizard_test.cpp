@@ -148,6 +148,7 @@ TEST_F(WizardTest, AProfileMadeThroughNewIsListedAtTheNextStart) {
   form->Unload();  // closing saves the settings and the new profile
 
   ui::MainForm next;
+  startup::connectMainFormEvents(next);
   profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();

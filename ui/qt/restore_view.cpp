@@ -36,8 +36,8 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
   b.bind(form.tbTools, toolbar_);
   b.bind(form.sbStatusBar, statusBar_);
 
-  // The controls are laid out by Qt's layouts rather than at their designed places (twips): the
-  // designed places were measured in another font, so labels overlapped and texts were cut, and
+  // The controls are laid out by Qt's layouts rather than at fixed places (twips): fixed
+  // places were measured in another font, so labels overlapped and texts were cut, and
   // they did not grow with the window. The search fields and the grid take the room a larger
   // window gives.
   const auto label = [&](Label& control) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace strovia::controls;
 
-// A window with the kinds of handler chains the system's windows use: a check box whose handler
+// A window with the kinds of handler chains the program's windows use: a check box whose handler
 // sets other controls, a handler that refuses its own change, and option groups with sparse indexes.
 class OptionsWindow : public Window {
  public:

@@ -97,7 +97,7 @@ TEST(ComboBox, ClearEmptiesEntriesTextAndChoice) {
   EXPECT_TRUE(w.log.empty());
 }
 
-TEST(ListControl, BadPositionsAreTheSystemsErrors) {
+TEST(ListControl, BadPositionsRaiseTheControlErrorNumbers) {
   ListsWindow w;
   w.List1.AddItem("a");
   EXPECT_EQ(errorNumberOf([&] { w.List1.setListIndex(1); }), 380);

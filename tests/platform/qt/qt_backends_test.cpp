@@ -113,7 +113,7 @@ TEST_F(QtBackendsTest, InputBoxAnswersTheTextOrEmptyWhenCancelled) {
   EXPECT_EQ(InputBox("Profile name", "Save as", "Standard"), "");
 }
 
-TEST(QtFileFilter, TheSystemsFiltersInQtsForm) {
+TEST(QtFileFilter, ProgramFiltersBecomeQtFilters) {
   const std::pair<std::string, QString> cases[] = {
       {"Program Files (*.exe)|*.exe|All Files (*.*)|*.*", "Program Files (*.exe);;All Files (*)"},
       {"Backup Log Files (*.log)|*.log", "Backup Log Files (*.log)"},

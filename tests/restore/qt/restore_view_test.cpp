@@ -89,7 +89,7 @@ std::vector<QWidget*> placedWidgets(QWidget* container) {
   return widgets;
 }
 
-// At the designed size and at a larger one: no two widgets overlap, no label or check box is
+// At the window's initial size and at a larger one: no two widgets overlap, no label or check box is
 // narrower than its text (large counters included), the fields and the grid grow with the window,
 // and the date column shows its whole text.
 TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {

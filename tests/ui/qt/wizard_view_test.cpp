@@ -77,6 +77,7 @@ TEST_F(WizardViewTest, NewWizardFinishMakesAProfileThatTheNextStartLists) {
   form->Unload();  // closing saves the settings and the new profile
 
   ui::MainForm next;
+  startup::connectMainFormEvents(next);
   profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();

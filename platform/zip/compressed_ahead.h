@@ -1,0 +1,66 @@
+#pragma once
+// Small and middle-sized files compressed on the worker threads before the run adds them. The run
+// names the files it is about to add, in the order it will add them; workers read and deflate
+// them into memory, in that order and within a byte budget. The add of a file takes the prepared
+// data only when the file is still the one that was read (the same size, modification and change
+// time, device and inode when the worker opened it, when it finished reading and when the add
+// opened it) and the level is the same; otherwise the add compresses the file itself, so every
+// failure is met, and reported, by the add as before. A worker that cannot read a file simply
+// leaves it to the add.
+
+#include "platform/zip/source_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace strovia::platform::zip {
+
+class CompressionWorkers;
+
+// A file's deflated data, as a worker made it.
+struct PreparedMember {
+  FileStamp stamp;
+  int level = 0;
+  std::uint32_t crc = 0;
+  std::vector<unsigned char> data;
+};
+
+class CompressedAhead {
+ public:
+  // Files up to this size are compressed ahead whole; larger ones are compressed by the add, in
+  // pieces on the workers.
+  static constexpr std::uint64_t kLargestFile = 1 << 20;
+  // The most memory the read and prepared files take at once.
+  static constexpr std::size_t kBudget = 32u << 20;
+
+  explicit CompressedAhead(CompressionWorkers& workers, std::size_t budget = kBudget);
+  // Discards what is prepared; the workers drop what they are compressing when they are done.
+  ~CompressedAhead();
+  CompressedAhead(const CompressedAhead&) = delete;
+  CompressedAhead& operator=(const CompressedAhead&) = delete;
+
+  // More files the run adds next, in order, at `level`, after those named before (a file named
+  // already is not named again).
+  void add(const std::vector<std::string>& paths, int level);
+  // Drops every named and prepared file (the run stopped).
+  void discard();
+  // The prepared member of `path`, when a worker compressed it at `level` from the file that
+  // `stamp` describes. Waits for a worker that is compressing it; a file no worker has begun is
+  // left to the caller. Files named before `path` and not taken are dropped.
+  std::optional<PreparedMember> take(const std::string& path, const FileStamp& stamp, int level);
+
+  // For tests: bytes held or reserved now, and files prepared so far.
+  std::size_t bytesHeld() const;
+  std::size_t preparedCount() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace strovia::platform::zip

@@ -1,0 +1,45 @@
+#pragma once
+// The worker threads that compress for one archive object: blocks of a large member and small
+// members read ahead of the add. Jobs run in the order they were handed in. Dropping the object
+// forgets the jobs not yet begun, lets the running ones end and joins every thread, so nothing
+// outlives the archive object.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace strovia::platform::zip {
+
+class CompressionWorkers {
+ public:
+  explicit CompressionWorkers(unsigned count);
+  ~CompressionWorkers();
+  CompressionWorkers(const CompressionWorkers&) = delete;
+  CompressionWorkers& operator=(const CompressionWorkers&) = delete;
+
+  unsigned count() const { return static_cast<unsigned>(threads_.size()); }
+  // Queues `job`; it must not throw (a job reports its own failure in what it fills in).
+  void submit(std::function<void()> job);
+
+  // The worker threads of all objects that have not ended yet.
+  static int liveThreads();
+
+ private:
+  void serve();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The machine's processor count, at least 1: with 1 the archive compresses on the calling thread
+// alone.
+unsigned defaultWorkerCount();
+
+}  // namespace strovia::platform::zip

@@ -1,0 +1,76 @@
+// The walk names a folder's files to the archive's worker threads, which compress them ahead of
+// their adds: the delivered part holds every file's bytes, and a Stop ends the walk with the
+// workers joined.
+
+#include "engine/backup_run_fixture.h"
+#include "platform/zip/compression_workers.h"
+#include "platform/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompressAheadRun : public BackupRunTest {
+ protected:
+  void SetUp() override {
+    BackupRunTest::SetUp();
+    folder = sources / "many";
+    std::mt19937 random(5);
+    for (int i = 0; i < 40; ++i) {
+      std::string text;
+      const std::size_t size = 1000 + random() % 60000;
+      while (text.size() < size) text += "line " + std::to_string(random() % 1000) + " of the file\n";
+      files.push_back(folder / ("f" + std::to_string(100 + i) + ".txt"));
+      writeFile(files.back(), text);
+    }
+    std::string large(700 * 1024, '\0');
+    for (char& c : large) c = static_cast<char>(random() % 16 + 'a');
+    files.push_back(folder / "large.bin");  // deflated in pieces
+    writeFile(files.back(), large);
+  }
+
+  fs::path folder;
+  std::vector<fs::path> files;
+};
+
+TEST_F(CompressAheadRun, TheDeliveredPartHoldsEveryFileOfTheFolderWithItsBytes) {
+  tick(folder);
+  form->cmdBackUpNow();
+
+  ASSERT_TRUE(fs::exists(destination / kPart1));
+  platform::ZipArchive zip(1);
+  zip.Open((destination / kPart1).string());
+  ASSERT_EQ(zip.Files.Count(), static_cast<long>(files.size()));
+  const fs::path out = root / "extracted";
+  for (long i = 0; i < zip.Files.Count(); ++i) {
+    const platform::ZipMember member = zip.Files.Item(i);
+    member.Extract(out.string());
+    EXPECT_EQ(readFile(out / member.Name()), readFile("/" + member.Name())) << member.Name();
+  }
+  EXPECT_EQ(platform::zip::CompressionWorkers::liveThreads(), 0);
+}
+
+TEST_F(CompressAheadRun, AStopAfterTwoFilesEndsTheWalkAndJoinsTheWorkers) {
+  int adds = 0;
+  form->WriteToZip = [&](const std::string& file, bool newPart) {
+    const bool stored = engine::WriteToZip(file, newPart);
+    if (++adds == 2) form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
+    return stored;
+  };
+  tick(folder);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(adds, 2) << "no file is added after the Stop";
+  EXPECT_FALSE(fs::exists(destination / kPart1));
+  EXPECT_EQ(platform::zip::CompressionWorkers::liveThreads(), 0);
+}
+
+}  // namespace
+}  // namespace strovia::test

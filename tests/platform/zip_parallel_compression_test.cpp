@@ -1,0 +1,218 @@
+// Compression on worker threads: large members deflated in pieces joined into one stream, and
+// files compressed ahead of their add. The archives must hold exactly the sources' bytes for our
+// reader and for the standard ones, a file changed after it was compressed ahead is stored as it
+// is at the add, and a run that stops drops what was compressed ahead and joins the workers.
+
+#include "platform/zip/compressed_ahead.h"
+#include "platform/zip/compression_workers.h"
+#include "platform/zip_archive.h"
+#include "support/test_environment.h"
+#include "zip_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <zlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using strovia::platform::ZipArchive;
+using strovia::platform::zip::CompressedAhead;
+using strovia::platform::zip::CompressionWorkers;
+using strovia::platform::zip::FileStamp;
+using strovia::platform::zip::SourceFile;
+using namespace strovia::test;
+using namespace strovia::test::zip;
+
+constexpr unsigned kWorkers = 4;
+
+class ParallelZipTest : public ::testing::Test {
+ protected:
+  fs::path root = makeTempDir("zippar");
+  fs::path src = root / "src";
+  fs::path archive = root / "part.zip";
+
+  fs::path add(const std::string& relative, const std::string& bytes) {
+    fs::path path = src / relative;
+    writeFileDated(path, bytes, 2022, 3, 4, 10, 20, 30);
+    return path;
+  }
+
+  static std::vector<std::string> pathsOf(const std::vector<fs::path>& files) {
+    std::vector<std::string> paths;
+    for (const auto& file : files) paths.push_back(file.string());
+    return paths;
+  }
+
+  // Every member's bytes through our own reader, Python's zipfile and unzip -t.
+  void expectArchiveHolds(const std::vector<fs::path>& files) {
+    std::string unzipOutput;
+    EXPECT_TRUE(unzipTestPasses(archive, &unzipOutput)) << unzipOutput;
+    const fs::path pythonOut = root / "python-out";
+    PythonListing listing = listWithPython(archive, pythonOut);
+    ASSERT_TRUE(listing.ok) << listing.output;
+    ASSERT_EQ(listing.names.size(), files.size());
+    ZipArchive zip(1);
+    zip.Open(archive.string());
+    ASSERT_EQ(zip.Files.Count(), static_cast<long>(files.size()));
+    const fs::path ourOut = root / "our-out";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string name = memberNameOf(files[i]);
+      EXPECT_EQ(listing.names[i], name);
+      EXPECT_EQ(readFile(pythonOut / name), readFile(files[i])) << name;
+      auto member = zip.Files.Item(static_cast<long>(i));
+      EXPECT_EQ(member.Name(), name);
+      member.Extract(ourOut.string());
+      EXPECT_EQ(readFile(ourOut / name), readFile(files[i])) << name;
+    }
+  }
+};
+
+// Text, then random bytes, then text again: pieces that compress and pieces that are stored.
+std::string mixedBytes(std::size_t each) { return textBytes(each, 7) + randomBytes(each, 8) + textBytes(each, 9); }
+
+TEST_F(ParallelZipTest, LargeAndSmallMembersHoldTheSourceBytesForEveryReader) {
+  std::vector<fs::path> files = {
+      add("big/text.txt", textBytes(2 * 1024 * 1024 + 333, 1)),  // 17 pieces
+      add("big/random.bin", randomBytes(900 * 1024 + 5, 2)),     // stored pieces
+      add("big/mixed.dat", mixedBytes(300 * 1024)),
+      add("big/three-pieces.txt", textBytes(2 * 128 * 1024 + 1, 3)),  // just past two pieces
+      add("small/a.txt", textBytes(3000, 4)),
+      add("small/empty.txt", ""),
+      add("small/one.txt", "x"),
+      add("small/noise.bin", randomBytes(40000, 5)),
+      add("middle/lib.so", mixedBytes(150 * 1024)),
+      add("middle/whole-mebibyte.txt", textBytes(1024 * 1024, 6)),
+  };
+  ZipArchive zip(kWorkers);
+  zip.Create(archive.string());
+  zip.Files.CompressAhead(pathsOf(files), 6);
+  for (const auto& file : files) zip.Files.AddFileByName(file.string(), 6, true, false);
+  zip.Close();
+  expectArchiveHolds(files);
+}
+
+// The pieces are primed with the data before them, so the archive is hardly larger than one
+// compressed on a single thread.
+TEST_F(ParallelZipTest, PiecesCompressAboutAsWellAsOneStream) {
+  const fs::path file = add("text.txt", textBytes(3 * 1024 * 1024, 11));
+  auto compressedWith = [&](unsigned workers) {
+    const fs::path out = root / ("w" + std::to_string(workers) + ".zip");
+    ZipArchive zip(workers);
+    zip.Create(out.string());
+    zip.Files.AddFileByName(file.string(), 6, true, false);
+    const auto size = zip.Files.Item(0).CompressedSize();
+    zip.Close();
+    return static_cast<double>(size);
+  };
+  const double single = compressedWith(1);
+  const double parallel = compressedWith(kWorkers);
+  EXPECT_LT(parallel, single * 1.01);
+}
+
+// A file written again after a worker compressed it (same size, modification time set back) is
+// stored with its new bytes; the unchanged files come from what was prepared.
+TEST_F(ParallelZipTest, AFileChangedAfterItWasCompressedAheadIsStoredWithItsNewBytes) {
+  std::vector<fs::path> files = {add("one.txt", textBytes(20000, 1)), add("two.txt", textBytes(20000, 2)),
+                                 add("three.txt", textBytes(20000, 3))};
+  ZipArchive zip(kWorkers);
+  zip.Create(archive.string());
+  zip.Files.CompressAhead(pathsOf(files), 6);
+  // Give the workers time to prepare all three; either way the add must store the new bytes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  struct stat before {};
+  ASSERT_EQ(::stat(files[1].c_str(), &before), 0);
+  std::string changed = textBytes(20000, 2);
+  changed.replace(100, 12, "CHANGED DATA");
+  writeFileDated(files[1], changed, 2022, 3, 4, 10, 20, 30);
+  for (const auto& file : files) zip.Files.AddFileByName(file.string(), 6, true, false);
+  zip.Close();
+  expectArchiveHolds(files);
+  EXPECT_EQ(readFile(files[1]), changed);
+}
+
+// Stop: the run drops what was compressed ahead after two adds; the archive holds those two, and
+// no worker thread outlives the archive object.
+TEST_F(ParallelZipTest, AStopKeepsOnlyWhatWasAddedAndJoinsTheWorkers) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 40; ++i) files.push_back(add("f" + std::to_string(i) + ".txt", textBytes(60000, i + 1)));
+  {
+    ZipArchive zip(kWorkers);
+    zip.Create(archive.string());
+    zip.Files.CompressAhead(pathsOf(files), 6);
+    zip.Files.AddFileByName(files[0].string(), 6, true, false);
+    zip.Files.AddFileByName(files[1].string(), 6, true, false);
+    zip.Files.DiscardCompressedAhead();
+    zip.Close();
+  }
+  EXPECT_EQ(CompressionWorkers::liveThreads(), 0);
+  expectArchiveHolds({files[0], files[1]});
+}
+
+// The workers hold no more than the budget (or one file when a single file is larger), give every
+// byte back once the files are taken or dropped, and what they prepare inflates to the file.
+TEST_F(ParallelZipTest, CompressingAheadStaysWithinItsBudgetAndGivesEveryByteBack) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 24; ++i) files.push_back(add("g" + std::to_string(i) + ".txt", textBytes(100000, i + 20)));
+  constexpr std::size_t kBudget = 450 * 1024;  // two files' reservations
+  CompressionWorkers workers(kWorkers);
+  CompressedAhead ahead(workers, kBudget);
+  ahead.add(pathsOf(files), 6);
+  std::size_t most = 0;
+  std::size_t prepared = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (int k = 0; k < 20; ++k) {
+      most = std::max(most, ahead.bytesHeld());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SourceFile source(files[i].string());
+    auto member = ahead.take(files[i].string(), source.stamp(), 6);
+    if (!member) continue;
+    ++prepared;
+    const std::string bytes = readFile(files[i]);
+    std::string inflated(bytes.size(), '\0');
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    stream.next_in = member->data.data();
+    stream.avail_in = static_cast<uInt>(member->data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
+    stream.avail_out = static_cast<uInt>(inflated.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END) << files[i];
+    inflateEnd(&stream);
+    EXPECT_EQ(inflated, bytes) << files[i];
+    EXPECT_EQ(member->crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  }
+  EXPECT_LE(most, kBudget);
+  EXPECT_GT(prepared, 0u);
+  EXPECT_EQ(ahead.bytesHeld(), 0u);
+
+  // Dropped while being compressed: the budget comes back when the workers are done.
+  ahead.add(pathsOf(files), 6);
+  ahead.discard();
+  for (int k = 0; k < 2000 && ahead.bytesHeld() != 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ahead.bytesHeld(), 0u);
+}
+
+// A file asked for at another level, or one no worker could read, is left to the add.
+TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) {
+  const fs::path readable = add("readable.txt", textBytes(5000, 1));
+  const fs::path other = add("other.txt", textBytes(5000, 2));
+  const fs::path missing = src / "missing.txt";
+  CompressionWorkers workers(2);
+  CompressedAhead ahead(workers);
+  ahead.add({readable.string(), missing.string(), other.string()}, 6);
+  for (int k = 0; k < 2000 && ahead.preparedCount() < 2; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(ahead.preparedCount(), 2u);
+  SourceFile first(readable.string());
+  EXPECT_FALSE(ahead.take(readable.string(), first.stamp(), 9));
+  EXPECT_FALSE(ahead.take(missing.string(), FileStamp{}, 6));
+  SourceFile third(other.string());
+  EXPECT_TRUE(ahead.take(other.string(), third.stamp(), 6));
+  EXPECT_EQ(ahead.bytesHeld(), 0u);
+}
+
+}  // namespace
