@@ -77,12 +77,6 @@ std::uint64_t File::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-struct ::stat File::status() const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) fail(errno, "cannot read the status of", path_);
-  return info;
-}
-
 std::size_t File::read(void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;

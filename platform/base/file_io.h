@@ -49,8 +49,6 @@ class File {
   bool isOpen() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
   std::uint64_t size() const;
-  // The open file's status (fstat).
-  struct ::stat status() const;
   // The status read when openForReading opened the file (no further system call).
   const struct ::stat& openedStatus() const { return openedStatus_; }
 
