@@ -80,7 +80,9 @@ TEST_F(ProgramCommandLine, ARunUnderADisplayThatCannotBeOpenedBacksUpWithoutIt) 
     // The second run finds nothing new (the first one backed the files up) and completes.
     EXPECT_EQ(run({"/run", "/profile:Daily", "/dir:" + destination.string()}, &output), 0) << output;
     EXPECT_NE(output.find("the backup of profile \"Daily\" is complete"), std::string::npos) << output;
-    if (name == "DISPLAY") EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
+    if (name == "DISPLAY") {
+      EXPECT_TRUE(anyStartsWith(archivesIn(destination), "Daily_")) << output;
+    }
   }
 }
 
