@@ -218,11 +218,7 @@ void noteFolderCopy(const std::string& destination) {
 void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder) {
   engine::ArchiveStateStore& store = engine::archiveStateStore();
   const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
-  if (identity) {
-    store.recordPendingClear(part, file, *identity);
-  } else {
-    store.recordPendingClear(part, file);
-  }
+  store.recordPendingClear(part, file, identity);
   if (recorder) addedToImage(part);
 }
 

@@ -201,8 +201,13 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   if (batched_ >= kBatchSize) flushPending();
 }
 
-void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path) {
-  if (const auto identity = fileIdentity(path)) recordPendingClear(partId, path, *identity);
+void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
+                                           const std::optional<FileIdentity>& identityWhenRead) {
+  if (identityWhenRead) {
+    recordPendingClear(partId, path, *identityWhenRead);
+  } else if (const auto identity = fileIdentity(path)) {
+    recordPendingClear(partId, path, *identity);
+  }
 }
 
 int ArchiveStateStore::commitPart(const std::string& partId) {

@@ -67,7 +67,8 @@ class ArchiveStateStore {
   // read into the part (or, without one, as it is now; a file that cannot be read is not recorded).
   // A second record of the same path for the same part replaces the first.
   void recordPendingClear(const std::string& partId, const std::string& path, const FileIdentity& identity);
-  void recordPendingClear(const std::string& partId, const std::string& path);
+  void recordPendingClear(const std::string& partId, const std::string& path,
+                          const std::optional<FileIdentity>& identityWhenRead = std::nullopt);
   // The part was delivered: its pending clears become the files' records. Returns how many.
   int commitPart(const std::string& partId);
   // The part was not delivered: its pending clears are forgotten. Returns how many.

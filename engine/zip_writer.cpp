@@ -176,12 +176,7 @@ void recordArchiveBitClear(const std::string& path, const std::optional<FileIden
   auto& form = fMainForm();
   if (!form.chkResetArchiveBit.ticked() || !form.ArchiveBitSet) return;
   try {
-    ArchiveStateStore& store = archiveStateStore();
-    if (identity) {
-      store.recordPendingClear(runState().partId, path, *identity);
-    } else {
-      store.recordPendingClear(runState().partId, path);
-    }
+    archiveStateStore().recordPendingClear(runState().partId, path, identity);
   } catch (...) {
     reportCurrentException(kWriteToZipPlace, kStepArchiveBit);
   }
