@@ -65,6 +65,17 @@ void show(const std::string& text) {
   news.Refresh();
 }
 
+// The destination row shows either the recorder's choices or the folder box with its button.
+void showRecorderChoices(bool recorder) {
+  auto& form = fMainForm();
+  form.Label4.setCaption(recorder ? "Recorder:" : "Dest. Directory:");
+  form.txtPathBackUp.setVisible(!recorder);
+  form.cmdSelectPath.setVisible(!recorder);
+  form.cboDevices.setVisible(recorder);
+  form.cboWriteSpeed.setVisible(recorder);
+  form.chkUseBurnProof.setVisible(recorder);
+}
+
 }  // namespace
 
 // ---- The controls ----
@@ -82,12 +93,7 @@ void chkUseCDRecorder_Click() {
   bool ticked = form.chkUseCDRecorder.Value() == vbChecked;
   if (ticked) {
     step(1, [&] {
-      form.Label4.setCaption("Recorder:");
-      form.txtPathBackUp.setVisible(false);
-      form.cmdSelectPath.setVisible(false);
-      form.cboDevices.setVisible(true);
-      form.cboWriteSpeed.setVisible(true);
-      form.chkUseBurnProof.setVisible(true);
+      showRecorderChoices(true);
       form.Frame3.Refresh();
     });
     step(2, [&] { LoadDriveCombo(); });
@@ -109,14 +115,7 @@ void chkUseCDRecorder_Click() {
       DoEvents();
       return;
     }
-    step(9, [&] {
-      form.Label4.setCaption("Dest. Directory:");
-      form.txtPathBackUp.setVisible(true);
-      form.cmdSelectPath.setVisible(true);
-      form.cboDevices.setVisible(false);
-      form.cboWriteSpeed.setVisible(false);
-      form.chkUseBurnProof.setVisible(false);
-    });
+    step(9, [] { showRecorderChoices(false); });
     step(10, [] { A_Strovia_Disk::Update_Media(); });
   }
   DoEvents();
