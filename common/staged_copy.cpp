@@ -17,11 +17,10 @@ StagedCopy::StagedCopy(std::string source, std::string target)
 void StagedCopy::write(std::vector<char>& buffer) {
   fileio::File input = fileio::File::openForReading(source_);
   sourceStatus_ = input.openedStatus();
-  for (;;) {
-    const std::size_t n = input.read(buffer.data(), buffer.size());
-    if (n > 0) file_.write(buffer.data(), n);
-    if (n < buffer.size()) break;  // File::read returns less only at the end of the file
-    DoEvents();
+  // A copy may come back shorter than asked before the end: only 0 ends it. Window events run
+  // after each whole block.
+  while (const std::size_t n = file_.copyFrom(input, buffer.data(), buffer.size())) {
+    if (n == buffer.size()) DoEvents();
   }
 }
 

@@ -22,8 +22,9 @@ class StagedCopy {
   // Creates the temporary file beside `target` (its folder must exist). Throws std::system_error.
   StagedCopy(std::string source, std::string target);
 
-  // Copies every byte of the source through `buffer` (not empty), letting window events run
-  // between blocks. The source's status is read once, from the open file, for keepPermissions
+  // Copies every byte of the source, inside the kernel where the two file systems allow it, else
+  // through `buffer` (not empty, its size the block size), letting window events run between
+  // blocks. The source's status is read once, from the open file, for keepPermissions
   // and commit.
   void write(std::vector<char>& buffer);
   // The same through a buffer of its own (1 MiB).

@@ -137,6 +137,7 @@ ArchiveStateStore::~ArchiveStateStore() {
 }
 
 void ArchiveStateStore::flushPending() {
+  endLookUpBatch();
   if (batched_ == 0) return;
   batched_ = 0;
   execute("COMMIT");
@@ -157,7 +158,35 @@ bool ArchiveStateStore::archiveBitSet(const std::string& path) {
   return !now || archiveBitSet(path, *now);
 }
 
+void ArchiveStateStore::batchLookUps(bool on) {
+  if (!on) endLookUpBatch();
+  batchLookUps_ = on;
+}
+
+void ArchiveStateStore::joinLookUpBatch() {
+  constexpr auto kLookUpBatchAge = std::chrono::milliseconds(100);
+  if (!batchLookUps_ || batched_ > 0) return;  // inside a write batch its transaction serves
+  const auto now = std::chrono::steady_clock::now();
+  // A batch sees the store as it was at its first look-up: it is kept short, so that what another
+  // program wrote meanwhile is seen soon.
+  if (lookedUp_ >= kBatchSize || (lookedUp_ > 0 && now - lookUpsSince_ >= kLookUpBatchAge)) endLookUpBatch();
+  if (lookedUp_ == 0) {
+    execute("BEGIN");
+    lookUpsSince_ = now;
+  }
+  ++lookedUp_;
+}
+
+void ArchiveStateStore::endLookUpBatch() {
+  if (lookedUp_ == 0) return;
+  lookedUp_ = 0;
+  if (lookUp_) lookUp_->reset();
+  // Ending a read cannot lose anything: should COMMIT fail, the transaction is rolled back.
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 bool ArchiveStateStore::archiveBitSet(const std::string& path, const FileIdentity& now) {
+  joinLookUpBatch();
   if (!lookUp_) {
     lookUp_ = std::make_unique<Statement>(*this, "SELECT device, inode, size, modified_ns, changed_ns FROM cleared WHERE path = ?1");
   }
@@ -180,7 +209,12 @@ bool ArchiveStateStore::archiveBitSet(const std::string& path, const FileIdentit
 void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
                                            const FileIdentity& identity) {
   // Pending clears are written in batches: one transaction per file would cost a write per file.
-  if (batched_ == 0) execute("BEGIN");
+  // A read transaction open for look-ups cannot take writes safely once another program has
+  // written: it ends first.
+  if (batched_ == 0) {
+    endLookUpBatch();
+    execute("BEGIN");
+  }
   ++batched_;
   if (!insertPending_) {
     insertPending_ = std::make_unique<Statement>(

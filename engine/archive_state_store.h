@@ -22,6 +22,7 @@
 // Every statement is prepared with bound values; paths are never part of the SQL text. Failures of
 // the database throw strovia::Error (number 3000 + the SQLite result code) with SQLite's message.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,17 +78,27 @@ class ArchiveStateStore {
   int discardAllPending();
   // The number of pending clears of a part (for tests and checks).
   int pendingCount(const std::string& partId);
+  // While on (a run's walk), look-ups share read transactions of up to 500 look-ups or 100 ms, so
+  // that a look-up does not take and drop the database's read lock on its own (two system calls
+  // per file). Any write ends the open one first. Off ends it: an idle program holds no read.
+  void batchLookUps(bool on);
 
  private:
   class Statement;
   void execute(const char* sql);
-  // Ends the open batch of pending clears.
+  // Ends the open batch of pending clears, or the open batch of look-ups.
   void flushPending();
+  // Opens a batch of look-ups unless one is open and young enough, or a write batch serves.
+  void joinLookUpBatch();
+  void endLookUpBatch();
   [[noreturn]] void fail(int code) const;
 
   std::string file_;
   sqlite3* db_ = nullptr;
   int batched_ = 0;  // pending clears written since the batch's BEGIN
+  bool batchLookUps_ = false;
+  int lookedUp_ = 0;  // look-ups since the open look-up batch's BEGIN (0: none open)
+  std::chrono::steady_clock::time_point lookUpsSince_;
   // The statements run once per file, prepared once.
   std::unique_ptr<Statement> lookUp_;
   std::unique_ptr<Statement> insertPending_;

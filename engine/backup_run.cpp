@@ -103,7 +103,7 @@ class BackupRun {
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder()) return Next::End;
     QVZ_File_Dir::DelDir(tempFolder_);
-    forgetPendingClears();
+    forgetPendingClears(true);
 
     line_ = 3;
     const bool usable = destination_calls::Update_Media();
@@ -226,9 +226,13 @@ class BackupRun {
   }
 
   // What an earlier run left pending (it ended before its clean-up) never reached a destination.
-  static void forgetPendingClears() {
+  // While the run goes on, the walk's archive-bit look-ups are read in batches; its clean-up
+  // ends them.
+  static void forgetPendingClears(bool running) {
     try {
-      archiveStateStore().discardAllPending();
+      ArchiveStateStore& store = archiveStateStore();
+      store.discardAllPending();
+      store.batchLookUps(running);
     } catch (...) {
       reportCurrentException(kPlace, 2);
     }
@@ -647,7 +651,7 @@ class BackupRun {
       // next run (the delivery's message has said so).
       if (tempFolderSafe_ && !run_.deliveryFailed) QVZ_File_Dir::DelDir(tempFolder_);
     });
-    forgetPendingClears();
+    forgetPendingClears(false);
   }
 
   // The run's count of chosen files without a backup, after their own lines in the error log.

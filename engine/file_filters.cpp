@@ -45,10 +45,8 @@ std::vector<std::string> matchingFiles(const std::string& pattern) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> files;
   if (folder.empty() || isVirtualFileSystem(folder)) return files;
-  for (const auto& entry : listFolderEntries(folder)) {
-    if (entry.type == FolderEntry::Type::File && fileSearch::matchesPattern(namePattern, entry.name)) {
-      files.push_back(prefix + entry.name);
-    }
+  for (const std::string& name : listFolderFiles(folder)) {
+    if (fileSearch::matchesPattern(namePattern, name)) files.push_back(prefix + name);
   }
   return files;
 }

@@ -58,10 +58,15 @@ File File::openForReading(const fs::path& path) {
   if (S_ISDIR(info.st_mode)) fail(EISDIR, "cannot read", path);
   // FIFOs, sockets and devices are never read as files.
   if (!S_ISREG(info.st_mode)) fail(EINVAL, "not a regular file:", path);
+  // O_NONBLOCK stays: reading a regular file ignores it on local file systems, and read clears it
+  // where a file system answers EAGAIN after all.
+  return file;
+}
+
+bool File::clearNonBlocking() {
   // F_SETFL changes only the status flags, and O_NONBLOCK is the only one set: clearing them all
   // needs no F_GETFL first.
-  if (::fcntl(fd, F_SETFL, 0) != 0) fail(errno, "cannot open", path);
-  return file;
+  return ::fcntl(fd_, F_SETFL, 0) == 0;
 }
 
 File File::createFresh(const fs::path& path, unsigned mode) {
@@ -85,6 +90,7 @@ std::size_t File::read(void* buffer, std::size_t size) {
     const ssize_t n = ::read(fd_, out + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && clearNonBlocking()) continue;
       fail(errno, "cannot read", path_);
     }
     if (n == 0) break;
@@ -141,6 +147,26 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::write(const void* data, std::size_t size) { file_.writeAll(data, size); }
+
+std::size_t ReplacingFile::copyFrom(File& input, void* buffer, std::size_t size) {
+  while (kernelCopy_) {
+    if (const int fault = injectedFault(Operation::Read)) fail(fault, "cannot read", input.path_);
+    if (const int fault = injectedFault(Operation::Write)) fail(fault, "cannot write", temporary_);
+    const ssize_t n = ::copy_file_range(input.fd_, nullptr, file_.fd_, nullptr, size, 0);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && input.clearNonBlocking()) continue;
+    // The kernel cannot copy between these two (another file system, an older kernel, a file
+    // system without it): the bytes go through the buffer, from where the copy stands.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) {
+      fail(errno, "cannot copy into", temporary_);
+    }
+    kernelCopy_ = false;
+  }
+  const std::size_t n = input.read(buffer, size);
+  write(buffer, n);
+  return n;
+}
 
 void ReplacingFile::setPermissions(unsigned mode) {
   if (::fchmod(file_.fd_, static_cast<mode_t>(mode & 0777)) != 0) fail(errno, "cannot set the permissions of", temporary_);

@@ -63,6 +63,8 @@ class File {
  private:
   friend class ReplacingFile;
   File(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  // Clears O_NONBLOCK (set while opening); false when that fails.
+  bool clearNonBlocking();
   int fd_ = -1;
   std::filesystem::path path_;
   struct ::stat openedStatus_ {};
@@ -86,6 +88,11 @@ class ReplacingFile {
   ~ReplacingFile();
 
   void write(const void* data, std::size_t size);
+  // Copies the next bytes of `input`, at most `size` (at least 1), onto the end of the new file:
+  // inside the kernel where both files allow it, else through `buffer` (of `size` bytes). Returns
+  // how many; 0 only at the end of the input. A failing read or write throws std::system_error,
+  // through the same test seam as read and write.
+  std::size_t copyFrom(File& input, void* buffer, std::size_t size);
   // Gives the new file the permission bits `mode` (masked to 0777) in place of 0600, for copies of
   // the user's own files. Throws std::system_error.
   void setPermissions(unsigned mode);
@@ -102,6 +109,7 @@ class ReplacingFile {
   std::filesystem::path temporary_;
   File file_;
   bool committed_ = false;
+  bool kernelCopy_ = true;  // copyFrom has not been refused by the kernel
 };
 
 // Renames through the test seam; throws std::system_error.

@@ -20,6 +20,11 @@ struct FolderEntry {
 // the folder cannot be opened or read (missing, not a folder, no permission).
 std::vector<FolderEntry> listFolderEntries(const std::string& folder);
 
+// The names of the regular files directly in `folder`, in name order (bytes): the entries of type
+// File that listFolderEntries gives, for a caller that needs nothing else (the sub-folders are
+// not examined). Throws std::system_error as listFolderEntries does.
+std::vector<std::string> listFolderFiles(const std::string& folder);
+
 // `folder` followed by "/" and `name`, with no doubled "/" after the root.
 std::string childPath(const std::string& folder, const std::string& name);
 

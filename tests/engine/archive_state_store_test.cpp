@@ -9,8 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace strovia::engine {
 namespace {
@@ -117,6 +119,42 @@ TEST_F(ArchiveStateStoreTest, TheDatabaseIsPrivateAndKeepsItsRecords) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   ArchiveStateStore reopened(store.file());
   EXPECT_FALSE(reopened.archiveBitSet(file()));
+}
+
+// Batched look-ups read inside one transaction: the run's own writes and commits in between must
+// still work and be seen, and so must what another program committed, once the batch is over.
+TEST_F(ArchiveStateStoreTest, BatchedLookUpsSeeTheRunsOwnCommitsAndWritesBetweenThem) {
+  test::writeFile(folder / "data/other.txt", "x");
+  store.batchLookUps(true);
+  EXPECT_TRUE(store.archiveBitSet(file()));
+  store.recordPendingClear("part-1", file());  // a write while a look-up batch is open
+  EXPECT_TRUE(store.archiveBitSet(file("other.txt")));
+  EXPECT_EQ(store.commitPart("part-1"), 1);
+  EXPECT_FALSE(store.archiveBitSet(file()));
+  store.batchLookUps(false);
+  EXPECT_FALSE(ArchiveStateStore(store.file()).archiveBitSet(file())) << "the commit reached the file";
+}
+
+TEST_F(ArchiveStateStoreTest, ABatchOfLookUpsSeesWhatAnotherProgramCommittedOnceItIsOver) {
+  ArchiveStateStore other(store.file());
+  store.batchLookUps(true);
+  EXPECT_TRUE(store.archiveBitSet(file()));
+  other.recordPendingClear("part", file());
+  other.commitPart("part");
+  // 100 ms later the batch is over; so is it after 500 look-ups, or when batching is turned off.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(store.archiveBitSet(file()));
+  test::writeFile(folder / "data/report.txt", "second version");
+  store.batchLookUps(false);
+  EXPECT_TRUE(store.archiveBitSet(file())) << "a changed file";
+  // A batch that is open does not keep the other program from writing.
+  store.batchLookUps(true);
+  EXPECT_TRUE(store.archiveBitSet(file()));
+  other.recordPendingClear("part", file());
+  EXPECT_EQ(other.commitPart("part"), 1);
+  for (int i = 0; i < 499; ++i) store.archiveBitSet(file());
+  EXPECT_FALSE(store.archiveBitSet(file())) << "the 501st look-up begins a new batch";
+  store.batchLookUps(false);
 }
 
 TEST_F(ArchiveStateStoreTest, AStoreThatCannotBeCreatedIsAnError) {

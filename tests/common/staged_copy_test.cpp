@@ -1,0 +1,95 @@
+#include "common/staged_copy.h"
+
+#include "support/failing_io.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace strovia::destinations {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string randomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+// Source folders for the copies: one on the file system of the targets, and /dev/shm where it is
+// a file system of its own (a copy between two file systems may not be made by the kernel).
+std::vector<fs::path> sourceFolders(const fs::path& targets) {
+  std::vector<fs::path> folders{test::makeTempDir("sources")};
+  struct stat shm {};
+  struct stat here {};
+  if (stat("/dev/shm", &shm) == 0 && stat(targets.c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
+      access("/dev/shm", W_OK) == 0) {
+    folders.push_back(fs::path("/dev/shm") / ("strovia-staged-copy-" + std::to_string(getpid())));
+    fs::create_directories(folders.back());
+  }
+  return folders;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(StagedCopy, EveryByteArrivesWhateverTheSizeAndTheFileSystems) {
+  const fs::path targets = test::makeTempDir("targets");
+  constexpr std::size_t kBlock = 4096;
+  for (const fs::path& folder : sourceFolders(targets)) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 37 * kBlock + 5,
+                             std::size_t{3} << 20}) {
+      SCOPED_TRACE(folder.string() + " " + std::to_string(size));
+      const std::string bytes = randomBytes(size, static_cast<unsigned>(size));
+      const fs::path source = folder / "source.bin";
+      test::writeFile(source, bytes);
+      const fs::path target = targets / "copy.bin";
+      StagedCopy copy(source.string(), target.string());
+      std::vector<char> buffer(kBlock);
+      copy.write(buffer);
+      copy.commit(false, true);
+      EXPECT_EQ(test::readFile(target), bytes);
+      EXPECT_EQ(namesIn(targets), std::vector<std::string>{"copy.bin"}) << "no temporary file is left";
+    }
+    if (folder.string().starts_with("/dev/shm/")) fs::remove_all(folder);
+  }
+}
+
+TEST(StagedCopy, AFailingReadOrWriteInTheMiddleLeavesTheOldTargetAndNoTemporaryFile) {
+  const fs::path targets = test::makeTempDir("targets");
+  for (fileio::Operation operation : {fileio::Operation::Read, fileio::Operation::Write}) {
+    SCOPED_TRACE(static_cast<int>(operation));
+    const fs::path source = test::makeTempDir("sources") / "source.bin";
+    test::writeFile(source, randomBytes(10 * 4096, 7));
+    const fs::path target = targets / "copy.bin";
+    test::writeFile(target, "the older copy");
+    {
+      test::FailingIo failing(operation, 3, ENOSPC);
+      StagedCopy copy(source.string(), target.string());
+      std::vector<char> buffer(4096);
+      try {
+        copy.write(buffer);
+        ADD_FAILURE() << "the third block failed";
+      } catch (const std::system_error& error) {
+        EXPECT_TRUE(isMediumFull(error)) << error.what();
+      }
+    }
+    EXPECT_EQ(test::readFile(target), "the older copy");
+    EXPECT_EQ(namesIn(targets), std::vector<std::string>{"copy.bin"});
+  }
+}
+
+}  // namespace
+}  // namespace strovia::destinations
