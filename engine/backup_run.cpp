@@ -20,6 +20,7 @@
 #include "engine/destination_calls.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
+#include "engine/folder_listings.h"
 #include "engine/folder_selection.h"
 #include "engine/folder_sync.h"
 #include "engine/news_box.h"
@@ -313,6 +314,7 @@ class BackupRun {
     ownEntries_ = form_.List1.ListCount();
 
     line_ = 8;
+    forgetFolderListings();  // the build keeps its folders' listings for this run's walk
     if (top) Load_BackupList(top->FirstChild(0));
     addStoredTicks();
     form_.List1.setVisible(false);
@@ -408,6 +410,7 @@ class BackupRun {
   Next walk() {
     const Next next = walkEntries();
     forgetLookAhead();  // nothing compressed ahead outlives the walk
+    forgetFolderListings();
     return next;
   }
 

@@ -6,6 +6,7 @@
 #include "common/path_strings.h"
 #include "engine/file_times.h"
 #include "engine/files_not_backed_up.h"
+#include "engine/folder_listings.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -36,8 +37,9 @@ constexpr const char* kFileFilterPlace = "File_Filter of Formular fMainForm";
 namespace {
 
 // The full paths of the files that `pattern` names, in byte order; nothing for a virtual file
-// system. Raises std::system_error when the folder cannot be listed.
-std::vector<std::string> matchingFiles(const std::string& pattern) {
+// system. Raises std::system_error when the folder cannot be listed. The listing kept from the
+// backup list's build serves while the folder is unchanged; `take` uses it up (the walk).
+std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
   const std::string prefix = pattern.substr(0, pattern.size() - 3);
   const auto slash = pattern.rfind('/');
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -45,7 +47,8 @@ std::vector<std::string> matchingFiles(const std::string& pattern) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> files;
   if (folder.empty() || isVirtualFileSystem(folder)) return files;
-  for (const std::string& name : listFolderFiles(folder)) {
+  std::optional<std::vector<std::string>> kept = keptFolderFiles(folder, take);
+  for (const std::string& name : kept ? *kept : listFolderFiles(folder)) {
     if (fileSearch::matchesPattern(namePattern, name)) files.push_back(prefix + name);
   }
   return files;
@@ -61,7 +64,7 @@ void Find_Files(const std::string& pattern) {
 
     std::vector<std::string> files;
     try {
-      files = matchingFiles(pattern);
+      files = matchingFiles(pattern, true);
     } catch (const std::system_error& e) {
       // A folder deleted since the list was built is no failure; one that cannot be read is not
       // "empty" either: the user learns that its files were not backed up.
@@ -88,7 +91,7 @@ void Find_Files(const std::string& pattern) {
 std::vector<std::string> filesOfFolderEntry(const std::string& pattern) {
   if (pattern.size() < 3) return {};
   try {
-    return matchingFiles(pattern);
+    return matchingFiles(pattern, false);
   } catch (...) {
     return {};  // Find_Files reports the folder when the walk reaches it
   }

@@ -7,6 +7,7 @@
 #include "common/program_values.h"
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
+#include "engine/folder_listings.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -84,10 +85,13 @@ bool hasSubFolder(const std::vector<FolderEntry>& entries) {
 }
 
 // The sub-folders of a folder; none when it cannot be read (its own entry is listed already, and
-// the run's listing of it reports a folder that cannot be read).
+// the run's listing of it reports a folder that cannot be read). Its files are kept for the walk.
 std::vector<FolderEntry> entriesOrNone(const std::string& folder) {
   try {
-    return listFolderEntries(folder);
+    struct stat status {};
+    std::vector<FolderEntry> entries = listFolderEntries(folder, status);
+    keepFolderListing(folder, status, entries);
+    return entries;
   } catch (const std::system_error&) {
     return {};
   }

@@ -50,9 +50,13 @@ bool isDotOrDotDot(const char* name) {
 }  // namespace
 
 std::vector<FolderEntry> listFolderEntries(const std::string& folder) {
+  struct stat self {};
+  return listFolderEntries(folder, self);
+}
+
+std::vector<FolderEntry> listFolderEntries(const std::string& folder, struct stat& self) {
   Directory dir = openFolder(folder);
   const int fd = dirfd(dir.get());
-  struct stat self {};
   if (fstat(fd, &self) != 0) throw std::system_error(errno, std::generic_category(), folder);
 
   std::vector<FolderEntry> entries;

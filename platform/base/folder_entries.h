@@ -4,6 +4,8 @@
 // devices are left out (they are never backed up), and so are sub-folders on a virtual file system
 // (common/virtual_file_system.h), so no walk ever enters /proc, /sys or /dev.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +21,8 @@ struct FolderEntry {
 // The entries of `folder` in name order (bytes), "." and ".." never. Throws std::system_error when
 // the folder cannot be opened or read (missing, not a folder, no permission).
 std::vector<FolderEntry> listFolderEntries(const std::string& folder);
+// The same, also giving the folder's own status as it was opened (links followed).
+std::vector<FolderEntry> listFolderEntries(const std::string& folder, struct ::stat& status);
 
 // The names of the regular files directly in `folder`, in name order (bytes): the entries of type
 // File that listFolderEntries gives, for a caller that needs nothing else (the sub-folders are
