@@ -9,7 +9,6 @@
 #include <sys/vfs.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,6 @@ namespace strovia::destinations {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
 
 // Source folders for the copies: one on the file system of the targets, and /dev/shm where it is
 // a file system of its own (a copy between two file systems may not be made by the kernel).
@@ -52,7 +44,7 @@ TEST(StagedCopy, EveryByteArrivesWhateverTheSizeAndTheFileSystems) {
     for (std::size_t size : {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 37 * kBlock + 5,
                              std::size_t{3} << 20}) {
       SCOPED_TRACE(folder.string() + " " + std::to_string(size));
-      const std::string bytes = randomBytes(size, static_cast<unsigned>(size));
+      const std::string bytes = test::randomBytes(size, static_cast<unsigned>(size));
       const fs::path source = folder / "source.bin";
       test::writeFile(source, bytes);
       const fs::path target = targets / "copy.bin";
@@ -72,7 +64,7 @@ TEST(StagedCopy, AFailingReadOrWriteInTheMiddleLeavesTheOldTargetAndNoTemporaryF
   for (fileio::Operation operation : {fileio::Operation::Read, fileio::Operation::Write}) {
     SCOPED_TRACE(static_cast<int>(operation));
     const fs::path source = test::makeTempDir("sources") / "source.bin";
-    test::writeFile(source, randomBytes(10 * 4096, 7));
+    test::writeFile(source, test::randomBytes(10 * 4096, 7));
     const fs::path target = targets / "copy.bin";
     test::writeFile(target, "the older copy");
     {

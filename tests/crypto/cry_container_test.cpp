@@ -10,25 +10,18 @@
 
 #include <filesystem>
 #include <numeric>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using strovia::fileio::Operation;
+using strovia::test::randomBytes;
 using strovia::test::readFile;
 using strovia::test::writeFile;
 
 namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 class CryContainer : public strovia::test::FreshErrorLog {
  protected:

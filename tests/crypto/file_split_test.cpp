@@ -9,22 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace fs = std::filesystem;
 using strovia::fileio::Operation;
+using strovia::test::randomBytes;
 using strovia::test::readFile;
 using strovia::test::runProgram;
 using strovia::test::writeFile;
 
 namespace {
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 std::vector<std::string> namesIn(const fs::path& dir) {
   std::vector<std::string> names;

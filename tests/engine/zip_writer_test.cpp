@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -24,12 +23,7 @@ using engine::WriteToZip;
 using test::readFile;
 using test::writeFile;
 
-std::string randomBytes(std::size_t size, unsigned seed = 7) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator());
-  return bytes;
-}
+std::string randomBytes(std::size_t size, unsigned seed = 7) { return test::randomBytes(size, seed); }
 
 // The member names of an archive, and its content extracted below `into`, by Python's zipfile.
 std::vector<std::string> extractWithPython(const fs::path& archive, const fs::path& into) {

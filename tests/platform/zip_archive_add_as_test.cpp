@@ -16,12 +16,12 @@ using namespace strovia::platform;
 using strovia::test::makeTempDir;
 using strovia::test::writeFile;
 using strovia::test::zip::listWithPython;
-using strovia::test::zip::randomBytes;
+using strovia::test::randomBytes;
 using strovia::test::zip::textBytes;
 
 TEST(ZipAddFileAs, StoresTheFileUnderTheGivenName) {
   const fs::path folder = makeTempDir();
-  writeFile(folder / "splitfile" / "movie.iso.1", randomBytes(5000));
+  writeFile(folder / "splitfile" / "movie.iso.1", randomBytes(5000, 1));
   writeFile(folder / "splitfile" / "movie.iso.sh", "#!/bin/sh\n");
   const fs::path archive = folder / "part.zip";
   ZipArchive zip;
@@ -58,7 +58,7 @@ TEST(ZipAddFileAs, RefusesNamesThatCouldLeaveTheTargetFolder) {
 TEST(ZipFinishedSize, EqualsTheClosedFile) {
   const fs::path folder = makeTempDir();
   writeFile(folder / "text.txt", textBytes(300000));
-  writeFile(folder / "noise.bin", randomBytes(200000));
+  writeFile(folder / "noise.bin", randomBytes(200000, 1));
   const fs::path archive = folder / "part.zip";
   ZipArchive zip;
   EXPECT_EQ(zip.finishedSize(), 0u);

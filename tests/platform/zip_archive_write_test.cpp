@@ -43,7 +43,7 @@ TEST_P(ZipLevelTest, ArchivePassesUnzipAndPythonWithSameNamesBytesDatesAndCommen
   const int level = GetParam();
   std::vector<fs::path> files = {
       add("docs/report.txt", textBytes(200000)),
-      add("media/photo.raw", randomBytes(3 * 1024 * 1024 + 17)),  // several 1 MiB blocks
+      add("media/photo.raw", randomBytes(3 * 1024 * 1024 + 17, 1)),  // several 1 MiB blocks
       add("empty.dat", ""),
       add("Grüße/naïve ✓.txt", "non-ASCII name\n"),
       add("docs/one.txt", "x"),

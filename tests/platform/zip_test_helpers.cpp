@@ -33,13 +33,6 @@ std::string textBytes(std::size_t size, unsigned seed) {
   return out;
 }
 
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string out(size, '\0');
-  for (auto& c : out) c = static_cast<char>(random());
-  return out;
-}
-
 std::string memberNameOf(const fs::path& path) { return path.lexically_normal().string().substr(1); }
 
 std::string localDateText(std::chrono::system_clock::time_point instant) {

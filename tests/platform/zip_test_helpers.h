@@ -37,9 +37,8 @@ std::optional<platform::ZipErrc> errorOf(Call&& call) {
 void writeFileDated(const fs::path& path, const std::string& bytes, int year, int month, int day, int hour,
                     int minute, int second);
 
-// Text that compresses well, and bytes that do not.
+// Text that compresses well (bytes that do not: test::randomBytes).
 std::string textBytes(std::size_t size, unsigned seed = 1);
-std::string randomBytes(std::size_t size, unsigned seed = 1);
 
 // The member name the component gives an absolute path.
 std::string memberNameOf(const fs::path& path);

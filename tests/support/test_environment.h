@@ -5,6 +5,7 @@
 // ever powers the computer off or makes a noise; no sound output and no speech service are seen
 // (platform/sound_devices.h, platform/speech.h), so no test speaks.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // The whole content of `path`; throws when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// `size` bytes that do not compress, the same for the same `seed`.
+std::string randomBytes(std::size_t size, unsigned seed);
 
 // Runs a program with arguments (no shell), returns its exit status; output goes to `output` when given.
 int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
