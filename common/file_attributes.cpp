@@ -74,6 +74,12 @@ std::int32_t GetAttributes(const std::string& path) {
   }
 }
 
+void handOverStatus(const std::string& path, const struct stat& status) {
+  strovia::LastStatus& last = strovia::lastStatus();
+  last.path = path;
+  last.status = status;
+}
+
 std::optional<struct stat> takeLastStatus(const std::string& path) {
   strovia::LastStatus& last = strovia::lastStatus();
   if (!last.status || last.path != path) return std::nullopt;

@@ -44,4 +44,8 @@ std::int32_t GetAttributes(const std::string& path);
 // instead of stat'ing the file again. Empty for any other path, or once taken.
 std::optional<struct stat> takeLastStatus(const std::string& path);
 
+// Makes `status`, read earlier by GetAttributes for `path`, the one that takeLastStatus hands over
+// next: the walk's look-ahead reads files' attributes before the walk reaches them.
+void handOverStatus(const std::string& path, const struct stat& status);
+
 }  // namespace A_Strovia_Sub

@@ -516,7 +516,9 @@ class BackupRun {
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
       if (auto known = aheadAttributes_.find(path); known != aheadAttributes_.end()) {
-        attributes = known->second;
+        attributes = known->second.attributes;
+        // The writer takes the status that the attributes were read from.
+        if (known->second.status) A_Strovia_Sub::handOverStatus(path, *known->second.status);
         aheadAttributes_.erase(known);
       }
       if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
@@ -547,7 +549,7 @@ class BackupRun {
   // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
   // them ahead: the rest of this folder's files, then the files of the next folder entries of the
   // list (a folder too large to be named whole is named when the walk reaches it). Their
-  // attributes are read once, here, and the file step uses them. A file a filter leaves out after
+  // attributes and status are read once, here, and the file step and the writer use them. A file a filter leaves out after
   // all costs only a worker's time; one not named is compressed by its add.
   void compressAhead(const std::string& folder, int upper) {
     constexpr std::size_t kFilesAhead = 256;
@@ -558,7 +560,7 @@ class BackupRun {
     auto consider = [&](const std::string& path, const std::string& itsFolder) {
       if (path.empty() || aheadAttributes_.count(path) != 0 || isProgramFileInDestination(itsFolder, path)) return;
       const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
-      aheadAttributes_.emplace(path, attributes);
+      aheadAttributes_.emplace(path, AheadFile{attributes, A_Strovia_Sub::takeLastStatus(path)});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0) return;
       likely.push_back(path);
@@ -706,9 +708,14 @@ class BackupRun {
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
-  // Looking ahead in ZIP mode: the attributes read for files named to the archive's workers and
-  // not yet reached, the folder's next file to look at, and the next list entry to look at.
-  std::unordered_map<std::string, std::int32_t> aheadAttributes_;
+  // Looking ahead in ZIP mode: the attributes (and the status they were read from) of files named
+  // to the archive's workers and not yet reached, the folder's next file to look at, and the next
+  // list entry to look at.
+  struct AheadFile {
+    std::int32_t attributes = 0;
+    std::optional<struct stat> status;
+  };
+  std::unordered_map<std::string, AheadFile> aheadAttributes_;
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
 };

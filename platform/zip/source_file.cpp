@@ -47,8 +47,11 @@ SourceFile::SourceFile(const std::string& path, Reader reader) : path_(path), re
     fd_ = -1;
     throw ZipError(ZipErrc::SourceNotRegular, "Not a regular file (a folder, device, FIFO or socket): " + path);
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // O_NONBLOCK stays: reading a regular file ignores it on local file systems, and read clears it
+  // where a file system answers EAGAIN after all. The read-ahead is widened only where a file is
+  // larger than the kernel reads ahead anyway.
+  constexpr off_t kSequentialFrom = 256 * 1024;
+  if (info.st_size > kSequentialFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   size_ = static_cast<std::uint64_t>(info.st_size);
   modified_ = info.st_mtim.tv_sec;
   mode_ = info.st_mode;
@@ -81,6 +84,7 @@ std::size_t SourceFile::read(void* buffer, std::size_t length) {
     }
     ssize_t n = ::read(fd_, buffer, length);
     if (n >= 0) return static_cast<std::size_t>(n);
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0) continue;
     if (errno != EINTR) throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(errno));
   }
 }
