@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -265,8 +266,27 @@ void countCopiedFile(const std::string& file, double size, bool recorder) {
 
 }  // namespace
 
+namespace {
+
+// Whether an absolute path is already in normal form: no "." or ".." component and no doubled
+// "/" (the walk's paths are), so that its relative form is the text after the leading "/".
+bool isNormalAbsolute(const std::string& path) {
+  if (path.size() < 2 || path[0] != '/' || path[1] == '/' || path.back() == '/') return false;
+  for (std::size_t slash = 0; slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::size_t end = std::min(path.find('/', slash + 1), path.size());
+    const std::size_t length = end - slash - 1;
+    if (length == 0 || (path[slash + 1] == '.' && (length == 1 || (length == 2 && path[slash + 2] == '.')))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string copyTarget(const std::string& file, const std::string& destination, bool keepStructure, bool recorder) {
   if (!keepStructure) return recorder ? std::string() : QVZ_File_Dir::sFixDirString(destination) + QVZ_File_Dir::sParseFile(file);
+  if (isNormalAbsolute(file)) {
+    return recorder ? file.substr(1) : QVZ_File_Dir::sFixDirString(destination) + file.substr(1);
+  }
   const fs::path relative = fs::path(file).lexically_normal().relative_path();
   if (!relative.empty() && *relative.begin() == "..") throw Error(52, "Bad file name or number: " + file);
   return recorder ? relative.string() : QVZ_File_Dir::sFixDirString(destination) + relative.string();

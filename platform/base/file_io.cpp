@@ -131,8 +131,13 @@ void renameFile(const fs::path& from, const fs::path& to) {
 ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
   // A hidden name beside the target, so the rename stays on one file system. Long names are cut
   // to leave room for the suffix within the 255-byte name limit.
-  std::string name = "." + target.filename().string().substr(0, 200) + ".XXXXXX";
-  std::string pattern = (target.parent_path() / name).string();
+  const std::string& text = target.native();
+  const std::size_t slash = text.rfind('/');
+  const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string pattern = text.substr(0, nameAt);
+  pattern += '.';
+  pattern.append(text, nameAt, 200);
+  pattern += ".XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) fail(errno, "cannot create a temporary file for", target);
   temporary_ = pattern;
