@@ -264,10 +264,6 @@ void countCopiedFile(const std::string& file, double size, bool recorder) {
   DoEvents();
 }
 
-}  // namespace
-
-namespace {
-
 // Whether an absolute path is already in normal form: no "." or ".." component and no doubled
 // "/" (the walk's paths are), so that its relative form is the text after the leading "/".
 bool isNormalAbsolute(const std::string& path) {
@@ -280,16 +276,21 @@ bool isNormalAbsolute(const std::string& path) {
   return true;
 }
 
+// The file's path below the destination: the text after the leading "/" of a path in normal
+// form (the walk's), else the path made normal, which must not leave the destination.
+std::string relativeTarget(const std::string& file) {
+  if (isNormalAbsolute(file)) return file.substr(1);
+  const fs::path relative = fs::path(file).lexically_normal().relative_path();
+  if (!relative.empty() && *relative.begin() == "..") throw Error(52, "Bad file name or number: " + file);
+  return relative.string();
+}
+
 }  // namespace
 
 std::string copyTarget(const std::string& file, const std::string& destination, bool keepStructure, bool recorder) {
   if (!keepStructure) return recorder ? std::string() : QVZ_File_Dir::sFixDirString(destination) + QVZ_File_Dir::sParseFile(file);
-  if (isNormalAbsolute(file)) {
-    return recorder ? file.substr(1) : QVZ_File_Dir::sFixDirString(destination) + file.substr(1);
-  }
-  const fs::path relative = fs::path(file).lexically_normal().relative_path();
-  if (!relative.empty() && *relative.begin() == "..") throw Error(52, "Bad file name or number: " + file);
-  return recorder ? relative.string() : QVZ_File_Dir::sFixDirString(destination) + relative.string();
+  const std::string relative = relativeTarget(file);
+  return recorder ? relative : QVZ_File_Dir::sFixDirString(destination) + relative;
 }
 
 bool Copy_Now(const std::string& file) {

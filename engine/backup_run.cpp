@@ -549,8 +549,9 @@ class BackupRun {
   // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
   // them ahead: the rest of this folder's files, then the files of the next folder entries of the
   // list (a folder too large to be named whole is named when the walk reaches it). Their
-  // attributes and status are read once, here, and the file step and the writer use them. A file a filter leaves out after
-  // all costs only a worker's time; one not named is compressed by its add.
+  // attributes and status are read once, here, and the file step and the writer use them. A file
+  // a filter leaves out after all costs only a worker's time; one not named is compressed by its
+  // add.
   void compressAhead(const std::string& folder, int upper) {
     constexpr std::size_t kFilesAhead = 256;
     if (aheadAttributes_.size() >= kFilesAhead / 2) return;
