@@ -4,7 +4,7 @@
 
 namespace strovia::ui {
 
-std::string handlerPlace(const std::source_location& where) {
+std::string handlerPlace(const CallPlace& where) {
   // GCC and clang name a member as "void strovia::ui::MainForm::tbTools_ButtonClick(...)"; the
   // handler is the last name before the parameters, its window the class before that. A function
   // outside a window class is named alone.

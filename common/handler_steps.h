@@ -9,19 +9,44 @@
 
 #include "common/error_log.h"
 
-#include <source_location>
 #include <string>
 #include <utility>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace strovia::ui {
+
+#if defined(__cpp_lib_source_location)
+using CallPlace = std::source_location;
+#else
+// Where a standard library lacks std::source_location (libstdc++ 12 under clang 14, which the fuzz
+// build uses), the compiler's own built-ins give the call's line and its function's bare name: a
+// handler's place text then lacks its window.
+class CallPlace {
+ public:
+  static constexpr CallPlace current(const char* function = __builtin_FUNCTION(),
+                                     unsigned line = __builtin_LINE()) noexcept {
+    return CallPlace(function, line);
+  }
+  constexpr const char* function_name() const noexcept { return function_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+ private:
+  constexpr CallPlace(const char* function, unsigned line) noexcept : function_(function), line_(line) {}
+  const char* function_;
+  unsigned line_;
+};
+#endif
 
 // The place text of the handler that holds `where`: "<handler> of Formular <window>", the window
 // under its form name (the main window is frmMain_Strovia); a function outside a window class
 // gives its own name.
-std::string handlerPlace(const std::source_location& where);
+std::string handlerPlace(const CallPlace& where);
 
 template <class Statement>
-void skipOnError(Statement&& statement, std::source_location where = std::source_location::current()) noexcept {
+void skipOnError(Statement&& statement, CallPlace where = CallPlace::current()) noexcept {
   try {
     std::forward<Statement>(statement)();
   } catch (...) {

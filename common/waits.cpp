@@ -7,7 +7,10 @@
 #include "platform/process_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace QVZ_ShellAndWait {
@@ -70,13 +73,31 @@ nanoseconds offsetFromRoundedSecond(std::chrono::system_clock::time_point wall) 
   return roundUp ? fraction - std::chrono::seconds(1) : fraction;
 }
 
+// The test suite shortens the program's fixed waits (the pause after each FTP command, a disc's settle
+// time, the wait after starting a program) with STROVIA_WAIT_SECOND_MS=N: each second of them lasts
+// N milliseconds (0 to 1000), counted from the call. Unset or not such a number, a second is a second.
+std::optional<std::chrono::milliseconds> shortenedSecond() {
+  const char* value = std::getenv("STROVIA_WAIT_SECOND_MS");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long millis = std::strtol(value, &end, 10);
+  if (errno != 0 || *end != '\0' || millis < 0 || millis > 1000) return std::nullopt;
+  return std::chrono::milliseconds(millis);
+}
+
+nanoseconds waitDuration(std::int32_t seconds, std::chrono::system_clock::time_point wall) {
+  if (const auto second = shortenedSecond()) return seconds > 0 ? *second * std::int64_t{seconds} : nanoseconds(0);
+  // The time of day and the epoch share their fractions of a second: whole days have whole seconds.
+  return std::chrono::seconds(seconds) - offsetFromRoundedSecond(wall);
+}
+
 }  // namespace
 
 void Wait(std::int32_t seconds) {
   auto& clock = strovia::platform::clock();
   try {
-    // The time of day and the epoch share their fractions of a second: whole days have whole seconds.
-    const nanoseconds duration = std::chrono::seconds(seconds) - offsetFromRoundedSecond(clock.wallNow());
+    const nanoseconds duration = waitDuration(seconds, clock.wallNow());
     const auto deadline = clock.monotonicNow() + duration_cast<std::chrono::steady_clock::duration>(duration);
     for (auto now = clock.monotonicNow(); now < deadline; now = clock.monotonicNow()) {
       DoEvents();

@@ -44,7 +44,7 @@ using engine::showStatus;
 using engine::stopAnimation;
 using platform::MsgBox;
 
-constexpr const char* kPlace = "Zip_Copy";
+constexpr const char* kZipCopyPlace = "Zip_Copy";
 constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
 constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
 
@@ -115,7 +115,7 @@ class Delivery {
       } catch (...) {
         // The part is delivered all the same; only the clean-up is left undone.
         stopAnimation();
-        reportCurrentException(kPlace, step_);
+        reportCurrentException(kZipCopyPlace, step_);
       }
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) settlePendingClears(true);
@@ -126,7 +126,7 @@ class Delivery {
       } catch (...) {
         // The animation is only shown; the failure is reported next.
       }
-      reportCurrentException(kPlace, step_);
+      reportCurrentException(kZipCopyPlace, step_);
       writeErrorDetails();
       return finish(false);
     }
@@ -195,7 +195,7 @@ class Delivery {
       if (size <= run_.g_MediaFreeSpace) return true;
       if (largerThanEmptyMedium(size, destinationFolder())) {
         stopAnimation();
-        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
         MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
                platform::vbCritical, langText(kTextErrorTitle));
@@ -243,7 +243,7 @@ class Delivery {
   CopyResult copyFailed(const std::system_error& error) {
     stopAnimation();
     if (isMediumFull(error)) return CopyResult::MediumFull;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, error.code().value(), error.what());
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, error.code().value(), error.what());
     showNotCopied();
     return CopyResult::Failed;
   }
@@ -251,14 +251,14 @@ class Delivery {
   CopyResult copyAndCompare() {
     try {
       // What a run killed during its copy left beside the archives.
-      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kPlace);
+      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kZipCopyPlace);
       StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
       copy.write();
       stopAnimation();
       playAnimation("compare.avi");
       showStatus(kTextComparing);
       if (!copy.matchesSource()) {
-        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextNotCopied) + " (" + run_.g_ZipDestPath + ")");
         showNotCopied();
         stopAnimation();
@@ -287,10 +287,10 @@ class Delivery {
   // The archive (and its run log) into the disc image; a full disc is burnt with what it held
   // before and the next disc asked for.
   CopyResult addToDisc() {
-    using namespace A_Strovia_CDWriterXP;
+    namespace writer = A_Strovia_CDWriterXP;  // the seams, not the writer's own functions
     if (!discImageAvailable()) {
       stopAnimation();
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, langText(kTextRecorderUnavailable));
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0, langText(kTextRecorderUnavailable));
       MsgBox(lines({kTextRecorderUnavailable, kTextArchiveKeptInTemp}), platform::vbCritical,
              langText(kTextErrorTitle));
       return CopyResult::Failed;
@@ -298,13 +298,13 @@ class Delivery {
     bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
     for (;;) {
       const bool imageWasEmpty = imageIsEmpty();
-      if (!AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
+      if (!writer::AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
       bool logAdded = false;
       if (form_.chkWriteLog.ticked()) {
         showStatus(kTextCopyingRunLog);
         run_.LogFileNo.close();
         if (isRegularFile(runLog_)) {
-          if (!AddImage2CD("", runLog_)) return CopyResult::Failed;
+          if (!writer::AddImage2CD("", runLog_)) return CopyResult::Failed;
           logAdded = true;
         }
       }
@@ -313,12 +313,12 @@ class Delivery {
         if (burnNow_ && !burnDisc()) return CopyResult::Failed;
         return CopyResult::Delivered;
       }
-      RemoveImage2CD("", run_.g_ZipTempPath);
-      if (logAdded) RemoveImage2CD("", runLog_);
-      if (imageWasEmpty && (nextDisc || discIsBlank())) {
+      writer::RemoveImage2CD("", run_.g_ZipTempPath);
+      if (logAdded) writer::RemoveImage2CD("", runLog_);
+      if (imageWasEmpty && (nextDisc || writer::discIsBlank())) {
         // Alone on an empty disc it does not fit either: asking for more discs cannot help.
         stopAnimation();
-        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
         MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
                platform::vbCritical, langText(kTextErrorTitle));
@@ -380,7 +380,7 @@ class Delivery {
     for (int index : {0, 1, 2}) {
       if (!form_.optArchive.contains(index) || !form_.optArchive(index).Value()) continue;
       destinations::deleteAgedArchives(folder, form_.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index),
-                                       days, keepSince, keep, kPlace);
+                                       days, keepSince, keep, kZipCopyPlace);
     }
     stopAnimation();
   }
@@ -395,7 +395,7 @@ class Delivery {
         engine::archiveStateStore().discardPart(run_.partId);
       }
     } catch (...) {
-      reportCurrentException(kPlace, step_);
+      reportCurrentException(kZipCopyPlace, step_);
     }
   }
 
@@ -405,7 +405,7 @@ class Delivery {
     const std::string temp = run_.TempDir.empty() ? form_.txtPathTemp.Text() : run_.TempDir;
     const std::string refusal = engine::tempFolderRefusal(temp, destinationFolder(), form_.fldrView.tickedPaths());
     if (!refusal.empty()) {
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 11, 0, refusal);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, 11, 0, refusal);
       return;
     }
     const std::string folder = QVZ_File_Dir::sParsePath(QVZ_File_Dir::sFixDirString(temp) + "x");
@@ -420,7 +420,7 @@ class Delivery {
   // Neither the drive nor the FTP server is ticked: the part reached no destination, so it is not
   // delivered (its clears are discarded and it stays in the temporary folder).
   bool reportNoDestination() {
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                               langText(kTextOneDestinationNeeded) + " (" + run_.g_ZipTempPath + ")");
     MsgBox(lines({kTextOneDestinationNeeded, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
     return false;
@@ -430,7 +430,7 @@ class Delivery {
   bool reportMissingPart() {
     const std::string text = "The archive part " + run_.g_ZipTempPath +
                              " is missing from the temporary folder and was not delivered";
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0, text);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0, text);
     MsgBox(text + "\r\n" + langText(kTextCheckDestinationAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -447,7 +447,7 @@ class Delivery {
       stopAnimation();
       playAnimation("compress.avi");
     } catch (...) {
-      reportCurrentException(kPlace, step_);
+      reportCurrentException(kZipCopyPlace, step_);
     }
     return delivered;
   }

@@ -29,13 +29,13 @@ using controls::vbChecked;
 using controls::vbUnchecked;
 constexpr double kBytesPerMegabyte = 1048576.0;
 
-std::string place(const char* procedure) { return std::string(procedure) + " of Formular frmMain_Strovia"; }
+std::string mainFormPlace(const char* procedure) { return std::string(procedure) + " of Formular frmMain_Strovia"; }
 
-void logStep(const char* procedure, long step) { reportCurrentException(place(procedure), step); }
+void logStep(const char* procedure, long step) { reportCurrentException(mainFormPlace(procedure), step); }
 
 // A failure that is no exception: a step the handler could not take.
 void logRefusal(const char* procedure, long step, const std::string& text) {
-  QVZ_ErrorLog::ReportError(false, product::kProductName, place(procedure), step, 0, text);
+  QVZ_ErrorLog::ReportError(false, product::kProductName, mainFormPlace(procedure), step, 0, text);
 }
 
 // Rounds to the nearest whole number, a half to the even neighbour.

@@ -27,7 +27,7 @@ namespace {
 using strovia::platform::CdRecordingControl;
 using strovia::platform::MsgBox;
 
-constexpr const char* kPlace = "frmOptions";
+constexpr const char* kOptionsForm = "frmOptions";
 constexpr const char* kSettingsSection = "CDRecorders";
 constexpr std::int64_t kDefaultCapacityMiB = 700;
 // BurnCD: the drive settles for 10 seconds, then the write has 1801 one-second waits to end.
@@ -36,7 +36,7 @@ constexpr int kWriteWaits = 1800;
 // A cancelled write is given this many one-second waits to stop.
 constexpr int kCancelWaits = 120;
 
-std::string place(const char* procedure) { return std::string(procedure) + " of Formular " + kPlace; }
+std::string optionsPlace(const char* procedure) { return std::string(procedure) + " of Formular " + kOptionsForm; }
 
 std::function<std::unique_ptr<CdRecordingControl>()>& factory() {
   static std::function<std::unique_ptr<CdRecordingControl>()> make;
@@ -150,11 +150,11 @@ bool AddImage2CD(const std::string& folder, const std::string& file) {
   try {
     added = CDWriterXP1().addFile(imagePath(folder, file), file);
     if (!added) {
-      QVZ_ErrorLog::ReportError(true, strovia::product::kProductName, place("AddImage2CD"), 6, 0,
+      QVZ_ErrorLog::ReportError(true, strovia::product::kProductName, optionsPlace("AddImage2CD"), 6, 0,
                                 "The file could not be put into the disc image: " + file);
     }
   } catch (...) {
-    strovia::reportCurrentException(place("AddImage2CD"), 6);
+    strovia::reportCurrentException(optionsPlace("AddImage2CD"), 6);
   }
   DoEvents();
   return added;
@@ -164,7 +164,7 @@ void RemoveImage2CD(const std::string& folder, const std::string& file) {
   try {
     CDWriterXP1().removeFile(imagePath(folder, file));
   } catch (...) {
-    strovia::reportCurrentException(place("RemoveImage2CD"), 6);
+    strovia::reportCurrentException(optionsPlace("RemoveImage2CD"), 6);
   }
   DoEvents();
 }
@@ -200,7 +200,7 @@ bool BurnCD() {
 
     step = 5;
     if (!recorder.startWriting()) {
-      QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, place("BurnCD"), step, 0,
+      QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, optionsPlace("BurnCD"), step, 0,
                                 "Disc Write could not be started. " + recorder.extendedErrorData());
       critical("Disc Write could not be started.");
       g_CDBusy = false;
@@ -221,7 +221,7 @@ bool BurnCD() {
     if (g_CDBusy) {
       // The write has not ended in time: it is cancelled, so that the run neither waits for ever
       // nor takes a half-written disc for a backup.
-      QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, place("BurnCD"), step, 0,
+      QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, optionsPlace("BurnCD"), step, 0,
                                 "The disc was not written within 30 minutes; the write is cancelled");
       recorder.cancelWriting();
       for (int i = 0; i < kCancelWaits && recorder.writing(); ++i) {
@@ -231,13 +231,13 @@ bool BurnCD() {
       g_CDWriteCompleted = false;
     }
   } catch (...) {
-    strovia::reportCurrentException(place("BurnCD"), step);
+    strovia::reportCurrentException(optionsPlace("BurnCD"), step);
     g_CDWriteCompleted = false;
   }
   try {
     form.Animation1.Stop();
   } catch (...) {
-    strovia::reportCurrentException(place("BurnCD"), 7, false);
+    strovia::reportCurrentException(optionsPlace("BurnCD"), 7, false);
   }
   DoEvents();
   return g_CDWriteCompleted;
@@ -275,7 +275,7 @@ bool OpenCopy2CD() {
 
       step = 4;
       if (!recorder.importPreviousSession()) {
-        QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, place("OpenCopy2CD"), step, 0,
+        QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, optionsPlace("OpenCopy2CD"), step, 0,
                                   "Previous Session could not be imported: " + recorder.extendedErrorData());
         critical("Previous Session could not be imported\r\nOnly ISO/Joliet tracks (Mode1) can be imported.");
         critical("The CD recorder will exit now\r\nInsert a new media.");
@@ -286,7 +286,7 @@ bool OpenCopy2CD() {
     step = 5;
     prepared = true;
   } catch (...) {
-    strovia::reportCurrentException(place("OpenCopy2CD"), step);
+    strovia::reportCurrentException(optionsPlace("OpenCopy2CD"), step);
   }
   DoEvents();
   return prepared;

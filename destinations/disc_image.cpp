@@ -27,8 +27,10 @@ std::set<std::string>& partsInImage() {
 }  // namespace
 
 bool discImageAvailable() {
-  using namespace A_Strovia_CDWriterXP;
-  return AddImage2CD && RemoveImage2CD && BurnCD && OpenCopy2CD && imageBytesNeeded && A_Strovia_Disk::FreeCdSpace;
+  // Named in full: the writer's own functions of the same names are not what is asked about.
+  namespace writer = A_Strovia_CDWriterXP;
+  return writer::AddImage2CD && writer::RemoveImage2CD && writer::BurnCD && writer::OpenCopy2CD &&
+         writer::imageBytesNeeded && A_Strovia_Disk::FreeCdSpace;
 }
 
 bool imageFitsDisc() { return A_Strovia_Disk::FreeCdSpace() >= A_Strovia_CDWriterXP::imageBytesNeeded(); }

@@ -46,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
+constexpr const char* kCopyNowPlace = "Copy_Now of Formular frmMain_Strovia";
 constexpr const char* kSettlePlace = "settleCopiedFiles of Formular frmMain_Strovia";
 constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain_Strovia";
 
@@ -55,7 +55,7 @@ constexpr int kPathWidth = 71;
 // A file that was not copied: a line on top of the news box and in the error log.
 void reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
   engine::putNewsLine(engine::pathField(file) + langText(text));
-  QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step, 0,
+  QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, step, 0,
                             langText(text) + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
 }
 
@@ -174,7 +174,7 @@ bool copyToFolder(const std::string& file, const std::string& target, const std:
 // Into the disc image below the target's folder; a full disc is burnt with what it held before
 // and the next one asked for. False when the file reached no image (Cancel, or no recorder).
 bool copyToImage(const std::string& file, const std::string& target) {
-  using namespace A_Strovia_CDWriterXP;
+  namespace writer = A_Strovia_CDWriterXP;  // the seams, not the writer's own functions
   if (!discImageAvailable()) {
     reportNotCopied(file, kTextRecorderUnavailable, 4, "");
     return false;
@@ -183,13 +183,13 @@ bool copyToImage(const std::string& file, const std::string& target) {
   bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
   for (;;) {
     const bool imageWasEmpty = imageIsEmpty();
-    if (!AddImage2CD(folder, file)) {
+    if (!writer::AddImage2CD(folder, file)) {
       reportNotCopied(file, kTextCopyFailed, 4, "");
       return false;
     }
     if (imageFitsDisc()) return true;
-    RemoveImage2CD(folder, file);
-    if (imageWasEmpty && (nextDisc || discIsBlank())) {
+    writer::RemoveImage2CD(folder, file);
+    if (imageWasEmpty && (nextDisc || writer::discIsBlank())) {
       // Alone on an empty disc it does not fit either: asking for more discs cannot help.
       reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
       return false;
@@ -338,7 +338,7 @@ bool Copy_Now(const std::string& file) {
       if (!recorder) noteFolderCopy(destination);
       if (form.chkResetArchiveBit.ticked() && form.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
     } catch (...) {
-      reportCurrentException(kPlace, step);
+      reportCurrentException(kCopyNowPlace, step);
       result = false;
     }
 
@@ -346,7 +346,7 @@ bool Copy_Now(const std::string& file) {
     countCopiedFile(file, size, recorder);
     return result;
   } catch (...) {
-    reportCurrentException(kPlace, step);
+    reportCurrentException(kCopyNowPlace, step);
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include "common/file_attributes.h"
 #include "common/system_info.h"
 #include "platform/base/error.h"
+#include "platform/clock.h"
 #include "profiles/profile_folder.h"
 
 #include <sqlite3.h>
@@ -166,7 +167,7 @@ void ArchiveStateStore::batchLookUps(bool on) {
 void ArchiveStateStore::joinLookUpBatch() {
   constexpr auto kLookUpBatchAge = std::chrono::milliseconds(100);
   if (!batchLookUps_ || batched_ > 0) return;  // inside a write batch its transaction serves
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = platform::clock().monotonicNow();
   // A batch sees the store as it was at its first look-up: it is kept short, so that what another
   // program wrote meanwhile is seen soon.
   if (lookedUp_ >= kBatchSize || (lookedUp_ > 0 && now - lookUpsSince_ >= kLookUpBatchAge)) endLookUpBatch();

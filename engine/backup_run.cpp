@@ -38,6 +38,7 @@
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,8 +60,6 @@ using platform::MsgBox;
 constexpr const char* kPlace = "cmdStroviaNow";
 
 constexpr double kBytesPerMegabyte = 1048576;
-
-const char* const kCrLf = "\r\n";
 
 // Where the run goes on after a step of its middle part.
 enum class Next {

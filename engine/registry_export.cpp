@@ -3,6 +3,7 @@
 #include "platform/base/file_io.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "platform/base/text.h"
 
 #include <cstdio>
 #include <vector>
@@ -10,7 +11,6 @@
 namespace strovia::engine {
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 const char* const kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
                               "HKEY_CURRENT_CONFIG"};
 

@@ -13,7 +13,7 @@ constexpr auto kPollPause = std::chrono::milliseconds(10);
 // systemctl and loginctl only hand the request to logind; one that has not answered by then hangs.
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 
-SessionControl* g_replacement = nullptr;
+SessionControl* g_sessionControl = nullptr;
 
 ProcessCommand commandFor(SessionEnd kind) {
   switch (kind) {
@@ -38,18 +38,18 @@ std::string commandText(const ProcessCommand& command) {
 
 SessionControl& sessionControl() {
   static LogindSessionControl logind;
-  return g_replacement ? *g_replacement : logind;
+  return g_sessionControl ? *g_sessionControl : logind;
 }
 
-void setSessionControl(SessionControl* replacement) { g_replacement = replacement; }
+void setSessionControl(SessionControl* replacement) { g_sessionControl = replacement; }
 
-SessionControl* installedSessionControl() { return g_replacement; }
+SessionControl* installedSessionControl() { return g_sessionControl; }
 
-ScopedSessionControl::ScopedSessionControl(SessionControl& control) : previous_(g_replacement) {
-  g_replacement = &control;
+ScopedSessionControl::ScopedSessionControl(SessionControl& control) : previous_(g_sessionControl) {
+  g_sessionControl = &control;
 }
 
-ScopedSessionControl::~ScopedSessionControl() { g_replacement = previous_; }
+ScopedSessionControl::~ScopedSessionControl() { g_sessionControl = previous_; }
 
 std::string LogindSessionControl::endSession(SessionEnd kind) {
   const ProcessCommand command = commandFor(kind);

@@ -9,7 +9,7 @@
 namespace strovia::platform {
 namespace {
 
-SoundDevices* g_replacement = nullptr;
+SoundDevices* g_soundDevices = nullptr;
 
 bool isSocket(const std::string& path) {
   struct stat info {};
@@ -44,11 +44,11 @@ bool machineHasSoundOutput(const std::string& cardsFile, const std::string& runt
 
 SoundDevices& soundDevices() {
   static MachineSoundDevices machine;
-  return g_replacement ? *g_replacement : machine;
+  return g_soundDevices ? *g_soundDevices : machine;
 }
 
-void setSoundDevices(SoundDevices* replacement) { g_replacement = replacement; }
+void setSoundDevices(SoundDevices* replacement) { g_soundDevices = replacement; }
 
-SoundDevices* installedSoundDevices() { return g_replacement; }
+SoundDevices* installedSoundDevices() { return g_soundDevices; }
 
 }  // namespace strovia::platform

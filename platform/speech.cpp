@@ -9,7 +9,7 @@
 namespace strovia::platform {
 namespace {
 
-SpeechService* g_replacement = nullptr;
+SpeechService* g_speechService = nullptr;
 
 class SpeechDispatcherVoice : public SpeechVoice {
  public:
@@ -70,11 +70,11 @@ std::unique_ptr<SpeechVoice> FakeSpeechService::createVoice() {
 
 SpeechService& speechService() {
   static SpeechDispatcherService dispatcher;
-  return g_replacement ? *g_replacement : dispatcher;
+  return g_speechService ? *g_speechService : dispatcher;
 }
 
-void setSpeechService(SpeechService* replacement) { g_replacement = replacement; }
+void setSpeechService(SpeechService* replacement) { g_speechService = replacement; }
 
-SpeechService* installedSpeechService() { return g_replacement; }
+SpeechService* installedSpeechService() { return g_speechService; }
 
 }  // namespace strovia::platform

@@ -28,13 +28,13 @@ std::int16_t g_CDWriteSpeedIndex = 0;
 namespace strovia::profiles {
 namespace {
 
-constexpr const char* kPlace = "loadProfile of Modul A_Strovia_Sub";
+constexpr const char* kLoadProfilePlace = "loadProfile of Modul A_Strovia_Sub";
 constexpr const char* kSettings = "Settings";
 
 // Runs one step; a failure is reported under its number and loading goes on.
 template <class Statement>
 void step(long number, Statement&& statement) {
-  ui::logOnError(kPlace, number, std::forward<Statement>(statement));
+  ui::logOnError(kLoadProfilePlace, number, std::forward<Statement>(statement));
 }
 
 // Clears a handler while it lives and puts it back afterwards, so that values can be set without
@@ -131,7 +131,7 @@ class ProfileLoader {
     try {
       applyValue(key, form_, form_.INI.GetKeyValue(kSettings, key.key, fallback));
     } catch (...) {
-      reportCurrentException(kPlace, key.readStep);
+      reportCurrentException(kLoadProfilePlace, key.readStep);
       try {
         applyValue(key, form_, fallback);
       } catch (...) {
@@ -150,7 +150,7 @@ class ProfileLoader {
     try {
       box.setValue(textToInteger(form_.INI.GetKeyValue(kSettingsSection, key, fallback, settingsFile())));
     } catch (...) {
-      reportCurrentException(kPlace, number);
+      reportCurrentException(kLoadProfilePlace, number);
       try {
         box.setValue(textToInteger(fallback));
       } catch (...) {
@@ -195,7 +195,7 @@ void loadProfile() {
   try {
     strovia::profiles::ProfileLoader(fMainForm()).run();
   } catch (...) {
-    strovia::reportCurrentException(strovia::profiles::kPlace, 0);
+    strovia::reportCurrentException(strovia::profiles::kLoadProfilePlace, 0);
   }
 }
 

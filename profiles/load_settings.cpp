@@ -31,7 +31,7 @@
 namespace strovia::profiles {
 namespace {
 
-constexpr const char* kPlace = "Load_Settings of Modul A_Strovia_Sub";
+constexpr const char* kLoadSettingsPlace = "Load_Settings of Modul A_Strovia_Sub";
 constexpr const char* kTreeSection = "SourceFoldersFiles";
 
 // The language files' base names ("english.lng" gives "english") of the user's and the shipped
@@ -125,7 +125,7 @@ class SettingsLoader {
   // loading goes on with the next step, so the window always leaves its busy state.
   template <class Statement>
   void step(long number, Statement&& statement) {
-    if (ui::logOnError(kPlace, number, std::forward<Statement>(statement))) return;
+    if (ui::logOnError(kLoadSettingsPlace, number, std::forward<Statement>(statement))) return;
     try {
       QVZ_ErrorLog::WriteErrorDetails(lastListed_, form_.cmbProfiles.ListCount());
     } catch (...) {
@@ -206,7 +206,7 @@ void Load_Settings() {
   try {
     strovia::profiles::SettingsLoader(fMainForm()).run();
   } catch (...) {
-    strovia::reportCurrentException(strovia::profiles::kPlace, 0);
+    strovia::reportCurrentException(strovia::profiles::kLoadSettingsPlace, 0);
   }
 }
 

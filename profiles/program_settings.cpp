@@ -21,7 +21,7 @@
 namespace strovia::profiles {
 namespace {
 
-constexpr const char* kPlace = "Save_Settings of Modul A_Strovia_Sub";
+constexpr const char* kProgramSettingsPlace = "Save_Settings of Modul A_Strovia_Sub";
 
 // The value of a key as the window holds it.
 std::string currentValue(const SettingsKey& key, ui::MainForm& form) {
@@ -83,7 +83,7 @@ void Save_Settings() {
   using namespace strovia::profiles;
   strovia::ui::MainForm* form = nullptr;
   std::optional<clsINI::FileEdit> edit;
-  const auto step = [](long number, auto&& statement) { strovia::ui::logOnError(kPlace, number, statement); };
+  const auto step = [](long number, auto&& statement) { strovia::ui::logOnError(kProgramSettingsPlace, number, statement); };
   step(20, [&] {
     form = &fMainForm();
     g_ProfilesDir = profilesFolder();

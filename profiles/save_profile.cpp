@@ -19,7 +19,7 @@
 namespace strovia::profiles {
 namespace {
 
-constexpr const char* kPlace = "saveProfile of Modul A_Strovia_Sub";
+constexpr const char* kSaveProfilePlace = "saveProfile of Modul A_Strovia_Sub";
 constexpr const char* kSettings = "Settings";
 
 // The step number of a key's write in the error log.
@@ -74,7 +74,7 @@ void saveProfile() {
     step = kCommitStep;
     edit.Commit();
   } catch (...) {
-    strovia::reportCurrentException(kPlace, step);
+    strovia::reportCurrentException(kSaveProfilePlace, step);
   }
 }
 

@@ -16,25 +16,7 @@ packages=(
   systemd time
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
-  if [ "$status" != "install ok installed" ]; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
-  # sudo resets the environment, so the non-interactive front end is passed through env.
-  as_root=(env DEBIAN_FRONTEND=noninteractive)
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    as_root=(sudo "${as_root[@]}")
-  fi
-  "${as_root[@]}" apt-get update -qq >&2
-  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$STROVIA_SOURCE_DIR/scripts/install_packages.sh" "${packages[@]}"
 
 # Configured once; later builds re-run CMake by themselves when a CMakeLists.txt changed.
 if [ ! -f "$STROVIA_BUILD_DIR/CMakeCache.txt" ]; then

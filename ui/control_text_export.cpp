@@ -4,14 +4,13 @@
 #include "common/program_folder.h"
 #include "forms/main_form.h"
 #include "platform/controls/controls.h"
+#include "platform/base/text.h"
 
 #include <fstream>
 #include <set>
 
 namespace strovia::ui {
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 enum class Export { Both, ToolTipOnly, Nothing };
 

@@ -40,16 +40,16 @@ const std::vector<bool> kResultSortKinds = {true, true, true, false, true, false
 
 namespace {
 
-const std::string kLoadPlace = "Form_Load of Formular frmRestore";
-const std::string kUnloadPlace = "Form_Unload of Formular frmRestore";
+const std::string kRestoreLoadPlace = "Form_Load of Formular frmRestore";
+const std::string kRestoreUnloadPlace = "Form_Unload of Formular frmRestore";
 const std::string kListPlace = "txtPathSearch_Change of Formular frmRestore";
 const std::string kClickPlace = "FG3_Click of Formular frmRestore";
 const std::string kDblClickPlace = "FG3_DblClick of Formular frmRestore";
 const std::string kSearchPathPlace = "cmdSearchPath_Click of Formular frmRestore";
 
-constexpr const char* kSettings = "Settings";
+constexpr const char* kRestoreSettings = "Settings";
 
-bool sameKey(std::string_view a, std::string_view b) { return lowerAscii(a) == lowerAscii(b); }
+bool sameButtonKey(std::string_view a, std::string_view b) { return lowerAscii(a) == lowerAscii(b); }
 
 std::string profilesFolder() { return QVZ_File_Dir::sFixDirString(programFolder()) + "profiles/"; }
 
@@ -163,7 +163,7 @@ const frmRestore::ResultSource& frmRestore::resultOfRow(int row) const {
 
 void frmRestore::Form_Load() {
   MainForm& main = fMainForm();
-  logOnError(kLoadPlace, 1, [&] {
+  logOnError(kRestoreLoadPlace, 1, [&] {
     Drive1.Clear();
     Drive1.AddItem("/");
     for (const std::string& mountPoint : platform::removableMountPoints()) {
@@ -171,20 +171,20 @@ void frmRestore::Form_Load() {
     }
     Drive1.setListIndex(0);
   });
-  logOnError(kLoadPlace, 2, [&] { txtPathSearch.setText(main.txtPathBackUp.Text()); });
+  logOnError(kRestoreLoadPlace, 2, [&] { txtPathSearch.setText(main.txtPathBackUp.Text()); });
   // The stored search values; without a settings file (nothing stored yet) the defaults.
   std::string pattern = "*.*";
   std::string caseSensitive = "0";
-  logOnError(kLoadPlace, 3, [&] {
+  logOnError(kRestoreLoadPlace, 3, [&] {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(userSettingsFile(), ec)) return;
     main.INI.INIFile(userSettingsFile());
-    pattern = main.INI.GetKeyValue(kSettings, "txtFileSearch", "*.*");
-    caseSensitive = main.INI.GetKeyValue(kSettings, "chkCaseSensitive", "0");
+    pattern = main.INI.GetKeyValue(kRestoreSettings, "txtFileSearch", "*.*");
+    caseSensitive = main.INI.GetKeyValue(kRestoreSettings, "chkCaseSensitive", "0");
   });
-  logOnError(kLoadPlace, 3, [&] { txtFileSearch.setText(pattern); });
-  logOnError(kLoadPlace, 4, [&] { chkCaseSensitive.setValue(textToInteger(caseSensitive)); });
-  logOnError(kLoadPlace, 5, [&] {
+  logOnError(kRestoreLoadPlace, 3, [&] { txtFileSearch.setText(pattern); });
+  logOnError(kRestoreLoadPlace, 4, [&] { chkCaseSensitive.setValue(textToInteger(caseSensitive)); });
+  logOnError(kRestoreLoadPlace, 5, [&] {
     sbStatusBar.setPanelText(1, main.sbStatusBar.PanelText(1));
     const std::tm now = platform::localTime(platform::clock().wallNow());
     char date[40];
@@ -194,8 +194,8 @@ void frmRestore::Form_Load() {
     sbStatusBar.setPanelText(2, date);
     sbStatusBar.setPanelText(3, time);
   });
-  logOnError(kLoadPlace, 6, [&] { txtEncryptPassword.setText(main.txtEncryptPassword.Text()); });
-  logOnError(kLoadPlace, 7, [&] { tbTools.Buttons(kSearchButton).setEnabled(true); });
+  logOnError(kRestoreLoadPlace, 6, [&] { txtEncryptPassword.setText(main.txtEncryptPassword.Text()); });
+  logOnError(kRestoreLoadPlace, 7, [&] { tbTools.Buttons(kSearchButton).setEnabled(true); });
 }
 
 void frmRestore::Form_QueryUnload(int& cancel, int unloadMode) {
@@ -209,15 +209,15 @@ void frmRestore::Form_QueryUnload(int& cancel, int unloadMode) {
 }
 
 void frmRestore::Form_Unload(int& cancel) {
-  logOnError(kUnloadPlace, 1, [&] {
+  logOnError(kRestoreUnloadPlace, 1, [&] {
     g_ProfilesDir = profilesFolder();
     ensurePrivateFolder(g_ProfilesDir);
   });
-  logOnError(kUnloadPlace, 2, [&] {
+  logOnError(kRestoreUnloadPlace, 2, [&] {
     clsINI& ini = fMainForm().INI;
     ini.INIFile(userSettingsFile());
-    ini.CreateKeyValue(kSettings, "txtFileSearch", txtFileSearch.Text());
-    ini.CreateKeyValue(kSettings, "chkCaseSensitive", std::to_string(chkCaseSensitive.Value()));
+    ini.CreateKeyValue(kRestoreSettings, "txtFileSearch", txtFileSearch.Text());
+    ini.CreateKeyValue(kRestoreSettings, "chkCaseSensitive", std::to_string(chkCaseSensitive.Value()));
   });
   if (!searchRunning_ && !restoreRunning_) ZipArchive.reset();
 }
@@ -311,28 +311,28 @@ void frmRestore::prepareGrid() {
 
 void frmRestore::tbTools_ButtonClick(ToolbarButton& button) {
   const std::string& key = button.Key();
-  if (sameKey(key, "exitsearch")) {
+  if (sameButtonKey(key, "exitsearch")) {
     skipOnError([&] { Unload(); });
-  } else if (sameKey(key, "search")) {
+  } else if (sameButtonKey(key, "search")) {
     skipOnError([&] { cmdSearch_Click(); });
-  } else if (sameKey(key, "cancel")) {
+  } else if (sameButtonKey(key, "cancel")) {
     skipOnError([&] { cmdCacelSearch_Click(); });
-  } else if (sameKey(key, "restore")) {
+  } else if (sameButtonKey(key, "restore")) {
     skipOnError([&] { cmdRestore_Click(); });
-  } else if (sameKey(key, "help")) {
+  } else if (sameButtonKey(key, "help")) {
     skipOnError([&] { QVZ_HTMLHelp::ShowHelp(1); });
   }
 }
 
 void frmRestore::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   const std::string& key = menu.Key;
-  if (sameKey(key, "Product")) {
+  if (sameButtonKey(key, "Product")) {
     skipOnError([&] { platform::uiServices().openLinkOrFile(maker::kProductPage); });
-  } else if (sameKey(key, "Tips")) {
+  } else if (sameButtonKey(key, "Tips")) {
     skipOnError([&] { platform::uiServices().openLinkOrFile(maker::kOnlineHelpPage); });
-  } else if (sameKey(key, "Forum")) {
+  } else if (sameButtonKey(key, "Forum")) {
     skipOnError([&] { platform::uiServices().openLinkOrFile(maker::forumPageOfProduct()); });
-  } else if (sameKey(key, "About")) {
+  } else if (sameButtonKey(key, "About")) {
     skipOnError([&] { fMainForm().openAbout(); });
   }
 }

@@ -14,8 +14,6 @@ using namespace strovia::controls;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 // A wizard name must be one word of a file name: no blank, none of \ / : ? * < > | ", and nothing
 // the profile store refuses (control characters, "..").
 bool refusedWizardName(const std::string& name) {

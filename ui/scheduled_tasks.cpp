@@ -27,7 +27,6 @@ constexpr const char* kNewPlace = "cmdNew_Click of Formular frmMain_Strovia";
 constexpr const char* kPropsPlace = "cmdProps_Click of Formular frmMain_Strovia";
 constexpr const char* kDeletePlace = "cdmDelete_Click of Formular frmMain_Strovia";
 constexpr const char* kRunPlace = "cmdRun_Click of Formular frmMain_Strovia";
-constexpr const char* kCrLf = "\r\n";
 
 struct FlagText {
   std::int32_t bit;

@@ -12,12 +12,12 @@
 #include "platform/process_runner.h"
 #include "platform/running_program.h"
 #include "platform/ui_services.h"
+#include "platform/base/text.h"
 
 namespace strovia::ui {
 namespace {
 
 constexpr int kCloseRequests = 6;
-constexpr const char* kCrLf = "\r\n";
 
 void showError(const std::string& text) {
   skipOnError([&] { platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle)); });

@@ -8,6 +8,9 @@
 
 namespace strovia {
 
+// The line end of the program's messages, logs and files.
+inline constexpr const char* kCrLf = "\r\n";
+
 std::string trimBlanks(std::string_view text);
 std::string upperAscii(std::string_view text);
 std::string lowerAscii(std::string_view text);

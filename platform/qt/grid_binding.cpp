@@ -16,7 +16,7 @@ using namespace controls;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString gridText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 class Writing {
  public:
@@ -68,7 +68,7 @@ GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
         widget_->setVisible(model_.Visible());
         break;
       case Prop::ToolTipText:
-        widget_->setToolTip(qs(model_.ToolTipText()));
+        widget_->setToolTip(gridText(model_.ToolTipText()));
         break;
       case Prop::Geometry:
         placeWidget();
@@ -150,7 +150,7 @@ void GridBinding::rebuild() {
     widget_->setColumnWidth(col, std::max(minimum, twipsToPixels(model_.ColWidth(col))));
   }
   for (int row = 0; row < model_.Rows(); ++row) fillRow(row);
-  widget_->setToolTip(qs(model_.ToolTipText()));
+  widget_->setToolTip(gridText(model_.ToolTipText()));
   widget_->setEnabled(model_.Enabled());
   widget_->setVisible(model_.Visible());
   showSelection();
@@ -161,14 +161,14 @@ void GridBinding::fillRow(int modelRow) {
     // The last fixed row gives the column headers.
     if (modelRow != model_.FixedRows() - 1) return;
     QStringList headers;
-    for (int col = 0; col < model_.Cols(); ++col) headers << qs(model_.TextMatrix(modelRow, col));
+    for (int col = 0; col < model_.Cols(); ++col) headers << gridText(model_.TextMatrix(modelRow, col));
     widget_->setHorizontalHeaderLabels(headers);
     return;
   }
   const int row = tableRow(modelRow);
   if (row >= widget_->rowCount()) return;
   for (int col = 0; col < model_.Cols(); ++col) {
-    auto* item = new QTableWidgetItem(qs(model_.TextMatrix(modelRow, col)));
+    auto* item = new QTableWidgetItem(gridText(model_.TextMatrix(modelRow, col)));
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (col >= model_.FixedCols()) flags |= Qt::ItemIsSelectable;
     item->setFlags(flags);

@@ -7,7 +7,7 @@ namespace strovia::platform::zip {
 namespace {
 
 // A piece whose first 16 KiB compress at level 1 to this share or more is stored.
-constexpr double kIncompressible = 0.97;
+constexpr double kIncompressiblePiece = 0.97;
 constexpr std::size_t kPieceSample = 16 * 1024;
 
 // A raw deflate stream kept by each thread for as long as the thread lives, so a piece allocates
@@ -75,7 +75,7 @@ bool shrinksAtLevelOne(const unsigned char* data, std::size_t length, std::size_
 
 void deflatePiece(DeflatePiece& piece) {
   piece.crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), piece.input.data(), piece.inputSize));
-  const bool store = !shrinksAtLevelOne(piece.input.data(), piece.inputSize, kPieceSample, kIncompressible);
+  const bool store = !shrinksAtLevelOne(piece.input.data(), piece.inputSize, kPieceSample, kIncompressiblePiece);
   z_stream* stream = pieceCompressor.fresh(store ? 0 : piece.level);
   if (stream == nullptr) {
     piece.failed = true;

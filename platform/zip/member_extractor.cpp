@@ -20,8 +20,8 @@
 namespace strovia::platform::zip {
 namespace {
 
-constexpr std::size_t kInputBlock = 256 * 1024;
-constexpr std::size_t kOutputBlock = 1 << 20;
+constexpr std::size_t kExtractInputBlock = 256 * 1024;
+constexpr std::size_t kExtractOutputBlock = 1 << 20;
 
 class Descriptor {
  public:
@@ -170,9 +170,9 @@ void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t data
                                               std::to_string(entry.uncompressedSize) + " bytes");
   };
   // Buffers no larger than the member needs: a restore of many small files allocates little.
-  std::vector<unsigned char> input(static_cast<std::size_t>(std::min<std::uint64_t>(kInputBlock, entry.compressedSize)));
+  std::vector<unsigned char> input(static_cast<std::size_t>(std::min<std::uint64_t>(kExtractInputBlock, entry.compressedSize)));
   std::vector<unsigned char> output(
-      static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.uncompressedSize + 1, 4096, kOutputBlock)));
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(entry.uncompressedSize + 1, 4096, kExtractOutputBlock)));
   uLong crc = crc32_z(0, nullptr, 0);
   std::uint64_t produced = 0;
   std::uint64_t readAt = dataStart;

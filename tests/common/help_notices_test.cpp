@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace strovia::platform;
 
-class MainWindowStandIn : public strovia::controls::Window {
+class NoticeWindowStandIn : public strovia::controls::Window {
  public:
-  MainWindowStandIn() : Window("fMainForm") {
+  NoticeWindowStandIn() : Window("fMainForm") {
     errorDisplay.chkWinOnTop = &chkWinOnTop;
     errorDisplay.setTopMost = [this](bool onTop) { layers.push_back(onTop); };
   }
@@ -46,7 +46,7 @@ class Notices : public strovia::test::FreshErrorLog {
   }
   ScriptedUiServices ui;
   ScopedUiServices installed{ui};
-  MainWindowStandIn window;
+  NoticeWindowStandIn window;
 };
 
 TEST_F(Notices, NextVersionNoticeLeavesTheTopLayerForTheBox) {

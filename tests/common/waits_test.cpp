@@ -88,7 +88,12 @@ std::chrono::system_clock::time_point at(int hour, int minute, int second, int m
   return strovia::platform::fromLocalTime(2024, 3, 1, hour, minute, second) + std::chrono::milliseconds(millis);
 }
 
-TEST(Wait, RoundsTheStartToTheWholeSecondAndCountsOnTheMonotonicClock) {
+// The program's own waits, at their real length.
+class Wait : public ::testing::Test {
+  strovia::test::ScopedRealWaits realWaits_;
+};
+
+TEST_F(Wait, RoundsTheStartToTheWholeSecondAndCountsOnTheMonotonicClock) {
   struct Case {
     int second;
     int millis;
@@ -117,7 +122,7 @@ TEST(Wait, RoundsTheStartToTheWholeSecondAndCountsOnTheMonotonicClock) {
   }
 }
 
-TEST(Wait, EndsOnTimeAcrossMidnight) {
+TEST_F(Wait, EndsOnTimeAcrossMidnight) {
   FakeClock clock(at(23, 59, 59, 400));
   ScopedClock useClock(clock);
   const auto before = clock.monotonicNow();
@@ -140,7 +145,7 @@ class JumpingClock : public FakeClock {
   bool jumped_ = false;
 };
 
-TEST(Wait, AClockChangeDoesNotStretchTheWait) {
+TEST_F(Wait, AClockChangeDoesNotStretchTheWait) {
   JumpingClock clock(at(12, 0, 10, 0));
   ScopedClock useClock(clock);
   const auto before = clock.monotonicNow();
@@ -158,12 +163,35 @@ class SlowFakeClock : public FakeClock {
   }
 };
 
-TEST(Wait, KeepsThePumpRunning) {
+TEST_F(Wait, KeepsThePumpRunning) {
   SlowFakeClock clock(at(12, 0, 10, 700));
   ScopedClock useClock(clock);
   PumpCounter pump;
   QVZ_Time::Wait(0);  // 0.3 s of fake time in 10 ms passes
   EXPECT_GE(pump.passes, 10);
+}
+
+// What the test suite's variable does to a wait: N milliseconds a second from the call, with no
+// rounding; a value that is not a whole number from 0 to 1000 leaves the waits as they are.
+TEST(ShortenedWait, EachSecondLastsTheGivenMillisecondsAndABadValueChangesNothing) {
+  struct Case {
+    const char* value;
+    int seconds;
+    std::chrono::milliseconds expected;
+  };
+  const Case cases[] = {
+      {"10", 10, 100ms}, {"10", 1, 10ms},      {"0", 30, 0ms},        {"1000", 2, 2000ms},
+      {"10", 0, 0ms},    {"10", -5, 0ms},      {"-1", 2, 1600ms},     {"1001", 2, 1600ms},
+      {"", 2, 1600ms},   {"10ms", 2, 1600ms},  {"99999999999999999999", 2, 1600ms},
+  };
+  for (const auto& c : cases) {
+    strovia::test::ScopedEnvironmentVariable shortWaits(strovia::test::kShortWaitsVariable, c.value);
+    FakeClock clock(at(12, 0, 10, 400));
+    ScopedClock useClock(clock);
+    const auto before = clock.monotonicNow();
+    QVZ_Time::Wait(c.seconds);
+    EXPECT_EQ(clock.monotonicNow() - before, c.expected) << '"' << c.value << "\", " << c.seconds << " s";
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes randomBytes(std::size_t size, unsigned seed) {
+Bytes randomData(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   Bytes bytes(size);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
@@ -28,7 +28,7 @@ TEST(ClsBlowfish, StreamLengthIsDataPlus12RoundedUpToEight) {
   const std::pair<std::size_t, std::size_t> cases[] = {{0, 16}, {1, 16}, {4, 16}, {5, 24}, {12, 24}, {13, 32}, {100, 112}};
   for (const auto& [dataSize, streamSize] : cases) {
     clsBlowfish cipher;
-    Bytes data = randomBytes(dataSize, 1);
+    Bytes data = randomData(dataSize, 1);
     const Bytes original = data;
     cipher.EncryptByte(data, "K7;w=pwDm/3#");
     EXPECT_EQ(data.size(), streamSize) << dataSize;
@@ -39,7 +39,7 @@ TEST(ClsBlowfish, StreamLengthIsDataPlus12RoundedUpToEight) {
 }
 
 TEST(ClsBlowfish, TwoEncryptionsDifferButBothDecrypt) {
-  const Bytes original = randomBytes(1000, 2);
+  const Bytes original = randomData(1000, 2);
   Bytes first = original;
   Bytes second = original;
   clsBlowfish().EncryptByte(first, "key");
@@ -67,7 +67,7 @@ TEST(ClsBlowfish, ProgressFollowsTheThresholds) {
   };
   for (const Case& c : cases) {
     clsBlowfish writer;
-    Bytes data = randomBytes(c.dataSize, 3);
+    Bytes data = randomData(c.dataSize, 3);
     EXPECT_EQ(progressOf(writer, &clsBlowfish::EncryptByte, data, "k"), c.expected) << c.dataSize;
     clsBlowfish reader;
     EXPECT_EQ(progressOf(reader, &clsBlowfish::DecryptByte, data, "k"), c.expected) << c.dataSize;
@@ -77,7 +77,7 @@ TEST(ClsBlowfish, ProgressFollowsTheThresholds) {
 TEST(ClsBlowfish, WrongKeyKeepsTheWholeStreamAndNeverReaches100) {
   int fitting = 0;
   for (unsigned seed = 0; seed < 20; ++seed) {
-    Bytes data = randomBytes(300, seed);
+    Bytes data = randomData(300, seed);
     clsBlowfish().EncryptByte(data, "right");
     const std::size_t streamSize = data.size();
     clsBlowfish reader;
@@ -93,7 +93,7 @@ TEST(ClsBlowfish, WrongKeyKeepsTheWholeStreamAndNeverReaches100) {
 }
 
 TEST(ClsBlowfish, KeyRepeatedOrExtendedBeyond72BytesGivesTheSameTables) {
-  const Bytes original = randomBytes(64, 5);
+  const Bytes original = randomData(64, 5);
   const std::string key72(72, 'q');
   const std::pair<std::string, std::string> sameKeys[] = {{"abcde", "abcdeabcde"}, {key72 + "x", key72 + "yz"}};
   for (const auto& [writeKey, readKey] : sameKeys) {
@@ -105,7 +105,7 @@ TEST(ClsBlowfish, KeyRepeatedOrExtendedBeyond72BytesGivesTheSameTables) {
 }
 
 TEST(ClsBlowfish, EmptyKeyArgumentKeepsTheKeyInForce) {
-  const Bytes original = randomBytes(40, 6);
+  const Bytes original = randomData(40, 6);
   Bytes data = original;
   clsBlowfish writer;
   writer.Key("held key");
@@ -117,7 +117,7 @@ TEST(ClsBlowfish, EmptyKeyArgumentKeepsTheKeyInForce) {
 }
 
 TEST(ClsBlowfish, KeyWithACharacterOutsideWindows1252IsRefused) {
-  const Bytes original = randomBytes(20, 7);
+  const Bytes original = randomData(20, 7);
   Bytes data = original;
   clsBlowfish cipher;
   cipher.EncryptByte(data, "pass\u03A9word");  // Greek capital omega
@@ -154,7 +154,7 @@ TEST(ClsBlowfish, TextFormKeepsEveryByteValue) {
 
 TEST(ClsBlowfish, ShortOrPartialStreamsAreHandledWithoutOverrun) {
   for (const std::size_t size : {0u, 3u, 8u, 11u, 13u, 21u}) {
-    Bytes data = randomBytes(size, 9);
+    Bytes data = randomData(size, 9);
     clsBlowfish().DecryptByte(data, "k");
     EXPECT_EQ(data.size(), size);  // no length field to trust, or one that does not fit
   }

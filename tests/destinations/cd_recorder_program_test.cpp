@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProfile = "Disc";
+constexpr const char* kDiscProfile = "Disc";
 
 class CdRecorderProgram : public InstalledProgramTest {
  protected:
@@ -35,19 +35,19 @@ class CdRecorderProgram : public InstalledProgramTest {
   void configure(long capacityMiB, long maxZipMiB) {
     const std::string user = g_UserName;
     writeFile(programFolder() / "profiles" / (user + ".pfl"),
-              "[Settings]\r\nProfileText=" + std::string(kProfile) + "\r\n[CDRecorders]\r\n" + disc_.string() + "=" +
+              "[Settings]\r\nProfileText=" + std::string(kDiscProfile) + "\r\n[CDRecorders]\r\n" + disc_.string() + "=" +
                   std::to_string(capacityMiB) + "\r\n");
-    writeFile(programFolder() / "profiles" / user / (std::string(kProfile) + ".pfl"),
+    writeFile(programFolder() / "profiles" / user / (std::string(kDiscProfile) + ".pfl"),
               "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\ntxtMaxZIPsize=" + std::to_string(maxZipMiB) + "\r\n"
               "[SourceFoldersFiles]\r\n" +
                   (data_ / "letters").string() + "=2\r\n" + (data_ / "photos").string() + "=2\r\n");
   }
 
-  int runBackup(std::string* output) { return run({"/run", "/profile:" + std::string(kProfile)}, output); }
+  int runBackup(std::string* output) { return run({"/run", "/profile:" + std::string(kDiscProfile)}, output); }
 
   static std::string todaysPart(int number) {
     const std::tm today = platform::localTime(platform::clock().wallNow());
-    return engine::archiveFileName(engine::archiveBaseName(kProfile, engine::ArchivePeriod::Daily, today), number);
+    return engine::archiveFileName(engine::archiveBaseName(kDiscProfile, engine::ArchivePeriod::Daily, today), number);
   }
 
   // The disc's newest session extracted into a fresh folder.

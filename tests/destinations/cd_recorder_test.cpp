@@ -254,6 +254,7 @@ TEST_F(CdRecorderTest, ImagePathsDropTheRootAndKeepTheFolder) {
 // ---- Burning ----
 
 TEST_F(CdRecorderTest, BurnWritesTheImageWithTodaysLabelAndReportsSuccess) {
+  test::ScopedRealWaits realWaits;  // the wait's real length
   form->chkUseCDRecorder.setValue(1);
   const auto start = clock.monotonicNow();
   ASSERT_TRUE(AddImage2CD("", "/tmp/P_Strovia_d_20050215__1.zip"));
@@ -305,6 +306,7 @@ TEST_F(CdRecorderTest, AWriteErrorShowsItsTextAndFailsTheBurn) {
 }
 
 TEST_F(CdRecorderTest, AWriteThatNeverEndsIsCancelledAfterItsLimit) {
+  test::ScopedRealWaits realWaits;  // the wait's real length
   setup = [](FakeCdRecordingControl& control) { control.end = FakeCdRecordingControl::WriteEnd::Never; };
   form->chkUseCDRecorder.setValue(1);
   AddImage2CD("", "/tmp/a.zip");

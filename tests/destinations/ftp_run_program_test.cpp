@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProfile = "Remote";
+constexpr const char* kRemoteProfile = "Remote";
 
 class FtpRunProgram : public InstalledProgramTest {
  protected:
@@ -60,14 +60,14 @@ class FtpRunProgram : public InstalledProgramTest {
     text += "[SourceFoldersFiles]\r\n";
     text += (data_ / "letters").string() + "=2\r\n";
     text += (data_ / "photos").string() + "=2\r\n";
-    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kProfile) + ".pfl"), text);
+    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kRemoteProfile) + ".pfl"), text);
   }
 
-  std::vector<std::string> arguments() const { return {"/run", "/profile:" + std::string(kProfile)}; }
+  std::vector<std::string> arguments() const { return {"/run", "/profile:" + std::string(kRemoteProfile)}; }
 
   static std::string todaysPart(int number) {
     const std::tm today = platform::localTime(platform::clock().wallNow());
-    return engine::archiveFileName(engine::archiveBaseName(kProfile, engine::ArchivePeriod::Daily, today), number);
+    return engine::archiveFileName(engine::archiveBaseName(kRemoteProfile, engine::ArchivePeriod::Daily, today), number);
   }
 
   static std::string noise(std::size_t size, unsigned seed) {
@@ -135,7 +135,7 @@ TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
   const fs::path destination = makeTempDir("destination");
   writeProfile({"chkAppendArchive=0", "chkDrive=1", "txtPathBackUp=" + destination.string()});
   std::string output;
-  ASSERT_EQ(run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, &output), 0) << output;
+  ASSERT_EQ(run({"/run", "/profile:" + std::string(kRemoteProfile), "/dir:" + destination.string()}, &output), 0) << output;
   for (const std::string& name : {todaysPart(1), todaysPart(1) + ".log"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(destination / name)) << output;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,21 @@ TEST_F(FtpTest, ListingRetrievalByMaskAndDeletion) {
   // Deleting what is not there is a refusal, and a failure.
   EXPECT_FALSE(FTPdelete_files(false, "notes.txt"));
   EXPECT_NE(form->RtbNews1.Text().find("text 297"), std::string::npos);
+}
+
+// Every FTP command is followed by a one-second pause (and a deletion is preceded by one), as the
+// program runs; the test suite's shortened waits make each second 10 ms.
+TEST_F(FtpTest, EachCommandIsFollowedByAPauseOfASecond) {
+  for (const bool realWaits : {true, false}) {
+    std::optional<ScopedRealWaits> real;
+    if (realWaits) real.emplace();
+    writeFile(server->root() / "backup/notes.txt", "x");
+    const auto before = clock.monotonicNow();
+    ASSERT_TRUE(FTPdelete_files(false, "notes.txt"));
+    const auto paused = clock.monotonicNow() - before;
+    if (realWaits) EXPECT_GE(paused, std::chrono::seconds(2));
+    else EXPECT_LT(paused, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(FtpTest, AnEmptyFolderListsNothingNotTheLoginFolder) {

@@ -3,6 +3,8 @@
 #include "common/file_attributes.h"
 #include "common/system_info.h"
 #include "platform/base/error.h"
+#include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace strovia::engine {
 namespace {
@@ -136,13 +137,17 @@ TEST_F(ArchiveStateStoreTest, BatchedLookUpsSeeTheRunsOwnCommitsAndWritesBetween
 }
 
 TEST_F(ArchiveStateStoreTest, ABatchOfLookUpsSeesWhatAnotherProgramCommittedOnceItIsOver) {
+  platform::FakeClock clock;
+  platform::ScopedClock useClock(clock);
   ArchiveStateStore other(store.file());
   store.batchLookUps(true);
   EXPECT_TRUE(store.archiveBitSet(file()));
   other.recordPendingClear("part", file());
   other.commitPart("part");
   // 100 ms later the batch is over; so is it after 500 look-ups, or when batching is turned off.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  clock.advance(std::chrono::milliseconds(99));
+  EXPECT_TRUE(store.archiveBitSet(file())) << "the batch still sees the store as it began";
+  clock.advance(std::chrono::milliseconds(1));
   EXPECT_FALSE(store.archiveBitSet(file()));
   test::writeFile(folder / "data/report.txt", "second version");
   store.batchLookUps(false);

@@ -271,6 +271,7 @@ TEST_F(BackupRun, TheTimeOfARunAcrossMidnightIsItsDuration) {
 }
 
 TEST_F(BackupRun, ProgramsBeforeAndAfterStartFromArgumentListsAndAreWaitedFor) {
+  test::ScopedRealWaits realWaits;  // the wait's real length
   const std::string before = programFile("mount backup disk");
   const std::string after = programFile("after.sh");
   form->chkRunBefore.setValue(1);

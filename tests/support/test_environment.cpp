@@ -57,6 +57,10 @@ class SandboxEnvironment : public ::testing::Environment {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The program binaries that tests start find no sound output either, so they never speak.
     setenv("STROVIA_NO_SOUND", "1", 1);
+    // The program's fixed waits (the pause after each FTP command, a disc's settle time) last
+    // 10 ms a second in tests and in the program binaries they start; a test of such a wait's
+    // real length takes ScopedRealWaits.
+    setenv(kShortWaitsVariable, kShortWaitsMillis, 1);
     // No test ever ends the real session or makes a sound; tests that look at the requests
     // install their own fakes over these.
     platform::setSessionControl(&sessionControl_);

@@ -44,6 +44,20 @@ class ScopedEnvironmentVariable {
   std::optional<std::string> old_;
 };
 
+// The variable that shortens the program's fixed waits, and the length of a second the sandbox
+// gives it.
+inline constexpr const char* kShortWaitsVariable = "STROVIA_WAIT_SECOND_MS";
+inline constexpr const char* kShortWaitsMillis = "10";
+
+// The program's fixed waits last their real length for the lifetime of the guard.
+class ScopedRealWaits {
+ public:
+  ScopedRealWaits() : variable_(kShortWaitsVariable, std::nullopt) {}
+
+ private:
+  ScopedEnvironmentVariable variable_;
+};
+
 // A fresh installation below the sandbox: "<root>/Strovia" (the program folder, empty) beside
 // "<root>/Common" with the shipped language files. Returns the root.
 std::filesystem::path makeInstallation();

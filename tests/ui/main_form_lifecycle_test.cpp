@@ -192,6 +192,7 @@ struct GoodbyeCase {
 };
 
 TEST_F(MainFormTest, ExitSaysGoodbyeOnlyWithSound) {
+  test::ScopedRealWaits realWaits;  // the wait's real length
   const GoodbyeCase cases[] = {
       {vbChecked, true, true, true, true},
       {vbChecked, true, false, false, true},  // no speech object: no words, the wait stays

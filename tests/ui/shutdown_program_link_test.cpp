@@ -60,6 +60,7 @@ class ShutdownLinkTest : public MainFormTest {
 };
 
 TEST_F(ShutdownLinkTest, CloseRequestsValuesStartAndMessages) {
+  test::ScopedRealWaits realWaits;  // the wait's real length
   struct Case {
     const char* what;
     int closesAfter;

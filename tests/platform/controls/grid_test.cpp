@@ -1,4 +1,5 @@
 #include "platform/controls/controls.h"
+#include "support/error_number.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ std::vector<std::string> column(const Grid& grid, int col) {
   return texts;
 }
 
-long errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const strovia::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using strovia::test::errorNumberOf;
 
 TEST(Grid, AddItemSplitsAtTabsAndRowDataMovesWithItsRowWhenSorted) {
   GridWindow form;

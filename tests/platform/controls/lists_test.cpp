@@ -1,4 +1,5 @@
 #include "platform/controls/controls.h"
+#include "support/error_number.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@ namespace {
 
 using namespace strovia::controls;
 
-long errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const strovia::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using strovia::test::errorNumberOf;
 
 class ListsWindow : public Window {
  public:
