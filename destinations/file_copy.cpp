@@ -8,6 +8,7 @@
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "common/text_ids.h"
+#include "destinations/copy_folders.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "destinations/medium_room.h"
@@ -86,10 +87,12 @@ CopiedFiles& copiedFiles() {
 }
 
 // The folder that the run's last copy went to: the next copy into the same folder does not make
-// it again. Keyed by the run, so a new run makes its folders afresh.
+// it again; and the folders the run has made or checked. Keyed by the run, so a new run makes and
+// checks its folders afresh.
 struct MadeFolder {
   std::string run;
   std::string folder;
+  CopyFolders folders;
 };
 
 MadeFolder& madeFolder() {
@@ -97,41 +100,16 @@ MadeFolder& madeFolder() {
   return made;
 }
 
-// Makes `folder` and the levels above it that are missing, with one mkdir per level tried: it
-// goes up while a level's parent is missing, then makes the missing levels downwards. Only the
-// deepest existing level is stat'ed (when mkdir finds it there). False when a level could not be
-// made or is not a folder.
-bool makeMissingLevels(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  std::vector<std::string> missing;
-  for (std::string level = folder;;) {
-    if (::mkdir(level.c_str(), 0777) == 0) break;
-    if (errno == EEXIST) {
-      struct stat status {};
-      if (::stat(level.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-      break;
-    }
-    const auto slash = level.rfind('/');
-    if (errno != ENOENT || slash == std::string::npos || slash == 0) return false;
-    missing.push_back(level);
-    level.resize(slash);
-  }
-  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-    if (::mkdir(level->c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-void makeTargetFolder(const std::string& target) {
+void makeTargetFolder(const std::string& target, const std::string& destination) {
   MadeFolder& made = madeFolder();
   const std::string run = folderCopyPart();
   std::string folder = QVZ_File_Dir::sParsePath(target);
   if (made.run == run && made.folder == folder) return;
-  // Most often only the last level or two are missing (the walk goes folder by folder): a mkdir
-  // per missing level makes them. Anything else goes through CreateDirectoryStruct, which reports
-  // a failure.
-  if (!makeMissingLevels(folder)) QVZ_File_Dir::CreateDirectoryStruct(folder);
-  made = MadeFolder{run, std::move(folder)};
+  if (made.run != run) made.folders.forget();
+  made.run = run;
+  made.folder.clear();
+  made.folders.make(destination, folder);
+  made.folder = std::move(folder);
 }
 
 // Whether `destination` is still a folder on the file system that the run's copies went to (true
@@ -152,8 +130,9 @@ StagedCopy stageCopy(const std::string& file, const std::string& target, const s
     return StagedCopy(file, target);
   } catch (const std::system_error& error) {
     if (error.code() != std::errc::no_such_file_or_directory || !onTheCopiesMedium(destination)) throw;
-    madeFolder() = MadeFolder{};
-    makeTargetFolder(target);
+    madeFolder().folder.clear();
+    madeFolder().folders.forget();
+    makeTargetFolder(target, destination);
     return StagedCopy(file, target);
   }
 }
@@ -326,7 +305,14 @@ bool Copy_Now(const std::string& file) {
 
     step = 3;
     const std::string target = copyTarget(file, destination, form.chkInclSubDirStruct.ticked(), recorder);
-    if (!recorder) makeTargetFolder(target);
+    if (!recorder) {
+      try {
+        makeTargetFolder(target, destination);
+      } catch (const std::system_error& error) {
+        reportNotCopied(file, kTextCopyFailed, step, error.what());
+        return false;
+      }
+    }
     engine::showStatus(kTextCopyingFile);
 
     step = 4;

@@ -10,8 +10,9 @@
 //     (asking for a new medium could never help); otherwise, while the destination lacks room, a
 //     new medium is asked for (Cancel stops the run and the file is not copied);
 //   - the target is the destination folder followed by the file's path without its leading "/"
-//     when "Include sub directory structure" is ticked (the folders are created), else by the
-//     file's name alone (files of the same name from different folders replace each other);
+//     when "Include sub directory structure" is ticked (the folders are created with no more
+//     rights for other users than their source folders give: destinations/copy_folders.h), else
+//     by the file's name alone (files of the same name from different folders replace each other);
 //   - the copy is written beside the target under a hidden temporary name and renamed over it when
 //     complete, with the source's modification time: an existing copy is replaced without a
 //     question, and a copy that fails leaves it as it was;

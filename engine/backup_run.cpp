@@ -251,8 +251,12 @@ class BackupRun {
     line_ = 52;
     say(langText(kTextSynchronizing));
     form_.txtNews.setText(langText(kTextSynchronizing));
-    QVZ_File_Dir::CreateDirectoryStruct(source);
-    QVZ_File_Dir::CreateDirectoryStruct(destination);
+    // A pair of which one folder lies inside the other is refused by the synchronisation, which
+    // counts it as a failure: no folder is made for it first.
+    if (A_Strovia_FileSync::syncPairRefusal(source, destination).empty()) {
+      QVZ_File_Dir::CreateDirectoryStruct(source);
+      QVZ_File_Dir::CreateDirectoryStruct(destination);
+    }
     say(langText(kTextSynchronizing));
     putNewsLine(langText(kTextRunStarted));
     line_ = 53;

@@ -8,6 +8,7 @@
 #include "engine/news_box.h"
 #include "engine/run_totals.h"
 #include "engine/run_state.h"
+#include "engine/sync_leftovers.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
 #include "platform/base/product.h"
@@ -43,6 +44,9 @@ constexpr std::int32_t kAttrLink = 0x400;
 
 int g_Failures = 0;
 
+// The start of the synchronisation: a temporary file older than this was left by a killed run.
+struct timespec g_RunStart {};
+
 // One entry of a folder, as lstat sees it (links are not followed).
 struct FileInfo {
   std::string name;
@@ -54,6 +58,7 @@ struct FileInfo {
 struct Listing {
   std::vector<FileInfo> files;      // regular files and symbolic links
   std::vector<std::string> folders;  // real sub-folders (a link to a folder is a file)
+  std::vector<std::string> temporaryNames;  // copies' temporary files, never compared or copied
 };
 
 std::int32_t attributeWord(const std::string& name, const struct stat& status) {
@@ -91,7 +96,10 @@ Listing listFolder(const fs::path& folder) {
     if (S_ISDIR(status.st_mode)) {
       listing.folders.push_back(name);
     } else if (isFileEntry(status)) {
-      listing.files.push_back(fileInfo(name, status));
+      if (isTemporaryName(name))
+        listing.temporaryNames.push_back(name);
+      else
+        listing.files.push_back(fileInfo(name, status));
     }
   }
   if (ec) throw std::system_error(ec, "cannot read the folder " + folder.string());
@@ -116,7 +124,7 @@ void copyEntry(const fs::path& from, const fs::path& to) {
     const fs::path target = fs::read_symlink(from);
     fs::path temporary;
     for (int attempt = 0;; ++attempt) {
-      temporary = to.parent_path() / ("." + to.filename().string().substr(0, 200) + ".link" + std::to_string(attempt));
+      temporary = temporaryLinkPath(to);
       std::error_code ec;
       fs::create_symlink(target, temporary, ec);
       if (!ec) break;
@@ -134,7 +142,7 @@ void copyEntry(const fs::path& from, const fs::path& to) {
   }
   if (!S_ISREG(status.st_mode)) throw std::system_error(EINVAL, std::generic_category(), from.string() + " is no file");
   strovia::fileio::File input = strovia::fileio::File::openForReading(from);
-  strovia::fileio::ReplacingFile output(to);
+  strovia::fileio::ReplacingFile output(to, kTemporaryMark);
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const std::size_t n = input.read(buffer.data(), buffer.size());
@@ -198,6 +206,66 @@ void copyTree(const fs::path& from, const fs::path& to, const char* place, long 
   }
 }
 
+// Which folders of a pair the comparison rids of the temporary files that killed runs left: the
+// destination always, the source only when the sync writes there (both ways).
+struct CleanUp {
+  bool source = false;
+  bool destination = false;
+};
+
+// Removes the temporary files that killed runs left in `folder` (listed as `names`). One that
+// cannot be removed is noted in the error log; it stays left out of the comparison.
+void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    try {
+      removeLeftover(fs::path(folder) / name, g_RunStart);
+    } catch (...) {
+      reportCurrent(kComparePlace, 40, false, {folder, name});
+    }
+  }
+}
+
+std::vector<CompareEntry> compareFolders(const std::string& source, const std::string& destinationIn, CleanUp cleanUp) {
+  const std::string destination = QVZ_File_Dir::sFixDirString(destinationIn);
+  Listing sourceListing;
+  Listing destinationListing;
+  long step = 20;
+  try {
+    sourceListing = listFolder(source);
+    step = 30;
+    destinationListing = listFolder(destination);
+  } catch (...) {
+    reportFailure(kComparePlace, step, {source, destination});
+    DoEvents();
+    return {};
+  }
+  if (cleanUp.source) removeLeftovers(source, sourceListing.temporaryNames);
+  if (cleanUp.destination) removeLeftovers(destination, destinationListing.temporaryNames);
+  std::vector<CompareEntry> table;
+  table.reserve(sourceListing.files.size() + destinationListing.files.size());
+  std::set<std::string> names;
+  for (const FileInfo& file : sourceListing.files) {
+    CompareEntry entry{file.name, kOnlyInSource};
+    names.insert(file.name);
+    struct stat status {};
+    if (statNoFollow(fs::path(destination + file.name), status) && isFileEntry(status)) {
+      const FileInfo other = fileInfo(file.name, status);
+      entry.code = kSameTime;
+      const long long difference = other.modifiedSecond - file.modifiedSecond;
+      if (difference < 0) entry.code = kSourceNewer;
+      if (difference > 0) entry.code = kDestinationNewer;
+      if (other.attributes != file.attributes) entry.code |= kAttributesDiffer;
+      if (other.size != file.size) entry.code |= kSizeDiffers;
+    }
+    table.push_back(entry);
+  }
+  for (const FileInfo& file : destinationListing.files) {
+    if (!names.count(file.name)) table.push_back({file.name, kOnlyInDestination});
+  }
+  DoEvents();
+  return table;
+}
+
 // A pair line, or with `arrow` empty, a heading: the left part shortened and padded to 40
 // characters goes into g_SyncShortPath first.
 std::string leftPart(const std::string& path) {
@@ -231,7 +299,7 @@ void folderSync(const std::string& sourceIn, const std::string& destinationIn, b
     step = 60;
     DoEvents();
     step = 70;
-    table = CompareDirectories(source, destination);
+    table = compareFolders(source, destination, CleanUp{bothWays, true});
     step = 80;
     DoEvents();
     if (stopRequested()) return;
@@ -398,51 +466,18 @@ Direction directionOf(int code) {
   return Direction::ToDestination;
 }
 
-std::vector<CompareEntry> CompareDirectories(const std::string& source, const std::string& destinationIn) {
-  const std::string destination = QVZ_File_Dir::sFixDirString(destinationIn);
-  Listing sourceListing;
-  Listing destinationListing;
-  long step = 20;
-  try {
-    sourceListing = listFolder(source);
-    step = 30;
-    destinationListing = listFolder(destination);
-  } catch (...) {
-    reportFailure(kComparePlace, step, {source, destination});
-    DoEvents();
-    return {};
-  }
-  std::vector<CompareEntry> table;
-  table.reserve(sourceListing.files.size() + destinationListing.files.size());
-  std::set<std::string> names;
-  for (const FileInfo& file : sourceListing.files) {
-    CompareEntry entry{file.name, kOnlyInSource};
-    names.insert(file.name);
-    struct stat status {};
-    if (statNoFollow(fs::path(destination + file.name), status) && isFileEntry(status)) {
-      const FileInfo other = fileInfo(file.name, status);
-      entry.code = kSameTime;
-      const long long difference = other.modifiedSecond - file.modifiedSecond;
-      if (difference < 0) entry.code = kSourceNewer;
-      if (difference > 0) entry.code = kDestinationNewer;
-      if (other.attributes != file.attributes) entry.code |= kAttributesDiffer;
-      if (other.size != file.size) entry.code |= kSizeDiffers;
-    }
-    table.push_back(entry);
-  }
-  for (const FileInfo& file : destinationListing.files) {
-    if (!names.count(file.name)) table.push_back({file.name, kOnlyInDestination});
-  }
-  DoEvents();
-  return table;
+std::vector<CompareEntry> CompareDirectories(const std::string& source, const std::string& destination) {
+  return compareFolders(source, destination, CleanUp{});
 }
 
 void SynchronizeDirectories(const std::string& source, const std::string& destination, bool bothWays) {
+  g_RunStart = leftoverCutOff();
   if (refused(kFolderPlace, source, destination, bothWays)) return;
   folderSync(source, destination, bothWays);
 }
 
 void SynchronizeDirectoryTrees(const std::string& source, const std::string& destination, bool bothWays) {
+  g_RunStart = leftoverCutOff();
   if (refused(kTreePlace, source, destination, bothWays)) return;
   treeSync(source, destination, bothWays, true);
 }

@@ -18,6 +18,10 @@
 //   - a copy keeps the source's modification time and permission bits and is written under a
 //     temporary name in the target folder, then renamed into place: an interrupted copy leaves the
 //     target as it was and never looks newer than its source;
+//   - temporary names have a form of their own (engine/sync_leftovers.h): they are never compared
+//     or copied, either way; what a killed run left is removed by the next run's comparison of
+//     that folder, in the destination and, both ways, in the source (a one-way sync never writes
+//     into its source);
 //   - a source-only sub-folder (or a missing top destination) is copied whole; a destination that
 //     exists but cannot be read is an error, never a reason to copy the tree onto it;
 //   - a pair of which one folder lies inside the other (or both are one folder) is refused before
@@ -55,7 +59,8 @@ Direction directionOf(int code);
 
 // The comparison table of the files of one folder pair: first every file of the source folder
 // (in listing order), then every file found only in the destination. Empty when neither holds a
-// file, or when a folder cannot be read (reported).
+// file, or when a folder cannot be read (reported). Temporary files of copies are left out; this
+// comparison removes none (the sync's own does).
 std::vector<CompareEntry> CompareDirectories(const std::string& source, const std::string& destination);
 
 // The files of one folder pair, without sub-folders.

@@ -75,8 +75,11 @@ void printReport(RunOutcome outcome) {
     std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
                 profile.c_str(), form.txtSourceSync.Text().c_str(), form.txtDestinySync.Text().c_str());
   } else if (form.optBuMode(ui::kModeFileCopy).Value()) {
-    std::printf("%s: the backup of profile %s is complete: %s copied into %s\n", product::kAppName,
-                profile.c_str(), totals.c_str(), form.txtPathBackUp.Text().c_str());
+    // With the CD recorder the copies went onto its disc, not into the destination folder.
+    const std::string where = form.chkUseCDRecorder.ticked() ? "onto the disc in the recorder " + form.cboDevices.Text()
+                                                              : "into " + form.txtPathBackUp.Text();
+    std::printf("%s: the backup of profile %s is complete: %s copied %s\n", product::kAppName, profile.c_str(),
+                totals.c_str(), where.c_str());
   } else {
     std::printf("%s: the backup of profile %s is complete: %s.\n", product::kAppName, profile.c_str(),
                 totals.c_str());

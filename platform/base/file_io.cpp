@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -128,7 +129,9 @@ void renameFile(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) fail(errno, "cannot rename to", to);
 }
 
-ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
+ReplacingFile::ReplacingFile(const fs::path& target) : ReplacingFile(target, std::string()) {}
+
+ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target) {
   // A hidden name beside the target, so the rename stays on one file system. Long names are cut
   // to leave room for the suffix within the 255-byte name limit.
   const std::string& text = target.native();
@@ -137,11 +140,16 @@ ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
   std::string pattern = text.substr(0, nameAt);
   pattern += '.';
   pattern.append(text, nameAt, 200);
-  pattern += ".XXXXXX";
+  pattern += '.';
+  pattern += mark;
+  pattern += "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) fail(errno, "cannot create a temporary file for", target);
   temporary_ = pattern;
   file_ = File(fd, temporary_);
+  // Nobody else knows the new name yet, so the lock is free; a file system without locks leaves
+  // the file unlocked, and the clean-up then goes by the file's time alone.
+  if (!mark.empty()) ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 ReplacingFile::~ReplacingFile() {

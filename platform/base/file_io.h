@@ -83,6 +83,10 @@ std::string readWholeFile(const std::filesystem::path& path);
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::filesystem::path& target);
+  // The temporary name carries `mark` (".NAME.<mark>XXXXXX"), and the temporary file holds an
+  // exclusive lock (flock) while it is open: a clean-up of the leftovers of that mark tells a copy
+  // still being written (locked) from one that a killed run left.
+  ReplacingFile(const std::filesystem::path& target, const std::string& mark);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile();

@@ -32,14 +32,14 @@ class CdRecorderProgram : public InstalledProgramTest {
 
   // The archive size limit stays below a fifth of the disc, so the run does not ask for a larger
   // medium before it begins.
-  void configure(long capacityMiB, long maxZipMiB) {
+  void configure(long capacityMiB, long maxZipMiB, const std::string& moreSettings = "") {
     const std::string user = g_UserName;
     writeFile(programFolder() / "profiles" / (user + ".pfl"),
               "[Settings]\r\nProfileText=" + std::string(kDiscProfile) + "\r\n[CDRecorders]\r\n" + disc_.string() + "=" +
                   std::to_string(capacityMiB) + "\r\n");
     writeFile(programFolder() / "profiles" / user / (std::string(kDiscProfile) + ".pfl"),
-              "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\ntxtMaxZIPsize=" + std::to_string(maxZipMiB) + "\r\n"
-              "[SourceFoldersFiles]\r\n" +
+              "[Settings]\r\nchkAppendArchive=0\r\nchkDrive=1\r\nchkUseCDRecorder=1\r\ncboDevices=0\r\nchkWriteLog=1\r\ntxtMaxZIPsize=" + std::to_string(maxZipMiB) + "\r\n" + moreSettings +
+                  "[SourceFoldersFiles]\r\n" +
                   (data_ / "letters").string() + "=2\r\n" + (data_ / "photos").string() + "=2\r\n");
   }
 
@@ -111,6 +111,20 @@ TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemp
   int missing = 0;
   for (const std::string& name : kept) missing += fs::exists(onDisc / name) ? 0 : 1;
   EXPECT_GE(missing, 1) << output;
+}
+
+// The File copy mode onto a disc: the end of the run names the disc's recorder, not the destination
+// folder, into which nothing went.
+TEST_F(CdRecorderProgram, AFileCopyOntoTheDiscSaysThatTheFilesWentOntoTheDisc) {
+  configure(50, 5, "optBuMode0=0\r\noptBuMode1=-1\r\ntxtPathBackUp=" + (app_ / "never used").string() + "\r\n");
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_NE(output.find("copied onto the disc in the recorder stdio:" + disc_.string()), std::string::npos) << output;
+  EXPECT_EQ(output.find("copied into"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(app_ / "never used"));
+  const fs::path disc = extractDisc();
+  EXPECT_EQ(readFile(disc / fs::path(data_ / "letters/to anna.txt").relative_path()), "Dear Anna,\nthe disc works.\n")
+      << output;
 }
 
 }  // namespace

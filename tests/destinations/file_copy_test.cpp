@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -158,6 +159,44 @@ TEST_F(FileCopy, MissingLevelsOfTheTargetFolderAreMadeAndALevelThatIsAFileFailsT
   EXPECT_FALSE(fs::exists(dest + blocked));
   EXPECT_GE(reportsOf("Copy_Now of Formular frmMain_Strovia"), 1);
   EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+}
+
+// A folder that the copy makes for a source folder gives group and others no more than the source
+// folder does (the owner always has full rights in it); a folder the run copies into that gives
+// them more is narrowed, one that gives them less stays so, and the destination folder itself is
+// never changed.
+TEST_F(FileCopy, TheCopysFoldersGiveOtherUsersNoMoreThanTheirSourceFolders) {
+  struct Case {
+    const char* folder;
+    unsigned source;
+    std::optional<unsigned> existingCopy;  // the copy's folder before the run, if there was one
+    unsigned copy;
+  };
+  const Case cases[] = {
+      {"private", 0700, std::nullopt, 0700},
+      {"shared", 0755, std::nullopt, 0755},
+      {"team", 0770, std::nullopt, 0770},
+      {"read only", 0555, std::nullopt, 0755},
+      {"shared by all, sticky", 01777, std::nullopt, 01777},  // others may not remove each other's files
+      {"widened earlier", 0750, 0777, 0750},
+      {"narrower copy", 0755, 0700, 0700},
+  };
+  fs::permissions(dest, fs::perms(0777));
+  for (const Case& c : cases) {
+    const std::string copied = sourceFile(std::string("docs/") + c.folder + "/file.txt", c.folder);
+    if (c.existingCopy) {
+      fs::create_directories(dest + fs::path(copied).parent_path().string());
+      fs::permissions(dest + fs::path(copied).parent_path().string(), fs::perms(*c.existingCopy));
+    }
+    fs::permissions(fs::path(copied).parent_path(), fs::perms(c.source));
+    ASSERT_TRUE(Copy_Now(copied)) << c.folder;
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dest + fs::path(copied).parent_path().string()).permissions()), c.copy)
+        << c.folder << std::oct << ": 0" << c.copy;
+    EXPECT_EQ(readFile(dest + copied), c.folder);
+    fs::permissions(fs::path(copied).parent_path(), fs::perms(0755));
+  }
+  EXPECT_EQ(fs::status(dest).permissions(), fs::perms(0777)) << "the destination folder is the user's choice";
+  EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 0);
 }
 
 // The run makes a target folder once, for its first copy; one removed while the run goes on is

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -371,6 +376,117 @@ TEST_F(FolderSync, AnInterruptedCopyLeavesTheTargetAsItWas) {
   }
 }
 
+// Every file in `folder` (without sub-folders), a long content given by its size only.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string bytes = readFile(entry.path());
+    files[entry.path().filename().string()] = bytes.size() > 64 ? std::to_string(bytes.size()) + " bytes" : bytes;
+  }
+  return files;
+}
+
+// The names in `folder` that have the form of a copy's temporary name.
+std::vector<std::string> temporaryNamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".strovia-sync-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// A sync run really killed (SIGKILL) in a child process while it writes the second block of a
+// large copy leaves a partial temporary file beside the old target. The next run removes it and
+// never carries it anywhere, while the user's own hidden files beside the same name (".x.backup",
+// and a name of the form older versions gave their temporary files) are synchronized like any file.
+TEST_F(FolderSync, AKilledCopysPartialFileIsRemovedByTheNextRunAndTheUsersHiddenFilesStay) {
+  for (const bool bothWays : {true, false}) {
+    SCOPED_TRACE(bothWays ? "both ways" : "one way");
+    fs::remove_all(src);
+    fs::remove_all(dst);
+    const std::string large(3 << 20, 'n');
+    put(src / "x", large, 9);
+    put(dst / "x", "old", 0);
+    put(dst / ".x.backup", "the user's own backup of x", 0);
+    put(dst / ".x.Q7wZ3k", "a user file named like an old temporary file", 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int writes = 0;
+      fileio::setFaultHook([&](fileio::Operation operation) {
+        if (operation == fileio::Operation::Write && ++writes == 2) ::raise(SIGKILL);
+        return 0;
+      });
+      sync::SynchronizeDirectories(src.string(), dst.string(), bothWays);
+      ::_exit(0);  // not reached: the copy of x is killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the sync was killed during the copy";
+    ASSERT_EQ(readFile(dst / "x"), "old");
+    std::map<std::string, std::string> left = filesIn(dst);
+    for (const char* name : {"x", ".x.backup", ".x.Q7wZ3k"}) left.erase(name);
+    ASSERT_EQ(left.size(), 1u) << "the killed copy left its partial file";
+    EXPECT_EQ(left.begin()->second, std::to_string(1 << 20) + " bytes");
+    // A partial file that an earlier both-ways run left in the source.
+    put(src / ".y.strovia-sync-Zz9Yy8", "partial y", 0);
+
+    sync::SynchronizeDirectories(src.string(), dst.string(), bothWays);
+
+    const std::string whole = std::to_string(large.size()) + " bytes";
+    const std::map<std::string, std::string> synchronized{
+        {"x", whole},
+        {".x.backup", "the user's own backup of x"},
+        {".x.Q7wZ3k", "a user file named like an old temporary file"}};
+    EXPECT_EQ(filesIn(dst), synchronized) << "the leftover is removed, and nothing partial is copied";
+    if (bothWays) {
+      EXPECT_EQ(filesIn(src), synchronized) << "nothing partial reaches the source";
+    } else {
+      EXPECT_EQ(filesIn(src), (std::map<std::string, std::string>{{"x", whole}, {".y.strovia-sync-Zz9Yy8", "partial y"}}))
+          << "a one-way sync never writes into its source";
+    }
+    EXPECT_EQ(sync::syncFailures(), 0);
+  }
+}
+
+// Two runs at once: a temporary file that another run's copy still holds (its lock), or that was
+// made after this run started, is neither removed nor copied.
+TEST_F(FolderSync, ATemporaryFileOfACopyStillRunningIsKept) {
+  put(src / "a.txt", "a", 0);
+  put(src / "sub/b.txt", "b", 0);
+  fs::create_directories(dst / "sub");
+  // Another run's copy under way since before this run: its file is open and locked.
+  put(dst / ".c.strovia-sync-Live01", "being written", 0);
+  const int live = ::open((dst / ".c.strovia-sync-Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  // Another run's copy started after this run began: made while this run copies a.txt, before it
+  // compares the sub-folder.
+  const fs::path late = dst / "sub/.d.strovia-sync-Late01";
+  fileio::setFaultHook([&](fileio::Operation operation) {
+    if (operation == fileio::Operation::Rename && !fs::exists(late)) writeFile(late, "started later");
+    return 0;
+  });
+
+  sync::SynchronizeDirectoryTrees(src.string(), dst.string(), true);
+  fileio::setFaultHook(nullptr);
+  ::close(live);
+
+  EXPECT_EQ(readFile(dst / ".c.strovia-sync-Live01"), "being written");
+  EXPECT_EQ(readFile(late), "started later");
+  EXPECT_EQ(readFile(dst / "sub/b.txt"), "b");
+  EXPECT_TRUE(temporaryNamesIn(src).empty());
+  EXPECT_TRUE(temporaryNamesIn(src / "sub").empty());
+  EXPECT_EQ(sync::syncFailures(), 0);
+
+  // Once that run is gone, the next run removes what it left.
+  sync::SynchronizeDirectoryTrees(src.string(), dst.string(), true);
+  EXPECT_TRUE(temporaryNamesIn(dst).empty());
+  EXPECT_TRUE(temporaryNamesIn(dst / "sub").empty());
+}
+
 TEST_F(FolderSync, MissingAndUnusableFolders) {
   // A missing destination receives the whole tree, without a line of its own.
   put(src / "x/y.txt", "y", 0);
@@ -420,6 +536,8 @@ TEST_F(FolderSync, ASyncRunThatCouldNotCopyAFileFailsAndSaysHowMany) {
       {"a copy fails", dst, 1, RunOutcome::Failed, "1 file or folder was not synchronized"},
       {"the destination lies inside the source", src / "sub", 0, RunOutcome::Failed,
        "1 file or folder was not synchronized"},
+      {"a new destination inside the source", src / "new mirror", 0, RunOutcome::Failed,
+       "1 file or folder was not synchronized"},
       {"every file copied", dst, 0, RunOutcome::Completed, nullptr},
   };
   for (const Case& c : cases) {
@@ -441,6 +559,7 @@ TEST_F(FolderSync, ASyncRunThatCouldNotCopyAFileFailsAndSaysHowMany) {
   }
   EXPECT_EQ(tree(src), tree(dst));
   EXPECT_EQ(tree(src).size(), 2u) << "the refused pair copied nothing into the source";
+  EXPECT_FALSE(fs::exists(src / "new mirror")) << "a refused pair makes no folder";
 }
 
 }  // namespace
