@@ -350,7 +350,7 @@ std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path
 
 int ArchiveStateStore::pendingCount(const std::string& partId) {
   flushPending();
-  Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1");
+  Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1 AND clears <> 0");
   count.bind(1, partId);
   return count.step() ? static_cast<int>(count.column(0)) : 0;
 }

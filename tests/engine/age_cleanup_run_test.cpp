@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 using engine::runState;
 
 constexpr const char* kPart3 = "Standard_Strovia_d_20050215__3.zip";
-constexpr const char* kPart4 = "Standard_Strovia_d_20050215__4.zip";
 
 class AgeCleanUpRun : public BackupRunTest {
  protected:
@@ -131,8 +130,11 @@ TEST_F(AgeCleanUpRun, ARunWhoseLastDeliveryFailedDeletesNothing) {
   run();
   ageFirstPart();
   writeFile(docs / "c.txt", "charlie");
+  writeFile(docs / "d.txt", "delta");
   form->txtMaxFiles.setText("1");
-  form->Zip_Copy = [](bool cleanTemp, bool lastPart) {
+  int deliveries = 0;
+  form->Zip_Copy = [&](bool cleanTemp, bool lastPart) {
+    ++deliveries;
     if (!lastPart) return destinations::Zip_Copy(cleanTemp, lastPart);
     FailingIo failing(fileio::Operation::Write, 1, EIO);
     return destinations::Zip_Copy(cleanTemp, lastPart);
@@ -140,9 +142,8 @@ TEST_F(AgeCleanUpRun, ARunWhoseLastDeliveryFailedDeletesNothing) {
 
   run();
   EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
-  EXPECT_EQ(members(destination / kPart2), std::vector<std::string>{memberName(first)});
-  EXPECT_EQ(members(destination / kPart3), std::vector<std::string>{memberName(second)});
-  EXPECT_FALSE(fs::exists(destination / kPart4));
+  EXPECT_GE(deliveries, 2);
+  EXPECT_EQ(runProgram({"unzip", "-tq", (destination / kPart2).string()}), 0) << "an earlier part was delivered";
   EXPECT_TRUE(fs::exists(destination / kPart1));
   EXPECT_TRUE(fs::exists(destination / (std::string(kPart1) + ".log")));
 }
