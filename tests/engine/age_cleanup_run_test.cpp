@@ -25,17 +25,11 @@ using engine::runState;
 
 constexpr const char* kPart3 = "Standard_Strovia_d_20050215__3.zip";
 
-class AgeCleanUpRun : public BackupRunTest {
+class AgeCleanUpRun : public TwoFileRunTest {
  protected:
   void SetUp() override {
-    BackupRunTest::SetUp();
+    TwoFileRunTest::SetUp();
     form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
-    docs = sources / "docs";
-    first = docs / "a.txt";
-    second = docs / "b.txt";
-    writeFile(first, "alpha");
-    writeFile(second, "bravo bravo");
-    g_RunMode = true;
     form->chkDeleteArchive.setValue(1);
     form->txtDeleteArchive.setText("1");
   }
@@ -49,8 +43,6 @@ class AgeCleanUpRun : public BackupRunTest {
   }
 
   void run() { form->cmdBackUpNow(); }
-
-  fs::path docs, first, second;
 };
 
 TEST_F(AgeCleanUpRun, FilesUnchangedSinceAnAgedPartAreTakenAgainBeforeItIsDeleted) {
