@@ -665,7 +665,8 @@ class BackupRun {
   void cleanUpAgedArchives() {
     const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
                            run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
-    if (allStored) destination_calls::runAgeCleanUp(run_.ageCleanUp);
+    // The parts are delivered all the same when it fails: only the clean-up is left undone.
+    if (allStored) ui::logOnError(kPlace, line_, [&] { destination_calls::runAgeCleanUp(run_.ageCleanUp); });
   }
 
   // After the walk: pending window messages run.
