@@ -1,6 +1,13 @@
 #include "destinations/age_cleanup.h"
 
 #include "common/error_log.h"
+#include "common/number_text.h"
+#include "common/path_strings.h"
+#include "common/text_ids.h"
+#include "engine/run_display.h"
+#include "engine/run_state.h"
+#include "forms/main_form.h"
+#include "platform/base/text.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -54,6 +61,14 @@ std::chrono::system_clock::time_point modificationOf(const struct stat& status) 
       std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
 }
 
+// Whether a file with this status goes: a regular file last modified before `keepSince`, on or
+// before `lastDay`.
+bool isAged(const struct stat& status, long lastDay, std::chrono::system_clock::time_point keepSince) {
+  if (!S_ISREG(status.st_mode)) return false;
+  const auto modified = modificationOf(status);
+  return modified < keepSince && localDay(modified) <= lastDay;
+}
+
 }  // namespace
 
 bool isArchiveOfPeriod(const std::string& fileName, const std::string& profileName, engine::ArchivePeriod period) {
@@ -77,21 +92,33 @@ bool isArchiveOfPeriod(const std::string& fileName, const std::string& profileNa
   return isDateText(rest, period);
 }
 
-int deleteAgedArchives(const std::string& folder, const std::string& profileName, engine::ArchivePeriod period,
-                       long days, std::chrono::system_clock::time_point keepSince,
-                       const std::set<std::string>& keepNames, const char* place) {
-  int deleted = 0;
+std::set<std::string> agedArchives(const std::string& folder, const std::string& profileName, engine::ArchivePeriod period,
+                                   long days, std::chrono::system_clock::time_point keepSince, const char* place) {
+  std::set<std::string> aged;
   const long lastDay = localDay(platform::clock().wallNow()) - days;
+  const std::string prefix = QVZ_File_Dir::sFixDirString(folder);
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.' || keepNames.count(name) != 0) continue;
-    if (!isArchiveOfPeriod(name, profileName, period)) continue;
-    const std::string path = it->path().string();
+    if (name.empty() || name.front() == '.' || !isArchiveOfPeriod(name, profileName, period)) continue;
+    const std::string path = prefix + name;
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    const auto modified = modificationOf(status);
-    if (modified >= keepSince || localDay(modified) > lastDay) continue;
+    if (lstat(path.c_str(), &status) == 0 && isAged(status, lastDay, keepSince)) aged.insert(path);
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    QVZ_ErrorLog::ReportError(true, product::kProductName, place, 2, ec.value(), "cannot list " + folder + ": " + ec.message());
+  }
+  return aged;
+}
+
+int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chrono::system_clock::time_point keepSince,
+                       const char* place) {
+  int deleted = 0;
+  const long lastDay = localDay(platform::clock().wallNow()) - days;
+  for (const std::string& path : paths) {
+    // Still the aged file that was planned: one written since (by another run) stays.
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !isAged(status, lastDay, keepSince)) continue;
     if (unlink(path.c_str()) == 0) {
       ++deleted;
     } else if (errno != ENOENT) {
@@ -99,11 +126,45 @@ int deleteAgedArchives(const std::string& folder, const std::string& profileName
       QVZ_ErrorLog::ReportError(true, product::kProductName, place, 2, error, "cannot delete " + path + ": " + std::generic_category().message(error));
     }
   }
-  if (ec && ec != std::errc::no_such_file_or_directory) {
-    QVZ_ErrorLog::ReportError(true, product::kProductName, place, 2, ec.value(), "cannot list " + folder + ": " + ec.message());
-  }
   DoEvents();
   return deleted;
+}
+
+engine::AgeCleanUpPlan planAgeCleanUp(const char* place) {
+  engine::AgeCleanUpPlan plan;
+  ui::MainForm& form = fMainForm();
+  // With the recorder the destination folder box is hidden and names no destination: nothing
+  // there is the run's to delete.
+  if (!form.chkDeleteArchive.ticked() || form.chkUseCDRecorder.ticked()) return plan;
+  const std::string driveType = form.lblDriveInfo(1).Caption();
+  if (startsWith(driveType, "CD") || startsWith(driveType, "DV")) return plan;
+  const std::string folder = form.txtPathBackUp.Text();
+  if (trimBlanks(folder).empty()) return plan;
+  try {
+    plan.days = textToLong(form.txtDeleteArchive.Text());
+  } catch (...) {
+    reportCurrentException(place, 2);
+    return plan;
+  }
+  if (plan.days < 0) return plan;  // refused by the run before it plans
+  const auto started = engine::runState().runStartTime;
+  plan.keepSince = started == std::chrono::system_clock::time_point{} ? platform::clock().wallNow() : started;
+  plan.folder = QVZ_File_Dir::sFixDirString(folder);
+  for (int index : {0, 1, 2}) {
+    if (!form.optArchive.contains(index) || !form.optArchive(index).Value()) continue;
+    plan.parts.merge(agedArchives(folder, form.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index), plan.days,
+                                  plan.keepSince, place));
+  }
+  plan.on = true;
+  return plan;
+}
+
+void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place) {
+  if (!plan.on || plan.parts.empty()) return;
+  engine::playAnimation("FILEDELR.AVI");
+  engine::showStatus(kTextDeletingOldArchives);
+  deleteAgedArchives(plan.parts, plan.days, plan.keepSince, place);
+  engine::stopAnimation();
 }
 
 int removeStagedLeftovers(const std::string& folder, const std::string& profileName,

@@ -15,8 +15,13 @@
 // A file goes when the day of its last modification (local time; the time of day does not count)
 // lies on or before today minus the limit in days; with 0, every such file not dated in the future.
 // Regular files only: links, hidden files and folders stay. Files modified since the run began are
-// never deleted, so a run never deletes the parts it has just delivered itself.
+// never deleted, so a run never deletes the parts it has delivered itself.
+//
+// The clean-up is planned before the run's walk (engine/age_cleanup_plan.h: the incremental types
+// take again what would lose its only copy) and runs once, after the run's last part, deleting
+// only planned files that are still aged then.
 
+#include "engine/age_cleanup_plan.h"
 #include "engine/archive_names.h"
 
 #include <chrono>
@@ -28,13 +33,25 @@ namespace strovia::destinations {
 // Whether `fileName` is an archive, encrypted archive or run log of `profileName` and `period`.
 bool isArchiveOfPeriod(const std::string& fileName, const std::string& profileName, engine::ArchivePeriod period);
 
-// Deletes the aged archives of the profile and period in `folder` (see above), keeping whatever was
-// modified at or after `keepSince` and the files named in `keepNames`. Failures are reported to
-// the error log under `place`; the clean-up goes on with the next file. Returns how many files
+// The aged archives of the profile and period in `folder` (see above), as the folder with a
+// trailing "/" followed by the name, leaving out whatever was modified at or after `keepSince`.
+// A folder that cannot be listed is reported to the error log under `place`.
+std::set<std::string> agedArchives(const std::string& folder, const std::string& profileName, engine::ArchivePeriod period,
+                                   long days, std::chrono::system_clock::time_point keepSince, const char* place);
+
+// Deletes those of `paths` that are still aged regular files (see above). Failures are reported
+// to the error log under `place`; the clean-up goes on with the next file. Returns how many files
 // were deleted.
-int deleteAgedArchives(const std::string& folder, const std::string& profileName, engine::ArchivePeriod period,
-                       long days, std::chrono::system_clock::time_point keepSince,
-                       const std::set<std::string>& keepNames, const char* place);
+int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chrono::system_clock::time_point keepSince,
+                       const char* place);
+
+// The age clean-up of the current run, from the main window's options: off unless "Delete
+// archives older than (days)" is ticked, the destination is a folder (no CD recorder, no CD or
+// DVD drive) and the age limit is a number of 0 or more (one that is no number is reported under
+// `place`). The run's start (runState().runStartTime) is the time from which nothing is deleted.
+engine::AgeCleanUpPlan planAgeCleanUp(const char* place);
+// Deletes what is still aged of the plan's files, showing the clean-up's animation and status.
+void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place);
 
 // Removes the staged copies that a killed run left at the destination: regular files (never links)
 // in `folder` named ".<name>.XXXXXX" where <name> is an archive part or run log of `profileName`,

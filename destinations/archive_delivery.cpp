@@ -78,7 +78,6 @@ class Delivery {
         return true;
       }
       plainArchive_ = run_.g_ZipTempPath;
-      plainDestination_ = run_.g_ZipDestPath;
       runLog_ = run_.g_ZipLogPath;
       drive_ = form_.chkDrive.ticked();
       recorder_ = form_.chkUseCDRecorder.ticked();
@@ -109,14 +108,7 @@ class Delivery {
       step_ = 10;
       if (!upload()) return finish(false);
 
-      step_ = 2;
-      try {
-        deleteAgedArchives();
-      } catch (...) {
-        // The part is delivered all the same; only the clean-up is left undone.
-        stopAnimation();
-        reportCurrentException(kZipCopyPlace, step_);
-      }
+      // The age clean-up follows the run's last part (engine/age_cleanup_plan.h).
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) settlePendingClears(true);
       return finish(true);
@@ -265,6 +257,7 @@ class Delivery {
         return CopyResult::Failed;
       }
       copy.commit(true, false);
+      committedPath_ = run_.g_ZipDestPath;
     } catch (const std::system_error& error) {
       return copyFailed(error);
     }
@@ -359,38 +352,21 @@ class Delivery {
     return true;
   }
 
-  // The age clean-up, once the new part has been delivered.
-  void deleteAgedArchives() {
-    // With the recorder the destination folder box is hidden and names no destination: nothing
-    // there is the run's to delete.
-    if (!form_.chkDeleteArchive.ticked() || recorder_) return;
-    const std::string driveType = form_.lblDriveInfo(1).Caption();
-    if (startsWith(driveType, "CD") || startsWith(driveType, "DV")) return;
-    const std::string folder = destinationFolder();
-    if (trimBlanks(folder).empty()) return;
-    playAnimation("FILEDELR.AVI");
-    showStatus(kTextDeletingOldArchives);
-    const long days = textToLong(form_.txtDeleteArchive.Text());
-    // Never a part of this very delivery, also when the run's start is not known.
-    const std::string part = QVZ_File_Dir::sParseFile(plainDestination_);
-    const std::set<std::string> keep{part, part + ".cry", part + ".log", part + ".cry.log"};
-    const auto keepSince = run_.runStartTime == std::chrono::system_clock::time_point{}
-                               ? platform::clock().wallNow()
-                               : run_.runStartTime;
-    for (int index : {0, 1, 2}) {
-      if (!form_.optArchive.contains(index) || !form_.optArchive(index).Value()) continue;
-      destinations::deleteAgedArchives(folder, form_.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index),
-                                       days, keepSince, keep, kZipCopyPlace);
-    }
-    stopAnimation();
+  // The name under which the part reached its destination, as the archive-state store records it
+  // for the files the part holds: the path its copy was committed under at the drive, else its
+  // name on the FTP server. The one place that says where a delivered part went.
+  std::string deliveredName() const {
+    if (!committedPath_.empty()) return committedPath_;
+    return "ftp:" + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName;
   }
 
   // The part's pending archive-bit clears take effect (delivered) or are forgotten.
   void settlePendingClears(bool commit) {
+    if (commit) ++run_.partsDelivered;
     if (run_.partId.empty()) return;
     try {
       if (commit) {
-        engine::archiveStateStore().commitPart(run_.partId);
+        engine::archiveStateStore().commitPart(run_.partId, deliveredName());
       } else {
         engine::archiveStateStore().discardPart(run_.partId);
       }
@@ -471,7 +447,7 @@ class Delivery {
   bool recorder_ = false;
   bool encrypted_ = false;        // encrypted in this delivery: not again after a new medium
   std::string plainArchive_;      // the part in the temporary folder, as the writer left it
-  std::string plainDestination_;  // its path at the destination, without ".cry"
+  std::string committedPath_;     // the path the archive was committed under at the drive
   std::string runLog_;            // its run log in the temporary folder
 };
 

@@ -18,20 +18,20 @@
 //      and its run log go into the disc image instead (destinations/disc_image.h);
 //   6. the e-mail status line (no e-mail is sent in this version);
 //   7. to the FTP server (chkFTP): archive and run log are uploaded (destinations/ftp_upload.h);
-//   8. only now, with the part delivered everywhere, the age clean-up: archives of this profile and
-//      period older than txtDeleteArchive days are deleted from the destination folder by their
-//      exact names (destinations/age_cleanup.h), never one written since the run began;
-//   9. the part's pending archive-bit clears are committed in the archive-state store (with the CD
-//      recorder: once its disc has been burnt), and the part's own files are removed from the
-//      temporary folder when `CleanTemp` allows it (never with the CD recorder, whose image refers
-//      to them, and only inside a temporary folder that passes the guard of
-//      engine/temp_folder_guard.h).
+//   8. the part's pending archive-bit clears and copies are committed in the archive-state store
+//      under the name the part was delivered under (with the CD recorder: once its disc has been
+//      burnt), and the part's own files are removed from the temporary folder when `CleanTemp`
+//      allows it (never with the CD recorder, whose image refers to them, and only inside a
+//      temporary folder that passes the guard of engine/temp_folder_guard.h).
+// The age clean-up is no step of a part's delivery: the run starts it once, after its last part
+// (engine/age_cleanup_plan.h).
 //
 // A failure (the archive check, the room on the medium, the encryption, the copy, the comparison,
 // the CD image or burn, the upload, or an unexpected error) shows its message, is written to the
-// error log and ends the delivery as failed: nothing is deleted by age, the part's pending clears
-// are discarded (its files are taken again by the next incremental run), its files stay in the
-// temporary folder, and runState().deliveryFailed is set for the run to report.
+// error log and ends the delivery as failed: the part's pending clears are discarded (its files
+// are taken again by the next incremental run), its files stay in the temporary folder, and
+// runState().deliveryFailed is set for the run to report (a run with a failed delivery starts no
+// age clean-up).
 
 namespace strovia::destinations {
 

@@ -15,7 +15,7 @@
 namespace strovia::destinations {
 namespace {
 
-constexpr const char* kPlace = "Copy_Now of Formular frmMain_Strovia";
+constexpr const char* kCopyFoldersPlace = "Copy_Now of Formular frmMain_Strovia";
 
 [[noreturn]] void fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
 
@@ -77,7 +77,7 @@ void CopyFolders::makeLevel(const std::string& level, const std::string& sourceF
   if (extra == 0) return;
   if (::chmod(level.c_str(), (status.st_mode & 07777) & ~extra) != 0) {
     const int error = errno;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 3, error,
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyFoldersPlace, 3, error,
                               "The folder " + level + " lets other users do more than its source folder " +
                                   sourceFolder + ", and its permissions cannot be narrowed: " + std::strerror(error));
   }

@@ -1,5 +1,6 @@
 #include "destinations/run_calls.h"
 
+#include "destinations/age_cleanup.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
 #include "destinations/file_copy.h"
@@ -16,6 +17,9 @@ void connectRunCalls() {
   calls::listDiscFiles = [] { return A_Strovia_CDWriterXP::listDiscFiles(); };
   calls::burnDisc = [] { return burnDisc(); };
   calls::settleCopiedFiles = [] { return settleCopiedFiles(); };
+  // The age clean-up reports under the delivery's place, where it ran after each part before.
+  calls::planAgeCleanUp = [] { return planAgeCleanUp("Zip_Copy"); };
+  calls::runAgeCleanUp = [](const engine::AgeCleanUpPlan& plan) { runAgeCleanUp(plan, "Zip_Copy"); };
 }
 
 }  // namespace strovia::destinations

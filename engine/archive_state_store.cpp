@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace strovia::engine {
 namespace {
@@ -73,6 +74,10 @@ class ArchiveStateStore::Statement {
     store_.fail(code);
   }
   std::int64_t column(int index) const { return sqlite3_column_int64(statement_, index); }
+  std::string text(int index) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))) : std::string();
+  }
   // Ready to run again (a kept statement, before and after each use).
   Statement& reset() {
     sqlite3_reset(statement_);
@@ -119,6 +124,11 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
         " part_id TEXT NOT NULL, path TEXT NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
         " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
         " PRIMARY KEY (part_id, path))");
+    // Where each stored file's latest copy went (the delivered part's name; empty: not known).
+    execute("CREATE TABLE IF NOT EXISTS copies (path TEXT PRIMARY KEY NOT NULL, part TEXT NOT NULL)");
+    // The names of this run's parts committed so far, for files split over several parts.
+    execute("CREATE TABLE IF NOT EXISTS delivered_parts (part_id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL)");
+    addMissingColumns();
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -134,7 +144,32 @@ ArchiveStateStore::~ArchiveStateStore() {
   }
   lookUp_.reset();
   insertPending_.reset();
+  copyLookUp_.reset();
   sqlite3_close(db_);
+}
+
+std::vector<std::string> ArchiveStateStore::missingPendingColumns() {
+  std::vector<std::string> missing{"clears", "first_part_id"};
+  Statement columns(*this, "PRAGMA table_info(pending)");
+  while (columns.step()) std::erase(missing, columns.text(1));
+  return missing;
+}
+
+void ArchiveStateStore::addMissingColumns() {
+  if (missingPendingColumns().empty()) return;
+  // A store of an earlier version, whose pending rows are all clears. Two programs may open it at
+  // once: the test and the change are one write transaction.
+  execute("BEGIN IMMEDIATE");
+  try {
+    for (const std::string& column : missingPendingColumns()) {
+      execute(column == "clears" ? "ALTER TABLE pending ADD COLUMN clears INTEGER NOT NULL DEFAULT 1"
+                                 : "ALTER TABLE pending ADD COLUMN first_part_id TEXT");
+    }
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 void ArchiveStateStore::flushPending() {
@@ -182,6 +217,7 @@ void ArchiveStateStore::endLookUpBatch() {
   if (lookedUp_ == 0) return;
   lookedUp_ = 0;
   if (lookUp_) lookUp_->reset();
+  if (copyLookUp_) copyLookUp_->reset();
   // Ending a read cannot lose anything: should COMMIT fail, the transaction is rolled back.
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -209,6 +245,12 @@ bool ArchiveStateStore::archiveBitSet(const std::string& path, const FileIdentit
 
 void ArchiveStateStore::recordPendingClear(const std::string& partId, const std::string& path,
                                            const FileIdentity& identity) {
+  recordPendingCopy(partId, path, identity, true);
+}
+
+void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
+                                          const FileIdentity& identity, bool clearsBit,
+                                          const std::string& firstPartId) {
   // Pending clears are written in batches: one transaction per file would cost a write per file.
   // A read transaction open for look-ups cannot take writes safely once another program has
   // written: it ends first.
@@ -220,8 +262,8 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   if (!insertPending_) {
     insertPending_ = std::make_unique<Statement>(
         *this,
-        "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns, clears,"
+        " first_part_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   }
   Statement& insert = insertPending_->reset();
   insert.bind(1, partId)
@@ -230,7 +272,9 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
       .bind(4, identity.inode)
       .bind(5, identity.size)
       .bind(6, identity.modifiedNs)
-      .bind(7, identity.changedNs);
+      .bind(7, identity.changedNs)
+      .bind(8, std::int64_t{clearsBit ? 1 : 0});
+  if (!firstPartId.empty() && firstPartId != partId) insert.bind(9, firstPartId);
   insert.step();
   insert.reset();
   if (batched_ >= kBatchSize) flushPending();
@@ -245,16 +289,28 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   }
 }
 
-int ArchiveStateStore::commitPart(const std::string& partId) {
+int ArchiveStateStore::commitPart(const std::string& partId, const std::string& deliveredAs) {
   flushPending();
   execute("BEGIN IMMEDIATE");
   try {
-    Statement copy(*this,
-                   "INSERT OR REPLACE INTO cleared (path, device, inode, size, modified_ns, changed_ns)"
-                   " SELECT path, device, inode, size, modified_ns, changed_ns FROM pending WHERE part_id = ?1");
-    copy.bind(1, partId);
-    copy.step();
+    Statement name(*this, "INSERT OR REPLACE INTO delivered_parts (part_id, name) VALUES (?1, ?2)");
+    name.bind(1, partId).bind(2, deliveredAs);
+    name.step();
+    Statement clear(*this,
+                    "INSERT OR REPLACE INTO cleared (path, device, inode, size, modified_ns, changed_ns)"
+                    " SELECT path, device, inode, size, modified_ns, changed_ns FROM pending"
+                    " WHERE part_id = ?1 AND clears <> 0");
+    clear.bind(1, partId);
+    clear.step();
     const int count = sqlite3_changes(db_);
+    // A file split over several parts has its copy from the part of its first piece on.
+    Statement copy(*this,
+                   "INSERT OR REPLACE INTO copies (path, part)"
+                   " SELECT path, CASE WHEN first_part_id IS NULL THEN ?2 ELSE"
+                   " COALESCE((SELECT name FROM delivered_parts WHERE part_id = first_part_id), '') END"
+                   " FROM pending WHERE part_id = ?1");
+    copy.bind(1, partId).bind(2, deliveredAs);
+    copy.step();
     Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
     remove.bind(1, partId);
     remove.step();
@@ -277,12 +333,25 @@ int ArchiveStateStore::discardPart(const std::string& partId) {
 int ArchiveStateStore::discardAllPending() {
   flushPending();
   execute("DELETE FROM pending");
-  return sqlite3_changes(db_);
+  const int count = sqlite3_changes(db_);
+  execute("DELETE FROM delivered_parts");
+  return count;
+}
+
+std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path) {
+  joinLookUpBatch();
+  if (!copyLookUp_) copyLookUp_ = std::make_unique<Statement>(*this, "SELECT part FROM copies WHERE path = ?1");
+  Statement& query = copyLookUp_->reset();
+  query.bind(1, path);
+  std::optional<std::string> part;
+  if (query.step()) part = query.text(0);
+  query.reset();
+  return part;
 }
 
 int ArchiveStateStore::pendingCount(const std::string& partId) {
   flushPending();
-  Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1");
+  Statement count(*this, "SELECT COUNT(*) FROM pending WHERE part_id = ?1 AND clears <> 0");
   count.bind(1, partId);
   return count.step() ? static_cast<int>(count.column(0)) : 0;
 }

@@ -12,7 +12,8 @@
 //
 //   ArchiveStateStore& store = archiveStateStore();
 //   store.recordPendingClear(partId, path, identityWhenRead);   // the writer, after storing
-//   store.commitPart(partId);                                   // the delivery, after success
+//   store.recordPendingCopy(partId, path, identity, false);     // stored without clearing its bit
+//   store.commitPart(partId, deliveredAs);                      // the delivery, after success
 //   store.discardPart(partId);                                  // the delivery, after failure
 //
 // Part identifiers are the caller's: any text that names one delivery (for instance the part's
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,12 +72,23 @@ class ArchiveStateStore {
   void recordPendingClear(const std::string& partId, const std::string& path, const FileIdentity& identity);
   void recordPendingClear(const std::string& partId, const std::string& path,
                           const std::optional<FileIdentity>& identityWhenRead = std::nullopt);
-  // The part was delivered: its pending clears become the files' records. Returns how many.
-  int commitPart(const std::string& partId);
+  // Records that the part `partId` holds `path` (as read with `identity`); with `clearsBit` the
+  // record is also a pending clear. A file split over several parts names the part of its first
+  // piece in `firstPartId`: its copy then lies there (and in the parts after it), and is unknown
+  // when that part was not committed before.
+  void recordPendingCopy(const std::string& partId, const std::string& path, const FileIdentity& identity,
+                         bool clearsBit, const std::string& firstPartId = "");
+  // The part was delivered under `deliveredAs` (the path or name it got at its destination; empty
+  // for a delivery that is no archive part at a known place): its pending clears become the
+  // files' records, and `deliveredAs` the place of their latest copy. Returns how many clears.
+  int commitPart(const std::string& partId, const std::string& deliveredAs = "");
   // The part was not delivered: its pending clears are forgotten. Returns how many.
   int discardPart(const std::string& partId);
   // Forgets every pending clear (at the start of a run).
   int discardAllPending();
+  // Where the latest delivered copy of `path` went (as committed with commitPart); nothing, or an
+  // empty text, when it is not known.
+  std::optional<std::string> latestCopy(const std::string& path);
   // The number of pending clears of a part (for tests and checks).
   int pendingCount(const std::string& partId);
   // While on (a run's walk), look-ups share read transactions of up to 500 look-ups or 100 ms, so
@@ -86,6 +99,9 @@ class ArchiveStateStore {
  private:
   class Statement;
   void execute(const char* sql);
+  // Adds the columns that a store made by an earlier version lacks.
+  void addMissingColumns();
+  std::vector<std::string> missingPendingColumns();
   // Ends the open batch of pending clears, or the open batch of look-ups.
   void flushPending();
   // Opens a batch of look-ups unless one is open and young enough, or a write batch serves.
@@ -102,6 +118,7 @@ class ArchiveStateStore {
   // The statements run once per file, prepared once.
   std::unique_ptr<Statement> lookUp_;
   std::unique_ptr<Statement> insertPending_;
+  std::unique_ptr<Statement> copyLookUp_;
 };
 
 // The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on

@@ -7,11 +7,13 @@
 #include "common/handler_steps.h"
 #include "common/language.h"
 #include "common/number_format.h"
+#include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
 #include "common/text_ids.h"
+#include "engine/age_cleanup_plan.h"
 #include "engine/archive_limits.h"
 #include "engine/archive_names.h"
 #include "engine/archive_opening.h"
@@ -59,6 +61,9 @@ using platform::MsgBox;
 // The run's place in the error log.
 constexpr const char* kPlace = "cmdStroviaNow";
 
+constexpr const char* kNegativeAgeLimit =
+    "\"Delete archives older than (days)\" needs 0 or more days; the backup did not start";
+
 constexpr double kBytesPerMegabyte = 1048576;
 
 // Where the run goes on after a step of its middle part.
@@ -99,7 +104,7 @@ class BackupRun {
     runningState();
 
     line_ = 2;
-    if (!destinationChosen()) return Next::End;
+    if (!destinationChosen() || !ageLimitAccepted()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder()) return Next::End;
     QVZ_File_Dir::DelDir(tempFolder_);
@@ -135,6 +140,8 @@ class BackupRun {
     line_ = 10;
     if (!destinationFolderMade()) return Next::CleanUp;
     if (zipMode()) {
+      // Before any part of this run exists: what the clean-up will delete decides what is taken again.
+      run_.ageCleanUp = destination_calls::planAgeCleanUp();
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
       run_.archiveTotals = false;
@@ -192,6 +199,8 @@ class BackupRun {
     run_.partAwaitingDelivery = false;
     run_.partId.clear();
     run_.archivesBefore.clear();
+    run_.ageCleanUp = {};
+    run_.partsDelivered = 0;
   }
 
   static std::int32_t secondsSinceMidnight(std::chrono::system_clock::time_point now) {
@@ -236,6 +245,22 @@ class BackupRun {
     } catch (...) {
       reportCurrentException(kPlace, 2);
     }
+  }
+
+  // A negative age limit would have the clean-up delete archives dated in the future: the run
+  // does not start. (A limit that is no number is reported when the clean-up is planned.)
+  bool ageLimitAccepted() {
+    if (!zipMode() || !form_.chkDeleteArchive.ticked()) return true;
+    const std::string text = form_.txtDeleteArchive.Text();
+    try {
+      if (textToLong(text) >= 0) return true;
+    } catch (...) {
+      return true;
+    }
+    const std::string message = kNegativeAgeLimit + std::string(" (") + text + ")";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, message);
+    MsgBox(message, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
   }
 
   // "File sync" mode.
@@ -566,7 +591,7 @@ class BackupRun {
       const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
       aheadAttributes_.emplace(path, AheadFile{attributes, A_Strovia_Sub::takeLastStatus(path)});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
-      if (archiveBitDecides && (attributes & kAttrArchive) == 0) return;
+      if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
       likely.push_back(path);
     };
     while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
@@ -631,10 +656,20 @@ class BackupRun {
       return;
     }
     if (zipMode()) {
-      form_.Zip_Copy(true, true);
+      if (form_.Zip_Copy(true, true)) cleanUpAgedArchives();
     } else if (recorder() && !destination_calls::burnDisc()) {
       run_.deliveryFailed = true;  // the copied files never reached a disc
     }
+  }
+
+  // The age clean-up, once, after the last part: only when the run delivered parts, every one of
+  // them, and stored every chosen file (the files it took again included), so that what it
+  // deletes has a newer copy.
+  void cleanUpAgedArchives() {
+    const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
+                           run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
+    // The parts are delivered all the same when it fails: only the clean-up is left undone.
+    if (allStored) ui::logOnError(kPlace, line_, [&] { destination_calls::runAgeCleanUp(run_.ageCleanUp); });
   }
 
   // After the walk: pending window messages run.

@@ -2,6 +2,7 @@
 
 #include "common/date_text.h"
 #include "common/error_log.h"
+#include "engine/age_cleanup_plan.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
 #include "forms/main_form.h"
@@ -32,9 +33,11 @@ bool takes(ui::MainForm& form, int type, const std::string& file) {
     case 0:
     case 4: {
       const bool included = File_Included(file);  // asked first, in every case
-      return included || form.ArchiveBitSet;
+      return included || form.ArchiveBitSet || takenAgainForAgeCleanUp(file);
     }
     case 1: {
+      // A file whose copy the age clean-up would delete is taken whatever its date.
+      if (takenAgainForAgeCleanUp(file)) return true;
       const std::string caption = form.lblLastBackupDate.Caption();
       // No backup recorded yet: every file is new since then.
       if (trimBlanks(caption).empty()) return true;

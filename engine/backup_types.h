@@ -17,6 +17,10 @@
 // once per file into the main window's ArchiveBitSet; the worker that stores a taken file records
 // the pending clear when the box is 1 and the bit was set.
 //
+// With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1 and 4 also take every file
+// whose latest delivered copy lies in an archive that the clean-up will delete, has gone from the
+// destination folder, or is not known; type 1 then disregards the last backup date.
+//
 // The last backup date is the caption of lblLastBackupDate in the program's date text
 // (common/date_text.h); a blank caption (statistics reset, no backup yet) takes every file.
 

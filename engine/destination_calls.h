@@ -1,10 +1,11 @@
 #pragma once
-// The run's calls into the destinations: the medium check, the free space of a folder and the
-// disc of the CD recorder. The destinations' module plugs its functions in at start-up
+// The run's calls into the destinations: the medium check, the free space of a folder, the
+// disc of the CD recorder and the age clean-up. The destinations' module plugs its functions in at start-up
 // (destinations/run_calls.h), so that the run depends on what it asks for, not on who answers.
 // An empty slot answers "not usable", "no room" and "not written".
 
 #include "common/seam.h"
+#include "engine/age_cleanup_plan.h"
 
 #include <string>
 #include <vector>
@@ -28,5 +29,10 @@ inline ui::Seam<bool()> burnDisc;
 // destinations::settleCopiedFiles: one sync of the file system that "File copy" wrote to, then
 // the archive bits of the copies committed; false (reported, the run failed) when it could not.
 inline ui::Seam<bool()> settleCopiedFiles;
+// destinations::planAgeCleanUp: what the profile's age clean-up would delete now (nothing planned
+// when it is off or cannot work: an age limit that is no number is reported).
+inline ui::Seam<AgeCleanUpPlan()> planAgeCleanUp;
+// destinations::runAgeCleanUp: deletes what is still aged of the planned archives.
+inline ui::Seam<void(const AgeCleanUpPlan& plan)> runAgeCleanUp;
 
 }  // namespace strovia::engine::destination_calls

@@ -53,6 +53,8 @@ void resetRunState() {
   state.specialBackupFailed = false;
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
+  state.ageCleanUp = {};
+  state.partsDelivered = 0;
   state.CurFileSize = 0;
   state.TotalFiles = 0;
   state.TotalUncompressed = 0;

@@ -11,6 +11,7 @@
 // and ArchiveBitSet (ui/main_form.h).
 
 #include "common/program_values.h"
+#include "engine/age_cleanup_plan.h"
 #include "engine/run_log.h"
 
 #include <chrono>
@@ -63,6 +64,10 @@ struct RunState {
   // first one with its reason. Any such file fails the run.
   long filesNotBackedUp = 0;
   std::string firstNotBackedUp;
+
+  // ---- The age clean-up (engine/age_cleanup_plan.h) ----
+  AgeCleanUpPlan ageCleanUp;   // worked out before the walk
+  int partsDelivered = 0;      // parts of this run committed at their destinations
 
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes

@@ -169,14 +169,19 @@ bool storeFile(const StoreRequest& request, bool NewPart);
 // The step of the archive bit's clear, in WriteToZip's error-log lines.
 constexpr long kStepArchiveBit = 91;
 
-// When "Reset archive bit" is ticked and the file's archive bit was set, its clear is recorded as
-// pending for the part being written: it takes effect once that part has been delivered. A clear
-// that cannot be recorded is logged; the file is stored all the same.
-void recordArchiveBitClear(const std::string& path, const std::optional<FileIdentity>& identity) {
+// The part being written holds the file: recorded as pending for the part, it becomes the file's
+// latest copy once the part has been delivered. When "Reset archive bit" is ticked and the file's
+// archive bit was set, the record is also the pending clear of the bit. A file split over several
+// parts names the part of its first piece. A record that cannot be written is logged; the file is
+// stored all the same.
+void recordStoredCopy(const std::string& path, const std::optional<FileIdentity>& identity,
+                      const std::string& firstPartId = "") {
   auto& form = fMainForm();
-  if (!form.chkResetArchiveBit.ticked() || !form.ArchiveBitSet) return;
   try {
-    archiveStateStore().recordPendingClear(runState().partId, path, identity);
+    const std::optional<FileIdentity> read = identity ? identity : fileIdentity(path);
+    if (!read) return;
+    const bool clears = form.chkResetArchiveBit.ticked() && form.ArchiveBitSet;
+    archiveStateStore().recordPendingCopy(runState().partId, path, *read, clears, firstPartId);
   } catch (...) {
     reportCurrentException(kWriteToZipPlace, kStepArchiveBit);
   }
@@ -203,6 +208,7 @@ void storePieces(const StoreRequest& request, const std::string& splitFolder, co
   const std::vector<std::string> names = piecesIn(splitFolder);
   form.ProgressBar2.setMax(static_cast<float>(names.size() + 1));
   const bool failedBefore = run.deliveryFailed;
+  std::string firstPartId;  // the part that holds the first piece
   for (std::size_t k = 0; k < names.size(); ++k) {
     form.ProgressBar2.setValue(static_cast<float>(k + 1));
     if (!storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false)) {
@@ -210,9 +216,10 @@ void storePieces(const StoreRequest& request, const std::string& splitFolder, co
       form.ProgressBar2.setMax(100);
       return;
     }
+    if (k == 0) firstPartId = run.partId;
   }
   form.ProgressBar2.setMax(100);
-  if (!failedBefore && !run.deliveryFailed) recordArchiveBitClear(request.path, identity);
+  if (!failedBefore && !run.deliveryFailed) recordStoredCopy(request.path, identity, firstPartId);
 }
 
 // The large file in pieces: each piece and the joining script stored in a member folder of their
@@ -272,7 +279,7 @@ class FileStoring {
       if (!makeRoom()) return false;
       showAdding();
       if (!add()) return false;
-      clearArchiveBitWithPart();
+      recordWithPart();
       countInTotals();
       line = storedLine();
       stored = true;
@@ -408,10 +415,11 @@ class FileStoring {
     return true;
   }
 
-  // The archive bit: cleared once this part has been delivered (a piece's file: with its script).
-  void clearArchiveBitWithPart() {
+  // The file's record in the archive-state store: its copy (and the clear of its archive bit) take
+  // effect once this part has been delivered (a piece's file: with its script).
+  void recordWithPart() {
     step_ = kStepArchiveBit;
-    if (!request_.isPiece) recordArchiveBitClear(request_.path, identity_);
+    if (!request_.isPiece) recordStoredCopy(request_.path, identity_);
   }
 
   static constexpr long kStepCountFile = 92;

@@ -28,6 +28,9 @@ namespace {
 
 using platform::MsgBox;
 
+// The age limit of a new profile (the profile key's default).
+constexpr const char* kDefaultAgeLimit = "365";
+
 bool blankText(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // The folder a text names, as the file system sees it: absolute, "." and ".." and links resolved,
@@ -156,6 +159,26 @@ void txtSpareSpace_LostFocus(MainForm& form) {
     form.txtSpareSpace.setText(normal);
   });
   logOnError(place, 20, [] { A_Strovia_Disk::Update_Media(); });
+}
+
+// A negative age limit would let the age clean-up delete archives dated in the future: it is
+// refused and the box gets the default limit back. (A run checks the limit again.)
+void txtDeleteArchive_LostFocus(MainForm& form) {
+  const std::string place = "txtDeleteArchive_LostFocus of Formular frmMain_Strovia";
+  logOnError(place, 10, [&] {
+    const std::string text = form.txtDeleteArchive.Text();
+    std::int32_t days = 0;
+    try {
+      days = textToLong(text);
+    } catch (const Error&) {
+      return;  // no number: the run reports it when it plans the clean-up
+    }
+    if (days >= 0) return;
+    form.txtDeleteArchive.setText(kDefaultAgeLimit);
+    MsgBox("\"Delete archives older than (days)\" needs 0 or more days; the limit is " + std::string(kDefaultAgeLimit) +
+               " days again",
+           platform::vbOKOnly, langText(kTextErrorTitle));
+  });
 }
 
 void wholeNumber_Change(controls::TextBox& box, const char* place) {

@@ -12,6 +12,7 @@ void connectOptionHandlers(MainForm& form) {
   form.txtMaxZIPsize.LostFocus = [f] { txtMaxZIPsize_LostFocus(*f); };
   form.txtMaxFiles.LostFocus = [f] { txtMaxFiles_LostFocus(*f); };
   form.txtSpareSpace.LostFocus = [f] { txtSpareSpace_LostFocus(*f); };
+  form.txtDeleteArchive.LostFocus = [f] { txtDeleteArchive_LostFocus(*f); };
   form.txtExclYoungDay.Change = [f] {
     wholeNumber_Change(f->txtExclYoungDay, "txtExclYoungDay_Change of Formular frmMain_Strovia");
   };

@@ -30,6 +30,8 @@ void txtPathTemp_LostFocus(MainForm& form);
 void txtMaxZIPsize_LostFocus(MainForm& form);
 void txtMaxFiles_LostFocus(MainForm& form);
 void txtSpareSpace_LostFocus(MainForm& form);
+// The age limit of the clean-up: a negative number of days is refused.
+void txtDeleteArchive_LostFocus(MainForm& form);
 // The day count and the two wait boxes: the whole part of the absolute leading value.
 void wholeNumber_Change(controls::TextBox& box, const char* place);
 

@@ -1,6 +1,7 @@
 #include "destinations/archive_delivery.h"
 
 #include "crypto/archive_key.h"
+#include "destinations/age_cleanup.h"
 #include "crypto/cls_blowfish.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/delivery_fixture.h"
@@ -40,6 +41,13 @@ class ArchiveDelivery : public DeliveryTest {
   }
 
   bool bitCleared() { return !archiveStateStore().archiveBitSet(source); }
+  // The part delivered as a run's last one, with the run's age clean-up planned before it.
+  bool deliverWithAgeCleanUp() {
+    const engine::AgeCleanUpPlan plan = destinations::planAgeCleanUp("Zip_Copy");
+    const bool delivered = Zip_Copy(true, true);
+    if (delivered) destinations::runAgeCleanUp(plan, "Zip_Copy");
+    return delivered;
+  }
   int pending() { return archiveStateStore().pendingCount(runState().partId); }
 
   std::string source;
@@ -58,6 +66,7 @@ TEST_F(ArchiveDelivery, ToAFolderTheVerifiedArchiveAndItsRunLogArriveUnderTheirN
   EXPECT_EQ(readFile(dest + "/" + kPart), archive);
   EXPECT_EQ(runProgram({"unzip", "-tq", dest + "/" + kPart}), 0);
   EXPECT_EQ(readFile(dest + "/" + kPart + ".log"), log);
+  EXPECT_EQ(archiveStateStore().latestCopy(source), dest + "/" + kPart) << "the store knows where the file went";
   EXPECT_TRUE(namesIn(temp).empty());  // the part's temporary files are gone
   EXPECT_TRUE(bitCleared());
   EXPECT_EQ(pending(), 0);
@@ -352,7 +361,7 @@ TEST_F(ArchiveDelivery, AgeCleanUpDeletesOnlyThisProfilesAgedArchivesOfThePeriod
   ASSERT_EQ(utimensat(AT_FDCWD, link.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
   makePart(kPart, source);
 
-  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(deliverWithAgeCleanUp());
 
   for (const Entry& e : entries) EXPECT_EQ(exists(dest + "/" + e.name), !e.deleted) << e.name;
   EXPECT_TRUE(exists(link));
@@ -372,7 +381,7 @@ TEST_F(ArchiveDelivery, AgeLimitZeroKeepsThePartsOfThisRun) {
   writeFile(firstPart, "part one");
   setModificationTime(firstPart, clock.wallNow() + std::chrono::minutes(5));
 
-  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(deliverWithAgeCleanUp());
 
   EXPECT_FALSE(exists(yesterday));
   EXPECT_TRUE(exists(firstPart));
@@ -387,7 +396,7 @@ TEST_F(ArchiveDelivery, NoAgeCleanUpOnACdDrive) {
   writeFile(aged, "old");
   setModificationTime(aged, platform::fromLocalTime(2000, 1, 1));
   makePart(kPart, source);
-  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(deliverWithAgeCleanUp());
   EXPECT_TRUE(exists(aged));
 }
 
@@ -395,7 +404,7 @@ TEST_F(ArchiveDelivery, AnAgeLimitThatIsNoNumberLeavesTheDeliveredPartDelivered)
   form->chkDeleteArchive.setValue(1);
   form->txtDeleteArchive.setText("ten");
   makePart(kPart, source);
-  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(deliverWithAgeCleanUp());
   EXPECT_EQ(reportsOf("Zip_Copy"), 1);
   EXPECT_TRUE(bitCleared());
   EXPECT_FALSE(runState().deliveryFailed);
@@ -504,7 +513,7 @@ TEST_F(DiscDelivery, NoAgeCleanUpWithTheRecorder) {
   writeFile(aged, "old");
   setModificationTime(aged, platform::fromLocalTime(2000, 1, 1));
   makePart(kPart, source);
-  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_TRUE(deliverWithAgeCleanUp());
   EXPECT_TRUE(exists(aged)) << "the hidden folder box names no destination of this run";
 }
 

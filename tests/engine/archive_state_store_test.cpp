@@ -64,6 +64,82 @@ TEST_F(ArchiveStateStoreTest, OnlyTheDeliveredPartsClearsAreCommitted) {
   EXPECT_EQ(store.commitPart("part-1"), 0);
 }
 
+TEST_F(ArchiveStateStoreTest, ADeliveredPartIsTheLatestCopyOfEachFileItHoldsClearingOrNot) {
+  test::writeFile(folder / "data/other.txt", "x");
+  const FileIdentity report = *fileIdentity(file());
+  const FileIdentity other = *fileIdentity(file("other.txt"));
+  store.recordPendingCopy("part-1", file(), report, true);
+  store.recordPendingCopy("part-1", file("other.txt"), other, false);  // a type that leaves the bit
+  EXPECT_FALSE(store.latestCopy(file())) << "not delivered yet";
+
+  EXPECT_EQ(store.commitPart("part-1", "/backup/Standard_Strovia_d_20050215__1.zip"), 1);
+  EXPECT_FALSE(store.archiveBitSet(file()));
+  EXPECT_TRUE(store.archiveBitSet(file("other.txt")));
+  EXPECT_EQ(store.latestCopy(file()), "/backup/Standard_Strovia_d_20050215__1.zip");
+  EXPECT_EQ(store.latestCopy(file("other.txt")), "/backup/Standard_Strovia_d_20050215__1.zip");
+
+  // A later delivery is the latest copy; a copy made elsewhere ("File copy", a disc) is not known.
+  store.recordPendingCopy("part-2", file(), report, false);
+  store.commitPart("part-2", "/backup/Standard_Strovia_d_20050216__1.zip.cry");
+  EXPECT_EQ(store.latestCopy(file()), "/backup/Standard_Strovia_d_20050216__1.zip.cry");
+  store.recordPendingClear("copy", file("other.txt"));
+  store.commitPart("copy");
+  EXPECT_EQ(store.latestCopy(file("other.txt")), "");
+  // A part that was not delivered changes nothing.
+  store.recordPendingCopy("part-3", file(), report, true);
+  store.discardPart("part-3");
+  EXPECT_EQ(store.latestCopy(file()), "/backup/Standard_Strovia_d_20050216__1.zip.cry");
+}
+
+// A file split over three parts: its copy lies in the part of its first piece and after it, and is
+// not known when that part's delivery was not committed in this run.
+TEST_F(ArchiveStateStoreTest, AFileSplitOverPartsHasItsCopyFromThePartOfItsFirstPiece) {
+  const FileIdentity report = *fileIdentity(file());
+  store.commitPart("part-1", "/backup/p1.zip");
+  store.commitPart("part-2", "/backup/p2.zip");
+  store.recordPendingCopy("part-3", file(), report, true, "part-1");
+  store.commitPart("part-3", "/backup/p3.zip");
+  EXPECT_EQ(store.latestCopy(file()), "/backup/p1.zip");
+  EXPECT_FALSE(store.archiveBitSet(file()));
+
+  store.discardAllPending();  // the next run
+  store.recordPendingCopy("part-5", file(), report, true, "part-4");
+  store.commitPart("part-5", "/backup/p5.zip");
+  EXPECT_EQ(store.latestCopy(file()), "");
+}
+
+// A store written by an earlier version: pending rows without the columns of copies, no table of
+// copies. It opens, keeps its records (their copies are not known) and works on.
+TEST_F(ArchiveStateStoreTest, AStoreOfTheEarlierSchemaKeepsWorkingAndKnowsNoCopies) {
+  const std::string old = (folder / "old.sqlite").string();
+  const FileIdentity identity = *fileIdentity(file());
+  const std::string schema =
+      "CREATE TABLE cleared (path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+      " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL);"
+      "CREATE TABLE pending (part_id TEXT NOT NULL, path TEXT NOT NULL, device INTEGER NOT NULL,"
+      " inode INTEGER NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
+      " PRIMARY KEY (part_id, path));"
+      "INSERT INTO cleared VALUES ('" + file() + "', " + std::to_string(identity.device) + ", " +
+      std::to_string(identity.inode) + ", " + std::to_string(identity.size) + ", " + std::to_string(identity.modifiedNs) +
+      ", " + std::to_string(identity.changedNs) + ");"
+      "INSERT INTO pending VALUES ('old-part', '/data/pending.txt', 1, 2, 3, 4, 5);";
+  ASSERT_EQ(test::runProgram({"sqlite3", old, schema}), 0);
+
+  {
+    ArchiveStateStore opened(old);
+    EXPECT_FALSE(opened.archiveBitSet(file())) << "the earlier record holds";
+    EXPECT_FALSE(opened.latestCopy(file())) << "its copy is not known";
+    EXPECT_EQ(opened.commitPart("old-part", "/backup/p1.zip"), 1) << "an earlier pending row is a clear";
+    EXPECT_EQ(opened.latestCopy("/data/pending.txt"), "/backup/p1.zip");
+    opened.recordPendingCopy("part-2", file(), identity, false);
+    opened.commitPart("part-2", "/backup/p2.zip");
+    EXPECT_EQ(opened.latestCopy(file()), "/backup/p2.zip");
+  }
+  ArchiveStateStore again(old);  // the columns are added once
+  EXPECT_EQ(again.latestCopy(file()), "/backup/p2.zip");
+  EXPECT_FALSE(again.archiveBitSet(file()));
+}
+
 TEST_F(ArchiveStateStoreTest, AnyChangeOfTheFileSetsTheBitAgain) {
   struct Change {
     const char* what;

@@ -26,18 +26,8 @@ using engine::runState;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class BackupRunFailures : public BackupRunTest {
+class BackupRunFailures : public TwoFileRunTest {
  protected:
-  void SetUp() override {
-    BackupRunTest::SetUp();
-    docs = sources / "docs";
-    first = docs / "a.txt";
-    second = docs / "b.txt";
-    writeFile(first, "alpha");
-    writeFile(second, "bravo bravo");
-    g_RunMode = true;
-  }
-
   // `fault` runs just before `second` is added, and the object it returns lives for that add.
   void faultOnSecond(std::function<std::shared_ptr<void>()> fault) {
     form->WriteToZip = [this, fault](const std::string& file, bool newPart) {
@@ -52,8 +42,6 @@ class BackupRunFailures : public BackupRunTest {
       if (contains(line, text)) return true;
     return false;
   }
-
-  fs::path docs, first, second;
 };
 
 struct AddFault {

@@ -129,4 +129,20 @@ class BackupRunTest : public ArchivePartsTest {
   std::vector<std::string> spoken;
 };
 
+// An unattended run ("/run") of a folder "docs" holding two files, a.txt and b.txt.
+class TwoFileRunTest : public BackupRunTest {
+ protected:
+  void SetUp() override {
+    BackupRunTest::SetUp();
+    docs = sources / "docs";
+    first = docs / "a.txt";
+    second = docs / "b.txt";
+    writeFile(first, "alpha");
+    writeFile(second, "bravo bravo");
+    g_RunMode = true;
+  }
+
+  std::filesystem::path docs, first, second;
+};
+
 }  // namespace strovia::test

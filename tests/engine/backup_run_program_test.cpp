@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -266,6 +267,63 @@ TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces)
   const fs::path pieces = restored / big.relative_path().parent_path() / ".big.img.split";
   ASSERT_EQ(runProgram({"/bin/sh", (pieces / ".big.img.sh").string()}, &output), 0) << output;
   EXPECT_EQ(readFile(pieces / ".big.img"), content);
+}
+
+// Parts older than the age limit go only once every file they held is in this run's parts: the
+// unchanged files (the large file split over parts too) are taken again, and the run after finds
+// nothing to take.
+TEST_F(BackupRunProgram, TheAgeCleanUpLeavesEveryFileACopyInTheRemainingParts) {
+  const fs::path big = data_ / "photos/big.img";
+  files_[big] = binaryBytes(250000);
+  writeFile(big, files_[big]);
+  const fs::path raw = data_ / "photos/one.raw";  // small enough for one part: only one file is split
+  files_[raw] = binaryBytes(20000);
+  writeFile(raw, files_[raw]);
+  writeProfile({"txtMaxZIPsize=0.1", "chkSplit=1", "chkDeleteArchive=1", "txtDeleteArchive=1"});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  std::vector<fs::path> aged;
+  for (const auto& entry : fs::directory_iterator(destination_)) {
+    aged.push_back(entry.path());
+    fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(72));
+  }
+  ASSERT_GE(aged.size(), 6u) << "parts and their run logs";
+  const fs::path changed = data_ / "letters/2005/to anna.txt";
+  files_[changed] = "Dear Anna,\nonly this letter changed.\n";
+  writeFile(changed, files_[changed]);
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  for (const fs::path& old : aged) EXPECT_FALSE(fs::exists(old)) << old;
+  const fs::path restored = makeTempDir("restored");
+  for (const auto& entry : fs::directory_iterator(destination_)) {
+    if (entry.path().extension() != ".zip") continue;
+    ASSERT_EQ(runProgram({"unzip", "-q", "-o", entry.path().string(), "-d", restored.string()}, &output), 0) << output;
+  }
+  const fs::path pieces = restored / big.relative_path().parent_path() / "big.img.split";
+  ASSERT_EQ(runProgram({"/bin/sh", (pieces / "big.img.sh").string()}, &output), 0) << output;
+  EXPECT_EQ(readFile(pieces / "big.img"), files_[big]);
+  for (const auto& [path, bytes] : files_) {
+    if (path == big) continue;
+    EXPECT_EQ(readFile(restored / path.relative_path()), bytes) << path;
+  }
+
+  const auto count = [&] { return std::distance(fs::directory_iterator(destination_), fs::directory_iterator()); };
+  const auto before = count();
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_EQ(count(), before) << "nothing changed and nothing is aged: no part\n" << output;
+}
+
+TEST_F(BackupRunProgram, ANegativeAgeLimitFailsTheRunBeforeAnythingIsWrittenOrDeleted) {
+  writeProfile({"chkDeleteArchive=1", "txtDeleteArchive=-1"});
+  const fs::path old = destination_ / "Nightly_Strovia_d_20050214__1.zip";
+  writeFile(old, "an earlier archive");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(72));
+  std::string output;
+  EXPECT_EQ(runBackup(&output), 1) << output;
+  EXPECT_TRUE(fs::exists(old));
+  EXPECT_EQ(std::distance(fs::directory_iterator(destination_), fs::directory_iterator()), 1);
+  const std::string log = fs::exists(errorLog()) ? readFile(errorLog()) : std::string();
+  EXPECT_NE(log.find("\"Delete archives older than (days)\" needs 0 or more days"), std::string::npos) << log;
 }
 
 }  // namespace

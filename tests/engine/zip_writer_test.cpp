@@ -312,9 +312,12 @@ TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
   ASSERT_TRUE(WriteToZip((sources / "b.txt").string(), false));
   EXPECT_EQ(engine::archiveStateStore().pendingCount(runState().partId), 1);
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
-  engine::archiveStateStore().commitPart(runState().partId);
+  engine::archiveStateStore().commitPart(runState().partId, "/backup/part.zip");
   EXPECT_FALSE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "b.txt").string()));
+  // Both have their latest copy in the delivered part, cleared or not.
+  EXPECT_EQ(engine::archiveStateStore().latestCopy((sources / "a.txt").string()), "/backup/part.zip");
+  EXPECT_EQ(engine::archiveStateStore().latestCopy((sources / "b.txt").string()), "/backup/part.zip");
 }
 
 // The writer takes the file's status from the walk's attribute look-up just before it: a file

@@ -71,6 +71,23 @@ TEST_F(FieldChecks, FileCountIsAWholeNumberFrom1To64000) {
   }
 }
 
+// A negative limit would let the clean-up delete archives dated in the future.
+TEST_F(FieldChecks, TheAgeLimitRefusesANegativeNumberOfDays) {
+  const std::string refused = "\"Delete archives older than (days)\" needs 0 or more days; the limit is 365 days again";
+  const struct {
+    const char* typed;
+    const char* result;
+    Prompts prompts;
+  } cases[] = {
+      {"-1", "365", {refused}}, {"-30", "365", {refused}}, {"0", "0", {}}, {"30", "30", {}}, {"ten", "ten", {}},
+  };
+  for (const auto& c : cases) {
+    const auto [text, prompts] = leave(form->txtDeleteArchive, c.typed);
+    EXPECT_EQ(text, c.result) << c.typed;
+    EXPECT_EQ(prompts, c.prompts) << c.typed;
+  }
+}
+
 TEST_F(FieldChecks, SpareSpaceIsNormalisedWhenLeftAndNeverNegative) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "0"}, {"2.5", "2"}, {"3.5", "4"}, {"-20", "0"}, {"abc", "0"}, {"-", "0"}, {"1.", "1"}, {"1,024", "1024"},
