@@ -5,7 +5,6 @@
 #include "destinations/ftp_fixture.h"
 #include "destinations/inet_ftp.h"
 #include "engine/archive_names.h"
-#include "platform/event_pump.h"
 #include "platform/internet_transfer.h"
 #include "support/file_times.h"
 
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace strovia::test {
 namespace {
@@ -159,11 +159,14 @@ TEST_F(FtpUploadTest, OnlyThisProfilesLeftoversOlderThanAnHourAreRemoved) {
     for (const auto& [name, bytes] : removed) put(name, bytes, 2h);
     put(oldForm, "this profile's, older form", 2h);
     put(part(2) + ".strovia-upload-fedcba9876543210.part", "an upload still under way", 10min);
+    const std::string oldFormUnderWay = ".strovia-upload-" + part(5) + ".part";
+    put(oldFormUnderWay, "an upload of an older version still under way", 10min);
 
     ASSERT_TRUE(FTPcopy_files(false, localFile(part(4), "new part"), part(4)));
     std::map<std::string, std::string> expected;
     for (const auto& [name, bytes] : kept) expected[withoutToken(name)] = bytes;
     expected[part(4)] = "new part";
+    expected[oldFormUnderWay] = "an upload of an older version still under way";
     if (!c.oldFormListed) expected[oldForm] = "this profile's, older form";
     EXPECT_EQ(serverFolder(), expected);
   }
@@ -183,18 +186,23 @@ TEST_F(FtpUploadTest, AnotherRunNeverDeletesAnUploadStillUnderWayAndSeesItsTempo
     useServer(slow);
     fs::create_directories(folder());
     const std::string big(1000000, 'a');
+    const std::string small = localFile(part(5), "the other run's");
 
-    // While this run's upload is under way (its temporary file is on the server), a second run of
-    // the same profile, with a control of its own, lists the folder and uploads the next part.
+    // Once this run's upload is under way (its temporary file on the server holds data), a second
+    // run of the same profile, with a control of its own, lists the folder and uploads the next
+    // part. Its listing shows the upload under way, so its clean-up meets it for certain.
     std::string running;  // the first upload's temporary name
     bool listedByOther = false;
     bool otherDelivered = false;
-    bool stillThereAfterwards = false;
-    platform::setEventPumpBackend([&] {
-      if (!running.empty()) return;
-      for (const auto& entry : fs::directory_iterator(folder())) {
-        const std::string name = entry.path().filename().string();
-        if (name.find("strovia-upload-") != std::string::npos && fs::file_size(entry.path()) > 0) running = name;
+    std::thread otherRun([&] {
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (running.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder(), ec)) {
+          const std::string name = entry.path().filename().string();
+          if (name.find("strovia-upload-") != std::string::npos && fs::file_size(entry.path(), ec) > 0) running = name;
+        }
+        if (running.empty()) std::this_thread::sleep_for(5ms);
       }
       if (running.empty()) return;
       platform::InternetTransfer other;
@@ -216,20 +224,18 @@ TEST_F(FtpUploadTest, AnotherRunNeverDeletesAnUploadStillUnderWayAndSeesItsTempo
         listing += chunk;
       }
       listedByOther = listing.find(running + "\r\n") != std::string::npos;
-      platform::FtpRequest send{platform::FtpOperation::Send, part(5), localFile(part(5), "the other run's")};
+      platform::FtpRequest send{platform::FtpOperation::Send, part(5), small};
       send.matches = [](const std::string& name) { return engine::isPartOfProfile(name, kProfile); };
       other.Execute(send);
       wait();
       otherDelivered = !other.Failed();
-      stillThereAfterwards = fs::exists(folder() / running);
     });
     const bool delivered = FTPcopy_files(false, localFile(part(4), big), part(4));
-    platform::setEventPumpBackend(nullptr);
+    otherRun.join();
     ASSERT_FALSE(running.empty()) << "the upload was never seen under way";
-    EXPECT_TRUE(stillThereAfterwards) << "the other run left the upload under way alone";
     EXPECT_TRUE(listedByOther) << "the temporary name is listed, also where dot names are hidden";
     EXPECT_TRUE(otherDelivered);
-    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(delivered) << "the upload under way was left alone";
     EXPECT_EQ(serverFolder(), (std::map<std::string, std::string>{{part(4), big}, {part(5), "the other run's"}}));
   }
 }
