@@ -750,6 +750,4 @@ std::string InternetTransfer::ResponseInfo() const { return session_->responseIn
 
 bool InternetTransfer::Failed() const { return session_->failed; }
 
-const std::string& InternetTransfer::UploadToken() const { return session_->uploadToken; }
-
 }  // namespace strovia::platform

@@ -21,7 +21,7 @@
 //   ChangeFolder  enters a folder of the current folder; the current folder changes only when the
 //                 server accepts it.
 //   Send          uploads a local file into the current folder under a temporary name (see
-//                 uploadTempName: this session's own token, no leading dot, so that servers that
+//                 uploadTempName: the control's own token, no leading dot, so that servers that
 //                 hide dot names still list it) and renames it to its name with "RNFR temp" and
 //                 "RNTO name" in one command list. The server's earlier copy stays until the new one
 //                 is whole, and is never deleted before the new one has its name:
@@ -82,8 +82,9 @@ std::string commandText(const FtpRequest& request);
 bool isPlainEntryName(const std::string& name);
 
 // The temporary name an upload of `name` is written under: `name`, ".strovia-upload-", the
-// session's token (16 lowercase hex digits) and ".part". It ends in neither ".zip", ".cry" nor
-// ".log", so no archive mask and no retrieve mask matches it.
+// control's token (16 random lowercase hex digits, drawn once per control, so that two programs
+// uploading the same name never share a temporary file) and ".part". It ends in neither ".zip",
+// ".cry" nor ".log", so no archive mask and no retrieve mask matches it.
 std::string uploadTempName(const std::string& name, const std::string& token);
 // The name a server's earlier copy of `name` is moved aside to while an upload replaces it:
 // `name`, ".strovia-aside-" and the token. No clean-up deletes such a name.
@@ -153,8 +154,6 @@ class InternetTransfer {
   std::string ResponseInfo() const;
   // Whether the last finished operation failed (state 11 was raised for it).
   bool Failed() const;
-  // The token of this session's temporary upload names (random, fixed while the object lives).
-  const std::string& UploadToken() const;
 
  private:
   struct Session;
