@@ -31,6 +31,29 @@ constexpr int kFirstTimeout = 60;
 constexpr int kLaterTimeout = 20;
 
 std::vector<std::string> g_LastListing;
+FtpRefusal g_LastRefusal;
+bool g_Connecting = false;  // the command sent is the connection's first "DIR"
+
+// What a command does, for the error log.
+std::string stepOf(const FtpRequest& command) {
+  switch (command.operation) {
+    case FtpOperation::List:
+      return g_Connecting ? "connecting to the server, logging in and listing the login folder" : "listing the folder";
+    case FtpOperation::MakeFolder:
+      return "making the folder " + command.remote;
+    case FtpOperation::ChangeFolder:
+      return "entering the folder " + command.remote;
+    case FtpOperation::Send:
+      return "uploading " + command.remote;
+    case FtpOperation::Get:
+      return "fetching " + command.remote;
+    case FtpOperation::Delete:
+      return "deleting " + command.remote;
+    case FtpOperation::Close:
+      break;
+  }
+  return "closing the connection";
+}
 
 // The port text as a port number, 1 to 65535; anything else is a run-time error (overflow or a
 // type mismatch) as converting it would give.
@@ -105,6 +128,8 @@ void storeDownloadRest() {
 
 const std::vector<std::string>& lastListing() { return g_LastListing; }
 
+const FtpRefusal& lastRefusal() { return g_LastRefusal; }
+
 bool FTP_ini(bool createFolders, const std::string& subFolder) {
   long step = 1;
   try {
@@ -112,6 +137,7 @@ bool FTP_ini(bool createFolders, const std::string& subFolder) {
     auto& control = Inet2();
     form.lstServerFiles.Clear();
     g_LastListing.clear();
+    g_LastRefusal = {};
 
     step = 2;
     control.AccessType = 0;
@@ -135,12 +161,16 @@ bool FTP_ini(bool createFolders, const std::string& subFolder) {
     step = 5;
     g_FTPDownloading = false;
     g_FTPListing = true;
-    if (SendCommand({FtpOperation::List, "", ""})) {
+    g_Connecting = true;
+    const bool listed = SendCommand({FtpOperation::List, "", ""});
+    g_Connecting = false;
+    if (listed) {
       step = 6;
       control.RequestTimeout = kLaterTimeout;
       if (CreateChange_FTPDirectory(form.txtFTPdir.Text() + subFolder, createFolders)) return true;
     }
   } catch (...) {
+    g_Connecting = false;
     strovia::reportCurrentException("FTP_ini of Modul QVZ_InetFTP", step);
   }
   strovia::destinations::showFtpText(strovia::kTextFtpNotReached);
@@ -152,6 +182,8 @@ bool SendCommand(const FtpRequest& command) {
   bool result = true;
   long step = 2;
   auto& control = Inet2();
+  // Closing keeps the refusal that ended the transfer, for its error-log line.
+  if (command.operation != FtpOperation::Close) g_LastRefusal = {};
   try {
     strovia::destinations::putFtpNewsLine("COMMAND : " + strovia::platform::commandText(command));
     step = 3;
@@ -170,7 +202,10 @@ bool SendCommand(const FtpRequest& command) {
   step = 5;
   QVZ_Time::Wait(1);
   // A refusal by the server fails the command (it has been shown through state 11).
-  if (result && command.operation != FtpOperation::Close && control.Failed()) result = false;
+  if (result && command.operation != FtpOperation::Close && control.Failed()) {
+    result = false;
+    g_LastRefusal = {stepOf(command), control.ResponseCode(), control.ResponseInfo()};
+  }
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "common/waits.h"
 #include "destinations/ftp_status.h"
 #include "destinations/inet_ftp.h"
+#include "engine/archive_names.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
@@ -54,9 +55,15 @@ std::string remoteNameOf(const std::string& remotePath) {
   return separator == std::string::npos ? remotePath : remotePath.substr(separator + 1);
 }
 
-}  // namespace
-
-namespace {
+// The error-log line of a transfer that the server refused: the step, the reply code and its text.
+// A run-time error has been logged where it happened.
+void logRefusal(const char* place) {
+  const FtpRefusal& refusal = lastRefusal();
+  if (refusal.step.empty()) return;
+  const std::string reply = refusal.code > 0 ? std::to_string(refusal.code) + " " + refusal.reply : refusal.reply;
+  QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, place, 0, refusal.code,
+                            "FTP step \"" + refusal.step + "\" failed: " + reply);
+}
 
 // One transfer: refused at once while another runs; `work` connects and sends its commands and
 // says whether they all succeeded. Success empties lstServerFiles (unless `keepListing`) and
@@ -72,6 +79,7 @@ bool runTransfer(const char* place, int failureText, bool keepListing, Work&& wo
       FTPClose();
       return true;
     }
+    logRefusal(place);
   } catch (...) {
     strovia::reportCurrentException(place, 0);
   }
@@ -92,7 +100,12 @@ bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::
     const std::string folder = remoteFolderOf(remotePath);
     if (!FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) return false;
     clearFlags();
-    if (!SendCommand({FtpOperation::Send, remoteNameOf(remotePath), localPath})) return false;
+    strovia::platform::FtpRequest send{FtpOperation::Send, remoteNameOf(remotePath), localPath};
+    // Leftovers of broken uploads are cleaned up only for the parts and run logs of the profile
+    // that runs now, never those of another profile that may still be uploading.
+    const std::string profile = fMainForm().cmbProfiles.Text();
+    send.matches = [profile](const std::string& name) { return strovia::engine::isPartOfProfile(name, profile); };
+    if (!SendCommand(send)) return false;
     strovia::destinations::showFtpText(strovia::kTextFtpUploaded);
     return true;
   });

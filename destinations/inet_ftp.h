@@ -16,8 +16,9 @@
 // FTPListDirectory lists the remote folder into lstServerFiles.
 //
 // A refusal by the server (a refused login, upload, rename, deletion, a folder that cannot be
-// entered) fails the command and with it the transfer. A refused MKDIR alone does not: servers
-// answer "exists" and "forbidden" alike, so the CD that follows decides.
+// entered) fails the command and with it the transfer, and the transfer writes an error-log line
+// with the step, the server's reply code and its text (never the password). A refused MKDIR alone
+// does not fail: servers answer "exists" and "forbidden" alike, so the CD that follows decides.
 //
 // One transfer at a time: a transfer asked for while another runs (a button pressed during the
 // wait of another, or a backup started meanwhile) is refused at once as busy and returns False.
@@ -42,6 +43,16 @@ extern bool g_FTPListing;
 extern bool g_FTPDownloading;
 // The entries the last listing delivered (empty when it delivered none), as added to lstServerFiles.
 const std::vector<std::string>& lastListing();
+
+// The server's refusal of the last command sent: what the command was doing ("logging in ...",
+// "entering the folder backup", "uploading NAME"), the reply code (0 when no server answered) and
+// the reply text. `step` is empty when that command was not refused.
+struct FtpRefusal {
+  std::string step;
+  long code = 0;
+  std::string reply;
+};
+const FtpRefusal& lastRefusal();
 
 // ---- Transfers ----
 bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath);

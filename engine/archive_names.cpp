@@ -82,4 +82,46 @@ bool isProgramFileName(const std::string& fileName) {
   return false;
 }
 
+namespace {
+
+bool allDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool dropEnd(std::string& text, const std::string& end) {
+  if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0) return false;
+  text.erase(text.size() - end.size());
+  return true;
+}
+
+}  // namespace
+
+bool isPartOfProfile(const std::string& fileName, const std::string& profileName) {
+  std::string name = fileName;
+  dropEnd(name, ".log");
+  dropEnd(name, ".cry");
+  if (!dropEnd(name, ".zip")) return false;
+  for (const ArchivePeriod period : {ArchivePeriod::Daily, ArchivePeriod::Weekly, ArchivePeriod::Monthly}) {
+    const std::string prefix = profileName + periodTag(period);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rest = name.substr(prefix.size());
+    const std::size_t parts = rest.find("__");
+    if (parts != std::string::npos) {
+      const std::string number = rest.substr(parts + 2);
+      if (!allDigits(number) || number.front() == '0' || number.size() > 5) continue;
+      rest.erase(parts);
+    }
+    const std::size_t length = rest.size();
+    const bool dateFits = period == ArchivePeriod::Daily    ? length == 8
+                          : period == ArchivePeriod::Monthly ? length == 6
+                                                             : length == 5 || length == 6;
+    if (dateFits && allDigits(rest)) return true;
+  }
+  return false;
+}
+
 }  // namespace strovia::engine

@@ -47,5 +47,10 @@ std::string stagedCopyTarget(const std::string& fileName);
 // Whether `fileName` is an archive part or run log of any profile ("*_Strovia_[dwm]_*" ending in
 // ".zip", ".cry" or ".log"), or a staged copy of one.
 bool isProgramFileName(const std::string& fileName);
+// Whether `fileName` is, literally, an archive part or run log of the profile `profileName`: the
+// profile name, a period tag, that period's date digits, the part number ("__" and a number without
+// leading zeros) or none, ".zip", then ".cry" or not, then ".log" or not. Parsed whole: another
+// profile whose name begins with this one's never matches.
+bool isPartOfProfile(const std::string& fileName, const std::string& profileName);
 
 }  // namespace strovia::engine

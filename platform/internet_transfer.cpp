@@ -1,13 +1,16 @@
 #include "platform/internet_transfer.h"
 
 #include "platform/base/error.h"
+#include "platform/ftp_listing.h"
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <system_error>
 
 namespace strovia::platform {
@@ -41,103 +44,6 @@ std::optional<std::string> urlHost(const std::string& host) {
 void ensureCurlInitialised() {
   static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   if (!initialised) throw Error(kInvalidCall, "The transfer library could not be initialised");
-}
-
-bool isOwnUploadTemp(const std::string& name) {
-  const std::string prefix = kUploadTempPrefix;
-  const std::string suffix = kUploadTempSuffix;
-  return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// One entry of a listing: its name and whether it is a folder. Names that are not plain are left
-// out by the callers.
-struct ListedEntry {
-  std::string name;
-  bool folder = false;
-};
-
-// An MLSD line: "fact=value;fact=value; name".
-std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
-  const std::size_t space = line.find(' ');
-  if (space == std::string::npos) return std::nullopt;
-  std::string facts = line.substr(0, space);
-  ListedEntry entry;
-  entry.name = line.substr(space + 1);
-  std::string type;
-  std::size_t start = 0;
-  while (start < facts.size()) {
-    std::size_t end = facts.find(';', start);
-    if (end == std::string::npos) end = facts.size();
-    const std::string fact = facts.substr(start, end - start);
-    const std::size_t equals = fact.find('=');
-    if (equals != std::string::npos) {
-      std::string key = fact.substr(0, equals);
-      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (key == "type") {
-        type = fact.substr(equals + 1);
-        for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-    }
-    start = end + 1;
-  }
-  if (type == "dir") {
-    entry.folder = true;
-  } else if (type != "file") {
-    return std::nullopt;  // cdir, pdir, links and devices are no entries to fetch
-  }
-  return entry;
-}
-
-// A LIST line in the Unix form ("drwxr-xr-x 2 user group 4096 Jan 1 12:00 name") or the DOS form
-// ("01-01-24 12:00PM <DIR> name", "01-01-24 12:00PM 1234 name").
-std::optional<ListedEntry> parseListLine(const std::string& line) {
-  std::vector<std::pair<std::size_t, std::size_t>> fields;  // start, end of the first fields
-  std::size_t pos = 0;
-  auto nextField = [&]() -> bool {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size()) return false;
-    const std::size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
-    fields.emplace_back(start, pos);
-    return true;
-  };
-  if (line.empty()) return std::nullopt;
-  const char kind = line[0];
-  if (kind == 'd' || kind == '-' || kind == 'l') {
-    for (int i = 0; i < 8; ++i) {
-      if (!nextField()) return std::nullopt;
-    }
-    if (kind == 'l') return std::nullopt;
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size()) return std::nullopt;
-    return ListedEntry{line.substr(pos), kind == 'd'};
-  }
-  if (std::isdigit(static_cast<unsigned char>(kind))) {
-    for (int i = 0; i < 3; ++i) {
-      if (!nextField()) return std::nullopt;
-    }
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size()) return std::nullopt;
-    const std::string third = line.substr(fields[2].first, fields[2].second - fields[2].first);
-    return ListedEntry{line.substr(pos), third == "<DIR>"};
-  }
-  return std::nullopt;
-}
-
-std::vector<ListedEntry> parseListing(const std::string& raw, bool mlsd) {
-  std::vector<ListedEntry> entries;
-  std::size_t start = 0;
-  while (start < raw.size()) {
-    std::size_t end = raw.find('\n', start);
-    if (end == std::string::npos) end = raw.size();
-    std::string line = raw.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
-    const auto entry = mlsd ? parseMlsdLine(line) : parseListLine(line);
-    if (entry && isPlainEntryName(entry->name)) entries.push_back(*entry);
-  }
-  return entries;
 }
 
 using SlistHolder = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -180,6 +86,61 @@ std::string commandText(const FtpRequest& request) {
   return {};
 }
 
+namespace {
+
+constexpr const char* kUploadTempMark = ".strovia-upload-";
+constexpr const char* kUploadTempSuffix = ".part";
+constexpr const char* kAsideMark = ".strovia-aside-";
+constexpr std::size_t kTokenLength = 16;
+
+bool isToken(const std::string& text) {
+  if (text.size() != kTokenLength) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string newToken() {
+  std::random_device random;
+  std::string token;
+  static constexpr char kHex[] = "0123456789abcdef";
+  while (token.size() < kTokenLength) {
+    unsigned value = random();
+    for (int i = 0; i < 8 && token.size() < kTokenLength; ++i, value >>= 4) token += kHex[value & 0xF];
+  }
+  return token;
+}
+
+}  // namespace
+
+std::string uploadTempName(const std::string& name, const std::string& token) {
+  return name + kUploadTempMark + token + kUploadTempSuffix;
+}
+
+std::string asideName(const std::string& name, const std::string& token) { return name + kAsideMark + token; }
+
+std::string uploadTempTarget(const std::string& entryName) {
+  const std::string mark = kUploadTempMark;
+  const std::string suffix = kUploadTempSuffix;
+  if (!endsWith(entryName, suffix)) return {};
+  const std::string withoutSuffix = entryName.substr(0, entryName.size() - suffix.size());
+  // The older form: ".strovia-upload-NAME.part".
+  if (withoutSuffix.compare(0, mark.size(), mark) == 0 && withoutSuffix.size() > mark.size()) {
+    return withoutSuffix.substr(mark.size());
+  }
+  if (withoutSuffix.size() < mark.size() + kTokenLength + 1) return {};
+  const std::size_t tokenAt = withoutSuffix.size() - kTokenLength;
+  if (!isToken(withoutSuffix.substr(tokenAt)) || withoutSuffix.compare(tokenAt - mark.size(), mark.size(), mark) != 0) {
+    return {};
+  }
+  return withoutSuffix.substr(0, tokenAt - mark.size());
+}
+
 bool isPlainEntryName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name) {
@@ -215,6 +176,10 @@ struct InternetTransfer::Session {
   long responseCode = 0;
   std::string responseInfo;
   std::string lastReply;  // the server's last reply line of the current step
+  // The server's complete replies of the current step in their order (the last line of each), so
+  // that the reply to each command of a command list can be told apart.
+  std::vector<std::string> replies;
+  const std::string uploadToken = newToken();
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   std::string received;  // the listing as GetChunk hands it out
@@ -262,6 +227,10 @@ struct InternetTransfer::Session {
     std::string line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.size() >= 3) session->lastReply = line;
+    const bool coded = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                       std::isdigit(static_cast<unsigned char>(line[1])) &&
+                       std::isdigit(static_cast<unsigned char>(line[2]));
+    if (coded && (line.size() == 3 || line[3] == ' ')) session->replies.push_back(line);
     return size * count;
   }
 
@@ -309,6 +278,7 @@ struct InternetTransfer::Session {
     curl_easy_reset(easy);
     errorBuffer[0] = '\0';
     lastReply.clear();
+    replies.clear();
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);  // verbose output would print the login
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -388,6 +358,158 @@ struct InternetTransfer::Session {
       startNextStep();
     } else if (running) {
       finish(result == CURLE_OK, result);
+    }
+  }
+
+  // ---- Upload (Send) ----
+
+  // One upload and what its steps learn on the way.
+  struct Upload {
+    std::string name;   // the final name
+    std::string temp;   // the temporary name it is written under
+    std::string aside;  // where the server's earlier copy goes while the name is taken over
+    curl_off_t size = 0;
+    FileHandle file;
+    std::function<bool(const std::string&)> ownName;  // leftovers of which final names are the caller's
+    bool nameListed = false;                          // the starting listing showed the name
+    std::vector<ListedEntry> leftovers;               // the caller's leftover uploads in that listing
+    std::optional<std::int64_t> tempTime;             // the server's time of the new temporary file
+    std::vector<SlistHolder> commands;                // kept alive while libcurl may read them
+  };
+
+  // What a failed request left behind: its outcome, the server's reply code and last reply, and
+  // libcurl's own text.
+  struct Refusal {
+    CURLcode result = CURLE_OK;
+    long code = 0;
+    std::string reply;
+    std::string error;
+  };
+
+  Refusal refusalOf(CURLcode result) {
+    Refusal refusal{result, 0, lastReply, errorBuffer};
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &refusal.code);
+    return refusal;
+  }
+
+  // Ends the operation as failed with the server's reply of `refusal`, followed by `more`.
+  void failWith(const Refusal& refusal, const std::string& more = {}) {
+    finish(false, refusal.result);
+    responseCode = refusal.code;
+    if (refusal.code >= 400 && refusal.reply.size() > 4) {
+      responseInfo = refusal.reply.substr(4);
+    } else if (!refusal.error.empty()) {
+      responseInfo = refusal.error;
+    }
+    responseInfo += more;
+  }
+
+  // A request in the current folder that only sends `lines` (a "*" before a command lets it fail).
+  Step commandStep(const std::shared_ptr<Upload>& upload, std::initializer_list<std::string> lines,
+                   std::function<void(CURLcode)> done) {
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines) list = curl_slist_append(list, line.c_str());
+    upload->commands.emplace_back(list, &curl_slist_free_all);
+    return Step{[this, list, upload](CURL* handle) {
+                  curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                  curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list);
+                },
+                std::move(done)};
+  }
+
+  // Whether the failed command list of this step had its RNFR accepted (the server's "350" came
+  // just before the refusal): then it was the RNTO that the server refused.
+  bool renameSourceAccepted() const {
+    return replies.size() >= 2 && replies[replies.size() - 2].compare(0, 3, "350") == 0;
+  }
+
+  // 1. The listing at the start: is the name taken, and which leftover uploads are the caller's.
+  void listedForUpload(const std::shared_ptr<Upload>& upload, CURLcode result, bool mlsd, const std::string& raw) {
+    if (result == CURLE_OK) {
+      for (ListedEntry& entry : parseListing(raw, mlsd)) {
+        if (entry.folder) continue;
+        if (entry.name == upload->name) upload->nameListed = true;
+        const std::string target = uploadTempTarget(entry.name);
+        if (!target.empty() && upload->ownName && upload->ownName(target)) upload->leftovers.push_back(entry);
+      }
+    }
+    // 2. The upload under the temporary name, never under the final one.
+    steps.push_back({[this, upload](CURL* handle) {
+                       curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder, upload->temp).c_str());
+                       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+                       curl_easy_setopt(handle, CURLOPT_READDATA, upload->file.get());
+                       curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, upload->size);
+                     },
+                     [this, upload](CURLcode sent) { uploaded(upload, sent); }});
+  }
+
+  void uploaded(const std::shared_ptr<Upload>& upload, CURLcode result) {
+    upload->file.reset();
+    if (result != CURLE_OK) return failAfterDeletingTemp(upload, refusalOf(result));
+    if (upload->leftovers.empty()) return steps.push_back(renameStep(upload));
+    // The server's time of the file just written: leftovers are judged by the server's own clock.
+    steps.push_back(commandStep(upload, {"*MDTM " + upload->temp}, [this, upload](CURLcode) {
+      if (!replies.empty()) upload->tempTime = parseMdtmReply(replies.back());
+      steps.push_back(renameStep(upload));
+    }));
+  }
+
+  // 3. The temporary file takes the name.
+  Step renameStep(const std::shared_ptr<Upload>& upload) {
+    return commandStep(upload, {"RNFR " + upload->temp, "RNTO " + upload->name}, [this, upload](CURLcode result) {
+      if (result == CURLE_OK) return removeLeftovers(upload);
+      if (result == CURLE_QUOTE_ERROR && renameSourceAccepted() && upload->nameListed) {
+        return moveEarlierCopyAside(upload, refusalOf(result));
+      }
+      failAfterDeletingTemp(upload, refusalOf(result));
+    });
+  }
+
+  // A server that renames onto no existing file: the earlier copy steps aside under a name of the
+  // program's own, the new file takes the name, and only then the earlier copy is deleted.
+  void moveEarlierCopyAside(const std::shared_ptr<Upload>& upload, const Refusal& refused) {
+    steps.push_back(commandStep(upload, {"RNFR " + upload->name, "RNTO " + upload->aside}, [this, upload, refused](CURLcode result) {
+      if (result != CURLE_OK) return failAfterDeletingTemp(upload, refused);
+      steps.push_back(commandStep(upload, {"RNFR " + upload->temp, "RNTO " + upload->name}, [this, upload](CURLcode again) {
+        if (again == CURLE_OK) {
+          return steps.push_back(
+              commandStep(upload, {"*DELE " + upload->aside}, [this, upload](CURLcode) { removeLeftovers(upload); }));
+        }
+        putEarlierCopyBack(upload, refusalOf(again));
+      }));
+    }));
+  }
+
+  void putEarlierCopyBack(const std::shared_ptr<Upload>& upload, const Refusal& refused) {
+    steps.push_back(commandStep(upload, {"RNFR " + upload->aside, "RNTO " + upload->name}, [this, upload, refused](CURLcode result) {
+      if (result == CURLE_OK) return failAfterDeletingTemp(upload, refused);
+      failAfterDeletingTemp(upload, refused,
+                            "; the server's earlier copy of " + upload->name + " is kept as " + upload->aside);
+    }));
+  }
+
+  // After a failed upload or rename: the temporary file goes, the failure stays.
+  void failAfterDeletingTemp(const std::shared_ptr<Upload>& upload, const Refusal& refused, const std::string& more = {}) {
+    steps.push_back(commandStep(upload, {"*DELE " + upload->temp},
+                                [this, refused, more](CURLcode) { failWith(refused, more); }));
+  }
+
+  // 4. Leftovers of the caller's broken uploads that are more than an hour older than this upload
+  // on the server's clock are deleted; one without a time is kept.
+  void removeLeftovers(const std::shared_ptr<Upload>& upload) {
+    if (!upload->tempTime) return;
+    const std::int64_t before = *upload->tempTime - kLeftoverUploadAgeSeconds;
+    for (const ListedEntry& leftover : upload->leftovers) {
+      const std::string name = leftover.name;
+      if (leftover.modified) {
+        if (*leftover.modified < before) steps.push_back(commandStep(upload, {"*DELE " + name}, [](CURLcode) {}));
+        continue;
+      }
+      steps.push_back(commandStep(upload, {"*MDTM " + name}, [this, upload, name, before](CURLcode) {
+        const auto modified = replies.empty() ? std::nullopt : parseMdtmReply(replies.back());
+        if (modified && *modified < before) steps.push_back(commandStep(upload, {"*DELE " + name}, [](CURLcode) {}));
+      }));
     }
   }
 
@@ -525,81 +647,17 @@ void InternetTransfer::Execute(const FtpRequest& request) {
     if (!fs::is_regular_file(request.local, ec)) throw Error(53, "File not found: " + request.local);
     const auto size = fs::file_size(request.local, ec);
     if (ec) throw Error(53, "File not found: " + request.local);
-    const std::string name = request.remote;
-    const std::string temp = std::string(kUploadTempPrefix) + name + kUploadTempSuffix;
-    const std::string local = request.local;
-    auto file = std::make_shared<FileHandle>(std::fopen(request.local.c_str(), "rb"));
-    if (!*file) throw Error(75, "Path/File access error: " + local);
-    auto commands = std::make_shared<std::vector<SlistHolder>>();
-    auto quote = [commands](std::initializer_list<std::string> lines) {
-      curl_slist* list = nullptr;
-      for (const std::string& line : lines) list = curl_slist_append(list, line.c_str());
-      commands->emplace_back(list, &curl_slist_free_all);
-      return list;
-    };
-    // A request in the current folder that only sends `lines` (a "*" before a command lets it fail).
-    auto commandStep = [session, quote](std::initializer_list<std::string> lines,
-                                        std::function<void(CURLcode)> done) {
-      curl_slist* list = quote(lines);
-      // The step keeps the command lists alive while libcurl may read them.
-      return Session::Step{[session, list, quote](CURL* easy) {
-                             curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder).c_str());
-                             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-                             curl_easy_setopt(easy, CURLOPT_POSTQUOTE, list);
-                           },
-                           std::move(done)};
-    };
-    auto closeFile = [file] { file->reset(); };
-    // 3. After a failed upload or rename: the temporary file goes, the failure stays.
-    auto failAfterCleanup = [session, commandStep, temp](CURLcode failure) {
-      const long code = [&] {
-        long c = 0;
-        curl_easy_getinfo(session->easy, CURLINFO_RESPONSE_CODE, &c);
-        return c;
-      }();
-      const std::string reply = session->lastReply;
-      const std::string error = session->errorBuffer;
-      session->steps.push_back(commandStep({"*DELE " + temp}, [session, failure, code, reply, error](CURLcode) {
-        session->finish(false, failure);
-        session->responseCode = code;
-        if (code >= 400 && reply.size() > 4) {
-          session->responseInfo = reply.substr(4);
-        } else if (!error.empty()) {
-          session->responseInfo = error;
-        }
-      }));
-    };
-    // 2. The upload under the temporary name, renamed into place.
-    Session::Step upload{
-        [session, file, temp, size, quote, name](CURL* easy) {
-          curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder, temp).c_str());
-          curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-          curl_easy_setopt(easy, CURLOPT_READDATA, file->get());
-          curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-          curl_easy_setopt(easy, CURLOPT_POSTQUOTE, quote({"RNFR " + temp, "RNTO " + name}));
-        },
-        [session, closeFile, commandStep, failAfterCleanup, temp, name](CURLcode result) {
-          closeFile();
-          if (result == CURLE_OK) return;
-          if (result != CURLE_QUOTE_ERROR) return failAfterCleanup(result);
-          // The file is whole under its temporary name, but the server did not rename it over the
-          // existing one: the old one is deleted, then the rename is tried again.
-          session->steps.push_back(commandStep({"*DELE " + name, "RNFR " + temp, "RNTO " + name},
-                                               [failAfterCleanup](CURLcode again) {
-                                                 if (again != CURLE_OK) failAfterCleanup(again);
-                                               }));
-        }};
-    // 1. This program's stale temporary uploads in the folder are removed.
+    auto upload = std::make_shared<Session::Upload>();
+    upload->name = request.remote;
+    upload->temp = uploadTempName(request.remote, s.uploadToken);
+    upload->aside = asideName(request.remote, s.uploadToken);
+    upload->size = static_cast<curl_off_t>(size);
+    upload->ownName = request.matches;
+    upload->file.reset(std::fopen(request.local.c_str(), "rb"));
+    if (!upload->file) throw Error(75, "Path/File access error: " + request.local);
     steps.push_back(s.listingStep(
-        [session, commandStep, upload](CURLcode result, bool mlsd, const std::string& raw) {
-          if (result == CURLE_OK) {
-            for (const ListedEntry& entry : parseListing(raw, mlsd)) {
-              if (!entry.folder && isOwnUploadTemp(entry.name)) {
-                session->steps.push_back(commandStep({"*DELE " + entry.name}, [](CURLcode) {}));
-              }
-            }
-          }
-          session->steps.push_back(upload);
+        [session, upload](CURLcode result, bool mlsd, const std::string& raw) {
+          session->listedForUpload(upload, result, mlsd, raw);
         },
         !s.mlsdRefused));
   }

@@ -20,11 +20,24 @@
 //   MakeFolder    MKD of a folder in the current folder.
 //   ChangeFolder  enters a folder of the current folder; the current folder changes only when the
 //                 server accepts it.
-//   Send          uploads a local file into the current folder under a temporary name that no
-//                 archive mask matches, then renames it to its name (where the server refuses to
-//                 rename over an existing file, the old file is deleted first). A failed upload
-//                 deletes its temporary file; this program's stale temporary uploads in the folder
-//                 are removed first. The server's earlier copy stays until the new one is whole.
+//   Send          uploads a local file into the current folder under a temporary name (see
+//                 uploadTempName: the control's own token, no leading dot, so that servers that
+//                 hide dot names still list it) and renames it to its name with "RNFR temp" and
+//                 "RNTO name" in one command list. The server's earlier copy stays until the new one
+//                 is whole, and is never deleted before the new one has its name:
+//                 - RNFR refused, or RNTO refused while the listing made at the start of the upload
+//                   did not show the name: the temporary file is deleted and the upload fails with
+//                   the server's reply.
+//                 - RNTO refused while the name was listed (a server that renames onto no existing
+//                   file): the earlier copy is renamed to its aside name (asideName), the new file to
+//                   the name, then the aside file is deleted. When the second rename is refused too,
+//                   the aside file is renamed back; when that fails as well, the upload fails naming
+//                   the aside file, which no clean-up ever deletes.
+//                 After a successful upload, leftovers of broken uploads are deleted: only entries
+//                 of the starting listing whose temporary name parses (uploadTempTarget) to a name
+//                 that the request's `matches` accepts, and whose server time (MLSD "modify" or
+//                 MDTM) lies more than an hour before the server time of this upload's own
+//                 temporary file. An entry without a time, and every upload still moving, is kept.
 //   Get           downloads a file of the current folder to a local path, under a temporary name
 //                 beside it that is renamed into place only when the whole file has arrived.
 //   Delete        DELE of a file in the current folder.
@@ -55,7 +68,8 @@ struct FtpRequest {
   FtpOperation operation = FtpOperation::List;
   std::string remote;  // List: the mask as shown (empty: every entry); otherwise a name in the current folder
   std::string local;   // Send: the local file; Get: the local path to write
-  // List with a mask: whether a file name matches it (the caller's mask rules).
+  // List with a mask: whether a file name matches it (the caller's mask rules). Send: whether a
+  // leftover upload of this final name is the caller's to clean up (empty: none is).
   std::function<bool(const std::string& name)> matches;
 };
 
@@ -67,9 +81,21 @@ std::string commandText(const FtpRequest& request);
 // no control character.
 bool isPlainEntryName(const std::string& name);
 
-// The prefix and suffix of this program's temporary upload names.
-inline constexpr const char* kUploadTempPrefix = ".strovia-upload-";
-inline constexpr const char* kUploadTempSuffix = ".part";
+// The temporary name an upload of `name` is written under: `name`, ".strovia-upload-", the
+// control's token (16 random lowercase hex digits, drawn once per control, so that two programs
+// uploading the same name never share a temporary file) and ".part". It ends in neither ".zip",
+// ".cry" nor ".log", so no archive mask and no retrieve mask matches it.
+std::string uploadTempName(const std::string& name, const std::string& token);
+// The name a server's earlier copy of `name` is moved aside to while an upload replaces it:
+// `name`, ".strovia-aside-" and the token. No clean-up deletes such a name.
+std::string asideName(const std::string& name, const std::string& token);
+// The final name of a temporary upload name: of the form above, or the older
+// ".strovia-upload-NAME.part"; empty for any other name (an aside name included).
+std::string uploadTempTarget(const std::string& entryName);
+
+// How much older than this upload's own temporary file a leftover upload must be on the server's
+// clock before it is deleted: no upload still moving is that old.
+inline constexpr long kLeftoverUploadAgeSeconds = 3600;
 
 // State numbers of the StateChanged event.
 enum FtpState : int {

@@ -197,6 +197,19 @@ TEST_F(FtpRunProgram, TheReadOnlyUserMakesTheRunFailAndTheArchiveStaysInTheTempo
   expectNoSecretAnywhere("r-secret", output);
 }
 
+TEST_F(FtpRunProgram, ARunThatCannotLogInSaysInTheErrorLogWhichStepTheServerRefusedAndWhy) {
+  writeSettings("writer", "bad-Secret-7");
+  writeProfile({"chkAppendArchive=0"});
+  std::string output;
+  EXPECT_EQ(run(arguments(), &output), 1) << output;
+  EXPECT_NE(output.find("the error log holds the details"), std::string::npos) << output;
+  ASSERT_TRUE(fs::exists(errorLog()));
+  const std::string log = readFile(errorLog());
+  EXPECT_NE(log.find("logging in"), std::string::npos) << log;
+  EXPECT_NE(log.find("530 "), std::string::npos) << log;
+  expectNoSecretAnywhere("bad-Secret-7", output);
+}
+
 class SlowFtpRunProgram : public FtpRunProgram {
  protected:
   SlowFtpRunProgram() : FtpRunProgram(slowServer()) {}

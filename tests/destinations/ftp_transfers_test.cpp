@@ -3,21 +3,17 @@
 // listing, and that the password shows up nowhere.
 
 #include "support/fake_drive_probe.h"
+#include "destinations/ftp_fixture.h"
 #include "destinations/ftp_setup.h"
 #include "destinations/inet_ftp.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
-#include "support/ftp_server.h"
-#include "ui/main_form_fixture.h"
+#include "support/file_times.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,71 +21,10 @@
 namespace strovia::test {
 namespace {
 
-namespace fs = std::filesystem;
 using A_Strovia_InetFTP::FTPcopy_files;
 using A_Strovia_InetFTP::FTPdelete_files;
 using A_Strovia_InetFTP::FTPListDirectory;
 using A_Strovia_InetFTP::FTPretrieve_files;
-
-class FtpTest : public MainFormTest {
- protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    server = std::make_unique<LocalFtpServer>(serverOptions());
-    ASSERT_TRUE(server->running()) << server->startError();
-    form->txtFTPserver.setText("127.0.0.1");
-    form->txtFTPport.setText(std::to_string(server->port()));
-    form->txtFTPuser.setText("writer");
-    form->txtFTPpassword.setText("w-secret");
-    form->txtFTPdir.setText("backup");
-    local = makeTempDir("ftp-local");
-    restore = local / "restore";
-    form->txtFTPrestoreDir.setText(restore.string());
-  }
-
-  void useReader() {
-    form->txtFTPuser.setText("reader");
-    form->txtFTPpassword.setText("r-secret");
-  }
-
-  std::string localFile(const std::string& name, const std::string& bytes) {
-    writeFile(local / "up" / name, bytes);
-    return (local / "up" / name).string();
-  }
-
-  std::vector<std::string> listed() const {
-    std::vector<std::string> items;
-    for (int i = 0; i < form->lstServerFiles.ListCount(); ++i) items.push_back(form->lstServerFiles.List(i));
-    return items;
-  }
-
-  static std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::is_directory(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  virtual FtpServerOptions serverOptions() const { return {}; }
-
-  // A port on 127.0.0.1 where nothing listens.
-  static int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-  }
-
-  std::unique_ptr<LocalFtpServer> server;
-  fs::path local;
-  fs::path restore;
-};
 
 TEST_F(FtpTest, UploadWithCreationWalksAndMakesEveryLevelOfTheFolder) {
   struct Case {
@@ -194,8 +129,11 @@ TEST_F(FtpTest, AnEmptyFolderListsNothingNotTheLoginFolder) {
 }
 
 TEST_F(FtpTest, AnUploadReplacesTheServersCopyWholeAndRemovesStaleTemporaryUploads) {
+  form->cmbProfiles.setText("Standard");
   writeFile(server->root() / "backup/part.zip", "old copy");
-  writeFile(server->root() / "backup/.strovia-upload-other.zip.part", "left by a broken upload");
+  const fs::path stale = server->root() / "backup/.strovia-upload-Standard_Strovia_d_20050215__1.zip.part";
+  writeFile(stale, "left by a broken upload");
+  setModificationTime(stale.string(), std::chrono::system_clock::now() - std::chrono::hours(2));
   const std::string file = localFile("part.zip", std::string(200000, 'n'));
   ASSERT_TRUE(FTPcopy_files(false, file, "part.zip"));
   EXPECT_EQ(readFile(server->root() / "backup/part.zip"), std::string(200000, 'n'));
@@ -231,6 +169,66 @@ TEST_F(FtpTest, AWrongPasswordFailsAndNoPasswordIsShownOrLogged) {
   for (const auto& line : logLines()) everything += line;
   for (const std::string secret : {"w-secret", "wrong-Secret-42"}) {
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(FtpTest, ATransferTheServerRefusesLogsTheStepAndTheReplyButNeverThePassword) {
+  struct Case {
+    std::string what;
+    std::function<bool()> transfer;
+    std::string place;
+    std::vector<std::string> logged;  // all in one line of the error log
+  };
+  writeFile(server->root() / "backup/part.zip", "earlier copy");
+  const std::string file = localFile("part.zip", "new bytes");
+  const std::vector<Case> cases = {
+      {"a wrong password",
+       [&] {
+         form->txtFTPpassword.setText("wrong-Secret-42");
+         return FTPListDirectory("", false);
+       },
+       "FTPListDirectory of Modul QVZ_InetFTP",
+       {"logging in", "530"}},
+      {"no server there",
+       [&] {
+         form->txtFTPport.setText(std::to_string(closedPort()));
+         return FTPListDirectory("", false);
+       },
+       "FTPListDirectory of Modul QVZ_InetFTP",
+       {"connecting to the server", "onnect"}},
+      {"a folder that is not there",
+       [&] {
+         form->txtFTPdir.setText("missing");
+         return FTPcopy_files(false, file, "part.zip");
+       },
+       "FTPcopy_files of Modul QVZ_InetFTP",
+       {"entering the folder missing", "550"}},
+      {"an upload refused",
+       [&] {
+         useReader();
+         return FTPcopy_files(false, file, "part.zip");
+       },
+       "FTPcopy_files of Modul QVZ_InetFTP",
+       {"uploading part.zip", "550"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(errorlog::logFile());
+    form->txtFTPport.setText(std::to_string(server->port()));
+    form->txtFTPdir.setText("backup");
+    form->txtFTPuser.setText("writer");
+    form->txtFTPpassword.setText("w-secret");
+    EXPECT_FALSE(c.transfer());
+    ASSERT_EQ(reportsOf(c.place), 1);
+    for (const std::string& line : logLines()) {
+      if (line.find(c.place) == std::string::npos) continue;
+      for (const std::string& text : c.logged) EXPECT_NE(line.find(text), std::string::npos) << line;
+    }
+    for (const std::string& line : logLines()) {
+      for (const std::string secret : {"w-secret", "wrong-Secret-42", "r-secret"}) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+      }
+    }
   }
 }
 
@@ -365,16 +363,6 @@ TEST_F(FtpTest, TheRestoreFolderPickerAddsTempAndRefusesNoLocalFolder) {
   EXPECT_FALSE(fs::exists(share / "temp"));
 }
 
-// The same tests against a server that behaves otherwise (see FtpServerOptions).
-template <bool FtpServerOptions::*Switch>
-class FtpServerVariantTest : public FtpTest {
- protected:
-  FtpServerOptions serverOptions() const override {
-    FtpServerOptions options;
-    options.*Switch = true;
-    return options;
-  }
-};
 using FtpWithoutMlsdTest = FtpServerVariantTest<&FtpServerOptions::noMlsd>;
 using FtpNoReplaceTest = FtpServerVariantTest<&FtpServerOptions::noReplace>;
 using FtpCraftedListingTest = FtpServerVariantTest<&FtpServerOptions::craftedListing>;
@@ -391,7 +379,7 @@ TEST_F(FtpWithoutMlsdTest, AListingIsParsedWhereTheServerKnowsNoMlsd) {
 }
 
 
-TEST_F(FtpNoReplaceTest, AServerThatRenamesOntoNoFileGetsTheOldOneDeletedFirst) {
+TEST_F(FtpNoReplaceTest, AServerThatRenamesOntoNoFileGetsTheOldOneMovedAsideFirst) {
   writeFile(server->root() / "backup/part.zip", "old copy");
   ASSERT_TRUE(FTPcopy_files(false, localFile("part.zip", "new copy"), "part.zip"));
   EXPECT_EQ(readFile(server->root() / "backup/part.zip"), "new copy");

@@ -15,12 +15,19 @@ namespace strovia::test {
 
 namespace fs = std::filesystem;
 
-LocalFtpServer::LocalFtpServer(FtpServerOptions options) : root_(makeTempDir("ftp-root")) {
+LocalFtpServer::LocalFtpServer(FtpServerOptions options)
+    : root_(options.root.empty() ? makeTempDir("ftp-root") : options.root) {
   std::vector<std::string> argv = {"/usr/bin/python3", std::string(STROVIA_SOURCE_DIR) + "/tests/support/ftp_server.py",
                                    root_.string(), "--lifetime", std::to_string(options.lifetimeSeconds)};
   if (options.noMlsd) argv.push_back("--no-mlsd");
   if (options.craftedListing) argv.push_back("--crafted-listing");
   if (options.noReplace) argv.push_back("--no-replace");
+  if (options.hideDotNames) argv.push_back("--hide-dot-names");
+  if (options.refuseRnfr) argv.push_back("--refuse-rnfr");
+  if (!options.refuseRntoFrom.empty()) {
+    argv.push_back("--refuse-rnto-from");
+    argv.push_back(options.refuseRntoFrom);
+  }
   if (options.rate > 0) {
     argv.push_back("--rate");
     argv.push_back(std::to_string(options.rate));

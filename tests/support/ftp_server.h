@@ -19,7 +19,11 @@ struct FtpServerOptions {
   bool craftedListing = false;  // listings of folders below the root also name "../evil"
   long rate = 0;                // bytes per second on data connections (0: no limit)
   bool noReplace = false;       // a rename onto an existing file is refused
+  bool hideDotNames = false;    // LIST leaves out names that begin with "." (MLSD still shows them)
+  bool refuseRnfr = false;      // every RNFR is refused
+  std::string refuseRntoFrom;   // RNTO is refused when the RNFR name matches this glob (empty: never)
   int lifetimeSeconds = 240;
+  std::filesystem::path root;   // the folder to serve (empty: a new temporary folder)
 };
 
 class LocalFtpServer {
@@ -29,7 +33,7 @@ class LocalFtpServer {
   LocalFtpServer(const LocalFtpServer&) = delete;
   LocalFtpServer& operator=(const LocalFtpServer&) = delete;
 
-  // The folder the server serves (the login folder of both users).
+  // The folder the server serves (the login folder of every user).
   const std::filesystem::path& root() const { return root_; }
   int port() const { return port_; }
   // False when the server could not be started (the reason is in startError()).

@@ -1,6 +1,7 @@
 """A local FTP server for the tests (Debian's python3-pyftpdlib), on 127.0.0.1 and a free port.
 
     ftp_server.py ROOT [--lifetime SECONDS] [--no-mlsd] [--crafted-listing] [--rate BYTES]
+                  [--no-replace] [--hide-dot-names] [--refuse-rnfr] [--refuse-rnto-from GLOB]
 
 Users: "writer" / "w-secret" may read and write everything below ROOT, "reader" / "r-secret" may
 only read; "writer@origin.example" / "w-secret" is the writer as a client behind an FTP proxy logs
@@ -12,9 +13,15 @@ after --lifetime seconds (default 120), or when its standard input closes.
                    that the test creates), as a hostile server would
 --rate BYTES       data connections move at most BYTES per second
 --no-replace       RNTO onto an existing file is refused, as some servers do
+--hide-dot-names   LIST leaves out names that begin with "." (as vsftpd does by default)
+--refuse-rnfr      every RNFR is refused (a server that allows no renames, but deletes)
+--refuse-rnto-from GLOB
+                   RNTO is refused when the name given to RNFR matches GLOB (fnmatch, the name
+                   without its folder), as for a file that the server keeps locked
 """
 
 import argparse
+import fnmatch
 import os
 import sys
 import threading
@@ -25,10 +32,15 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-class CraftedListingFS(AbstractedFS):
+class ListingFS(AbstractedFS):
+    crafted = False  # listings below the root also name "../evil"
+    hide_dots = False  # set while a LIST that hides dot names runs
+
     def listdir(self, path):
         names = super().listdir(path)
-        if os.path.realpath(path) != os.path.realpath(self.root):
+        if self.hide_dots:
+            names = [name for name in names if not name.startswith(".")]
+        if self.crafted and os.path.realpath(path) != os.path.realpath(self.root):
             names.append("../evil")
         return names
 
@@ -41,6 +53,9 @@ def main():
     parser.add_argument("--crafted-listing", action="store_true")
     parser.add_argument("--rate", type=int, default=0)
     parser.add_argument("--no-replace", action="store_true")
+    parser.add_argument("--hide-dot-names", action="store_true")
+    parser.add_argument("--refuse-rnfr", action="store_true")
+    parser.add_argument("--refuse-rnto-from", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -50,10 +65,30 @@ def main():
     authorizer.add_user("writer@origin.example", "w-secret", args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
+        abstracted_fs = ListingFS
+
+        def ftp_LIST(self, path):
+            self.fs.hide_dots = args.hide_dot_names
+            try:
+                return super().ftp_LIST(path)
+            finally:
+                self.fs.hide_dots = False
+
+        def ftp_RNFR(self, path):
+            if args.refuse_rnfr:
+                self.respond("550 Renaming is not allowed.")
+                return
+            return super().ftp_RNFR(path)
+
         def ftp_RNTO(self, path):
+            source = self._rnfr
             if args.no_replace and os.path.exists(path):
                 self._rnfr = None
                 self.respond("550 The target exists.")
+                return
+            if source and args.refuse_rnto_from and fnmatch.fnmatchcase(os.path.basename(source), args.refuse_rnto_from):
+                self._rnfr = None
+                self.respond("553 The file is locked.")
                 return
             return super().ftp_RNTO(path)
 
@@ -61,8 +96,7 @@ def main():
     Handler.passive_ports = None
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
-    if args.crafted_listing:
-        Handler.abstracted_fs = CraftedListingFS
+    ListingFS.crafted = args.crafted_listing
     if args.rate > 0:
         class Throttled(ThrottledDTPHandler):
             read_limit = args.rate
