@@ -7,6 +7,7 @@
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
 #include "platform/clock.h"
+#include "support/file_times.h"
 #include "support/installed_program.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,9 @@ TEST_F(BackupRunProgram, AnEncryptedRunDeliversTheArchiveAsCryThatDecryptsToIt) 
 // first run stored names its instant, so the second run takes the file changed since.
 TEST_F(BackupRunProgram, ARunAfterTheTimeZoneMovedWestTakesTheFilesChangedSince) {
   writeProfile({"cmbBackupTypesListIndex=1"});
+  // The date compares to the minute: the files were last changed well before the first run.
+  for (const auto& [path, bytes] : files_)
+    setModificationTime(path.string(), platform::clock().wallNow() - std::chrono::hours(1));
   const auto archives = [this] {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(destination_))
