@@ -41,6 +41,7 @@
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "platform/base/text.h"
+#include "profiles/stored_choices.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +72,8 @@ enum class Next {
   Continue,
   AfterBackup,  // the program after the backup, then the clean-up
   CleanUp,      // the clean-up, without the program after the backup
-  End,          // the temporary folder was refused: nothing is deleted and nothing is run
+  End,          // the run was refused before it began (no destination, no password, the temporary
+                // folder): nothing is deleted and nothing is run
 };
 
 class BackupRun {
@@ -104,7 +106,7 @@ class BackupRun {
     runningState();
 
     line_ = 2;
-    if (!destinationChosen() || !ageLimitAccepted()) return Next::End;
+    if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder()) return Next::End;
     QVZ_File_Dir::DelDir(tempFolder_);
@@ -231,6 +233,35 @@ class BackupRun {
     if (!zipMode() || form_.chkDrive.ticked() || form_.chkFTP.ticked()) return true;
     QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextOneDestinationNeeded));
     MsgBox(langText(kTextOneDestinationNeeded), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // Loading the profile showed the default of a backup type, mode, period or age limit that it
+  // could not take; an unattended run would back up by a choice nobody made, so it does not start.
+  bool storedChoicesUsable() {
+    if (!g_RunMode) return true;
+    const std::string problem = profiles::unusableStoredChoice(form_);
+    if (problem.empty()) return true;
+    const std::string text = "The profile \"" + form_.cmbProfiles.Text() + "\" holds a setting that the run cannot use: " +
+                             problem + ". Nothing was backed up; choose the setting in the window and save the profile.";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // ZIP mode with "encrypt" ticked needs a password: a key made of an empty password protects
+  // nothing, yet the parts would look encrypted. An unattended run has nobody to type it: its
+  // profile must keep it.
+  bool passwordGiven() {
+    if (!zipMode() || !form_.chkEncrypt.ticked() || !form_.txtEncryptPassword.Text().empty()) return true;
+    const std::string text =
+        g_RunMode ? "Encryption is ticked, but the profile \"" + form_.cmbProfiles.Text() +
+                        "\" keeps no password: nothing was backed up. For scheduled runs, type the password on the "
+                        "ZIP Options tab, tick \"Remember password\" and save the profile."
+                  : std::string("Encryption is ticked, but no password is typed: nothing was backed up. Type the "
+                                "password on the ZIP Options tab and start the backup again.");
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 

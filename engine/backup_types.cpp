@@ -41,8 +41,12 @@ bool takes(ui::MainForm& form, int type, const std::string& file) {
       const std::string caption = form.lblLastBackupDate.Caption();
       // No backup recorded yet: every file is new since then.
       if (trimBlanks(caption).empty()) return true;
+      // Both are instants: the date carries its zone's offset (one written without it is local time).
       const auto last = parseDateText(caption);
       if (!last) throw Error(kErrTypeMismatch, "Type mismatch: last backup date \"" + caption + "\"");
+      // A date later than now (the clock was set back, or ran ahead when the date was written)
+      // would pass over every change until then: it is no reference, and every file is taken.
+      if (*last > platform::clock().wallNow()) return true;
       return floor<minutes>(lastModified(file)) >= floor<minutes>(*last);
     }
     case 2:

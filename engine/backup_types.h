@@ -6,7 +6,8 @@
 //   0 Incremental (archive bit reset)        box 1   taken when an inclusion mask matches its name
 //                                                    or its archive bit is set (ArchiveBitSet)
 //   1 Incremental (since last backup date)   box 0   taken when its last modification is not before
-//                                                    the last backup date, both cut to the minute
+//                                                    the last backup date, both instants cut to
+//                                                    the minute; a date later than now takes all
 //   2 Normal (complete - archive bit reset)  box 1   always taken
 //   3 Copy (complete backup)                 box 0   always taken
 //   4 Differential backup                    box 0   as type 0
@@ -22,7 +23,8 @@
 // destination folder, or is not known; type 1 then disregards the last backup date.
 //
 // The last backup date is the caption of lblLastBackupDate in the program's date text
-// (common/date_text.h); a blank caption (statistics reset, no backup yet) takes every file.
+// (common/date_text.h), with its zone's offset, or without one as local time when an earlier
+// version wrote it; a blank caption (statistics reset, no backup yet) takes every file.
 
 #include <string>
 

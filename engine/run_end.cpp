@@ -167,7 +167,7 @@ void endOfRun(RunOutcome outcome) {
   });
   // 5. The date of the last backup and the statistics.
   endStep(5, [&] {
-    if (outcome == RunOutcome::Completed) form.lblLastBackupDate.setCaption(dateTimeText(run.runStartTime));
+    if (outcome == RunOutcome::Completed) form.lblLastBackupDate.setCaption(zonedDateTimeText(run.runStartTime));
   });
   endStep(5, [] { A_Strovia_Sub::write_Backup_Statistic(); });
   endStep(5, [] { A_Strovia_Sub::read_Backup_Statistic(); });
@@ -199,7 +199,7 @@ void endOfUnattendedRun(RunOutcome outcome) {
   if (outcome == RunOutcome::Completed) {
     endStep(17, [&] {
       run.g_LastBackupDate = platform::clock().wallNow();
-      form.lblLastBackupDate.setCaption(dateTimeText(run.runStartTime));
+      form.lblLastBackupDate.setCaption(zonedDateTimeText(run.runStartTime));
       profiles::writeLastBackupDate(form);
     });
   }

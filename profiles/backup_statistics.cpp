@@ -60,9 +60,13 @@ std::string shownText(const Statistic& statistic, const std::string& stored) {
       return displayDouble(textToDouble(stored));
     case StatKind::Whole:
       return std::to_string(textToLong(stored));
-    case StatKind::Date:
-      if (!parseDateText(stored)) throw Error(kErrTypeMismatch, "Type mismatch");
-      return stored;
+    case StatKind::Date: {
+      // A date with its zone's offset is shown in the current zone; one written without (by an
+      // earlier version) was local time and stays as it is.
+      const auto shown = localDateText(stored);
+      if (!shown) throw Error(kErrTypeMismatch, "Type mismatch");
+      return *shown;
+    }
     case StatKind::Average:
       // The first run's seconds stay a whole number; later averages carry two decimals.
       if (stored.find('.') == std::string::npos) return std::to_string(textToLong(stored));

@@ -6,8 +6,9 @@
 //
 //   lblTotalSizeOfArchives  megabytes backed up since the last reset   stored "12.5"  shown "12,5" (de)
 //   lblNumberOfBackups      runs since the last reset                   stored "3"
-//   lblLastBackupDate       date and time of the last run               common/date_text.h, as the
-//                           run puts it into the label (shown as stored)
+//   lblLastBackupDate       start of the last complete run              common/date_text.h with the
+//                           zone's offset, shown in the current zone; a value stored without an
+//                           offset is local time and is shown as stored
 //   lblAverageBuTime        average run time in seconds                 "42" after the first run, then
 //                           two decimals: stored "1234.50", shown "1,234.50" (en)
 //   lblTotalNumOfFiles      files backed up since the last reset        stored "40"

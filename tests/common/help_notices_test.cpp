@@ -106,4 +106,16 @@ TEST(Help, ShippedPageIsSelfContained) {
   }
 }
 
+// The page says what the backup types and the encryption rely on, in the words a user looks for.
+TEST(Help, SaysWhatTheDateTypeComparesAndThatEncryptionNeedsAPassword) {
+  // Line breaks of the page's source count as blanks.
+  const std::string page = std::regex_replace(
+      strovia::test::readFile(fs::path(STROVIA_SOURCE_DIR) / "resources/Strovia/help/index.html"), std::regex("\\s+"),
+      " ");
+  for (const char* words : {"compares each file's <b>modification time</b>", "keeping an older modification time",
+                            "is <b>not</b> taken", "kept with its time zone", "no password does not start",
+                            "tick \"Remember password\""})
+    EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
 }  // namespace

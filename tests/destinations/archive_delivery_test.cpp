@@ -103,6 +103,23 @@ TEST_F(ArchiveDelivery, EncryptedTheCryFileDecryptsToTheArchive) {
   EXPECT_TRUE(bitCleared());
 }
 
+// A password box emptied while the run went on: the part is not encrypted with an empty key but
+// kept in the temporary folder, and the delivery fails.
+TEST_F(ArchiveDelivery, EncryptionWithAnEmptyPasswordDeliversNothing) {
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("");
+  const std::string archive = makePart(kPart, source, true);
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(readFile(temp + "/" + kPart), archive) << "the part stays in the temporary folder";
+  EXPECT_FALSE(exists(temp + "/" + kPart + ".cry"));
+  EXPECT_FALSE(bitCleared());
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_NE(logLines()[0].find("the password box is empty"), std::string::npos) << logLines()[0];
+}
+
 TEST_F(ArchiveDelivery, NoArchiveInTheTemporaryFolderDoesNothing) {
   runState().g_ZipTempPath = temp + "/" + kPart;
   runState().partId = "nothing";

@@ -7,6 +7,7 @@
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
 #include "platform/clock.h"
+#include "support/file_times.h"
 #include "support/installed_program.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,55 @@ TEST_F(BackupRunProgram, AnEncryptedRunDeliversTheArchiveAsCryThatDecryptsToIt) 
   ASSERT_TRUE(cipher.DecryptFile(encrypted.string(), decrypted.string(), true, crypto::archiveKey(password), false));
   expectArchiveHolds(decrypted, files_);
   expectRunLogLists(encrypted.string() + ".log", files_);
+}
+
+// "Incremental (since last backup date)" after the time zone moved five hours west: the date the
+// first run stored names its instant, so the second run takes the file changed since.
+TEST_F(BackupRunProgram, ARunAfterTheTimeZoneMovedWestTakesTheFilesChangedSince) {
+  writeProfile({"cmbBackupTypesListIndex=1"});
+  // The date compares to the minute: the files were last changed well before the first run.
+  for (const auto& [path, bytes] : files_)
+    setModificationTime(path.string(), platform::clock().wallNow() - std::chrono::hours(1));
+  const auto archives = [this] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(destination_))
+      if (entry.path().extension() == ".zip") found.push_back(entry.path());
+    return found;
+  };
+  std::string output;
+  {
+    ScopedEnvironmentVariable greenwich("TZ", "UTC0");
+    ASSERT_EQ(runBackup(&output), 0) << output;
+  }
+  const std::vector<fs::path> first = archives();
+  ASSERT_EQ(first.size(), 1u) << output;
+  const fs::path changed = data_ / "letters/2005/to anna.txt";
+  writeFile(changed, "Dear Anna,\nwritten after the first run.\n");
+
+  ScopedEnvironmentVariable west("TZ", "XST+5");
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  std::vector<fs::path> second = archives();
+  ASSERT_EQ(second.size(), 2u) << "the changed file was taken:\n" << output;
+  second.erase(std::find(second.begin(), second.end(), first[0]));
+  expectArchiveHolds(second[0], {{changed, readFile(changed)}});
+}
+
+// A run that would write parts anyone can open, or back up by a type nobody chose, does not start
+// and ends with status 1, saying why.
+TEST_F(BackupRunProgram, ARunWithoutAPasswordOrWithATypeOutsideTheListEndsWithStatusOne) {
+  struct Case {
+    std::vector<std::string> settings;
+    const char* says;
+  };
+  for (const Case& c : {Case{{"chkEncrypt=1"}, "tick \"Remember password\""},
+                        Case{{"cmbBackupTypesListIndex=9"}, "cmbBackupTypesListIndex=9"}}) {
+    SCOPED_TRACE(c.says);
+    writeProfile(c.settings);
+    std::string output;
+    EXPECT_EQ(runBackup(&output), 1) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(destination_)) << output;
+  }
 }
 
 TEST_F(BackupRunProgram, FileCopyModeCopiesTheFilesWithOrWithoutTheirFolders) {

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 
 #include "platform/sound_devices.h"
+#include "support/file_times.h"
+#include "support/local_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +61,9 @@ TEST_F(BackupRun, NormalEndDeliversThePartAndEndsWithTheStatisticsAndABeep) {
   EXPECT_EQ(form->txtTotalFiles.Text(), "2");
   EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
 
-  // The date the next "since last backup date" run compares with is this run's start.
-  const std::string start = dateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0));
+  // The date the next "since last backup date" run compares with is this run's start, with its
+  // zone's offset.
+  const std::string start = zonedDateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0));
   EXPECT_EQ(form->lblLastBackupDate.Caption(), start);
   EXPECT_EQ(statistic("lblLastBackupDate"), start);
   EXPECT_EQ(statistic("lblNumberOfBackups"), "1");
@@ -302,11 +305,39 @@ TEST_F(BackupRun, AnUnattendedRunRecordsItsOutcomeAndKeepsNoStatistics) {
   form->cmdBackUpNow();
   EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
   EXPECT_EQ(calls, std::vector<std::string>{}) << "no settings are saved";
-  EXPECT_EQ(statistic("lblLastBackupDate"), dateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0)))
+  EXPECT_EQ(statistic("lblLastBackupDate"), zonedDateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0)))
       << "the date that the next incremental run compares with moves";
   EXPECT_EQ(statistic("lblNumberOfBackups"), "");
   EXPECT_EQ(sounds.beeps, 0);
   EXPECT_EQ(delivered, std::vector<std::string>{kPart1});
+}
+
+// A profile whose last backup date an earlier version stored without an offset: the date is local
+// time, the run takes what changed since then, and the date it stores carries the offset.
+TEST_F(BackupRun, ALastBackupDateStoredWithoutAnOffsetIsReadAsLocalTime) {
+  using namespace std::chrono;
+  LocalTimeZone west("XST+5");
+  const system_clock::time_point start = clock.wallNow();
+  const system_clock::time_point lastRun = start - 90min;
+  {
+    clsINI ini;
+    ini.INIFile(programFolder() + "/profiles/TESTER/Standard.pfl");
+    clsINI::FileEdit edit = ini.EditFile();
+    edit.CreateKeyValue("Statistic", "lblLastBackupDate", dateTimeText(lastRun));
+    edit.Commit();
+  }
+  A_Strovia_Sub::read_Backup_Statistic();
+  setModificationTime((docs / "a.txt").string(), lastRun - 30min);
+  setModificationTime((docs / "sub/b.txt").string(), lastRun + 10min);
+  form->cmbBackupTypes.setListIndex(1);
+  tick(docs);
+  form->cmdBackUpNow();
+
+  ASSERT_EQ(delivered, std::vector<std::string>{kPart1});
+  EXPECT_EQ(members(destination / kPart1), std::vector<std::string>{memberName(docs / "sub/b.txt")});
+  const std::string stored = statistic("lblLastBackupDate");
+  EXPECT_TRUE(stored.ends_with(" -05:00")) << stored;
+  EXPECT_EQ(parseDateText(stored), start);
 }
 
 TEST_F(BackupRun, AnUnattendedRunThatFailsSaysSo) {

@@ -101,6 +101,48 @@ TEST_F(BackupTypesTest, SinceLastBackupCountsWholeMinutes) {
   EXPECT_EQ(form->chkResetArchiveBit.Value(), 0);
 }
 
+// The date carries its zone's offset: after a move west, and in the hour that the end of summer
+// time repeats, the files changed after the last run are taken and no others.
+TEST_F(BackupTypesTest, SinceLastBackupComparesInstantsWhateverTheZone) {
+  using namespace std::chrono;
+  useType(1);
+  const system_clock::time_point lastRun = sys_days{2024y / 3 / 10} + 9h + 15min + 40s;  // 10:15:40 +01:00
+  const std::string changedAfter = file("after.txt", lastRun + 15min);
+  const std::string changedBefore = file("before.txt", lastRun - 15min);
+  {
+    test::LocalTimeZone west("XST+5");
+    form->lblLastBackupDate.setCaption("2024-03-10 10:15:40 +01:00");
+    for (const auto& f : {changedAfter, changedBefore}) EXPECT_TRUE(Zip_Now(f, false));
+    EXPECT_EQ(stored, std::vector<std::string>{changedAfter});
+  }
+
+  test::LocalTimeZone summerTime("XST-1XDT,M3.5.0,M10.5.0/3");
+  clock.setWall(sys_days{2024y / 11 / 1});
+  const std::string changedInTheFirstHour = file("first.txt", sys_days{2024y / 10 / 27} + 40min);  // 02:40 +02:00
+  struct Case {
+    const char* lastBackup;
+    bool taken;
+  };
+  for (const Case& c : {Case{"2024-10-27 02:10:00 +02:00", true}, Case{"2024-10-27 02:10:00 +01:00", false}}) {
+    stored.clear();
+    form->lblLastBackupDate.setCaption(c.lastBackup);
+    EXPECT_TRUE(Zip_Now(changedInTheFirstHour, false));
+    EXPECT_EQ(stored.size(), c.taken ? 1u : 0u) << c.lastBackup;
+  }
+}
+
+// A last backup date later than now (a clock that was set back) is no reference: every file is taken.
+TEST_F(BackupTypesTest, SinceALastBackupDateInTheFutureTakesEveryFile) {
+  useType(1);
+  const std::string f = file("a.txt", fromLocalTime(2024, 3, 10, 10, 0));
+  for (const char* future : {"2024-03-10 13:00:00", "2030-01-01 00:00:00 +00:00"}) {
+    stored.clear();
+    form->lblLastBackupDate.setCaption(future);
+    EXPECT_TRUE(Zip_Now(f, false));
+    EXPECT_EQ(stored, std::vector<std::string>{f}) << future;
+  }
+}
+
 TEST_F(BackupTypesTest, SinceLastBackupWithoutADateTakesEverythingAndWithABadOneFails) {
   useType(1);
   const std::string f = file("a.txt", fromLocalTime(2001, 1, 1));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "profile_store_fixture.h"
+#include "support/local_time_zone.h"
 
 namespace {
 
@@ -127,6 +128,23 @@ TEST_F(Statistics, AStoredValueNotOfItsKindIsReportedOnceAndShowsItsDefault) {
   finishRun("1.5", "1", "10", "2025-01-01 00:00:00");  // the next run counts on from there
   EXPECT_EQ(form->lblTotalSizeOfArchives.Caption(), "1.5");
   EXPECT_EQ(form->lblNumberOfBackups.Caption(), "4");
+}
+
+// The last backup date is stored with its zone's offset and shown in the current zone; a date
+// stored without an offset (by an earlier version) is read as local time and shown as it stands.
+TEST_F(Statistics, TheLastBackupDateIsReadWithOrWithoutItsOffset) {
+  strovia::test::LocalTimeZone west("XST+5");
+  struct Case {
+    const char* storedDate;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"2025-03-07 14:05:09 +01:00", "2025-03-07 08:05:09 -05:00"},
+                        Case{"2025-03-07 14:05:09", "2025-03-07 14:05:09"}}) {
+    writeProfile("Stats", std::string("[Statistic]\r\nlblLastBackupDate=") + c.storedDate + "\r\n");
+    A_Strovia_Sub::read_Backup_Statistic();
+    EXPECT_EQ(form->lblLastBackupDate.Caption(), c.shown) << c.storedDate;
+  }
+  EXPECT_EQ(reportsOf("read_Backup_Statistic of Modul A_Strovia_Sub"), 0);
 }
 
 TEST_F(Statistics, CountsTheArchivesOfTheDestination) {

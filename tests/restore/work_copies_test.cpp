@@ -28,11 +28,11 @@ unsigned modeOf(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
-fs::path encryptedArchive(const std::string& content) {
+fs::path encryptedArchive(const std::string& content, const std::string& password = "pw") {
   const fs::path folder = makeTempDir("cry");
   writeFile(folder / "plain.zip", content);
   EXPECT_TRUE(clsBlowfish().EncryptFile((folder / "plain.zip").string(), (folder / "a.cry").string(), true,
-                                        strovia::crypto::archiveKey("pw"), false));
+                                        strovia::crypto::archiveKey(password), false));
   return folder / "a.cry";
 }
 
@@ -60,6 +60,16 @@ TEST(WorkCopies, GoIntoANewPrivateFolderAndLeaveTheSharedTemporaryFolderAsItWas)
     EXPECT_EQ(left, std::vector<std::string>{"other.txt"});
     EXPECT_EQ(modeOf(temp), shared);
   }
+}
+
+// Runs no longer encrypt without a password, but archives written so before still open with an
+// empty password box.
+TEST(WorkCopies, AnArchiveWrittenWithAnEmptyPasswordStillOpens) {
+  const fs::path archive = encryptedArchive("written before", "");
+  WorkCopies copies(makeTempDir("temp").string());
+  EXPECT_FALSE(copies.decrypt(archive.string(), "pw", "work.zip"));
+  ASSERT_TRUE(copies.decrypt(archive.string(), "", "work.zip"));
+  EXPECT_EQ(readFile(copies.pathOf("work.zip")), "written before");
 }
 
 TEST(WorkCopies, AMissingTemporaryFolderIsMadePrivateAndAFailedDecryptionLeavesNothing) {
