@@ -97,7 +97,7 @@ std::string zonedDateTimeText(std::chrono::system_clock::time_point instant) {
     text = dateTimeText(instant);
   }
   const long minutes = std::labs(offset) / 60;
-  char zone[16];
+  char zone[48];
   std::snprintf(zone, sizeof zone, " %c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return text + zone;
 }

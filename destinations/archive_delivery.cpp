@@ -203,7 +203,7 @@ class Delivery {
     // The run does not start without a password; one cleared while the run went on would make a
     // ".cry" that anyone opens.
     if (form_.txtEncryptPassword.Text().empty()) {
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, step_, 0,
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                 "The archive was not encrypted: the password box is empty (" + run_.g_ZipTempPath + ")");
       MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
              langText(kTextErrorTitle));

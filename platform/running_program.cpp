@@ -25,7 +25,7 @@ class SystemPrograms : public RunningPrograms {
   }
 };
 
-RunningPrograms* g_installed = nullptr;
+RunningPrograms* g_runningPrograms = nullptr;
 
 }  // namespace
 
@@ -40,11 +40,11 @@ bool processRunsProgram(int pid, const fs::path& programFile) {
 }
 
 RunningPrograms& runningPrograms() {
-  if (g_installed) return *g_installed;
+  if (g_runningPrograms) return *g_runningPrograms;
   static SystemPrograms system;
   return system;
 }
 
-void setRunningPrograms(RunningPrograms* replacement) { g_installed = replacement; }
+void setRunningPrograms(RunningPrograms* replacement) { g_runningPrograms = replacement; }
 
 }  // namespace strovia::platform

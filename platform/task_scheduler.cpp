@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr long kNoSuchTask = 5;
 constexpr long kSchedulerFailed = 75;  // a path or file access error: the scheduler refused
 
-TaskScheduler* g_installed = nullptr;
+TaskScheduler* g_taskScheduler = nullptr;
 
 std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -172,11 +172,11 @@ void SystemdTaskScheduler::runNow(const std::string& name) {
 }
 
 TaskScheduler& taskScheduler() {
-  if (g_installed) return *g_installed;
+  if (g_taskScheduler) return *g_taskScheduler;
   static SystemdTaskScheduler systemd;
   return systemd;
 }
 
-void setTaskScheduler(TaskScheduler* replacement) { g_installed = replacement; }
+void setTaskScheduler(TaskScheduler* replacement) { g_taskScheduler = replacement; }
 
 }  // namespace strovia::platform

@@ -14,7 +14,7 @@
 namespace strovia::profiles {
 namespace {
 
-constexpr const char* kSettings = "Settings";
+constexpr const char* kSettingsSection = "Settings";
 
 enum class Range { ListPosition, OptionGroup, WholeNumber };
 
@@ -65,7 +65,7 @@ class ChoiceCheck {
 
  private:
   // The value the loader takes: the stored text, or the default for a missing or empty one.
-  std::string stored(const ProfileKey& key) { return ini_.GetKeyValue(kSettings, key.key, defaultText(key)); }
+  std::string stored(const ProfileKey& key) { return ini_.GetKeyValue(kSettingsSection, key.key, defaultText(key)); }
   static std::string shown(const ProfileKey& key, const std::string& text) { return std::string(key.key) + "=" + text; }
 
   std::string listPositionProblem(const ProfileKey& key) {
