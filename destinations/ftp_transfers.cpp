@@ -87,12 +87,21 @@ void clearFlags() {
 
 }  // namespace
 
-bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath) {
-  return runTransfer("FTPcopy_files of Modul QVZ_InetFTP", strovia::kTextFtpConnectionClosed, false, [&] {
+bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
+                   bool replaceExisting) {
+  constexpr const char* kPlace = "FTPcopy_files of Modul QVZ_InetFTP";
+  return runTransfer(kPlace, strovia::kTextFtpConnectionClosed, false, [&] {
     const std::string folder = remoteFolderOf(remotePath);
     if (!FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) return false;
     clearFlags();
-    if (!SendCommand({FtpOperation::Send, remoteNameOf(remotePath), localPath})) return false;
+    strovia::platform::FtpRequest send{FtpOperation::Send, remoteNameOf(remotePath), localPath};
+    send.replaceExisting = replaceExisting;
+    if (!SendCommand(send)) {
+      if (Inet2().NameTaken()) {
+        QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, kPlace, 0, 0, Inet2().ResponseInfo());
+      }
+      return false;
+    }
     strovia::destinations::showFtpText(strovia::kTextFtpUploaded);
     return true;
   });

@@ -131,7 +131,6 @@ class BackupRun {
     // With the CD recorder the destination is the recorder's address, not a folder.
     run_.DestDir = recorder() ? destination_calls::recorderAddress() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
-    run_.archivesBefore = profileArchives();
 
     line_ = 10;
     if (!destinationFolderMade()) return Next::CleanUp;
@@ -192,7 +191,10 @@ class BackupRun {
     run_.partNumbersUsedUp = false;
     run_.partAwaitingDelivery = false;
     run_.partId.clear();
-    run_.archivesBefore.clear();
+    run_.deliveredFiles.clear();
+    run_.partContinued = false;
+    run_.partLock.reset();
+    run_.serverNotListed = false;
   }
 
   static std::int32_t secondsSinceMidnight(std::chrono::system_clock::time_point now) {

@@ -55,7 +55,13 @@ bool isOwnUploadTemp(const std::string& name) {
 struct ListedEntry {
   std::string name;
   bool folder = false;
+  std::optional<std::uint64_t> size;  // where the listing gives it
 };
+
+std::optional<std::uint64_t> sizeValue(const std::string& text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoull(text);
+}
 
 // An MLSD line: "fact=value;fact=value; name".
 std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
@@ -77,6 +83,8 @@ std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
       if (key == "type") {
         type = fact.substr(equals + 1);
         for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (key == "size") {
+        entry.size = sizeValue(fact.substr(equals + 1));
       }
     }
     start = end + 1;
@@ -111,7 +119,8 @@ std::optional<ListedEntry> parseListLine(const std::string& line) {
     if (kind == 'l') return std::nullopt;
     while (pos < line.size() && line[pos] == ' ') ++pos;
     if (pos >= line.size()) return std::nullopt;
-    return ListedEntry{line.substr(pos), kind == 'd'};
+    return ListedEntry{line.substr(pos), kind == 'd',
+                       sizeValue(line.substr(fields[4].first, fields[4].second - fields[4].first))};
   }
   if (std::isdigit(static_cast<unsigned char>(kind))) {
     for (int i = 0; i < 3; ++i) {
@@ -120,7 +129,7 @@ std::optional<ListedEntry> parseListLine(const std::string& line) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
     if (pos >= line.size()) return std::nullopt;
     const std::string third = line.substr(fields[2].first, fields[2].second - fields[2].first);
-    return ListedEntry{line.substr(pos), third == "<DIR>"};
+    return ListedEntry{line.substr(pos), third == "<DIR>", sizeValue(third)};
   }
   return std::nullopt;
 }
@@ -207,6 +216,8 @@ struct InternetTransfer::Session {
   bool running = false;
   bool dispatching = false;
   bool failed = false;
+  bool nameTaken = false;  // a Send that must not replace found its name on the server
+  std::map<std::string, std::uint64_t> listedSizes;  // of the last listing
   bool receiving = false;  // data moved in the current step
   bool receivingRaised = false;
   std::deque<Step> steps;
@@ -443,6 +454,7 @@ void InternetTransfer::Execute(const FtpRequest& request) {
   s.received.clear();
   s.chunkPosition = 0;
   s.failed = false;
+  s.nameTaken = false;
   s.responseCode = 0;
   s.responseInfo.clear();
   s.receivingRaised = false;
@@ -464,9 +476,11 @@ void InternetTransfer::Execute(const FtpRequest& request) {
       steps.push_back(s.listingStep(
           [session, mask](CURLcode result, bool mlsd, const std::string& raw) {
             if (result != CURLE_OK) return session->finish(false, result);
+            session->listedSizes.clear();
             for (const ListedEntry& entry : parseListing(raw, mlsd)) {
               if (mask && (entry.folder || !mask(entry.name))) continue;
               session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
+              if (!entry.folder && entry.size) session->listedSizes[entry.name] = *entry.size;
             }
           },
           !s.mlsdRefused));
@@ -569,18 +583,44 @@ void InternetTransfer::Execute(const FtpRequest& request) {
         }
       }));
     };
+    // 2b. Where the upload must not replace: the folder is listed just before the rename, and a
+    // file of the name there (another run's) fails the request; the temporary file goes.
+    auto renameUnlessTaken = [session, commandStep, failAfterCleanup, temp, name] {
+      session->steps.push_back(session->listingStep(
+          [session, commandStep, failAfterCleanup, temp, name](CURLcode result, bool mlsd, const std::string& raw) {
+            if (result != CURLE_OK) return failAfterCleanup(result);
+            for (const ListedEntry& entry : parseListing(raw, mlsd)) {
+              if (entry.name != name) continue;
+              session->steps.push_back(commandStep({"*DELE " + temp}, [session, name](CURLcode) {
+                session->finish(false, CURLE_QUOTE_ERROR);
+                session->nameTaken = true;
+                session->responseCode = 0;
+                session->responseInfo = "The server already holds " + name + ": the upload was not renamed onto it";
+              }));
+              return;
+            }
+            session->steps.push_back(commandStep({"RNFR " + temp, "RNTO " + name}, [failAfterCleanup](CURLcode renamed) {
+              if (renamed != CURLE_OK) failAfterCleanup(renamed);
+            }));
+          },
+          !session->mlsdRefused));
+    };
+    const bool replaceExisting = request.replaceExisting;
     // 2. The upload under the temporary name, renamed into place.
     Session::Step upload{
-        [session, file, temp, size, quote, name](CURL* easy) {
+        [session, file, temp, size, quote, name, replaceExisting](CURL* easy) {
           curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder, temp).c_str());
           curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
           curl_easy_setopt(easy, CURLOPT_READDATA, file->get());
           curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-          curl_easy_setopt(easy, CURLOPT_POSTQUOTE, quote({"RNFR " + temp, "RNTO " + name}));
+          if (replaceExisting) curl_easy_setopt(easy, CURLOPT_POSTQUOTE, quote({"RNFR " + temp, "RNTO " + name}));
         },
-        [session, closeFile, commandStep, failAfterCleanup, temp, name](CURLcode result) {
+        [session, closeFile, commandStep, failAfterCleanup, temp, name, replaceExisting,
+         renameUnlessTaken](CURLcode result) {
           closeFile();
+          if (result == CURLE_OK && !replaceExisting) return renameUnlessTaken();
           if (result == CURLE_OK) return;
+          if (!replaceExisting) return failAfterCleanup(result);
           if (result != CURLE_QUOTE_ERROR) return failAfterCleanup(result);
           // The file is whole under its temporary name, but the server did not rename it over the
           // existing one: the old one is deleted, then the rename is tried again.
@@ -691,5 +731,13 @@ long InternetTransfer::ResponseCode() const { return session_->responseCode; }
 std::string InternetTransfer::ResponseInfo() const { return session_->responseInfo; }
 
 bool InternetTransfer::Failed() const { return session_->failed; }
+
+bool InternetTransfer::NameTaken() const { return session_->nameTaken; }
+
+std::optional<std::uint64_t> InternetTransfer::ListedSize(const std::string& name) const {
+  const auto found = session_->listedSizes.find(name);
+  if (found == session_->listedSizes.end()) return std::nullopt;
+  return found->second;
+}
 
 }  // namespace strovia::platform

@@ -285,8 +285,10 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
   form->txtFTPdir.setText("backup");
   makePart(kPart, source);
   std::vector<std::string> uploads;
-  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote) {
+  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote,
+                                    bool replaceExisting) {
     EXPECT_FALSE(createFolders);
+    EXPECT_FALSE(replaceExisting);  // a new part never takes the place of a file on the server
     uploads.push_back(remote + " <- " + readFile(local).substr(0, 2));
     return true;
   };
@@ -301,7 +303,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
 TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
   form->chkFTP.setValue(1);
   makePart(kPart, source);
-  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&) { return false; };
+  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&, bool) { return false; };
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
   EXPECT_EQ(ui.boxes()[0].title, "text 109");
