@@ -36,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
+#include "platform/instance_lock.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 
@@ -59,6 +60,9 @@ using platform::MsgBox;
 constexpr const char* kPlace = "cmdStroviaNow";
 
 constexpr double kBytesPerMegabyte = 1048576;
+
+// The lock file of the temporary folder, which the run holds while it works there.
+constexpr const char* kTempLockName = ".strovia-run.lock";
 
 const char* const kCrLf = "\r\n";
 
@@ -102,8 +106,8 @@ class BackupRun {
     line_ = 2;
     if (!destinationChosen()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
-    if (!acceptTempFolder()) return Next::End;
-    QVZ_File_Dir::DelDir(tempFolder_);
+    if (!acceptTempFolder() || !lockTempFolder()) return Next::End;
+    if (tempFolderLocked_) QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName);
     forgetPendingClears(true);
 
     line_ = 3;
@@ -218,6 +222,42 @@ class BackupRun {
     MsgBox(langText(kTextTempRefused1) + kCrLf + refusal + kCrLf + langText(kTextTempRefused2), platform::vbCritical,
            langText(kTextErrorTitle));
     return false;
+  }
+
+  // Before anything in the temporary folder is deleted, the run takes its lock for the whole run,
+  // so that it never empties the folder while another run (of another program folder, say) writes
+  // into it. Held by another live run: nothing is deleted and the run does not start. A file
+  // system without locks: the run goes on, but deletes in the folder only its own part files.
+  bool lockTempFolder() {
+    QVZ_File_Dir::CreateDirectoryStruct(tempFolder_);
+    tempLock_ = std::make_unique<platform::InstanceLock>(QVZ_File_Dir::sFixDirString(tempFolder_) + kTempLockName);
+    switch (tempLock_->state()) {
+      case platform::InstanceLock::State::Acquired:
+        tempFolderLocked_ = true;
+        return true;
+      case platform::InstanceLock::State::Failed:
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0,
+                                  "The temporary folder " + tempFolder_ + " cannot be locked (" + tempLock_->failure() +
+                                      "): the run deletes only its own files there");
+        return true;
+      case platform::InstanceLock::State::HeldElsewhere:
+        break;
+    }
+    const std::string text = "The temporary folder " + tempFolder_ +
+                             " is in use by another run of the program: this run deletes nothing there and does not start";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // The temporary folder goes at the end of the run: emptied under the lock, then the lock file and
+  // the folder, which is removed only when empty.
+  void removeTempFolder() {
+    if (!tempFolderLocked_) return;
+    if (!QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName)) return;
+    std::error_code ec;
+    std::filesystem::remove(QVZ_File_Dir::sFixDirString(tempFolder_) + kTempLockName, ec);
+    std::filesystem::remove(tempFolder_, ec);
   }
 
   // A ZIP-mode run needs a place to deliver its parts: without one, every part would be lost.
@@ -657,8 +697,9 @@ class BackupRun {
     ui::logOnError(kPlace, line_, [&] {
       // A part that could not be delivered has its only copy there: the folder stays until the
       // next run (the delivery's message has said so).
-      if (tempFolderSafe_ && !run_.deliveryFailed) QVZ_File_Dir::DelDir(tempFolder_);
+      if (tempFolderSafe_ && !run_.deliveryFailed) removeTempFolder();
     });
+    tempLock_.reset();
     forgetPendingClears(false);
   }
 
@@ -698,6 +739,8 @@ class BackupRun {
   long line_ = 0;
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
+  std::unique_ptr<platform::InstanceLock> tempLock_;  // the temporary folder's lock, for the whole run
+  bool tempFolderLocked_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
   std::string destination_;            // the destination folder; empty when it is no folder
   std::vector<std::string> sources_;    // the ticked folders and files
