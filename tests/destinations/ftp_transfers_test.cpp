@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,26 @@ class FtpTest : public MainFormTest {
   }
 
   virtual FtpServerOptions serverOptions() const { return {}; }
+
+  // See AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer.
+  void uploadThatMustNotReplace() {
+    writeFile(server->root() / "backup/part__1.zip", "another run's part 1");
+    EXPECT_FALSE(FTPcopy_files(false, localFile("part__1.zip", "this run's part"), "part__1.zip", false));
+    EXPECT_EQ(readFile(server->root() / "backup/part__1.zip"), "another run's part 1");
+    EXPECT_EQ(server->files(), std::vector<std::string>{"backup/part__1.zip"});
+    bool named = false;
+    for (const std::string& line : logLines()) named = named || line.find("already holds part__1.zip") != std::string::npos;
+    EXPECT_TRUE(named);
+    // A free name is uploaded as before.
+    EXPECT_TRUE(FTPcopy_files(false, localFile("part__2.zip", "this run's part"), "part__2.zip", false));
+    EXPECT_EQ(readFile(server->root() / "backup/part__2.zip"), "this run's part");
+    // The listing gives the files' sizes, from MLSD or from LIST.
+    ASSERT_TRUE(FTPListDirectory("", false));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__1.zip"), std::optional<std::uint64_t>(20));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__2.zip"), std::optional<std::uint64_t>(15));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__3.zip"), std::nullopt);
+  }
+
 
   // A port on 127.0.0.1 where nothing listens.
   static int closedPort() {
@@ -391,6 +412,15 @@ TEST_F(FtpCraftedListingTest, AListedNameThatLeavesTheFolderIsNeverFetched) {
   ASSERT_TRUE(FTPretrieve_files("", "*", restore.string(), ""));
   EXPECT_EQ(namesIn(restore), std::vector<std::string>{"good.cry"});
   EXPECT_EQ(namesIn(local), std::vector<std::string>{"restore"}) << "nothing written beside the folder";
+}
+
+// An upload that must not replace (an archive part that this run did not continue): the folder is
+// listed once the upload is whole, just before the rename; a file of its name there (another
+// run's part) stays as it was, the temporary upload goes, and the error log names the clash.
+TEST_F(FtpTest, AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer) { uploadThatMustNotReplace(); }
+
+TEST_F(FtpWithoutMlsdTest, AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer) {
+  uploadThatMustNotReplace();
 }
 
 }  // namespace
