@@ -26,7 +26,7 @@
 #include "platform/base/product.h"
 #include "platform/base/text.h"
 #include "platform/clock.h"
-#include "platform/file_lock.h"
+#include "platform/instance_lock.h"
 #include "platform/test_pause.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"

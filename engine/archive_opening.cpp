@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
-#include "platform/file_lock.h"
+#include "platform/instance_lock.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 
@@ -395,8 +395,8 @@ class PartOpening {
   // Only one run continues a part: it holds the part locked until the part is delivered. A part
   // that another run holds, or that cannot be locked, is left alone (said in the news box).
   bool lockThePart(const std::string& path) {
-    auto lock = std::make_shared<platform::FileLock>(path);
-    if (lock->state() == platform::FileLock::State::Acquired) {
+    auto lock = std::make_shared<platform::InstanceLock>(path, true);
+    if (lock->state() == platform::InstanceLock::State::Acquired) {
       run_.partLock = std::move(lock);
       return true;
     }

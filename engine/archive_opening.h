@@ -21,7 +21,7 @@
 // part on the server lies beyond it and the server's copy of it is absent or has the same size
 // (as the listing gives it: a listing without sizes counts as a different size); otherwise the run
 // starts the next number beyond all. A part in the destination folder is continued only under an
-// exclusive lock (platform/file_lock.h), held in runState().partLock until its delivery: a part
+// exclusive lock (platform/instance_lock.h), held in runState().partLock until its delivery: a part
 // that another run holds, or whose file system offers no lock, is left alone, and the next number
 // follows.
 

@@ -1,7 +1,7 @@
 #include "engine/run_state.h"
 
 #include "common/error_log.h"
-#include "platform/file_lock.h"
+#include "platform/instance_lock.h"
 #include "platform/zip_archive.h"
 
 namespace strovia::engine {

@@ -21,7 +21,7 @@
 
 namespace strovia::platform {
 class ZipArchive;
-class FileLock;
+class InstanceLock;
 }
 
 namespace strovia::engine {
@@ -49,7 +49,7 @@ struct RunState {
   // The part continues one that was at the destination: its delivery replaces that one, which the
   // run holds locked in partLock (the destination folder) while it works on it.
   bool partContinued = false;
-  std::shared_ptr<platform::FileLock> partLock;
+  std::shared_ptr<platform::InstanceLock> partLock;
   // The FTP server could not be listed when the run's first part was opened (the drive or disc is
   // ticked too, so the run went on with the drive's numbers).
   bool serverNotListed = false;

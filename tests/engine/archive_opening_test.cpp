@@ -5,7 +5,7 @@
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_parts_fixture.h"
 #include "platform/drives.h"
-#include "platform/file_lock.h"
+#include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -484,8 +484,8 @@ TEST_F(OpenZip, APartThatAnotherRunHoldsLockedIsNotContinued) {
   makeArchive(destination / "Standard_Strovia_d_20050215__2.zip", {"a", "b"});
   {
     // Another run continues part 2 and holds its lock.
-    platform::FileLock other(destinationFile("Standard_Strovia_d_20050215__2.zip"));
-    ASSERT_EQ(other.state(), platform::FileLock::State::Acquired);
+    platform::InstanceLock other(destinationFile("Standard_Strovia_d_20050215__2.zip"), true);
+    ASSERT_EQ(other.state(), platform::InstanceLock::State::Acquired);
     ASSERT_TRUE(Open_Zip(false));
     EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__3.zip");
     EXPECT_EQ(members(), 0);
@@ -500,8 +500,8 @@ TEST_F(OpenZip, APartThatAnotherRunHoldsLockedIsNotContinued) {
   ASSERT_TRUE(Open_Zip(false));
   EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
   EXPECT_TRUE(runState().partContinued);
-  platform::FileLock second(destinationFile("Standard_Strovia_d_20050215__2.zip"));
-  EXPECT_EQ(second.state(), platform::FileLock::State::HeldElsewhere);
+  platform::InstanceLock second(destinationFile("Standard_Strovia_d_20050215__2.zip"), true);
+  EXPECT_EQ(second.state(), platform::InstanceLock::State::HeldElsewhere);
 }
 
 }  // namespace
