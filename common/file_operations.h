@@ -62,6 +62,10 @@ bool compare_files(std::string& first, std::string& second);
 // Deletes the folder (one trailing "/" removed) with everything below it; read-only files and
 // folders included, symbolic links removed as links and never followed. True when it is gone.
 bool DelDir(const std::string& path);
+// Deletes everything inside the folder (one trailing "/" removed) but its entry `keep`, in the same
+// way; the folder itself stays. A folder that is a symbolic link is not entered. True when nothing
+// else stayed.
+bool EmptyDir(const std::string& path, const std::string& keep);
 // Deletes the files that match `pattern` and whose day of last modification is on or before today
 // minus `days`. A pattern ending in "*.*" deletes nothing.
 void DeleteFiles(const std::string& pattern, long days);

@@ -44,14 +44,14 @@ int openFolderNoFollow(int parentFd, const char* name) {
 
 // Removes everything inside the open folder `folderFd`, never following a symbolic link: a link is
 // removed as a link. Goes on after a failure; returns false when anything stayed.
-bool removeContents(int folderFd) {
+bool removeContents(int folderFd, const std::string& keep = {}) {
   allowRemoval(folderFd);
   DIR* dir = fdopendir(dup(folderFd));
   if (!dir) return false;
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != ".." && name != keep) names.push_back(name);
   }
   closedir(dir);
   bool complete = true;
@@ -137,6 +137,23 @@ bool DelDir(const std::string& path) {
   }
   DoEvents();
   return deleted;
+}
+
+bool EmptyDir(const std::string& path, const std::string& keep) {
+  bool emptied = false;
+  try {
+    std::string folder = path;
+    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const int fd = folder.empty() ? -1 : openFolderNoFollow(AT_FDCWD, folder.c_str());
+    if (fd >= 0) {
+      emptied = removeContents(fd, keep);
+      close(fd);
+    }
+  } catch (...) {
+    emptied = false;
+  }
+  DoEvents();
+  return emptied;
 }
 
 }  // namespace QVZ_File_Dir

@@ -47,6 +47,10 @@ void StagedCopy::commit(bool sync, bool keepModificationTime) {
   file_.commit(sync);
 }
 
+bool StagedCopy::commitWithoutReplacing(bool sync, const std::string& target) {
+  return file_.commitWithoutReplacing(sync, target);
+}
+
 void StagedCopy::keepPermissions() { file_.setPermissions(sourceStatus().st_mode & 0777); }
 
 struct ::stat StagedCopy::sourceStatus() {

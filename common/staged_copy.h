@@ -35,6 +35,11 @@ class StagedCopy {
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
   // modification time, as a copy on the desktop does.
   void commit(bool sync, bool keepModificationTime);
+  // Renames the written file to `target` only when nothing of that name exists (an archive part or
+  // run log that another run delivered meanwhile is never replaced). True when it is there; false
+  // when the name was taken: the written file waits under its temporary name for another name.
+  // Throws std::system_error.
+  bool commitWithoutReplacing(bool sync, const std::string& target);
   // Gives the written file the source's permission bits (masked to 0777) instead of 0600; the
   // running user stays its owner. For the File copy mode's copies of the user's own files; the
   // program's archives and logs keep 0600. Throws std::system_error.

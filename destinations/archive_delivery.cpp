@@ -15,6 +15,7 @@
 #include "destinations/disk.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/medium_room.h"
+#include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
@@ -25,6 +26,8 @@
 #include "platform/base/product.h"
 #include "platform/base/text.h"
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/test_pause.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 
@@ -50,15 +53,6 @@ constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
 
 // The news box's first characters that say the run added no files.
 constexpr std::size_t kNoFilesCompared = 17;
-
-std::string lines(std::initializer_list<int> texts) {
-  std::string joined;
-  for (int text : texts) {
-    if (!joined.empty()) joined += "\r\n";
-    joined += langText(text);
-  }
-  return joined;
-}
 
 enum class CopyResult { Delivered, MediumFull, Failed };
 
@@ -88,6 +82,11 @@ class Delivery {
 
       step_ = 4;
       if (!checkArchive()) return finish(false);
+      if (members_ == 0) {
+        // A part without members holds nothing to deliver, and its delivery starts no clean-up.
+        settlePendingClears(false);
+        return finish(true);
+      }
 
       step_ = 5;
       if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesToSave)) {
@@ -96,6 +95,7 @@ class Delivery {
       }
 
       if (!drive_ && !form_.chkFTP.ticked()) return finish(reportNoDestination());
+      platform::testPausePoint("delivery");
       if (!deliverToDrive()) return finish(false);
 
       step_ = 9;
@@ -141,12 +141,13 @@ class Delivery {
       if (!zip) zip = std::make_shared<platform::ZipArchive>();
       zip->Close();
       zip->Open(run_.g_ZipTempPath);
+      members_ = zip->Files.Count();
       zip->Close();
       return true;
     } catch (...) {
       stopAnimation();
       reportCurrentException(kArchiveCheckPlace, step_);
-      MsgBox(lines({kTextArchiveCheckFailed, kTextBackupIncomplete, kTextCheckSettings, kTextArchiveStaysInTemp}),
+      MsgBox(failureLines({kTextArchiveCheckFailed, kTextBackupIncomplete, kTextCheckSettings, kTextArchiveStaysInTemp}),
              platform::vbCritical, langText(kTextTransferErrorTitle));
       return false;
     }
@@ -189,7 +190,7 @@ class Delivery {
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+        MsgBox(failureLines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
                platform::vbCritical, langText(kTextErrorTitle));
         return false;
       }
@@ -205,7 +206,7 @@ class Delivery {
     if (form_.txtEncryptPassword.Text().empty()) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                 "The archive was not encrypted: the password box is empty (" + run_.g_ZipTempPath + ")");
-      MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
+      MsgBox(failureLines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
              langText(kTextErrorTitle));
       return false;
     }
@@ -225,7 +226,7 @@ class Delivery {
     stopAnimation();
     if (!encrypted) {
       // The cipher has written the cause to the error log.
-      MsgBox(lines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
+      MsgBox(failureLines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
              langText(kTextErrorTitle));
       return false;
     }
@@ -236,8 +237,86 @@ class Delivery {
   }
 
   void showNotCopied() {
-    MsgBox(lines({kTextNotCopied, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
+    MsgBox(failureLines({kTextNotCopied, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
            langText(kTextErrorTitle));
+  }
+
+  // The failure's lines; the line that says the archive stays in the temporary folder only when it
+  // is there.
+  std::string failureLines(std::initializer_list<int> texts) const {
+    const bool kept = isRegularFile(run_.g_ZipTempPath);
+    std::string joined;
+    for (int text : texts) {
+      if (!kept && (text == kTextArchiveKeptInTemp || text == kTextArchiveStaysInTemp)) continue;
+      if (!joined.empty()) joined += "\r\n";
+      joined += langText(text);
+    }
+    return joined;
+  }
+
+  // Whether the part's run log goes with it: "Write log" ticked, the log closed (so that all of it
+  // goes) and there, and every line of it written. A log that lacks lines is not delivered; the
+  // error log says so once.
+  bool runLogDeliverable() {
+    if (!form_.chkWriteLog.ticked()) return false;
+    run_.LogFileNo.close();
+    if (!isRegularFile(runLog_)) return false;
+    if (run_.LogFileNo.whole()) return true;
+    if (!logNotWholeReported_) {
+      logNotWholeReported_ = true;
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
+                                "The run log " + runLog_ + " could not be written whole and is not delivered");
+    }
+    return false;
+  }
+
+  // Puts the verified copy under the part's name. A part that the run continued replaces the one
+  // it continued (held locked since it was brought over); a new part never replaces a file: when
+  // another run took its name meanwhile, the part takes the next number that is free for it and
+  // its run log (reported in the error log). False when no number is left (reported).
+  bool commitArchive(StagedCopy& copy) {
+    if (run_.partContinued || isOwnFile(run_.g_ZipTempPath, run_.g_ZipDestPath)) {
+      copy.commit(true, false);
+      return true;
+    }
+    while (!copy.commitWithoutReplacing(true, run_.g_ZipDestPath)) {
+      const std::string taken = run_.g_ZipDestPath;
+      const int next = nextFreeNumber();
+      if (next == 0) {
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
+                                  "Another run took the name " + taken + ", and no later part number is free: " +
+                                      langText(kTextNotCopied));
+        return false;
+      }
+      engine::renumberPart(next);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
+                                "Another run took the name " + taken + " meanwhile: the part is delivered as " +
+                                    run_.g_ZipDestPath);
+    }
+    return true;
+  }
+
+  // Whether the name at the destination is the run's own file in the temporary folder (a
+  // temporary folder that is the destination): it is replaced by its own copy.
+  static bool isOwnFile(const std::string& own, const std::string& atDestination) {
+    std::error_code ec;
+    return fs::equivalent(own, atDestination, ec);
+  }
+
+  // The next part number after the current one under which neither the part (plain or encrypted)
+  // nor its run log is in the destination folder; 0 when none is left.
+  int nextFreeNumber() const {
+    const std::string folder = QVZ_File_Dir::sFixDirString(run_.DestDir.empty() ? destinationFolder() : run_.DestDir);
+    for (int number = run_.partNumber + 1; number <= engine::kMaxPartNumber; ++number) {
+      const std::string file = folder + engine::archiveFileName(run_.partBaseName, number);
+      bool free = true;
+      for (const char* ending : {"", ".log", ".cry", ".cry.log"}) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(file + ending, ec))) free = false;
+      }
+      if (free) return number;
+    }
+    return 0;
   }
 
   // A copy that failed: a full medium asks for a new one, anything else is reported as failed.
@@ -265,25 +344,44 @@ class Delivery {
         stopAnimation();
         return CopyResult::Failed;
       }
-      copy.commit(true, false);
+      if (!commitArchive(copy)) {
+        showNotCopied();
+        stopAnimation();
+        return CopyResult::Failed;
+      }
       committedPath_ = run_.g_ZipDestPath;
+      run_.deliveredFiles.push_back(run_.g_ZipDestPath);
     } catch (const std::system_error& error) {
       return copyFailed(error);
     }
-    if (form_.chkWriteLog.ticked()) {
+    if (runLogDeliverable()) {
       showStatus(kTextCopyingRunLog);
-      run_.LogFileNo.close();
-      if (isRegularFile(runLog_)) {
-        try {
-          StagedCopy copy(runLog_, run_.g_ZipDestPath + ".log");
-          copy.write();
+      const std::string log = run_.g_ZipDestPath + ".log";
+      try {
+        StagedCopy copy(runLog_, log);
+        copy.write();
+        if (run_.partContinued || isOwnFile(runLog_, log)) {
           copy.commit(true, false);
-        } catch (const std::system_error& error) {
-          return copyFailed(error);
+        } else if (!copy.commitWithoutReplacing(true, log)) {
+          throw std::system_error(std::make_error_code(std::errc::file_exists), "another run took the name " + log);
         }
+        run_.deliveredFiles.push_back(log);
+      } catch (const std::system_error& error) {
+        return runLogNotCopied(error);
       }
     }
     return CopyResult::Delivered;
+  }
+
+  // The archive is at the destination, copied and verified; only its run log could not follow.
+  CopyResult runLogNotCopied(const std::system_error& error) {
+    stopAnimation();
+    if (isMediumFull(error)) return CopyResult::MediumFull;
+    const std::string text = "The archive " + run_.g_ZipDestPath +
+                             " was copied and verified, but its run log could not be copied: " + error.what();
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, error.code().value(), text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return CopyResult::Failed;
   }
 
   // The archive (and its run log) into the disc image; a full disc is burnt with what it held
@@ -293,7 +391,7 @@ class Delivery {
     if (!discImageAvailable()) {
       stopAnimation();
       QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0, langText(kTextRecorderUnavailable));
-      MsgBox(lines({kTextRecorderUnavailable, kTextArchiveKeptInTemp}), platform::vbCritical,
+      MsgBox(failureLines({kTextRecorderUnavailable, kTextArchiveKeptInTemp}), platform::vbCritical,
              langText(kTextErrorTitle));
       return CopyResult::Failed;
     }
@@ -302,13 +400,10 @@ class Delivery {
       const bool imageWasEmpty = imageIsEmpty();
       if (!writer::AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
       bool logAdded = false;
-      if (form_.chkWriteLog.ticked()) {
+      if (runLogDeliverable()) {
         showStatus(kTextCopyingRunLog);
-        run_.LogFileNo.close();
-        if (isRegularFile(runLog_)) {
-          if (!writer::AddImage2CD("", runLog_)) return CopyResult::Failed;
-          logAdded = true;
-        }
+        if (!writer::AddImage2CD("", runLog_)) return CopyResult::Failed;
+        logAdded = true;
       }
       if (imageFitsDisc()) {
         addedToImage(run_.partId);
@@ -322,7 +417,7 @@ class Delivery {
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextArchiveLargerThanMedium) + " (" + run_.g_ZipTempPath + ")");
-        MsgBox(lines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
+        MsgBox(failureLines({kTextArchiveLargerThanMedium, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}),
                platform::vbCritical, langText(kTextErrorTitle));
         return CopyResult::Failed;
       }
@@ -338,19 +433,22 @@ class Delivery {
     playAnimation("websend.avi");
     // The run log is closed before it is sent, so the server gets all of it.
     if (form_.chkWriteLog.ticked()) run_.LogFileNo.close();
-    const bool sent = destinations::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName);
+    // Only a part that the run continued may take the place of a file on the server; any other
+    // upload fails where the server holds its name (looked for just before the rename).
+    const bool replace = run_.partContinued;
+    const bool sent = destinations::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace);
     stopAnimation();
     if (!sent) {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
                                 langText(kTextFtpConnectionFailed) + " (" + run_.g_ZipFileName + ")");
-      MsgBox(lines({kTextFtpConnectionFailed, kTextBackupIncomplete, kTextCheckSettings}), platform::vbCritical,
+      MsgBox(failureLines({kTextFtpConnectionFailed, kTextBackupIncomplete, kTextCheckSettings}), platform::vbCritical,
              langText(kTextTransferErrorTitle));
       return false;
     }
-    if (form_.chkWriteLog.ticked() && isRegularFile(runLog_)) {
+    if (runLogDeliverable()) {
       showStatus(kTextUploading);
       playAnimation("websend.avi");
-      const bool logSent = destinations::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log");
+      const bool logSent = destinations::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log", replace);
       stopAnimation();
       if (!logSent) {
         QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
@@ -407,7 +505,7 @@ class Delivery {
   bool reportNoDestination() {
     QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                               langText(kTextOneDestinationNeeded) + " (" + run_.g_ZipTempPath + ")");
-    MsgBox(lines({kTextOneDestinationNeeded, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
+    MsgBox(failureLines({kTextOneDestinationNeeded, kTextArchiveKeptInTemp}), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 
@@ -422,6 +520,7 @@ class Delivery {
 
   bool finish(bool delivered) {
     run_.partAwaitingDelivery = false;
+    run_.partLock.reset();  // the part continued is no longer worked on
     try {
       if (!delivered) {
         run_.deliveryFailed = true;
@@ -455,6 +554,8 @@ class Delivery {
   bool drive_ = false;
   bool recorder_ = false;
   bool encrypted_ = false;        // encrypted in this delivery: not again after a new medium
+  long members_ = 0;              // the members of the part, as its check found them
+  bool logNotWholeReported_ = false;
   std::string plainArchive_;      // the part in the temporary folder, as the writer left it
   std::string committedPath_;     // the path the archive was committed under at the drive
   std::string runLog_;            // its run log in the temporary folder

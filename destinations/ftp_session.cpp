@@ -129,6 +129,7 @@ void storeDownloadRest() {
 const std::vector<std::string>& lastListing() { return g_LastListing; }
 
 const FtpRefusal& lastRefusal() { return g_LastRefusal; }
+std::optional<std::uint64_t> lastListedSize(const std::string& name) { return Inet2().ListedSize(name); }
 
 bool FTP_ini(bool createFolders, const std::string& subFolder) {
   long step = 1;

@@ -186,12 +186,13 @@ void connectFtp(ui::MainForm& form) {
   form.cmdFTPretrieve.Click = [] { cmdFTPretrieve_Click(); };
   form.cmdSelectPathFTPrestore.Click = [] { cmdSelectPathFTPrestore_Click(); };
   form.cmdTestFTPconnection.Click = [] { cmdTestFTPconnection_Click(); };
-  FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote) {
-    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote);
+  FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote, bool replaceExisting) {
+    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote, replaceExisting);
   };
   engine::FTPListDirectory = [](const std::string& folder, bool create) {
     return A_Strovia_InetFTP::FTPListDirectory(folder, create);
   };
+  engine::FTPListedSize = [](const std::string& name) { return A_Strovia_InetFTP::lastListedSize(name); };
   engine::FTPretrieve_files = [](const std::string& folder, const std::string& mask, const std::string& localFolder,
                                  const std::string& localName) {
     return A_Strovia_InetFTP::FTPretrieve_files(folder, mask, localFolder, localName);

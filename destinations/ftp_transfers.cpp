@@ -95,8 +95,10 @@ void clearFlags() {
 
 }  // namespace
 
-bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath) {
-  return runTransfer("FTPcopy_files of Modul QVZ_InetFTP", strovia::kTextFtpConnectionClosed, false, [&] {
+bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
+                   bool replaceExisting) {
+  constexpr const char* kPlace = "FTPcopy_files of Modul QVZ_InetFTP";
+  return runTransfer(kPlace, strovia::kTextFtpConnectionClosed, false, [&] {
     const std::string folder = remoteFolderOf(remotePath);
     if (!FTP_ini(createFolders, folder.empty() ? folder : "/" + folder)) return false;
     clearFlags();
@@ -105,7 +107,13 @@ bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::
     // that runs now, never those of another profile that may still be uploading.
     const std::string profile = fMainForm().cmbProfiles.Text();
     send.matches = [profile](const std::string& name) { return strovia::engine::isPartOfProfile(name, profile); };
-    if (!SendCommand(send)) return false;
+    send.replaceExisting = replaceExisting;
+    if (!SendCommand(send)) {
+      if (Inet2().NameTaken()) {
+        QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, kPlace, 0, 0, Inet2().ResponseInfo());
+      }
+      return false;
+    }
     strovia::destinations::showFtpText(strovia::kTextFtpUploaded);
     return true;
   });

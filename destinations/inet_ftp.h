@@ -25,6 +25,8 @@
 
 #include "platform/internet_transfer.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ extern bool g_FTPListing;
 extern bool g_FTPDownloading;
 // The entries the last listing delivered (empty when it delivered none), as added to lstServerFiles.
 const std::vector<std::string>& lastListing();
+// The size of the file `name` as the last listing gave it (nothing when it gave none).
+std::optional<std::uint64_t> lastListedSize(const std::string& name);
 
 // The server's refusal of the last command sent: what the command was doing ("logging in ...",
 // "entering the folder backup", "uploading NAME"), the reply code (0 when no server answered) and
@@ -55,7 +59,11 @@ struct FtpRefusal {
 const FtpRefusal& lastRefusal();
 
 // ---- Transfers ----
-bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath);
+// `replaceExisting` false: the upload never takes the place of a file of its name on the server (it
+// is looked for just before the rename); such a clash fails the upload and is written to the error
+// log by name.
+bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
+                   bool replaceExisting = true);
 bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
                        const std::string& localName);
 bool FTPdelete_files(bool createFolders, const std::string& remoteName);

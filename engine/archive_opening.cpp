@@ -11,17 +11,21 @@
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
 #include "engine/destination_calls.h"
+#include "engine/news_box.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/product.h"
+#include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
+#include "platform/instance_lock.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -55,6 +59,7 @@ std::string currentBaseName() {
 void nameThePart(RunState& run, const std::string& baseName, int number, bool encrypted) {
   const std::string file = archiveFileName(baseName, number);
   run.partNumber = number;
+  run.partBaseName = baseName;
   run.g_ZipFileName = file + (encrypted ? ".cry" : "");
   run.g_ZipDestPath = QVZ_File_Dir::sFixDirString(run.DestDir) + file;
   run.g_ZipTempPath = QVZ_File_Dir::sFixDirString(run.TempDir) + file;
@@ -198,7 +203,8 @@ class PartOpening {
     if (run_.TempDir.empty()) run_.TempDir = form_.txtPathTemp.Text();
     encrypted_ = form_.chkEncrypt.ticked();
     drive_ = form_.chkDrive.ticked();
-    ftpOnly_ = form_.chkFTP.ticked() && !drive_;
+    ftp_ = form_.chkFTP.ticked();
+    ftpOnly_ = ftp_ && !drive_;
     return true;
   }
 
@@ -245,41 +251,57 @@ class PartOpening {
       // On a disc the parts are the files of its last session, which shows every earlier one.
       const std::vector<std::string> names =
           form_.chkUseCDRecorder.ticked() ? destination_calls::listDiscFiles() : filesIn(run_.DestDir);
-      takeHighestPart(names, baseName_, encrypted_, highest_, highestName_);
+      takeHighestPart(names, baseName_, encrypted_, driveHighest_, driveHighestName_);
     } catch (const Error&) {
       stopAnimation();
       reportPartNumbersUsedUp(run_, false);
       return false;
     }
+    highest_ = driveHighest_;
+    highestName_ = driveHighestName_;
     stopAnimation();
     return true;
   }
 
   static constexpr long kStepHighestOnFtpServer = 6;
-  // With FTP as the only destination, the highest part on the server. False when the listing
-  // failed or a number is past the limit (both reported).
+  // With FTP ticked, the highest part on the server. False when a number is past the limit, or
+  // when the listing failed with FTP as the only destination (both reported); with the drive
+  // ticked too a failed listing is logged and the drive's numbers count.
   bool highestOnFtpServer() {
     step_ = kStepHighestOnFtpServer;
-    if (!ftpOnly_) return true;
+    if (!ftp_) return true;
     playAnimation("earthspin.avi");
-    form_.txtZipArchive.setText("ftp:// ... " + form_.txtFTPdir.Text() + " ..." + (encrypted_ ? ".cry" : ""));
+    if (ftpOnly_) form_.txtZipArchive.setText("ftp:// ... " + form_.txtFTPdir.Text() + " ..." + (encrypted_ ? ".cry" : ""));
     if (!FTPListDirectory("", true)) {
-      form_.RtbNews1.setText(langText(kTextFtpConnectionFailed));
       stopAnimation();
+      if (!ftpOnly_) {
+        run_.serverNotListed = true;
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kOpenZipPlace, step_, 0,
+                                  "The parts on the FTP server could not be listed: the part numbers come from the "
+                                  "drive alone, and the upload replaces no file on the server");
+        return true;
+      }
+      form_.RtbNews1.setText(langText(kTextFtpConnectionFailed));
       form_.Refresh();
       MsgBox(langText(kTextFtpConnectionFailed), platform::vbCritical, langText(kTextTransferErrorTitle));
       MsgBox(langText(kTextFtpPartsNotListed) + "\r\n" + langText(kTextCheckFtpSettings), platform::vbCritical,
              langText(kTextInfoTitle));
       return false;
     }
-    std::vector<std::string> listed;
-    for (int i = 0; i < form_.lstServerFiles.ListCount(); ++i) listed.push_back(form_.lstServerFiles.List(i));
+    for (int i = 0; i < form_.lstServerFiles.ListCount(); ++i) serverNames_.push_back(form_.lstServerFiles.List(i));
+    long serverHighest = 0;
+    std::string serverHighestName;
     try {
-      takeHighestPart(listed, baseName_, encrypted_, highest_, highestName_);
+      takeHighestPart(serverNames_, baseName_, encrypted_, serverHighest, serverHighestName);
     } catch (const Error&) {
       stopAnimation();
       reportPartNumbersUsedUp(run_, false);
       return false;
+    }
+    serverHighest_ = serverHighest;
+    if (serverHighest > highest_) {
+      highest_ = serverHighest;
+      highestName_ = serverHighestName;
     }
     return true;
   }
@@ -300,9 +322,29 @@ class PartOpening {
       number_ = static_cast<int>(highest_) + 1;
       return Chosen::Number;
     }
-    if (drive_) return bringOverFromDrive();
+    if (drive_) {
+      if (driveAndServerAgree()) return bringOverFromDrive();
+      number_ = static_cast<int>(highest_) + 1;
+      return Chosen::Number;
+    }
     if (ftpOnly_) return fetchFromFtpServer();
     return Chosen::Named;
+  }
+
+  // Appending with the drive and the FTP server ticked: the drive's latest part (named now) may be
+  // continued only when it is the latest everywhere and the server's copy of it is absent or has
+  // the same size. Without a listing of the server only the drive counts.
+  bool driveAndServerAgree() {
+    if (!ftp_ || run_.serverNotListed) return true;
+    if (serverHighest_ > driveHighest_) return false;
+    const std::string name = run_.g_ZipFileName;
+    if (std::find(serverNames_.begin(), serverNames_.end(), name) == serverNames_.end()) return true;
+    const std::string onDrive = run_.g_ZipDestPath + (encrypted_ ? ".cry" : "");
+    std::error_code ec;
+    if (!fileExists(onDrive)) return false;
+    const std::uintmax_t driveSize = fs::file_size(onDrive, ec);
+    const std::optional<std::uint64_t> serverSize = FTPListedSize ? FTPListedSize(name) : std::nullopt;
+    return !ec && serverSize && *serverSize == driveSize;
   }
 
   static constexpr long kStepBringOverFromDrive = 81;
@@ -312,6 +354,11 @@ class PartOpening {
     playAnimation("copy_from_sourcesafe.avi");
     step_ = kStepBringOverFromDrive;
     bool broughtOver = true;
+    const std::string onDrive = run_.g_ZipDestPath + (encrypted_ ? ".cry" : "");
+    if (fileExists(onDrive) && !lockThePart(onDrive)) {
+      stopAnimation();
+      return Chosen::AfterCurrent;
+    }
     try {
       if (!encrypted_) {
         form_.txtZipArchive.setText(run_.g_ZipDestPath);
@@ -343,6 +390,18 @@ class PartOpening {
     if (broughtOver && form_.chkWriteLog.ticked()) bringOverRunLog();
     stopAnimation();
     return broughtOver ? Chosen::Named : Chosen::AfterCurrent;
+  }
+
+  // Only one run continues a part: it holds the part locked until the part is delivered. A part
+  // that another run holds, or that cannot be locked, is left alone (said in the news box).
+  bool lockThePart(const std::string& path) {
+    auto lock = std::make_shared<platform::InstanceLock>(path, true);
+    if (lock->state() == platform::InstanceLock::State::Acquired) {
+      run_.partLock = std::move(lock);
+      return true;
+    }
+    putNewsLine("The latest part " + path + " is not continued (" + lock->failure() + "): a new part is started");
+    return false;
   }
 
   static constexpr long kStepBringOverRunLog = 82;
@@ -405,6 +464,7 @@ class PartOpening {
     if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipTempPath);
     if (ftpOnly_) form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
     continuing_ = false;
+    run_.partLock.reset();
     return true;
   }
 
@@ -449,6 +509,9 @@ class PartOpening {
     run_.ZipSize = static_cast<double>(run_.Zip->finishedSize());
     run_.partId = run_.g_ZipTempPath + "@" + std::to_string(run_.runStartTime.time_since_epoch().count());
     run_.partAwaitingDelivery = true;
+    // Only a part brought over is replaced at its destination; a new one never replaces a file.
+    run_.partContinued = continuing_;
+    if (!continuing_) run_.partLock.reset();
 
     step_ = kStepShowName;
     if (drive_) form_.txtZipArchive.setText(run_.g_ZipDestPath + (encrypted_ ? ".cry" : ""));
@@ -466,17 +529,32 @@ class PartOpening {
   long step_ = kStepStart;
   bool encrypted_ = false;
   bool drive_ = false;
+  bool ftp_ = false;
   bool ftpOnly_ = false;
   bool continuing_ = false;  // the part to open was brought over from the destination
   std::string baseName_;
-  long highest_ = 0;         // the highest part number of the period found
+  long highest_ = 0;         // the highest part number of the period found at any destination
   std::string highestName_;
+  long driveHighest_ = 0;    // the same in the destination folder or on the disc
+  std::string driveHighestName_;
+  long serverHighest_ = 0;   // the same on the FTP server
+  std::vector<std::string> serverNames_;  // the names the server listed
   int number_ = 0;           // the number of the part to name
 };
 
 }  // namespace
 
 bool Open_Zip(bool NewPart) { return PartOpening(NewPart).open(); }
+
+void renumberPart(int number) {
+  RunState& run = runState();
+  const std::string file = archiveFileName(run.partBaseName, number);
+  const bool encryptedName = endsWith(run.g_ZipFileName, ".cry");
+  const bool encryptedPath = endsWith(run.g_ZipDestPath, ".cry");
+  run.partNumber = number;
+  run.g_ZipFileName = file + (encryptedName ? ".cry" : "");
+  run.g_ZipDestPath = QVZ_File_Dir::sFixDirString(run.DestDir) + file + (encryptedPath ? ".cry" : "");
+}
 
 bool Insert_new_media(bool StartNewPart) {
   RunState& run = runState();

@@ -10,13 +10,25 @@
 // container's length test fails) or opened is left as it is at the destination, and the run goes
 // on in the next numbered part after saying so; it is never replaced by an empty part of its name.
 //
-// With FTP as the only destination the parts are listed and fetched from the server through the
-// FTP module, which plugs its two operations into the slots below; while they are empty the listing
-// fails (the run tells the user and opens no archive).
+// With FTP ticked the server's parts are listed too, through the FTP module, which plugs its
+// operations into the slots below; while they are empty the listing fails. A new part's number lies
+// beyond the highest part of the period at every ticked destination. When the listing fails with
+// FTP as the only destination, the run tells the user and opens no archive; with the drive (or
+// disc) ticked too, the run numbers from the drive and goes on (runState().serverNotListed), and
+// its uploads then never replace a file of their name on the server.
+//
+// Appending with the drive and the server ticked continues the drive's latest part only when no
+// part on the server lies beyond it and the server's copy of it is absent or has the same size
+// (as the listing gives it: a listing without sizes counts as a different size); otherwise the run
+// starts the next number beyond all. A part in the destination folder is continued only under an
+// exclusive lock (platform/instance_lock.h), held in runState().partLock until its delivery: a part
+// that another run holds, or whose file system offers no lock, is left alone, and the next number
+// follows.
 
 #include "common/seam.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace strovia::engine {
@@ -29,6 +41,8 @@ inline ui::Seam<bool(const std::string& remoteFolder, bool flag)> FTPListDirecto
 inline ui::Seam<bool(const std::string& remoteFolder, const std::string& remoteName, const std::string& localFolder,
                      const std::string& localName)>
     FTPretrieve_files;
+// The size of the file `name` as FTPListDirectory's last listing gave it; nothing when it gave none.
+inline ui::Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListedSize;
 
 // Opens the archive part to write into. NewPart false: the run's first part (the latest part of
 // the period continued when "append" is ticked, else the next number). NewPart true: the current
@@ -36,6 +50,12 @@ inline ui::Seam<bool(const std::string& remoteFolder, const std::string& remoteN
 // True when a part is open for writing (runState().Zip, ZipSize, the run log); false after a
 // failure, which has been reported (FTP listing, part numbers used up, an error in the log).
 bool Open_Zip(bool NewPart);
+
+// Gives the run's current part the number `number` (a name at the destination was taken since the
+// part was opened): its number, its path at the destination and its file name there and on the
+// server (with ".cry" where they had it), and with them its run log's names. The files in the
+// temporary folder keep their names. The next part of the run follows this number.
+void renumberPart(int number);
 
 // The prompt for a new medium (OK / Cancel). OK re-reads the destination (A_Strovia_Disk::
 // Update_Media) and, when it is usable and `StartNewPart` is true, opens the next part. Cancel

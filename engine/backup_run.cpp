@@ -38,6 +38,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
+#include "platform/instance_lock.h"
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "platform/base/text.h"
@@ -60,12 +61,14 @@ using controls::vbChecked;
 using platform::MsgBox;
 
 // The run's place in the error log.
-constexpr const char* kPlace = "cmdStroviaNow";
+constexpr const char* kRunPlace = "cmdStroviaNow";
 
 constexpr const char* kNegativeAgeLimit =
     "\"Delete archives older than (days)\" needs 0 or more days; the backup did not start";
 
 constexpr double kBytesPerMegabyte = 1048576;
+// The lock file of the temporary folder, which the run holds while it works there.
+constexpr const char* kTempLockName = ".strovia-run.lock";
 
 // Where the run goes on after a step of its middle part.
 enum class Next {
@@ -108,8 +111,8 @@ class BackupRun {
     line_ = 2;
     if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
-    if (!acceptTempFolder()) return Next::End;
-    QVZ_File_Dir::DelDir(tempFolder_);
+    if (!acceptTempFolder() || !lockTempFolder()) return Next::End;
+    if (tempFolderLocked_) QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName);
     forgetPendingClears(true);
 
     line_ = 3;
@@ -123,7 +126,7 @@ class BackupRun {
     line_ = 4;
     bool before = false;
     const UserProgram program = programBefore(before);
-    if (before) runUserProgram(program, kPlace, line_);
+    if (before) runUserProgram(program, kRunPlace, line_);
 
     line_ = 5;
     if (form_.optBuMode(ui::kModeFileSync).Value()) return synchronize();
@@ -137,7 +140,6 @@ class BackupRun {
     // With the CD recorder the destination is the recorder's address, not a folder.
     run_.DestDir = recorder() ? destination_calls::recorderAddress() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
-    run_.archivesBefore = profileArchives();
 
     line_ = 10;
     if (!destinationFolderMade()) return Next::CleanUp;
@@ -200,9 +202,12 @@ class BackupRun {
     run_.partNumbersUsedUp = false;
     run_.partAwaitingDelivery = false;
     run_.partId.clear();
-    run_.archivesBefore.clear();
     run_.ageCleanUp = {};
     run_.partsDelivered = 0;
+    run_.deliveredFiles.clear();
+    run_.partContinued = false;
+    run_.partLock.reset();
+    run_.serverNotListed = false;
   }
 
   static std::int32_t secondsSinceMidnight(std::chrono::system_clock::time_point now) {
@@ -222,16 +227,52 @@ class BackupRun {
       tempFolderSafe_ = true;
       return true;
     }
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, refusal);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, refusal);
     MsgBox(langText(kTextTempRefused1) + kCrLf + refusal + kCrLf + langText(kTextTempRefused2), platform::vbCritical,
            langText(kTextErrorTitle));
     return false;
   }
 
+  // Before anything in the temporary folder is deleted, the run takes its lock for the whole run,
+  // so that it never empties the folder while another run (of another program folder, say) writes
+  // into it. Held by another live run: nothing is deleted and the run does not start. A file
+  // system without locks: the run goes on, but deletes in the folder only its own part files.
+  bool lockTempFolder() {
+    QVZ_File_Dir::CreateDirectoryStruct(tempFolder_);
+    tempLock_ = std::make_unique<platform::InstanceLock>(QVZ_File_Dir::sFixDirString(tempFolder_) + kTempLockName);
+    switch (tempLock_->state()) {
+      case platform::InstanceLock::State::Acquired:
+        tempFolderLocked_ = true;
+        return true;
+      case platform::InstanceLock::State::Failed:
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0,
+                                  "The temporary folder " + tempFolder_ + " cannot be locked (" + tempLock_->failure() +
+                                      "): the run deletes only its own files there");
+        return true;
+      case platform::InstanceLock::State::HeldElsewhere:
+        break;
+    }
+    const std::string text = "The temporary folder " + tempFolder_ +
+                             " is in use by another run of the program: this run deletes nothing there and does not start";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // The temporary folder goes at the end of the run: emptied under the lock, then the lock file and
+  // the folder, which is removed only when empty.
+  void removeTempFolder() {
+    if (!tempFolderLocked_) return;
+    if (!QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName)) return;
+    std::error_code ec;
+    std::filesystem::remove(QVZ_File_Dir::sFixDirString(tempFolder_) + kTempLockName, ec);
+    std::filesystem::remove(tempFolder_, ec);
+  }
+
   // A ZIP-mode run needs a place to deliver its parts: without one, every part would be lost.
   bool destinationChosen() {
     if (!zipMode() || form_.chkDrive.ticked() || form_.chkFTP.ticked()) return true;
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, langText(kTextOneDestinationNeeded));
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, langText(kTextOneDestinationNeeded));
     MsgBox(langText(kTextOneDestinationNeeded), platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -244,7 +285,7 @@ class BackupRun {
     if (problem.empty()) return true;
     const std::string text = "The profile \"" + form_.cmbProfiles.Text() + "\" holds a setting that the run cannot use: " +
                              problem + ". Nothing was backed up; choose the setting in the window and save the profile.";
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
     MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -260,7 +301,7 @@ class BackupRun {
                         "ZIP Options tab, tick \"Remember password\" and save the profile."
                   : std::string("Encryption is ticked, but no password is typed: nothing was backed up. Type the "
                                 "password on the ZIP Options tab and start the backup again.");
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
     MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -274,7 +315,7 @@ class BackupRun {
       store.discardAllPending();
       store.batchLookUps(running);
     } catch (...) {
-      reportCurrentException(kPlace, 2);
+      reportCurrentException(kRunPlace, 2);
     }
   }
 
@@ -289,7 +330,7 @@ class BackupRun {
       return true;
     }
     const std::string message = kNegativeAgeLimit + std::string(" (") + text + ")";
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, message);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, message);
     MsgBox(message, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -343,7 +384,7 @@ class BackupRun {
     if (const int failures = A_Strovia_FileSync::syncFailures(); failures > 0) {
       const std::string text = std::to_string(failures) + (failures == 1 ? " file or folder was" : " files or folders were") +
                                " not synchronized; the lines before this one in the error log say why";
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
       putNewsLine(text);
       return Next::AfterBackup;
     }
@@ -400,7 +441,7 @@ class BackupRun {
     if (std::filesystem::is_directory(folder)) return true;
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
     const std::string text = "The backup destination folder " + folder + " cannot be created: " + ec.message();
-    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
     MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
@@ -434,7 +475,7 @@ class BackupRun {
     for (const std::string& source : tickedSources()) {
       if (!liesWithin(destination, source)) continue;
       const std::string text = "The ticked folder " + source + " is the destination folder or holds it: the copies would land inside it";
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line_, 0, text);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
       MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
       return false;
     }
@@ -505,7 +546,7 @@ class BackupRun {
           if (QVZ_File_Dir::FileExists(entry)) {
             fileStep(entry, false);
           } else {
-            countNotBackedUp(entry, "the ticked file does not exist", kPlace, line_);
+            countNotBackedUp(entry, "the ticked file does not exist", kRunPlace, line_);
           }
         }
       }
@@ -700,18 +741,18 @@ class BackupRun {
     const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
                            run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
     // The parts are delivered all the same when it fails: only the clean-up is left undone.
-    if (allStored) ui::logOnError(kPlace, line_, [&] { destination_calls::runAgeCleanUp(run_.ageCleanUp); });
+    if (allStored) ui::logOnError(kRunPlace, line_, [&] { destination_calls::runAgeCleanUp(run_.ageCleanUp); });
   }
 
   // After the walk: pending window messages run.
   void afterBackup() {
     line_ = 15;
-    ui::logOnError(kPlace, line_, [] { DoEvents(); });
-    ui::logOnError(kPlace, line_, [] { destination_calls::Update_Media(); });
-    ui::logOnError(kPlace, line_, [&] {
+    ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
+    ui::logOnError(kRunPlace, line_, [] { destination_calls::Update_Media(); });
+    ui::logOnError(kRunPlace, line_, [&] {
       bool after = false;
       const UserProgram program = programAfter(after);
-      if (after) runUserProgram(program, kPlace, line_);
+      if (after) runUserProgram(program, kRunPlace, line_);
     });
   }
 
@@ -719,27 +760,28 @@ class BackupRun {
   // delivered), and no archive-bit clear that no delivery committed survives the run.
   void cleanUp() {
     line_ = 16;
-    ui::logOnError(kPlace, line_, [] { DoEvents(); });
+    ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
     closeRunFiles();
-    ui::logOnError(kPlace, line_, [&] {
+    ui::logOnError(kRunPlace, line_, [&] {
       // A part that could not be delivered has its only copy there: the folder stays until the
       // next run (the delivery's message has said so).
-      if (tempFolderSafe_ && !run_.deliveryFailed) QVZ_File_Dir::DelDir(tempFolder_);
+      if (tempFolderSafe_ && !run_.deliveryFailed) removeTempFolder();
     });
+    tempLock_.reset();
     forgetPendingClears(false);
   }
 
   // The run's count of chosen files without a backup, after their own lines in the error log.
   void reportFilesNotBackedUp() {
     if (const std::string text = notBackedUpText(); !text.empty())
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 16, 0, text);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, 16, 0, text);
   }
 
   // The run's own error handler: the failure and the run's state go to the error log.
   void handleError() {
     try {
       const ErrorDescription error = describeCurrentException();
-      QVZ_ErrorLog::ReportError(true, product::kProductName, kPlace, line_, error.number, error.text);
+      QVZ_ErrorLog::ReportError(true, product::kProductName, kRunPlace, line_, error.number, error.text);
       const std::string entry =
           entry_ >= 0 && entry_ < form_.List1.ListCount() ? form_.List1.List(entry_) : std::string();
       const std::string file = file_ >= 0 && static_cast<std::size_t>(file_) < g_FoundFiles.size()
@@ -765,6 +807,8 @@ class BackupRun {
   long line_ = 0;
   std::string tempFolder_;
   bool tempFolderSafe_ = false;
+  std::unique_ptr<platform::InstanceLock> tempLock_;  // the temporary folder's lock, for the whole run
+  bool tempFolderLocked_ = false;
   int ownEntries_ = 0;              // the special backups' entries at the top of the list
   std::string destination_;            // the destination folder; empty when it is no folder
   std::vector<std::string> sources_;    // the ticked folders and files

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using controls::vbChecked;
 
-constexpr const char* kPlace = "cmdStroviaNow";
+constexpr const char* kRunEndPlace = "cmdStroviaNow";
 
 constexpr std::int32_t kPowerOff = 8;
 constexpr std::int32_t kForce = 1;
@@ -41,7 +41,7 @@ void say(ui::MainForm& form, const std::string& text) {
 // window always comes back to its idle state.
 template <class Statement>
 void endStep(long step, Statement&& statement) {
-  ui::logOnError(kPlace, step, std::forward<Statement>(statement));
+  ui::logOnError(kRunEndPlace, step, std::forward<Statement>(statement));
 }
 
 int outcomeText(RunOutcome outcome) {
@@ -83,7 +83,8 @@ void printReport(RunOutcome outcome) {
   } else {
     std::printf("%s: the backup of profile %s is complete: %s.\n", product::kAppName, profile.c_str(),
                 totals.c_str());
-    const std::vector<std::string> archives = archivesWrittenByRun();
+    // Exactly the files this run delivered, under their final names.
+    const std::vector<std::string>& archives = runState().deliveredFiles;
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
     if (archives.empty() && runState().TotalFiles == 0) std::printf("  No file was new or changed.\n");
     if (form.chkFTP.ticked()) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
@@ -103,32 +104,6 @@ std::string runSummary() {
          "Duration of last backup : " + backUpTimeText() + " seconds" + crlf + crlf +             //
          "Remaining  media space  : " + form.txtRemainSpace.Text() + " MBytes" + crlf + crlf + crlf +
          form.sbStatusBar.PanelText(1);
-}
-
-std::map<std::string, fs::file_time_type> profileArchives() {
-  auto& form = fMainForm();
-  std::map<std::string, fs::file_time_type> archives;
-  if (!form.chkDrive.ticked() || form.chkUseCDRecorder.ticked()) return archives;
-  const std::string prefix = profileName(form) + "_Strovia_";
-  std::error_code ec;
-  for (fs::directory_iterator it(form.txtPathBackUp.Text(), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code statusError;
-    if (it->symlink_status(statusError).type() != fs::file_type::regular) continue;
-    if (!startsWith(it->path().filename().string(), prefix)) continue;
-    const auto written = fs::last_write_time(it->path(), statusError);
-    if (!statusError) archives.emplace(it->path().string(), written);
-  }
-  return archives;
-}
-
-std::vector<std::string> archivesWrittenByRun() {
-  const auto& before = runState().archivesBefore;
-  std::vector<std::string> written;
-  for (const auto& [path, time] : profileArchives()) {
-    const auto earlier = before.find(path);
-    if (earlier == before.end() || earlier->second != time) written.push_back(path);
-  }
-  return written;
 }
 
 void endOfRun(RunOutcome outcome) {

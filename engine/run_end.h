@@ -36,10 +36,4 @@ void endOfRun(RunOutcome outcome);
 // The end of a run started with "/run".
 void endOfUnattendedRun(RunOutcome outcome);
 
-// The files of this profile's archives (names beginning with the profile name and "_Strovia_") in
-// the destination folder, with their times; none when the destination is no folder.
-std::map<std::string, std::filesystem::file_time_type> profileArchives();
-// Those that are new or changed since runState().archivesBefore was taken, in name order.
-std::vector<std::string> archivesWrittenByRun();
-
 }  // namespace strovia::engine

@@ -30,6 +30,7 @@ void RunLog::open(const std::string& path) {
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open the run log " + path);
   fd_ = fd;
   path_ = path;
+  whole_ = true;
 }
 
 void RunLog::close() noexcept {
@@ -60,6 +61,7 @@ void RunLog::flush() {
       if (errno == EINTR) continue;
       const int error = errno;
       pending_.clear();
+      whole_ = false;
       throw std::system_error(error, std::generic_category(), "Cannot write to the run log " + path_);
     }
     written += static_cast<std::size_t>(n);

@@ -32,6 +32,9 @@ class RunLog {
   // when nothing is open.
   void close() noexcept;
   bool isOpen() const { return fd_ >= 0; }
+  // False once a line could not be written since the log was last opened (the file then lacks
+  // lines): such a log is not delivered. Stays after close.
+  bool whole() const { return whole_; }
   const std::string& path() const { return path_; }
   // Appends the date and time of the program's clock, one blank, `text` and CR LF. The lines are
   // written in blocks (one write per line would cost a system call per file); throws
@@ -44,6 +47,7 @@ class RunLog {
   int fd_ = -1;
   std::string path_;
   std::string pending_;
+  bool whole_ = true;
 };
 
 // The line `text` as the log stores it, dated `instant` (local time), without its line end.

@@ -1,6 +1,7 @@
 #include "engine/run_state.h"
 
 #include "common/error_log.h"
+#include "platform/instance_lock.h"
 #include "platform/zip_archive.h"
 
 namespace strovia::engine {
@@ -44,6 +45,10 @@ void resetRunState() {
   state.g_ZipLogPath.clear();
   state.g_ZipFileName.clear();
   state.partNumber = 0;
+  state.partBaseName.clear();
+  state.partContinued = false;
+  state.partLock.reset();
+  state.serverNotListed = false;
   state.partId.clear();
   state.ZipSize = 0;
   state.MaxZipSize = 0;
@@ -63,7 +68,7 @@ void resetRunState() {
   state.archiveTotals = true;
   state.anythingAdded = false;
   state.outcome = RunOutcome::Failed;
-  state.archivesBefore.clear();
+  state.deliveredFiles.clear();
 }
 
 }  // namespace strovia::engine

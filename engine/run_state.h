@@ -16,13 +16,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace strovia::platform {
 class ZipArchive;
+class InstanceLock;
 }
 
 namespace strovia::engine {
@@ -46,6 +46,14 @@ struct RunState {
   std::string g_ZipLogPath;    // its run log in the temporary folder
   std::string g_ZipFileName;   // its file name at the destination and on the FTP server
   int partNumber = 0;          // its number; 0 for the unnumbered part of a period
+  std::string partBaseName;    // the base name its file name was made from (engine/archive_names.h)
+  // The part continues one that was at the destination: its delivery replaces that one, which the
+  // run holds locked in partLock (the destination folder) while it works on it.
+  bool partContinued = false;
+  std::shared_ptr<platform::InstanceLock> partLock;
+  // The FTP server could not be listed when the run's first part was opened (the drive or disc is
+  // ticked too, so the run went on with the drive's numbers).
+  bool serverNotListed = false;
   std::string partId;          // names the part in the archive-state store (pending clears)
   std::shared_ptr<platform::ZipArchive> Zip;  // the open part (the ZIP component)
   RunLog LogFileNo;            // its run log, open while "Write log" is ticked
@@ -89,9 +97,9 @@ struct RunState {
   RunOutcome outcome = RunOutcome::Failed;
 
   // ---- Report ----
-  // The profile's archives in the destination folder before the walk, with their times: what is
-  // new or changed at the end is what the run wrote (listed by an unattended run).
-  std::map<std::string, std::filesystem::file_time_type> archivesBefore;
+  // The files this run delivered into the destination folder (archive parts and run logs under
+  // their final names, after any renumbering), in order: listed by an unattended run.
+  std::vector<std::string> deliveredFiles;
 };
 
 // The program's one run state.

@@ -23,7 +23,7 @@ namespace {
 using controls::vbChecked;
 
 // The step is a stretch of the run: its failures are logged under the run's place.
-constexpr const char* kPlace = "cmdStroviaNow";
+constexpr const char* kSpecialBackupsPlace = "cmdStroviaNow";
 constexpr long kLineRegistry = 122;
 constexpr long kLineMailStore = 123;
 constexpr long kLineOutlook = 124;
@@ -52,7 +52,7 @@ class BusyPointer {
 void backupToolJob(const platform::ProcessCommand& command, long line) {
   const std::string text = "not available: the system backup tool does not exist on this system: " +
                            commandLineText(command);
-  QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, line, 0, text);
+  QVZ_ErrorLog::ReportError(false, product::kProductName, kSpecialBackupsPlace, line, 0, text);
   putNewsLine("System backup tool " + text);
   DoEvents();
 }
@@ -63,7 +63,7 @@ void exportKey(const std::string& file, const std::string& keyPath, bool asText,
     exportRegistry(file, keyPath, asText);
   } catch (...) {
     const ErrorDescription error = describeCurrentException();
-    QVZ_ErrorLog::ReportError(true, product::kProductName, kPlace, line, error.number,
+    QVZ_ErrorLog::ReportError(true, product::kProductName, kSpecialBackupsPlace, line, error.number,
                               "The registry export " + file + " was not written: " + error.text);
     runState().specialBackupFailed = true;
   }

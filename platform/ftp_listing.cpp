@@ -15,6 +15,12 @@ std::string lowerCase(std::string text) {
 }
 
 // An MLSD line: "fact=value;fact=value; name".
+// A size field: decimal digits that fit 64 bits.
+std::optional<std::uint64_t> sizeValue(const std::string& text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoull(text);
+}
+
 std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
   const std::size_t space = line.find(' ');
   if (space == std::string::npos) return std::nullopt;
@@ -32,6 +38,7 @@ std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
       const std::string key = lowerCase(fact.substr(0, equals));
       if (key == "type") type = lowerCase(fact.substr(equals + 1));
       if (key == "modify") entry.modified = parseServerTime(fact.substr(equals + 1));
+      if (key == "size") entry.size = sizeValue(fact.substr(equals + 1));
     }
     start = end + 1;
   }
@@ -65,7 +72,8 @@ std::optional<ListedEntry> parseListLine(const std::string& line) {
     if (kind == 'l') return std::nullopt;
     while (pos < line.size() && line[pos] == ' ') ++pos;
     if (pos >= line.size()) return std::nullopt;
-    return ListedEntry{line.substr(pos), kind == 'd', std::nullopt};
+    return ListedEntry{line.substr(pos), kind == 'd', std::nullopt,
+                       sizeValue(line.substr(fields[4].first, fields[4].second - fields[4].first))};
   }
   if (std::isdigit(static_cast<unsigned char>(kind))) {
     for (int i = 0; i < 3; ++i) {
@@ -74,7 +82,7 @@ std::optional<ListedEntry> parseListLine(const std::string& line) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
     if (pos >= line.size()) return std::nullopt;
     const std::string third = line.substr(fields[2].first, fields[2].second - fields[2].first);
-    return ListedEntry{line.substr(pos), third == "<DIR>", std::nullopt};
+    return ListedEntry{line.substr(pos), third == "<DIR>", std::nullopt, sizeValue(third)};
   }
   return std::nullopt;
 }

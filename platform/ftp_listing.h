@@ -10,13 +10,15 @@
 
 namespace strovia::platform {
 
-// One entry of a listing: its name, whether it is a folder, and its modification time on the
-// server in seconds since 1970 (UTC) when the listing gave one (MLSD does; LIST never counts, its
-// times are local to the server and rounded).
+// One entry of a listing: its name, whether it is a folder, its modification time on the server
+// in seconds since 1970 (UTC) when the listing gave one (MLSD does; LIST never counts, its times
+// are local to the server and rounded), and its size in bytes where the listing gives it (MLSD
+// "size", the size field of a LIST line).
 struct ListedEntry {
   std::string name;
   bool folder = false;
   std::optional<std::int64_t> modified;
+  std::optional<std::uint64_t> size;
 };
 
 // The entries of a raw listing with plain names only (see isPlainEntryName); links, devices and

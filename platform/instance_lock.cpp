@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,8 +10,8 @@
 
 namespace strovia::platform {
 
-InstanceLock::InstanceLock(const std::filesystem::path& file) {
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+InstanceLock::InstanceLock(const std::filesystem::path& file, bool existingOnly) {
+  fd_ = ::open(file.c_str(), O_RDWR | (existingOnly ? 0 : O_CREAT) | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
     failure_ = "cannot open the instance lock " + file.string() + ": " + std::strerror(errno);
     return;
@@ -20,11 +21,19 @@ InstanceLock::InstanceLock(const std::filesystem::path& file) {
     result = ::flock(fd_, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) {
-    state_ = State::Acquired;
-    return;
-  }
-  if (errno == EWOULDBLOCK) {
+    // The name must still name the file that was locked.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd_, &locked) == 0 && ::lstat(file.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino) {
+      state_ = State::Acquired;
+      return;
+    }
     state_ = State::HeldElsewhere;
+    failure_ = "another run replaced " + file.string() + " meanwhile";
+  } else if (errno == EWOULDBLOCK) {
+    state_ = State::HeldElsewhere;
+    failure_ = "another run holds the lock of " + file.string();
   } else {
     failure_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
   }

@@ -168,6 +168,8 @@ struct InternetTransfer::Session {
   bool running = false;
   bool dispatching = false;
   bool failed = false;
+  bool nameTaken = false;  // a Send that must not replace found its name on the server
+  std::map<std::string, std::uint64_t> listedSizes;  // of the last listing
   bool receiving = false;  // data moved in the current step
   bool receivingRaised = false;
   std::deque<Step> steps;
@@ -372,6 +374,7 @@ struct InternetTransfer::Session {
     FileHandle file;
     std::function<bool(const std::string&)> ownName;  // leftovers of which final names are the caller's
     bool nameListed = false;                          // the starting listing showed the name
+    bool replaceExisting = true;                      // it may take the place of a file of its name
     std::vector<ListedEntry> leftovers;               // the caller's leftover uploads in that listing
     std::optional<std::int64_t> tempTime;             // the server's time of the new temporary file
     std::vector<SlistHolder> commands;                // kept alive while libcurl may read them
@@ -447,19 +450,41 @@ struct InternetTransfer::Session {
   void uploaded(const std::shared_ptr<Upload>& upload, CURLcode result) {
     upload->file.reset();
     if (result != CURLE_OK) return failAfterDeletingTemp(upload, refusalOf(result));
-    if (upload->leftovers.empty()) return steps.push_back(renameStep(upload));
+    if (upload->leftovers.empty()) return renameWhenAllowed(upload);
     // The server's time of the file just written: leftovers are judged by the server's own clock.
     steps.push_back(commandStep(upload, {"*MDTM " + upload->temp}, [this, upload](CURLcode) {
       if (!replies.empty()) upload->tempTime = parseMdtmReply(replies.back());
-      steps.push_back(renameStep(upload));
+      renameWhenAllowed(upload);
     }));
+  }
+
+  // An upload that must not replace: the folder is listed just before the rename, and a file of
+  // the name there (another run's) fails the request; the temporary file goes.
+  void renameWhenAllowed(const std::shared_ptr<Upload>& upload) {
+    if (upload->replaceExisting) return steps.push_back(renameStep(upload));
+    steps.push_back(listingStep(
+        [this, upload](CURLcode result, bool mlsd, const std::string& raw) {
+          if (result != CURLE_OK) return failAfterDeletingTemp(upload, refusalOf(result));
+          for (const ListedEntry& entry : parseListing(raw, mlsd)) {
+            if (entry.name != upload->name) continue;
+            steps.push_back(commandStep(upload, {"*DELE " + upload->temp}, [this, upload](CURLcode) {
+              finish(false, CURLE_QUOTE_ERROR);
+              nameTaken = true;
+              responseCode = 0;
+              responseInfo = "The server already holds " + upload->name + ": the upload was not renamed onto it";
+            }));
+            return;
+          }
+          steps.push_back(renameStep(upload));
+        },
+        !mlsdRefused));
   }
 
   // 3. The temporary file takes the name.
   Step renameStep(const std::shared_ptr<Upload>& upload) {
     return commandStep(upload, {"RNFR " + upload->temp, "RNTO " + upload->name}, [this, upload](CURLcode result) {
       if (result == CURLE_OK) return removeLeftovers(upload);
-      if (result == CURLE_QUOTE_ERROR && renameSourceAccepted() && upload->nameListed) {
+      if (result == CURLE_QUOTE_ERROR && renameSourceAccepted() && upload->nameListed && upload->replaceExisting) {
         return moveEarlierCopyAside(upload, refusalOf(result));
       }
       failAfterDeletingTemp(upload, refusalOf(result));
@@ -565,6 +590,7 @@ void InternetTransfer::Execute(const FtpRequest& request) {
   s.received.clear();
   s.chunkPosition = 0;
   s.failed = false;
+  s.nameTaken = false;
   s.responseCode = 0;
   s.responseInfo.clear();
   s.receivingRaised = false;
@@ -586,9 +612,11 @@ void InternetTransfer::Execute(const FtpRequest& request) {
       steps.push_back(s.listingStep(
           [session, mask](CURLcode result, bool mlsd, const std::string& raw) {
             if (result != CURLE_OK) return session->finish(false, result);
+            session->listedSizes.clear();
             for (const ListedEntry& entry : parseListing(raw, mlsd)) {
               if (mask && (entry.folder || !mask(entry.name))) continue;
               session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
+              if (!entry.folder && entry.size) session->listedSizes[entry.name] = *entry.size;
             }
           },
           !s.mlsdRefused));
@@ -653,6 +681,7 @@ void InternetTransfer::Execute(const FtpRequest& request) {
     upload->aside = asideName(request.remote, s.uploadToken);
     upload->size = static_cast<curl_off_t>(size);
     upload->ownName = request.matches;
+    upload->replaceExisting = request.replaceExisting;
     upload->file.reset(std::fopen(request.local.c_str(), "rb"));
     if (!upload->file) throw Error(75, "Path/File access error: " + request.local);
     steps.push_back(s.listingStep(
@@ -749,5 +778,13 @@ long InternetTransfer::ResponseCode() const { return session_->responseCode; }
 std::string InternetTransfer::ResponseInfo() const { return session_->responseInfo; }
 
 bool InternetTransfer::Failed() const { return session_->failed; }
+
+bool InternetTransfer::NameTaken() const { return session_->nameTaken; }
+
+std::optional<std::uint64_t> InternetTransfer::ListedSize(const std::string& name) const {
+  const auto found = session_->listedSizes.find(name);
+  if (found == session_->listedSizes.end()) return std::nullopt;
+  return found->second;
+}
 
 }  // namespace strovia::platform

@@ -52,7 +52,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +73,10 @@ struct FtpRequest {
   // List with a mask: whether a file name matches it (the caller's mask rules). Send: whether a
   // leftover upload of this final name is the caller's to clean up (empty: none is).
   std::function<bool(const std::string& name)> matches;
+  // Send: false when the upload must never take the place of a file of its name. The folder is
+  // listed once the upload is whole, just before the rename; when the listing shows the name, the
+  // temporary file is deleted and the request fails with NameTaken() set.
+  bool replaceExisting = true;
 };
 
 // The text the news box shows for a request: "DIR", "DIR mask", "MKDIR name", "CD name",
@@ -154,6 +160,11 @@ class InternetTransfer {
   std::string ResponseInfo() const;
   // Whether the last finished operation failed (state 11 was raised for it).
   bool Failed() const;
+  // Whether the last Send that must not replace failed because the server already held its name.
+  bool NameTaken() const;
+  // The size in bytes of the file `name` as the last listing gave it (MLSD "size", or the size
+  // field of a LIST line); nothing when that listing gave none or did not hold the name.
+  std::optional<std::uint64_t> ListedSize(const std::string& name) const;
 
  private:
   struct Session;

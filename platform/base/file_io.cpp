@@ -129,6 +129,52 @@ void renameFile(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) fail(errno, "cannot rename to", to);
 }
 
+namespace {
+
+// The file system does not offer this way of renaming: the next one is tried.
+bool notOffered(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM;
+}
+
+}  // namespace
+
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (const int fault = injectedFault(Operation::Rename)) fail(fault, "cannot rename to", to);
+  int error = injectedFault(Operation::ExclusiveRename);
+  if (error == 0) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    error = errno;
+  }
+  if (error == EEXIST) return false;
+  if (!notOffered(error)) fail(error, "cannot rename to", to);
+
+  error = injectedFault(Operation::HardLink);
+  if (error == 0) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      // Both names are the file now; the temporary one goes.
+      ::unlink(from.c_str());
+      return true;
+    }
+    error = errno;
+  }
+  if (error == EEXIST) return false;
+  if (!notOffered(error)) fail(error, "cannot rename to", to);
+
+  // The name is reserved by an empty file of this run's own, then the file is renamed over it.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    fail(errno, "cannot create", to);
+  }
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(to.c_str());  // the empty reservation, never a file of worth
+    fail(renameError, "cannot rename to", to);
+  }
+  return true;
+}
+
 ReplacingFile::ReplacingFile(const fs::path& target) : ReplacingFile(target, std::string()) {}
 
 ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target) {
@@ -196,6 +242,17 @@ void ReplacingFile::commit(bool sync) {
   file_.close();
   renameFile(temporary_, target_);
   committed_ = true;
+}
+
+bool ReplacingFile::commitWithoutReplacing(bool sync, const fs::path& target) {
+  if (file_.isOpen()) {
+    if (sync) file_.sync();
+    file_.close();
+  }
+  if (!renameWithoutReplacing(temporary_, target)) return false;
+  target_ = target;
+  committed_ = true;
+  return true;
 }
 
 std::string readWholeFile(const fs::path& path) {

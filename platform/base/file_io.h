@@ -16,7 +16,15 @@
 
 namespace strovia::fileio {
 
-enum class Operation { Read, Write, Rename };
+enum class Operation {
+  Read,
+  Write,
+  Rename,
+  // The two ways of renaming without replacing that a file system may refuse (see
+  // renameWithoutReplacing): a hook that answers EINVAL or EPERM makes the program fall back.
+  ExclusiveRename,
+  HardLink,
+};
 
 // Test seam: called before each read, write and rename; a non-zero errno value makes that
 // operation fail with it. An empty hook (the default) lets everything through.
@@ -105,6 +113,10 @@ class ReplacingFile {
   void setModificationTime(const struct ::timespec& modified);
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
+  // Renames the new file to `target` only when no file of that name exists (renameWithoutReplacing).
+  // True when it is there now. False when the name was taken: the new file stays under its
+  // temporary name, so the caller can try another name.
+  bool commitWithoutReplacing(bool sync, const std::filesystem::path& target);
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
@@ -118,5 +130,13 @@ class ReplacingFile {
 
 // Renames through the test seam; throws std::system_error.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Renames `from` to `to` only when nothing of the name `to` exists, so a file that another run
+// (another user, program folder or computer) put there meanwhile is never replaced: renameat2 with
+// RENAME_NOREPLACE; where the file system refuses that, a hard link and the removal of the old
+// name; where it refuses links too (network and FAT file systems), an empty file created
+// exclusively under `to` reserves the name and the rename goes over it. True when `from` is now
+// `to`; false when the name was taken (`from` is left as it was). Throws std::system_error.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace strovia::fileio

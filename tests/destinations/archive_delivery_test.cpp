@@ -311,8 +311,10 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
   form->txtFTPdir.setText("backup");
   makePart(kPart, source);
   std::vector<std::string> uploads;
-  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote) {
+  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote,
+                                    bool replaceExisting) {
     EXPECT_FALSE(createFolders);
+    EXPECT_FALSE(replaceExisting);  // a new part never takes the place of a file on the server
     uploads.push_back(remote + " <- " + readFile(local).substr(0, 2));
     return true;
   };
@@ -327,7 +329,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
 TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
   form->chkFTP.setValue(1);
   makePart(kPart, source);
-  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&) { return false; };
+  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&, bool) { return false; };
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
   EXPECT_EQ(ui.boxes()[0].title, "text 109");
@@ -540,6 +542,161 @@ TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 354\r\ntext 138"});
   EXPECT_TRUE(runState().deliveryFailed);
+}
+
+
+// ---- Two runs delivering into one folder ----
+
+class DeliveryBesideAnotherRun : public ArchiveDelivery {
+ protected:
+  static constexpr const char* kBase = "Standard_Strovia_d_20000315";
+  // Part 1 of this run, opened while the folder held no part 1.
+  std::string makePartOne() {
+    const std::string bytes = makePart(kPart, source);
+    runState().partBaseName = kBase;
+    runState().partNumber = 1;
+    return bytes;
+  }
+  static std::string part(int number, const char* ending = "") {
+    return std::string(kBase) + "__" + std::to_string(number) + ".zip" + ending;
+  }
+};
+
+// The final name is taken between the opening and the delivery: another run delivered its part 1
+// (and its log), and its part 2's log is there too. This run's part becomes part 3, with its log,
+// on the drive and on the server; the other run's files are untouched.
+TEST_F(DeliveryBesideAnotherRun, APartWhoseNameWasTakenMeanwhileTakesTheNextFreeNumber) {
+  form->chkFTP.setValue(1);
+  std::vector<std::string> uploads;
+  destinations::FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool replace) {
+    uploads.push_back(remote + (replace ? " (replacing)" : ""));
+    return true;
+  };
+  const std::string archive = makePartOne();
+  writeFile(dest + "/" + part(1), "the other run's part 1");
+  writeFile(dest + "/" + part(1, ".log"), "the other run's log 1");
+  writeFile(dest + "/" + part(2, ".log"), "the other run's log 2");
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  EXPECT_EQ(readFile(dest + "/" + part(1)), "the other run's part 1");
+  EXPECT_EQ(readFile(dest + "/" + part(1, ".log")), "the other run's log 1");
+  EXPECT_EQ(readFile(dest + "/" + part(2, ".log")), "the other run's log 2");
+  EXPECT_EQ(readFile(dest + "/" + part(3)), archive);
+  EXPECT_EQ(runProgram({"unzip", "-tq", dest + "/" + part(3)}), 0);
+  EXPECT_NE(readFile(dest + "/" + part(3, ".log")).find("data.txt  stored"), std::string::npos);
+  EXPECT_EQ(namesIn(dest).size(), 5u);  // no temporary name left
+  EXPECT_EQ(runState().partNumber, 3);
+  EXPECT_EQ(runState().g_ZipFileName, part(3));
+  EXPECT_EQ(runState().g_ZipDestPath, dest + "/" + part(3));
+  EXPECT_EQ(runState().deliveredFiles,
+            (std::vector<std::string>{dest + "/" + part(3), dest + "/" + part(3, ".log")}));
+  EXPECT_EQ(uploads, (std::vector<std::string>{part(3), part(3, ".log")}));
+  EXPECT_TRUE(bitCleared());
+  EXPECT_EQ(reportsOf("Zip_Copy"), 1);  // the new number is said
+}
+
+TEST_F(DeliveryBesideAnotherRun, AnEncryptedPartIsRenumberedWithItsCryName) {
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("pw");
+  makePart(kPart, source, true);
+  runState().partBaseName = kBase;
+  runState().partNumber = 1;
+  writeFile(dest + "/" + part(1, ".cry"), "the other run's part 1");
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(readFile(dest + "/" + part(1, ".cry")), "the other run's part 1");
+  EXPECT_TRUE(exists(dest + "/" + part(2, ".cry")));
+  EXPECT_TRUE(exists(dest + "/" + part(2, ".cry.log")));
+  EXPECT_EQ(runState().g_ZipFileName, part(2, ".cry"));
+}
+
+TEST_F(DeliveryBesideAnotherRun, APartThisRunContinuedReplacesItsEarlierCopy) {
+  makePartOne();
+  runState().partContinued = true;
+  writeFile(dest + "/" + part(1), "the part as it was before this run");
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(namesIn(dest), (std::vector<std::string>{part(1), part(1, ".log")}));
+  EXPECT_EQ(runProgram({"unzip", "-tq", dest + "/" + part(1)}), 0);
+}
+
+// The run log could not be copied after the archive was copied and verified: the log line says so.
+TEST_F(DeliveryBesideAnotherRun, ARunLogThatCannotBeCopiedIsSaidBesideTheDeliveredArchive) {
+  makePartOne();
+  bool delivered = true;
+  {
+    FailingIo failing(fileio::Operation::Rename, 2);  // the archive's rename passes, the log's fails
+    delivered = Zip_Copy(true, true);
+  }
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(exists(dest + "/" + part(1)));
+  EXPECT_FALSE(exists(dest + "/" + part(1, ".log")));
+  const std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("was copied and verified, but its run log could not be copied"), std::string::npos)
+      << lines.back();
+}
+
+TEST_F(DeliveryBesideAnotherRun, ARunLogThatCouldNotBeWrittenWholeIsNotDelivered) {
+  form->chkFTP.setValue(1);
+  std::vector<std::string> uploads;
+  destinations::FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool) {
+    uploads.push_back(remote);
+    return true;
+  };
+  makePartOne();
+  // A line of the log is lost: the disk took no more.
+  engine::RunLog& log = runState().LogFileNo;
+  log.close();
+  log.open("/dev/full");
+  log.writeLine("a line that is lost");
+  log.close();
+  ASSERT_FALSE(log.whole());
+  EXPECT_TRUE(Zip_Copy(true, true));
+  EXPECT_EQ(namesIn(dest), std::vector<std::string>{part(1)});
+  EXPECT_EQ(uploads, std::vector<std::string>{part(1)});
+  bool said = false;
+  for (const std::string& line : logLines()) said = said || line.find("could not be written whole") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+TEST_F(DeliveryBesideAnotherRun, APartWithoutMembersIsNotDeliveredAndStartsNoCleanUp) {
+  engine::RunState& run = runState();
+  makePartOne();
+  run.Zip->Close();
+  fs::remove(run.g_ZipTempPath);
+  platform::ZipArchive empty;
+  empty.Create(run.g_ZipTempPath);
+  empty.Close();
+  form->chkDeleteArchive.setValue(1);
+  form->txtDeleteArchive.setText("10");
+  const std::string aged = dest + "/Standard_Strovia_d_20000101__1.zip";
+  writeFile(aged, "aged");
+  setModificationTime(aged, platform::fromLocalTime(2000, 1, 1, 12));
+
+  EXPECT_TRUE(Zip_Copy(true, true));
+
+  EXPECT_EQ(namesIn(dest), std::vector<std::string>{"Standard_Strovia_d_20000101__1.zip"});
+  EXPECT_TRUE(run.deliveredFiles.empty());
+  EXPECT_FALSE(run.deliveryFailed);
+}
+
+// The temporary archive went while the delivery copied it (another run emptied the folder): the
+// message does not say that it stays in the temporary folder.
+TEST_F(DeliveryBesideAnotherRun, TheMessageSaysThePartStaysInTheTemporaryFolderOnlyWhenItIsThere) {
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "gone" : "there");
+    for (const auto& entry : fs::directory_iterator(temp)) fs::remove_all(entry.path());
+    ui.clear();
+    makePartOne();
+    fileio::setFaultHook([&](fileio::Operation operation) {
+      if (operation != fileio::Operation::Rename) return 0;
+      if (gone) fs::remove(runState().g_ZipTempPath);
+      return EIO;
+    });
+    EXPECT_FALSE(Zip_Copy(true, true));
+    fileio::setFaultHook(nullptr);
+    EXPECT_EQ(prompts(), std::vector<std::string>{gone ? "text 137\r\ntext 139" : "text 137\r\ntext 138\r\ntext 139"});
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The FTP module's tests against a real FTP server on 127.0.0.1 (pyftpdlib): the main window's FTP
 // settings name the server with the writer's login and the remote folder "backup".
 
+#include "destinations/inet_ftp.h"
 #include "support/ftp_server.h"
 #include "ui/main_form_fixture.h"
 
@@ -13,8 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,25 @@ class FtpTest : public MainFormTest {
   }
 
   virtual FtpServerOptions serverOptions() const { return {}; }
+
+  // See AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer.
+  void uploadThatMustNotReplace() {
+    writeFile(server->root() / "backup/part__1.zip", "another run's part 1");
+    EXPECT_FALSE(A_Strovia_InetFTP::FTPcopy_files(false, localFile("part__1.zip", "this run's part"), "part__1.zip", false));
+    EXPECT_EQ(readFile(server->root() / "backup/part__1.zip"), "another run's part 1");
+    EXPECT_EQ(server->files(), std::vector<std::string>{"backup/part__1.zip"});
+    bool named = false;
+    for (const std::string& line : logLines()) named = named || line.find("already holds part__1.zip") != std::string::npos;
+    EXPECT_TRUE(named);
+    // A free name is uploaded as before.
+    EXPECT_TRUE(A_Strovia_InetFTP::FTPcopy_files(false, localFile("part__2.zip", "this run's part"), "part__2.zip", false));
+    EXPECT_EQ(readFile(server->root() / "backup/part__2.zip"), "this run's part");
+    // The listing gives the files' sizes, from MLSD or from LIST.
+    ASSERT_TRUE(A_Strovia_InetFTP::FTPListDirectory("", false));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__1.zip"), std::optional<std::uint64_t>(20));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__2.zip"), std::optional<std::uint64_t>(15));
+    EXPECT_EQ(A_Strovia_InetFTP::lastListedSize("part__3.zip"), std::nullopt);
+  }
 
   // A port on 127.0.0.1 where nothing listens.
   static int closedPort() {

@@ -397,5 +397,14 @@ TEST_F(FtpCraftedListingTest, AListedNameThatLeavesTheFolderIsNeverFetched) {
   EXPECT_EQ(namesIn(local), std::vector<std::string>{"restore"}) << "nothing written beside the folder";
 }
 
+// An upload that must not replace (an archive part that this run did not continue): the folder is
+// listed once the upload is whole, just before the rename; a file of its name there (another
+// run's part) stays as it was, the temporary upload goes, and the error log names the clash.
+TEST_F(FtpTest, AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer) { uploadThatMustNotReplace(); }
+
+TEST_F(FtpWithoutMlsdTest, AnUploadThatMustNotReplaceNeverTakesTheNameOfAFileOnTheServer) {
+  uploadThatMustNotReplace();
+}
+
 }  // namespace
 }  // namespace strovia::test

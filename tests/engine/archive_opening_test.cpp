@@ -5,11 +5,13 @@
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_parts_fixture.h"
 #include "platform/drives.h"
+#include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -395,6 +397,111 @@ TEST_F(OpenZip, CipherProgressIsCappedAt100) {
   EXPECT_EQ(form->ProgressBar3.Value(), 0.0f);
   engine::cypher_Progress(-5);  // ignored
   EXPECT_EQ(form->ProgressBar3.Value(), 0.0f);
+}
+
+
+// ---- The drive and the FTP server ticked together ----
+
+class OpenZipDriveAndServer : public OpenZip {
+ protected:
+  void SetUp() override {
+    OpenZip::SetUp();
+    form->chkFTP.setValue(1);
+  }
+  // The server lists `names`, each with its size where one is given.
+  void serverHolds(std::vector<std::pair<std::string, std::optional<std::uint64_t>>> files) {
+    engine::FTPListDirectory = [this, files](const std::string&, bool) {
+      form->lstServerFiles.Clear();
+      for (const auto& file : files) form->lstServerFiles.AddItem(file.first);
+      return true;
+    };
+    engine::FTPListedSize = [files](const std::string& name) -> std::optional<std::uint64_t> {
+      for (const auto& file : files) {
+        if (file.first == name) return file.second;
+      }
+      return std::nullopt;
+    };
+  }
+  std::uint64_t sizeOf(const std::string& name) const { return fs::file_size(destination / name); }
+};
+
+TEST_F(OpenZipDriveAndServer, ANewPartIsNumberedBeyondTheHighestPartOnTheServerToo) {
+  // The local folder is empty, the server holds part 1 of the day: it must not be replaced.
+  serverHolds({{"Standard_Strovia_d_20050215__1.zip", 100}});
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_FALSE(runState().serverNotListed);
+  EXPECT_FALSE(runState().partContinued);
+}
+
+TEST_F(OpenZipDriveAndServer, AFailedListingNumbersFromTheDriveAndGoesOn) {
+  makeArchive(destination / "Standard_Strovia_d_20050215__3.zip", {"a"});
+  engine::FTPListDirectory = [](const std::string&, bool) { return false; };
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__4.zip");
+  EXPECT_TRUE(runState().serverNotListed);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(reportsOf("Open_Zip of Formular frmMain_Strovia"), 1);
+}
+
+TEST_F(OpenZipDriveAndServer, AppendContinuesOnlyAPartThatIsTheHighestEverywhereAndOfTheSameSize) {
+  form->chkAppendArchive.setValue(1);
+  const std::string part2 = "Standard_Strovia_d_20050215__2.zip";
+  makeArchive(destination / part2, {"a", "b"});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::optional<std::uint64_t>>> server;  // the sizes: 0 = the drive's
+    const char* opened;
+    bool continued;
+  };
+  const std::vector<Case> cases = {
+      {"nothing on the server", {}, "__2", true},
+      {"the same part, the same size", {{part2, 0}}, "__2", true},
+      {"the same part, another size", {{part2, 1}}, "__3", false},
+      {"the same part, no size listed", {{part2, std::nullopt}}, "__3", false},
+      {"a later part on the server", {{"Standard_Strovia_d_20050215__5.zip", 10}}, "__6", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::optional<std::uint64_t>>> server = c.server;
+    for (auto& file : server) {
+      if (file.second == std::uint64_t{0}) file.second = sizeOf(part2);
+    }
+    serverHolds(server);
+    engine::resetRunState();
+    runState().DestDir = destination.string();
+    runState().TempDir = temp.string();
+    ASSERT_TRUE(Open_Zip(false));
+    EXPECT_EQ(tempName(), std::string("Standard_Strovia_d_20050215") + c.opened + ".zip");
+    EXPECT_EQ(runState().partContinued, c.continued);
+    EXPECT_EQ(members(), c.continued ? 2 : 0);
+    runState().Zip->Close();
+  }
+}
+
+TEST_F(OpenZip, APartThatAnotherRunHoldsLockedIsNotContinued) {
+  form->chkAppendArchive.setValue(1);
+  makeArchive(destination / "Standard_Strovia_d_20050215__2.zip", {"a", "b"});
+  {
+    // Another run continues part 2 and holds its lock.
+    platform::InstanceLock other(destinationFile("Standard_Strovia_d_20050215__2.zip"), true);
+    ASSERT_EQ(other.state(), platform::InstanceLock::State::Acquired);
+    ASSERT_TRUE(Open_Zip(false));
+    EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__3.zip");
+    EXPECT_EQ(members(), 0);
+    EXPECT_FALSE(runState().partContinued);
+    EXPECT_FALSE(runState().partLock);
+  }
+  // Once it is free, the next run continues it and holds it locked until its delivery.
+  runState().Zip->Close();
+  engine::resetRunState();
+  runState().DestDir = destination.string();
+  runState().TempDir = temp.string();
+  ASSERT_TRUE(Open_Zip(false));
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__2.zip");
+  EXPECT_TRUE(runState().partContinued);
+  platform::InstanceLock second(destinationFile("Standard_Strovia_d_20050215__2.zip"), true);
+  EXPECT_EQ(second.state(), platform::InstanceLock::State::HeldElsewhere);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class ArchivePartsTest : public MainFormTest {
     };
     engine::FTPListDirectory = nullptr;
     engine::FTPretrieve_files = nullptr;
+    engine::FTPListedSize = nullptr;
   }
   void TearDown() override {
     engine::resetRunState();
@@ -60,6 +61,7 @@ class ArchivePartsTest : public MainFormTest {
     g_RunMode = false;
     engine::FTPListDirectory = nullptr;
     engine::FTPretrieve_files = nullptr;
+    engine::FTPListedSize = nullptr;
     MainFormTest::TearDown();
   }
 

@@ -21,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace strovia::test {
@@ -138,6 +139,56 @@ TEST_F(BackupRunProgram, RunWritesTheDailyArchiveWithItsRunLogAndSaysWhereItWent
   expectRunLogLists(archive.string() + ".log", files_);
   EXPECT_NE(output.find(archive.string()), std::string::npos) << "it prints where the backup went:\n" << output;
   EXPECT_FALSE(fs::exists(programFolder() / "temp_qvz")) << "the temporary folder is gone";
+}
+
+// Two program folders with a profile of the same name back up into one folder at the same time.
+// The first run is held at its delivery (a test-only pause point) until the second has delivered
+// the same part number: the first then takes the next free number, and every file of both runs is
+// there.
+TEST_F(BackupRunProgram, TwoRunsOfSameNamedProfilesIntoOneFolderAtOnceKeepEveryPart) {
+  writeProfile({});
+  const fs::path secondFolder = makeInstallation() / "Strovia";
+  const fs::path profile = fs::path("profiles") / g_UserName / (std::string(kProfile) + ".pfl");
+  fs::create_directories((secondFolder / profile).parent_path());
+  fs::copy_file(programFolder() / profile, secondFolder / profile);
+  const fs::path pause = makeTempDir("pause");
+  auto runIn = [&](const fs::path& folder, bool paused, std::string* output) {
+    std::vector<std::string> argv = {"env", "STROVIA_HOME=" + folder.string()};
+    if (paused) argv.push_back("STROVIA_TEST_PAUSE=" + pause.string());
+    for (const std::string& argument :
+         {std::string(STROVIA_PROGRAM_PATH), std::string("/run"), "/profile:" + std::string(kProfile),
+          "/dir:" + destination_.string()}) {
+      argv.push_back(argument);
+    }
+    return runProgram(argv, output);
+  };
+
+  std::string firstOutput;
+  int firstStatus = -1;
+  std::thread first([&] { firstStatus = runIn(programFolder(), true, &firstOutput); });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(pause / "delivery.reached") && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool reached = fs::exists(pause / "delivery.reached");
+  std::string secondOutput;
+  const int secondStatus = reached ? runIn(secondFolder, false, &secondOutput) : -1;
+  writeFile(pause / "delivery.go", "");
+  first.join();
+  ASSERT_TRUE(reached) << firstOutput;
+
+  EXPECT_EQ(secondStatus, 0) << secondOutput;
+  EXPECT_EQ(firstStatus, 0) << firstOutput;
+  for (int number : {1, 2}) {
+    const fs::path archive = destination_ / todaysPart(number);
+    expectArchiveHolds(archive, files_);
+    expectRunLogLists(archive.string() + ".log", files_);
+  }
+  // Each run names exactly the files it delivered.
+  EXPECT_NE(secondOutput.find((destination_ / todaysPart(1)).string()), std::string::npos) << secondOutput;
+  EXPECT_EQ(secondOutput.find((destination_ / todaysPart(2)).string()), std::string::npos) << secondOutput;
+  EXPECT_NE(firstOutput.find((destination_ / todaysPart(2)).string()), std::string::npos) << firstOutput;
+  EXPECT_EQ(firstOutput.find((destination_ / todaysPart(1)).string() + "\n"), std::string::npos) << firstOutput;
 }
 
 TEST_F(BackupRunProgram, ASecondRunTakesOnlyTheChangedFiles) {

@@ -10,6 +10,7 @@
 #include "engine/run_totals.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
 
 #include "platform/sound_devices.h"
 #include "support/file_times.h"
@@ -347,6 +348,25 @@ TEST_F(BackupRun, AnUnattendedRunThatFailsSaysSo) {
   form->cmdBackUpNow();
   EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
   EXPECT_EQ(statistic("lblLastBackupDate"), "") << "a failed run does not move the date";
+}
+
+// Another live run (of a second program folder, say) works in the same temporary folder and holds
+// its lock: this run deletes nothing there and does not start.
+TEST_F(BackupRun, ATemporaryFolderInUseByAnotherRunIsLeftAloneAndTheRunDoesNotStart) {
+  g_RunMode = true;
+  tick(docs);
+  writeFile(temp / "Other_Strovia_d_20050215__1.zip", "another run's part in the making");
+  platform::InstanceLock other(temp / ".strovia-run.lock");
+  ASSERT_EQ(other.state(), platform::InstanceLock::State::Acquired);
+
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(readFile(temp / "Other_Strovia_d_20050215__1.zip"), "another run's part in the making");
+  EXPECT_TRUE(delivered.empty());
+  const std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("is in use by another run of the program"), std::string::npos) << lines.front();
 }
 
 TEST_F(BackupRun, ItsDrivesAreProbedInFullAtTheStartNotPerFolder) {
