@@ -4,8 +4,8 @@
 //
 // With STROVIA_NO_SOUND set (not empty) the machine counts as one without sound output: for a
 // computer that must stay silent, and for the tests, which start the program binary with it.
-// Tests in the test process never look at the real machine: the test environment installs a
-// FakeSoundDevices.
+// Tests in the test process never look at the real machine: the test environment installs devices
+// of its own.
 
 #include <string>
 
@@ -39,12 +39,5 @@ class ScopedSoundDevices {
 // card's number), or a sound server: $PULSE_SERVER set, or the socket "pulse/native" (PulseAudio,
 // or PipeWire's PulseAudio service) or "pipewire-0" in `runtimeFolder` ($XDG_RUNTIME_DIR).
 bool machineHasSoundOutput(const std::string& cardsFile, const std::string& runtimeFolder);
-
-class FakeSoundDevices : public SoundDevices {
- public:
-  explicit FakeSoundDevices(bool present = false) : present(present) {}
-  bool outputAvailable() override { return present; }
-  bool present;
-};
 
 }  // namespace strovia::platform

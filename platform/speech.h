@@ -7,11 +7,10 @@
 // name and fails when the service is missing (Debian installs the daemon only on request). Speak
 // hands a text to the service and returns at once; the service speaks it in the background.
 //
-// Tests never speak: the test environment installs a FakeSpeechService.
+// Tests never speak: the test environment installs a fake service of its own.
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace strovia::platform {
 
@@ -48,18 +47,6 @@ class ScopedSpeechService {
 
  private:
   SpeechService* previous_;
-};
-
-// Records what the program asked of it. With `serviceRunning` false, Register fails as it does
-// without the speech service; with `objectAvailable` false, no object can be made at all.
-class FakeSpeechService : public SpeechService {
- public:
-  std::unique_ptr<SpeechVoice> createVoice() override;
-  bool objectAvailable = true;
-  bool serviceRunning = true;
-  int created = 0;
-  std::vector<std::string> registered;  // the application names
-  std::vector<std::string> spoken;      // texts spoken by a registered object
 };
 
 }  // namespace strovia::platform

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 
-#include "platform/sound_devices.h"
+#include "support/fake_sound_devices.h"
 #include "support/file_times.h"
 #include "support/local_time_zone.h"
 

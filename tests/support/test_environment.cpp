@@ -5,8 +5,8 @@
 #include "destinations/run_calls.h"
 #include "platform/event_sounds.h"
 #include "platform/session_end.h"
-#include "platform/sound_devices.h"
-#include "platform/speech.h"
+#include "support/fake_sound_devices.h"
+#include "support/fake_speech_service.h"
 #include "platform/web_fetch.h"
 
 #include <gtest/gtest.h>
