@@ -65,7 +65,7 @@ void speechRecovery() {
 
 std::string speechSettingsKey() { return std::string("QVZ\\") + strovia::product::kAppName + "\\" + g_UserName; }
 
-std::string soundFolder() { return strovia::commonFolder() + "/sounds"; }
+std::string soundFile(const std::string& name) { return strovia::commonFile("sounds/" + name); }
 
 bool HasSound() {
   g_HasSound = false;
@@ -116,7 +116,7 @@ std::string PlaySoundOnce(const std::string& SoundName, bool IsEvent) {
       name = themeEventOf(name);
     } else if (name.find('/') == std::string::npos) {
       // A bare file name is one of the program's own sounds.
-      name = soundFolder() + "/" + name;
+      name = soundFile(name);
     }
     step = 4;
     if (HasSound()) strovia::platform::eventSounds().play(name);

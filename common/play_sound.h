@@ -10,7 +10,7 @@
 //
 // Sounds are the desktop sound theme's events (platform/event_sounds.h); the sound-scheme events
 // are named by their theme counterparts: "close" is "complete". Other sound files are read from the
-// program's sound folder (Common/sounds) unless given with their path.
+// sound folder (Common/sounds, the user's before the shipped one) unless given with their path.
 
 #include "platform/speech.h"
 
@@ -38,15 +38,16 @@ void releaseSpeech();
 
 // Plays `SoundName` once, without waiting for it, when a sound output exists: with `IsEvent` true
 // and a name without a dot, the theme's event of that name; otherwise the sound file `SoundName`
-// (a name without a "/" lies in the sound folder). Returns the resolved name.
+// (a name without a "/" is one of the program's own sounds, soundFile). Returns the resolved name.
 std::string PlaySoundOnce(const std::string& SoundName, bool IsEvent);
 
 // The theme's event name of a sound-scheme event ("close" gives "complete"; others keep their
 // names in lower case).
 std::string themeEventOf(const std::string& schemeEvent);
 
-// The folder of the program's own sound files: Common/sounds.
-std::string soundFolder();
+// The program's own sound file `name`: Common/sounds/<name> in the user's Common folder when it is
+// there, else in the shipped one.
+std::string soundFile(const std::string& name);
 
 // The registry application key of the value "TTS": "QVZ\Strovia\" + the user name.
 std::string speechSettingsKey();

@@ -23,6 +23,13 @@ std::vector<std::string> languageFolders() {
   return folders;
 }
 
+std::string commonFile(const std::string& relative) {
+  const std::string own = commonFolder() + "/" + relative;
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  return shippedCommonFolder() + "/" + relative;
+}
+
 std::string sharedTempFolder() {
   const std::filesystem::path program(programFolder());
   return (program.parent_path() / "temp").string();

@@ -14,6 +14,9 @@ std::string languageFolder();
 // The folders that hold language files, the user's first: languageFolder(), then the shipped
 // Common folder's "language" (once, when both are the same folder).
 std::vector<std::string> languageFolders();
+// The file `relative` (for example "license/UrlList.txt") of the Common folders, the user's first:
+// commonFolder()'s when it exists there, else the shipped Common folder's (which need not exist).
+std::string commonFile(const std::string& relative);
 // The folder "temp" beside the program folder: programFolder()'s parent followed by "/temp".
 std::string sharedTempFolder();
 

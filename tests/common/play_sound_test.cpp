@@ -7,6 +7,7 @@
 
 #include "common/language.h"
 #include "common/log_capture.h"
+#include "common/program_folder.h"
 #include "common/program_values.h"
 #include "common/registry.h"
 #include "common/shared_folders.h"
@@ -14,8 +15,8 @@
 #include "platform/base/config_folder.h"
 #include "platform/event_sounds.h"
 #include "support/scripted_ui_services.h"
-#include "platform/sound_devices.h"
-#include "platform/speech.h"
+#include "support/fake_sound_devices.h"
+#include "support/fake_speech_service.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +157,13 @@ TEST_F(SoundTest, SoundNamesResolveToThemeEventsOrFiles) {
     bool event;
     std::string played;
   };
-  const std::string folder = strovia::commonFolder() + "/sounds/";
+  // A sound of the user's own comes first; one the user has not got is the shipped one.
+  const std::string own = strovia::commonFolder() + "/sounds/";
+  const std::string shipped = strovia::shippedCommonFolder() + "/sounds/";
+  strovia::test::writeFile(own + "done.wav", "RIFF");
   for (const Case& c : {Case{"close", true, "complete"}, Case{"Close", true, "complete"},
-                        Case{"dialog-warning", true, "dialog-warning"}, Case{"done.wav", true, folder + "done.wav"},
-                        Case{"close", false, folder + "close"},
+                        Case{"dialog-warning", true, "dialog-warning"}, Case{"done.wav", true, own + "done.wav"},
+                        Case{"close", false, shipped + "close"},
                         Case{"/usr/share/sounds/done.oga", true, "/usr/share/sounds/done.oga"}}) {
     sounds.played.clear();
     EXPECT_EQ(QVZ_PlaySound::PlaySoundOnce(c.name, c.event), c.played) << c.name;
