@@ -42,20 +42,21 @@ void showListMessage() {
 
 }  // namespace
 
-std::string UrlListFile() { return strovia::commonFolder() + "/license/UrlList.txt"; }
+std::string UrlListFile() { return strovia::commonFile("license/UrlList.txt"); }
 
 void Get_UrlList() {
   g_UrlHome.clear();
   g_UrlNews.clear();
   g_UrlVersionList.clear();
   g_UrlDownload.clear();
-  int lineNumber = 0;
+  // Reading the list is step 1, taking the home page for a missing list step 2.
+  long step = 1;
   try {
     const std::string file = UrlListFile();
     if (QVZ_File_Dir::FileExists(file)) {
       std::ifstream in(file, std::ios::binary);
       if (!in) throw strovia::Error(53, "File not found: " + file);
-      for (lineNumber = 1; lineNumber <= kUrlListLines; ++lineNumber) {
+      for (int lineNumber = 1; lineNumber <= kUrlListLines; ++lineNumber) {
         std::string line;
         if (!std::getline(in, line)) throw strovia::Error(62, "Input past end of file: " + file);
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -68,26 +69,33 @@ void Get_UrlList() {
         }
       }
     } else {
+      step = 2;
       g_UrlHome = g_UrlNews = g_UrlVersionList = g_UrlDownload = product::kHomePage;
     }
   } catch (...) {
-    strovia::reportCurrentException("Get_UrlList of Modul QVZ_Internet", lineNumber);
+    strovia::reportCurrentException("Get_UrlList of Modul QVZ_Internet", step);
   }
   DoEvents();
 }
 
 void answerVersionList(const std::string& listText, const strovia::versions::Version& running) {
+  // The steps of the check: 4 the list's size, 5 its records, 6 the version text, 7 the comparison.
+  long step = 4;
   try {
     if (listText.size() < 5) {
       showListMessage();
       return;
     }
+    step = 5;
     const auto listed = strovia::versions::versionOfProduct(listText, g_ProductNumber);
     if (!listed) {
       showListMessage();
       return;
     }
-    const int newer = strovia::versions::newerVersionText(running, strovia::versions::parseVersion(*listed));
+    step = 6;
+    const strovia::versions::Version version = strovia::versions::parseVersion(*listed);
+    step = 7;
+    const int newer = strovia::versions::newerVersionText(running, version);
     if (newer != 0) {
       const std::string text = std::string(product::kProductName) + " " + strovia::langText(newer) + " (v. " + *listed +
                                ")" + " " + strovia::langText(strovia::kTextIsAvailable) + "\r\n" +
@@ -101,7 +109,7 @@ void answerVersionList(const std::string& listText, const strovia::versions::Ver
              vbOKOnly | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle));
     }
   } catch (...) {
-    strovia::reportCurrentException(kCheckPlace, 7);
+    strovia::reportCurrentException(kCheckPlace, step);
     showListMessage();
   }
 }

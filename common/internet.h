@@ -1,7 +1,7 @@
 #pragma once
 // QVZ_Internet: the maker's web addresses from the URL list and the update check.
 //
-// The URL list ("license/UrlList.txt" in the shared Common folder) holds one address a line; lines
+// The URL list ("license/UrlList.txt" in the user's Common folder, else in the shipped one) holds one address a line; lines
 // 1, 10, 11 and 12 name the home page, the news text, the version list and the download page.
 // Without the file all four are the built-in home page.
 //
@@ -22,7 +22,8 @@ extern std::string g_UrlDownload;     // line 12: the download page
 
 namespace QVZ_Internet {
 
-// The URL list file: Common/license/UrlList.txt beside the program folder.
+// The URL list file: license/UrlList.txt in the user's Common folder beside the program folder when
+// it is there, else the one the program ships.
 std::string UrlListFile();
 
 // Sets the four addresses from the URL list file. A file of fewer than 20 lines is reported to the

@@ -14,13 +14,17 @@ std::vector<std::string> delimitedFields(const std::string& text) {
   const std::size_t n = text.size();
   auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+  bool lineStart = true;
   while (i < n) {
     while (i < n && isBlank(text[i])) ++i;
     if (i < n && isLineEnd(text[i])) {
-      // A line end ends the field before it; an empty line gives none.
-      ++i;
+      // A line end ends the field before it; a line that holds nothing is one empty field.
+      if (lineStart) fields.emplace_back();
+      i += (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+      lineStart = true;
       continue;
     }
+    lineStart = false;
     if (i >= n) break;
     std::string field;
     if (text[i] == '"') {

@@ -13,7 +13,8 @@
 
 namespace strovia::versions {
 
-// The fields of a delimited text in order. A line that holds nothing gives no field.
+// The fields of a delimited text in order. A line that holds nothing (blanks at most) is one empty
+// field; CR LF, CR and LF each end a line.
 std::vector<std::string> delimitedFields(const std::string& text);
 
 // The version text of the first record whose product number equals `productNumber` exactly.

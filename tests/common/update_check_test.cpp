@@ -6,6 +6,8 @@
 #include "common/language.h"
 #include "common/log_capture.h"
 #include "common/products.h"
+#include "common/program_folder.h"
+#include "common/shared_folders.h"
 #include "platform/base/product.h"
 #include "support/scripted_ui_services.h"
 #include "platform/ui_services.h"
@@ -105,6 +107,8 @@ TEST_F(UpdateCheckTest, ListsWithoutAUsableRecordEndWithTheListMessage) {
                         Case{"no record of the product", "301,1.0.0\r\n302,\"2.0.0\"\r\n"},
                         Case{"an empty product field first", "\"\",1.0.0\r\n300,9.0.0\r\n"},
                         Case{"a blank product field first", "   ,1.0.0\r\n300,9.0.0\r\n"},
+                        Case{"a blank line before ours", "301,1.0.0\r\n\r\n300,9.0.0\r\n"},
+                        Case{"a line of blanks before ours", "301,1.0.0\n  \n300,9.0.0\r\n"},
                         Case{"a web page instead of a list", "<html><body>Welcome</body></html>\r\n"}}) {
     ui.clear();
     QVZ_Internet::answerVersionList(c.list, {2, 1, 3});
@@ -128,7 +132,8 @@ TEST_F(UpdateCheckTest, AVersionOfTwoPartsIsLoggedBeforeTheListMessage) {
     QVZ_Internet::answerVersionList(std::string("300,") + listed + "\r\n", {2, 1, 3});
     SCOPED_TRACE(listed);
     expectListMessage();
-    EXPECT_EQ(reportsOf(kCheckPlace), 1);
+    // Reading the version text is the check's step 6.
+    EXPECT_EQ(reportedSteps(kCheckPlace), std::vector<long>{6});
   }
 }
 
@@ -144,15 +149,25 @@ TEST_F(UpdateCheckTest, ProductNumbers) {
 
 // ---- The URL list ----
 
+// The user's own list in the Common folder beside the program folder.
+std::string ownUrlList() { return strovia::commonFolder() + "/license/UrlList.txt"; }
+
 class UrlListTest : public strovia::test::FreshErrorLog {
  protected:
-  void TearDown() override { std::filesystem::remove(QVZ_Internet::UrlListFile()); }
+  void TearDown() override { std::filesystem::remove(ownUrlList()); }
   static void writeList(int lines) {
     std::string text;
     for (int n = 1; n <= lines; ++n) text += "https://pages.example/" + std::to_string(n) + "\r\n";
-    strovia::test::writeFile(QVZ_Internet::UrlListFile(), text);
+    strovia::test::writeFile(ownUrlList(), text);
   }
 };
+
+TEST_F(UrlListTest, TheUsersOwnListComesBeforeTheShippedOne) {
+  std::filesystem::remove(ownUrlList());
+  EXPECT_EQ(QVZ_Internet::UrlListFile(), strovia::shippedCommonFolder() + "/license/UrlList.txt");
+  writeList(20);
+  EXPECT_EQ(QVZ_Internet::UrlListFile(), ownUrlList());
+}
 
 TEST_F(UrlListTest, LinesOneTenElevenAndTwelveNameTheFourAddresses) {
   writeList(20);
@@ -165,7 +180,7 @@ TEST_F(UrlListTest, LinesOneTenElevenAndTwelveNameTheFourAddresses) {
 }
 
 TEST_F(UrlListTest, WithoutTheFileEveryAddressIsTheHomePage) {
-  std::filesystem::remove(QVZ_Internet::UrlListFile());
+  std::filesystem::remove(ownUrlList());
   QVZ_Internet::Get_UrlList();
   for (const std::string* address : {&g_UrlHome, &g_UrlNews, &g_UrlVersionList, &g_UrlDownload}) {
     EXPECT_EQ(*address, strovia::product::kHomePage);
@@ -180,12 +195,13 @@ TEST_F(UrlListTest, AShortFileIsLoggedAndKeepsTheAddressesReadBeforeItsEnd) {
   EXPECT_EQ(g_UrlNews, "https://pages.example/10");
   EXPECT_EQ(g_UrlVersionList, "");
   EXPECT_EQ(g_UrlDownload, "");
-  EXPECT_EQ(reportsOf(kListPlace), 1);
+  // Reading the list is step 1, whichever line the list ends before.
+  EXPECT_EQ(reportedSteps(kListPlace), std::vector<long>{1});
 }
 
 TEST_F(UrlListTest, TheShippedListHasTwentyLinesOfHttpsAddresses) {
   const std::string shipped = strovia::test::readFile(std::string(STROVIA_SOURCE_DIR) + "/resources/Common/license/UrlList.txt");
-  strovia::test::writeFile(QVZ_Internet::UrlListFile(), shipped);
+  strovia::test::writeFile(ownUrlList(), shipped);
   QVZ_Internet::Get_UrlList();
   EXPECT_TRUE(logLines().empty());
   for (const std::string* address : {&g_UrlHome, &g_UrlNews, &g_UrlVersionList, &g_UrlDownload}) {
