@@ -33,6 +33,7 @@ constexpr const char* kLineEnd = "\r\n";
 bool g_mailOffered = false;
 bool g_unattended = false;
 bool g_errorReported = false;
+std::size_t g_reportCount = 0;
 
 ReportDisplay& reportDisplay() {
   static ReportDisplay display;
@@ -161,6 +162,8 @@ void setReportDisplay(ReportDisplay display) { reportDisplay() = std::move(displ
 
 bool errorReported() { return g_errorReported; }
 
+std::size_t reportCount() { return g_reportCount; }
+
 void forgetReportedError() { g_errorReported = false; }
 
 void setUnattended(bool unattended) { g_unattended = unattended; }
@@ -207,6 +210,7 @@ void ReportError(bool showBox, const std::string& productName, const std::string
     // error inside appendToLog.
   }
   g_errorReported = true;
+  ++g_reportCount;
   try {
     if (const auto indicate = reportDisplay().showErrorReported) indicate();
   } catch (...) {

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -124,6 +125,8 @@ struct ReportDisplay {
 void setReportDisplay(ReportDisplay display);
 // Whether an error was reported since the start, or since forgetReportedError.
 bool errorReported();
+// How many reports this program has written since it started (each one line of the log).
+std::size_t reportCount();
 // The user has opened the log from the window: errorReported() is false until the next report.
 void forgetReportedError();
 

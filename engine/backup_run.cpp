@@ -118,6 +118,8 @@ class BackupRun {
     line_ = 3;
     const bool usable = destination_calls::Update_Media();
     if (form_.chkDrive.ticked() && !usable) {
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0,
+                                langText(kTextDestinationNotReady) + " (" + form_.txtPathBackUp.Text() + ")");
       MsgBox(langText(kTextDestinationNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
              langText(kTextErrorTitle));
       return Next::CleanUp;
@@ -205,6 +207,7 @@ class BackupRun {
     run_.ageCleanUp = {};
     run_.partsDelivered = 0;
     run_.deliveredFiles.clear();
+    run_.errorReportsAtStart = errorlog::reportCount();
     run_.partContinued = false;
     run_.partLock.reset();
     run_.serverNotListed = false;

@@ -100,6 +100,8 @@ struct RunState {
   // The files this run delivered into the destination folder (archive parts and run logs under
   // their final names, after any renumbering), in order: listed by an unattended run.
   std::vector<std::string> deliveredFiles;
+  // The error log's report count when the run began: a failed run that added none adds one.
+  std::size_t errorReportsAtStart = 0;
 };
 
 // The program's one run state.

@@ -17,6 +17,20 @@ std::string folderValue(const std::string& value) {
   return folder;
 }
 
+bool isSwitch(const std::string& argument) {
+  for (std::string_view name : {"/profile:", "/dir:", "/path:", "/run"})
+    if (switchValue(argument, name)) return true;
+  return false;
+}
+
+// The folder of a "/dir:" or "/path:" switch; with nothing after the colon, the next argument
+// (written after a blank) unless that is itself a switch.
+std::string folderOfSwitch(const std::string& value, const std::vector<std::string>& arguments, std::size_t& i) {
+  std::string folder = folderValue(value);
+  if (folder.empty() && i + 1 < arguments.size() && !isSwitch(arguments[i + 1])) folder = folderValue(arguments[++i]);
+  return folder;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -30,9 +44,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       if (name.empty() && i + 1 < arguments.size() && !arguments[i + 1].starts_with('/')) name = trimBlanks(arguments[++i]);
       if (!line.profile) line.profile = name;
     } else if (auto value = switchValue(argument, "/dir:")) {
-      if (!dir) dir = folderValue(*value);
+      std::string folder = folderOfSwitch(*value, arguments, i);
+      if (!dir) dir = folder;
     } else if (auto value = switchValue(argument, "/path:")) {
-      if (!path) path = folderValue(*value);
+      std::string folder = folderOfSwitch(*value, arguments, i);
+      if (!path) path = folder;
     } else if (switchValue(argument, "/run")) {
       line.run = true;
     } else {

@@ -8,8 +8,10 @@
 //   "/profile:" with nothing after the colon takes the next argument as the name when that argument
 //   does not begin with "/" (a shell splits "/profile:  Daily" into "/profile:" and "Daily").
 // - "/dir:PATH" and "/path:PATH": the rest of the argument, blanks at both ends removed, then one
-//   trailing "/" (never the root "/" itself), is the destination folder. "/dir:" wins over "/path:"
-//   wherever each stands.
+//   trailing "/" (never the root "/" itself), is the destination folder. With nothing after the
+//   colon the next argument is the folder unless it is itself a switch ("/run", "/profile:", "/dir:",
+//   "/path:"): "/dir: /media/backup" as two arguments. "/dir:" wins over "/path:" wherever each
+//   stands.
 // - An argument beginning with "/run" ("/run", "/running") starts a backup run at once.
 // A switch given twice takes its first occurrence; any other argument changes nothing and is listed
 // in `unknown`, so that start-up can name it (a mistyped "-run" or "/rnu" must not pass unseen). The value of an
