@@ -64,6 +64,10 @@ void printReport(RunOutcome outcome) {
   const std::string profile = "\"" + profileName(form) + "\"";
   if (outcome != RunOutcome::Completed) {
     const char* how = outcome == RunOutcome::Stopped ? "was stopped" : "failed";
+    // The message below points to the error log: a run that wrote nothing there says so there.
+    if (errorlog::reportCount() == runState().errorReportsAtStart)
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunEndPlace, 1, 0,
+                                "The backup of profile " + profile + " " + how + ": " + trimBlanks(form.txtNews.Text()));
     std::fprintf(stderr, "%s: the backup of profile %s %s; the error log holds the details: %s\n", product::kAppName,
                  profile.c_str(), how, errorlog::logFile().c_str());
     if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
@@ -87,7 +91,11 @@ void printReport(RunOutcome outcome) {
     const std::vector<std::string>& archives = runState().deliveredFiles;
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
     if (archives.empty() && runState().TotalFiles == 0) std::printf("  No file was new or changed.\n");
-    if (form.chkFTP.ticked()) std::printf("  FTP folder: %s\n", form.txtFTPdir.Text().c_str());
+    // Where the parts went besides (or instead of) the destination folder.
+    if (form.chkFTP.ticked())
+      std::printf("  FTP server %s, folder: %s\n", form.txtFTPserver.Text().c_str(), form.txtFTPdir.Text().c_str());
+    if (form.chkUseCDRecorder.ticked())
+      std::printf("  onto the disc in the recorder %s\n", form.cboDevices.Text().c_str());
   }
   std::fflush(stdout);
 }

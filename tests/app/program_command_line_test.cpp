@@ -108,6 +108,20 @@ TEST_F(ProgramCommandLine, TheProfileNamedInTheNextArgumentIsBackedUp) {
   EXPECT_FALSE(anyStartsWith(archives, "Standard_"));
 }
 
+TEST_F(ProgramCommandLine, TheFolderInTheNextArgumentIsTheDestination) {
+  std::string output;
+  EXPECT_EQ(run({"/run", "/profile:Daily", "/dir:", destination_.string()}, &output), 0) << output;
+  EXPECT_TRUE(anyStartsWith(archivesIn(destination_), "Daily_")) << output;
+}
+
+TEST_F(ProgramCommandLine, AFailedRunThatPointsToTheErrorLogHasALineThere) {
+  std::string output;
+  // "/dir:" followed by a switch: no destination folder.
+  EXPECT_EQ(run({"/profile:Daily", "/dir:", "/run"}, &output), 1) << output;
+  ASSERT_NE(output.find("the error log holds the details"), std::string::npos) << output;
+  EXPECT_NE(readFile(errorLog()).find("  cmdStroviaNow  "), std::string::npos) << readFile(errorLog());
+}
+
 TEST_F(ProgramCommandLine, ARunOfAProfileThatDoesNotExistFailsAndBacksUpNothing) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"/run", "/profile:NoSuch", dir()}, std::vector<std::string>{"/run", "/profile:", dir()}}) {
@@ -166,6 +180,63 @@ TEST(InstalledProgram, RunsAHeadlessBackupWithItsDataInTheXdgDataFolder) {
   EXPECT_TRUE(fs::exists(dataHome / "strovia/Common/error.log"));
   EXPECT_FALSE(fs::exists(prefix / "Common")) << "nothing of the user's in the installation";
   EXPECT_FALSE(fs::exists(prefix / "bin/profiles"));
+}
+
+// The steps at which the error log `log` names the reading of the URL list.
+std::vector<long> urlListReports(const fs::path& log) {
+  std::vector<long> steps;
+  const std::string text = readFile(log);
+  const std::string place = "  Get_UrlList of Modul QVZ_Internet  ";
+  for (auto at = text.find(place); at != std::string::npos; at = text.find(place, at + 1))
+    steps.push_back(std::stol(text.substr(at + place.size())));
+  return steps;
+}
+
+// The URL list the program ships is read where the program finds its other shipped files: in the
+// runnable tree's app/Common and in an installed prefix's share/strovia/Common, with no list of the
+// user's own. A shipped list cut short is reported (step 1), so the log shows which list was read.
+TEST(ShippedFiles, TheUrlListIsReadFromTheRunnableTreeAndFromAnInstalledPrefix) {
+  const fs::path build = fs::path(STROVIA_APP_DIR).parent_path();
+  // The runnable tree's layout: <tree>/app/Strovia/strovia with <tree>/app/Common beside it.
+  const fs::path tree = makeTempDir("runnable");
+  fs::create_directories(tree / "app/Strovia");
+  std::error_code linked;
+  fs::create_hard_link(STROVIA_PROGRAM_PATH, tree / "app/Strovia/strovia", linked);
+  if (linked) fs::copy_file(STROVIA_PROGRAM_PATH, tree / "app/Strovia/strovia");
+  fs::copy(fs::path(STROVIA_APP_DIR) / "Common", tree / "app/Common", fs::copy_options::recursive);
+  // An installed prefix.
+  const fs::path prefix = makeTempDir("prefix");
+  std::string output;
+  ASSERT_EQ(runProgram({"cmake", "--install", build.string(), "--prefix", prefix.string()}, &output), 0) << output;
+
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", std::nullopt);
+  for (const auto& [program, shippedCommon] :
+       {std::pair{tree / "app/Strovia/strovia", tree / "app/Common"},
+        std::pair{prefix / "bin/strovia", prefix / "share/strovia/Common"}}) {
+    SCOPED_TRACE(program.string());
+    const fs::path list = shippedCommon / "license/UrlList.txt";
+    ASSERT_TRUE(fs::exists(list));
+    const fs::path user = makeTempDir("user");
+    ScopedEnvironmentVariable home("STROVIA_HOME", (user / "Strovia").string());
+    // The list as shipped: read without a report.
+    runProgram({program.string(), "/run", "/profile:NoSuch"}, &output);
+    EXPECT_TRUE(urlListReports(user / "Common/error.log").empty()) << readFile(user / "Common/error.log");
+    // The shipped list cut to three lines.
+    writeFile(list, "https://a.example/\nhttps://b.example/\nhttps://c.example/\n");
+    fs::remove(user / "Common/error.log");
+    runProgram({program.string(), "/run", "/profile:NoSuch"}, &output);
+    EXPECT_EQ(urlListReports(user / "Common/error.log"), std::vector<long>{1}) << output;
+  }
+}
+
+// No test double is linked into the program.
+TEST(ShippedFiles, TheProgramHoldsNoTestDouble) {
+  std::string symbols;
+  ASSERT_EQ(runProgram({"nm", "-C", STROVIA_PROGRAM_PATH}, &symbols), 0);
+  EXPECT_EQ(symbols.find("Fake"), std::string::npos);
+  EXPECT_EQ(symbols.find("fake"), std::string::npos);
 }
 
 // The folders the program makes for its data in a fresh data folder are private.

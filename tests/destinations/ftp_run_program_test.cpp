@@ -111,6 +111,8 @@ TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
   writeProfile({"chkAppendArchive=0"});
   std::string output;
   ASSERT_EQ(run(arguments(), &output), 0) << output;
+  // The run names the server and the folder its parts went to.
+  EXPECT_NE(output.find("  FTP server 127.0.0.1, folder: backup\n"), std::string::npos) << output;
 
   const fs::path folder = server_.root() / "backup";
   EXPECT_EQ(server_.files(), (std::vector<std::string>{"backup/" + todaysPart(1), "backup/" + todaysPart(1) + ".log"}))
