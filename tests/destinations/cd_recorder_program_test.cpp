@@ -67,7 +67,9 @@ TEST_F(CdRecorderProgram, TwoRunsWritePartsOneAndTwoOntoTheDiscInTwoSessions) {
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
   // The run names the disc its parts went onto.
-  EXPECT_NE(output.find("  onto the disc in the recorder stdio:" + disc_.string() + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("  onto the disc in the recorder stdio:" + disc_.string() + ": Image file 50 MiB\n"),
+            std::string::npos)
+      << output;
   const fs::path first = extractDisc();
   ASSERT_TRUE(fs::is_regular_file(first / todaysPart(1))) << output;
   EXPECT_TRUE(fs::is_regular_file(first / (todaysPart(1) + ".log")));
