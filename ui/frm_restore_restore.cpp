@@ -50,8 +50,10 @@ void frmRestore::cmdRestore_Click() {
   // 1. Nothing to restore before a search has set up the grid.
   if (FG3.Cols() <= restore::kColPath || FG3.TextMatrix(0, restore::kColPath).empty()) return;
 
-  // 2. One answer for every file that exists already.
-  const bool overwrite = MsgBox("Overwrite existing files ?", platform::vbYesNo, "Restore") == platform::vbYes;
+  // 2. One answer for every file that exists already; No is the default, so that Enter never
+  // overwrites.
+  const bool overwrite =
+      MsgBox("Overwrite existing files ?", platform::vbYesNo | platform::vbDefaultButton2, "Restore") == platform::vbYes;
 
   restoreRunning_ = true;
   RestoreProgress progress(*this);

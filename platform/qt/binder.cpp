@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
@@ -284,6 +285,11 @@ void Binder::bindGeometry(Control& control) {
 
 bool Binder::isBound(const Control& control) const { return byControl_.count(&control) != 0; }
 
+QWidget* Binder::widgetOf(const Control& control) const {
+  auto it = byControl_.find(&control);
+  return it == byControl_.end() ? nullptr : qobject_cast<QWidget*>(it->second->target.data());
+}
+
 QAction* Binder::toolbarAction(const Toolbar& toolbar, std::string_view key) const {
   auto it = byControl_.find(&toolbar);
   ToolbarButton* button = toolbar.findButton(key);
@@ -313,6 +319,16 @@ QMargins frameMargins(const QWidget* window) {
                   outer.bottom() - client.bottom());
 }
 
+// The free area (without panels) of the screen that the model's stored place lies on, or of the
+// primary screen when it lies on none; an invalid rectangle without a screen.
+QRect screenArea(const QWidget* window, const Window& model) {
+  const QPoint centre(twipsToPixels(model.Left() + model.Width() / 2), twipsToPixels(model.Top() + model.Height() / 2));
+  QScreen* screen = QGuiApplication::screenAt(centre);
+  if (!screen) screen = window->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 }  // namespace
 
 void Binder::bindWindow() {
@@ -325,8 +341,8 @@ void Binder::bindWindow() {
       widget->setWindowTitle(qs(model_.Caption()));
     }
     if (is(change, Prop::Geometry) && model_.Width() > 0 && model_.Height() > 0) {
-      const QRect placed =
-          windowFrame_.clientFor(model_.Left(), model_.Top(), model_.Width(), model_.Height(), frameMargins(widget));
+      const QRect placed = windowFrame_.clientFor(model_.Left(), model_.Top(), model_.Width(), model_.Height(),
+                                                  frameMargins(widget), screenArea(widget, model_));
       widget->move(placed.topLeft());  // a window's position is its frame's
       widget->resize(placed.size());
     }

@@ -89,6 +89,8 @@ class Binder : public QObject {
   void bindGeometry(controls::Control& control);
 
   bool isBound(const controls::Control& control) const;
+  // The widget bound to a control, nullptr when none.
+  QWidget* widgetOf(const controls::Control& control) const;
   // The action of a toolbar button (for its icon), nullptr when none.
   QAction* toolbarAction(const controls::Toolbar& toolbar, std::string_view key) const;
   // The controls of the window that need a widget and have none ("name" or "name(index)").

@@ -17,8 +17,13 @@ namespace strovia::qt {
 class WindowFrame {
  public:
   // The client area for the stored outer geometry (twips), with the frame as known now; remembers
-  // the outer geometry when the frame is not known yet, to be placed again once it is.
-  QRect clientFor(int left, int top, int width, int height, QMargins frame);
+  // the outer geometry when the frame is not known yet, to be placed again once it is. With a valid
+  // `screen` (its free area, in pixels) an outer geometry that runs off it is first moved and, where
+  // it is larger, shrunk onto it: a place stored on a larger screen or another layout stays usable.
+  QRect clientFor(int left, int top, int width, int height, QMargins frame, const QRect& screen = QRect());
+
+  // `outer` moved and, where it is larger, shrunk so that it lies on `screen`.
+  static QRect fittedOnto(const QRect& outer, const QRect& screen);
 
   // The window reports its geometry (a move or resize) with its client size and `frame` as known
   // now. When the frame has become known since the window was placed without it, and the client

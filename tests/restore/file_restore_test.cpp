@@ -46,7 +46,7 @@ TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
   ASSERT_EQ(ui.boxes().size(), 2u);
   EXPECT_EQ(ui.boxes()[0].prompt, "Overwrite existing files ?");
   EXPECT_EQ(ui.boxes()[0].title, "Restore");
-  EXPECT_EQ(ui.boxes()[0].style, platform::vbYesNo);
+  EXPECT_EQ(ui.boxes()[0].style, platform::vbYesNo | platform::vbDefaultButton2) << "Enter must not overwrite";
   EXPECT_EQ(finalMessage(), "text 187");
   EXPECT_EQ(ui.boxes()[1].title, "Info");
   EXPECT_TRUE(logLines().empty()) << (logLines().empty() ? "" : logLines().back());

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -75,6 +77,8 @@ AboutView::AboutView(frmAbout& form, QWidget* parent) : QWidget(parent, Qt::Dial
   layout->addLayout(buttons);
 
   binder_ = std::make_unique<qt::Binder>(form, this);
+  // Escape closes the window as its close box does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   qt::Binder& b = *binder_;
   b.bind(form.lblTitle, title);
   b.bind(form.lblVersion, version);

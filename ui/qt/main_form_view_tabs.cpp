@@ -36,7 +36,8 @@ QWidget* page(QLayout* layout) {
 
 QWidget* MainFormView::backupTab(ViewBuilder& make) {
   auto* column = new QVBoxLayout;
-  column->addLayout(row({ViewBuilder::text("Profile:"), make.combo(form_.cmbProfiles)}));
+  QComboBox* profile = make.combo(form_.cmbProfiles);
+  column->addLayout(row({ViewBuilder::text("Profile:"), profile}));
 
   auto* lists = new QHBoxLayout;
   QListWidget* backupList = make.list(form_.List1);
@@ -86,8 +87,16 @@ QWidget* MainFormView::backupTab(ViewBuilder& make) {
   options->addWidget(make.check(form_.chkResetArchiveBit), 1, 0);
   options->addWidget(make.check(form_.chkHiddenFolders), 1, 1, 1, 2);
   options->setColumnStretch(2, 1);
-  column->addWidget(make.frame(form_.Frame7, options));
-  return page(column);
+  QGroupBox* runOptions = make.frame(form_.Frame7, options);
+  column->addWidget(runOptions);
+  QWidget* tab = page(column);
+  // While a run refuses input the tab is disabled; its figures, captions, news and the profile's
+  // name stay readable. The run's options in Frame7 look disabled as they are.
+  ViewBuilder::readableWhenDisabled(profile);
+  ViewBuilder::readableWhenDisabled(backupList);
+  for (QLabel* caption : tab->findChildren<QLabel*>())
+    if (!runOptions->isAncestorOf(caption)) ViewBuilder::readableWhenDisabled(caption);
+  return tab;
 }
 
 QWidget* MainFormView::sourcesTab(ViewBuilder& make) {

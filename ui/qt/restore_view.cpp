@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
   grid_ = new QTableWidget(this);
 
   binder_ = std::make_unique<qt::Binder>(form, this);
+  // Escape closes the window as its close box does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   qt::Binder& b = *binder_;
   b.bind(form.tbTools, toolbar_);
   b.bind(form.sbStatusBar, statusBar_);

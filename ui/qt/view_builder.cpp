@@ -1,6 +1,7 @@
 #include "ui/qt/view_builder.h"
 
 #include <QLayout>
+#include <QPalette>
 
 namespace strovia::ui {
 
@@ -21,6 +22,7 @@ QRadioButton* ViewBuilder::option(controls::OptionButton& control) {
 QLineEdit* ViewBuilder::line(controls::TextBox& control, bool readOnly) {
   auto* widget = new QLineEdit;
   widget->setReadOnly(readOnly);
+  if (readOnly) readableWhenDisabled(widget);
   binder_.bind(control, widget);
   return widget;
 }
@@ -28,6 +30,7 @@ QLineEdit* ViewBuilder::line(controls::TextBox& control, bool readOnly) {
 QPlainTextEdit* ViewBuilder::multiLine(controls::TextBox& control, bool readOnly) {
   auto* widget = new QPlainTextEdit;
   widget->setReadOnly(readOnly);
+  if (readOnly) readableWhenDisabled(widget);
   binder_.bind(control, widget);
   return widget;
 }
@@ -125,6 +128,13 @@ QLabel* ViewBuilder::text(const std::string& text, bool wrap) {
   widget->setWordWrap(wrap);
   widget->setTextFormat(Qt::PlainText);
   return widget;
+}
+
+void ViewBuilder::readableWhenDisabled(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Base})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+  widget->setPalette(palette);
 }
 
 }  // namespace strovia::ui

@@ -58,6 +58,9 @@ class ViewBuilder {
 
   // A fixed text of the view (not a model control).
   static QLabel* text(const std::string& text, bool wrap = false);
+  // The widget's text keeps its normal colour while it is disabled: a figure that a run shows
+  // while the window refuses input stays readable. Read-only boxes are made so.
+  static void readableWhenDisabled(QWidget* widget);
 
  private:
   qt::Binder& binder_;

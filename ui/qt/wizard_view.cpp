@@ -4,6 +4,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace strovia::ui {
@@ -43,8 +45,24 @@ WizardView::WizardView(frmWizard& wizard, QWidget* parent) : QWidget(parent) {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  for (controls::CommandButton* button : {&wizard.cmdBack, &wizard.cmdNext, &wizard.cmdFinish, &wizard.cmdCancel})
-    buttons->addWidget(make.button(*button));
+  buttons->addWidget(make.button(wizard.cmdBack));
+  QPushButton* next = make.button(wizard.cmdNext);
+  buttons->addWidget(next);
+  QPushButton* done = make.button(wizard.cmdFinish);
+  buttons->addWidget(done);
+  buttons->addWidget(make.button(wizard.cmdCancel));
+  // Enter presses the default button: "Next >>" while it can be pressed, on the last step "Finish".
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [next, done] {
+      for (QPushButton* button : {next, done}) {
+        if (button->isEnabled() && button->isVisible()) {
+          button->click();
+          return;
+        }
+      }
+    });
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(steps, 1);

@@ -422,16 +422,17 @@ TEST_F(BinderTest, FocusHandlersRunOnlyWhenTheUserMovesTheFocus) {
 
 TEST_F(BinderTest, WindowCaptionGeometryAndCloseBoxFollowTheModel) {
   w.setCaption("qvz Strovia XP");
-  w.setGeometry(1500, 1200, 15000, 18000);
+  // Within the offscreen screen (800x800), which a stored place is fitted onto.
+  w.setGeometry(1500, 0, 9000, 11700);
   EXPECT_EQ(v.window.windowTitle(), "qvz Strovia XP");
-  EXPECT_EQ(v.window.frameGeometry().topLeft(), QPoint(100, 80));
-  EXPECT_EQ(v.window.frameGeometry().size(), QSize(1000, 1200));
+  EXPECT_EQ(v.window.frameGeometry().topLeft(), QPoint(100, 0));
+  EXPECT_EQ(v.window.frameGeometry().size(), QSize(600, 780));
   w.setMousePointer(vbHourglass);
   EXPECT_EQ(v.window.cursor().shape(), Qt::WaitCursor);
 
-  v.window.resize(1100, 1200);
+  v.window.resize(700, 780);
   QCoreApplication::processEvents();
-  EXPECT_EQ(v.window.width(), 1100);
+  EXPECT_EQ(v.window.width(), 700);
   EXPECT_EQ(w.Width(), pixelsToTwips(v.window.frameGeometry().width()))
       << "the user's resize reaches the model in twips, frame included";
 

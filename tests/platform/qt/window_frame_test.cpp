@@ -55,3 +55,24 @@ TEST(WindowFrame, AResizeBeforeTheFrameIsKnownIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowFrame, AnOuterGeometryThatRunsOffTheScreenIsMovedAndShrunkOntoIt) {
+  const QRect screen(0, 0, 1024, 700);
+  struct Case {
+    QRect outer, fitted;
+  } cases[] = {
+      {QRect(301, 170, 1000, 720), QRect(24, 0, 1000, 700)},   // too tall, off the right edge
+      {QRect(-50, -20, 400, 300), QRect(0, 0, 400, 300)},      // off the top left
+      {QRect(900, 650, 400, 300), QRect(624, 400, 400, 300)},  // off the bottom right
+      {QRect(100, 100, 2000, 1500), QRect(0, 0, 1024, 700)},   // larger than the screen
+      {QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},  // on the screen: kept
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowFrame::fittedOnto(c.outer, screen), c.fitted) << c.outer.x();
+  WindowFrame mapping;
+  EXPECT_EQ(mapping.clientFor(301 * 15, 170 * 15, 1000 * 15, 720 * 15, QMargins(1, 24, 1, 1), screen),
+            QRect(24, 0, 998, 675));
+}
+
+}  // namespace

@@ -142,6 +142,17 @@ TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
   view.hide();
 }
 
+TEST_F(RestoreViewTest, EscapeClosesTheWindow) {
+  ui::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(w.isLoaded() && w.Visible());
+  EXPECT_FALSE(view.isVisible());
+}
+
 TEST_F(RestoreViewTest, TheProgramsWindowViewsShowEachOpenedWindow) {
   ui::QtWindowViews views;
   ui::plugRestoreWindow(*form);

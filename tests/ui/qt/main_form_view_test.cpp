@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -154,6 +155,19 @@ TEST_F(MainFormViewTest, RunningStateDisablesTheTabsInTheView) {
   EXPECT_FALSE(mainTabs()->isEnabled());
   form->showIdleState();
   EXPECT_TRUE(mainTabs()->isEnabled());
+}
+
+TEST_F(MainFormViewTest, AStoredPlaceThatRunsOffTheScreenIsMovedAndShrunkOntoIt) {
+  // 1000x720 pixels at 301,170, stored on a larger screen, runs off the offscreen screen.
+  writeSettings("MainLeft=4515\r\nMainTop=2550\r\nMainWidth=15000\r\nMainHeight=10800\r\n");
+  form->Load();
+  QApplication::processEvents();
+  const QRect screen = view->window()->screen()->availableGeometry();
+  // The window is placed before the window manager's frame is known: its client area is fitted.
+  const QRect placed = view->window()->geometry();
+  EXPECT_EQ(view->window()->frameGeometry().topLeft(), QPoint(0, screen.height() - 720)) << "moved onto it";
+  EXPECT_EQ(placed.width(), screen.width()) << "shrunk to the screen, not further";
+  EXPECT_EQ(placed.height(), 720);
 }
 
 }  // namespace
