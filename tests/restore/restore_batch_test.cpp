@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 
 class RestoreBatchTest : public RestoreWindowTest {
  protected:
-  void restoreRows(ui::frmRestore& w, int from, int to, int answer) {
-    selectRows(w, from, to);
-    ui.answerNextBox(answer);
-    w.cmdRestore_Click();
-  }
-  std::string finalMessage() const { return ui.boxes().empty() ? std::string() : ui.boxes().back().prompt; }
-
   // Three parts, each holding its own version of data/a.txt between two files of its own; the
   // version's text names its part.
   fs::path threeVersions() {
