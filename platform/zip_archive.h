@@ -82,6 +82,12 @@ class CompressedAhead;
 
 // One member as Files.Item found it: its stored values are a snapshot taken then; Extract works
 // while the archive it came from stays open (after Close it raises NoArchiveOpen).
+// Our own: when an extracted file is flushed to the disk. EachFile flushes every file before it
+// takes its name. ReplacedFilesOnly flushes a file only when it replaces one that exists; a new
+// file takes its name unflushed (never over a file that appeared meanwhile), and the caller makes
+// it durable afterwards, once for many files (fileio::syncFileSystemsOf).
+enum class ExtractFlush { EachFile, ReplacedFilesOnly };
+
 class ZipMember {
  public:
   // The stored path: the file's absolute path without the leading "/", "/" between folders.
@@ -95,8 +101,9 @@ class ZipMember {
   // renamed into place only after its size and CRC-32 were verified; names that are absolute,
   // hold "..", "." or NUL, or lead through a symbolic link are refused. A member whose name ends
   // in "/" is a folder and is created as one. The file gets the stored date and, for members
-  // stored on Unix, the stored permission bits (rwx only).
-  void Extract(const std::string& folder) const;
+  // stored on Unix, the stored permission bits (rwx only). `flush` says when the file is flushed
+  // to the disk (see ExtractFlush).
+  void Extract(const std::string& folder, ExtractFlush flush = ExtractFlush::EachFile) const;
 
   ZipMember(const ZipMember&);
   ZipMember& operator=(const ZipMember&);

@@ -2,10 +2,18 @@
 
 #include "common/path_strings.h"
 #include "platform/base/error.h"
+#include "platform/base/file_io.h"
 #include "platform/base/file_status.h"
 #include "restore/archive_list.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <exception>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace strovia::restore {
 namespace {
@@ -15,60 +23,193 @@ std::string restoreWorkCopyName(const std::string& archivePath) {
   return "_Strovia_" + std::filesystem::path(archivePath).filename().string() + "temp.zip";
 }
 
-// Opens the row's archive, through its decrypted work copy when it is encrypted. False when the
-// archive could not be decrypted (the view has said so).
-bool openForRestore(const RestoreRequest& request, const RowSource& source, platform::ZipArchive& zip,
-                    WorkCopies& workCopies, RestoreView& view, RestoreState& state) {
-  if (!isEncryptedArchiveName(source.archivePath)) {
-    restoreStep(state, view, 74, [&] { zip.Open(source.archivePath); });
-    return true;
-  }
-  const std::string workCopy = restoreWorkCopyName(source.archivePath);
-  if (!workCopies.made(workCopy)) {
-    bool decrypted = false;
-    restoreStep(state, view, 73, [&] {
-      view.decrypting();
-      decrypted = workCopies.decrypt(source.archivePath, request.password, workCopy);
-    });
-    if (!decrypted) {
-      view.decryptionFailed();
-      return false;
-    }
-  }
-  restoreStep(state, view, 73, [&] { zip.Open(workCopies.pathOf(workCopy)); });
-  restoreStep(state, view, 73, [&] { view.decrypted(); });
-  return true;
+// A row that names a member to restore.
+struct PlannedRow {
+  std::string name;  // the file name shown in the row, for messages
+  RowSource source;
+  std::string target;
+  long position = LONG_MAX;  // the member index as a number; rows with no number come last
+};
+
+// The member index of a row as a number for ordering the extraction (Files.Item reads the text).
+long positionOf(const std::string& indexText) {
+  const std::size_t first = indexText.find_first_not_of(" \t+");
+  const std::size_t last = indexText.find_last_not_of(" \t");
+  long value = LONG_MAX;
+  if (first == std::string::npos) return value;
+  const char* end = indexText.data() + last + 1;
+  auto [stop, error] = std::from_chars(indexText.data() + first, end, value);
+  return error == std::errc() && stop == end ? value : LONG_MAX;
 }
+
+// How the decryption of one encrypted archive went; it is tried once per restore.
+struct DecryptionOutcome {
+  bool decrypted = false;
+  std::exception_ptr failure;  // a step of the decryption that failed, shown with each of its rows
+};
+
+// One restore: its archives are each opened once for all the rows that need them.
+class RowRestore {
+ public:
+  RowRestore(const RestoreRequest& request, platform::ZipArchive& zip, WorkCopies& workCopies, RestoreView& view,
+             RestoreState& state)
+      : request_(request), zip_(zip), workCopies_(workCopies), view_(view), state_(state) {}
+
+  // Restores the rows of one archive, `rows` in row order: opened (decrypted) once, its members
+  // extracted in the order they lie in the archive.
+  void restoreArchive(const std::vector<const PlannedRow*>& rows) {
+    std::vector<const PlannedRow*> wanted;
+    for (const PlannedRow* row : rows) {
+      // The test is made on the member's real name: "Report.doc" and "report.doc" are two files.
+      if (pathExists(row->target) && !request_.overwrite) {
+        rowDone(*row);
+      } else {
+        wanted.push_back(row);
+      }
+    }
+    if (wanted.empty()) return;
+    const std::string& archivePath = wanted.front()->source.archivePath;
+    const bool encrypted = isEncryptedArchiveName(archivePath);
+    const long openStep = encrypted ? 73 : 74;
+    std::exception_ptr openFailure;
+    if (encrypted) {
+      state_.nameInHand = wanted.front()->name;
+      const DecryptionOutcome& outcome = decrypt(archivePath);
+      if (!outcome.decrypted) {
+        // Each row tells the failure as it would have alone, and is passed over.
+        for (const PlannedRow* row : wanted) {
+          state_.nameInHand = row->name;
+          if (outcome.failure) restoreStep(state_, view_, 73, [&] { std::rethrow_exception(outcome.failure); });
+          view_.decryptionFailed();
+          rowDone(*row);
+        }
+        return;
+      }
+    }
+    try {
+      zip_.Open(encrypted ? workCopies_.pathOf(restoreWorkCopyName(archivePath)) : archivePath);
+    } catch (...) {
+      openFailure = std::current_exception();
+    }
+    if (openFailure) {
+      // The archive cannot be opened: each row tells its failing steps, in row order.
+      for (const PlannedRow* row : wanted) {
+        state_.nameInHand = row->name;
+        restoreStep(state_, view_, openStep, [&] { std::rethrow_exception(openFailure); });
+        if (encrypted) restoreStep(state_, view_, 73, [&] { view_.decrypted(); });
+        extract(*row);
+        rowDone(*row);
+      }
+      return;
+    }
+    if (encrypted) restoreStep(state_, view_, 73, [&] { view_.decrypted(); });
+    std::vector<const PlannedRow*> inArchiveOrder = wanted;
+    std::stable_sort(inArchiveOrder.begin(), inArchiveOrder.end(),
+                     [](const PlannedRow* a, const PlannedRow* b) { return a->position < b->position; });
+    for (const PlannedRow* row : inArchiveOrder) {
+      state_.nameInHand = row->name;
+      if (extract(*row)) restoredFolders_.insert(std::filesystem::path(row->target).parent_path().string());
+      rowDone(*row);
+    }
+    restoreStep(state_, view_, 76, [&] { zip_.Close(); });
+  }
+
+  // Makes every restored file durable: one flush of each file system they were written to.
+  void makeDurable() {
+    if (restoredFolders_.empty()) return;
+    const std::vector<std::string> folders(restoredFolders_.begin(), restoredFolders_.end());
+    restoreStep(state_, view_, 77, [&] { fileio::syncFileSystemsOf(folders); });
+  }
+
+ private:
+  const DecryptionOutcome& decrypt(const std::string& archivePath) {
+    auto known = decryptions_.find(archivePath);
+    if (known != decryptions_.end()) return known->second;
+    DecryptionOutcome& outcome = decryptions_[archivePath];
+    const std::string workCopy = restoreWorkCopyName(archivePath);
+    try {
+      view_.decrypting();
+      outcome.decrypted = workCopies_.decrypt(archivePath, request_.password, workCopy);
+    } catch (...) {
+      outcome.failure = std::current_exception();
+    }
+    return outcome;
+  }
+
+  // Extracts the row's member; true when it is in place.
+  bool extract(const PlannedRow& row) {
+    return restoreStep(state_, view_, 75, [&] {
+      const platform::ZipMember member = zip_.Files.Item(row.source.memberIndex);
+      // The archive may have changed since the search: only the member the row was made from goes.
+      if (member.Name() != row.source.memberName)
+        throw Error(5, "The archive " + row.source.archivePath + " no longer holds " + row.source.memberName +
+                           " at index " + row.source.memberIndex);
+      // A new file is flushed with all the others at the end; one that replaces a file, at once.
+      member.Extract(request_.root, platform::ExtractFlush::ReplacedFilesOnly);
+    });
+  }
+
+  void rowDone(const PlannedRow& row) {
+    state_.nameInHand = row.name;
+    restoreStep(state_, view_, 71, [&] { view_.rowTaken(); });
+  }
+
+  const RestoreRequest& request_;
+  platform::ZipArchive& zip_;
+  WorkCopies& workCopies_;
+  RestoreView& view_;
+  RestoreState& state_;
+  std::map<std::string, DecryptionOutcome> decryptions_;
+  std::set<std::string> restoredFolders_;
+};
 
 }  // namespace
 
 void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkCopies& workCopies, RestoreView& view,
                  RestoreState& state) {
+  // What each row names, in row order. A row that names no member is told and counted here.
+  std::vector<PlannedRow> planned;
   const int rowStep = request.lastRow < request.firstRow ? -1 : 1;
   for (int row = request.firstRow; row != request.lastRow + rowStep; row += rowStep) {
     restoreStep(state, view, 71, [&] { state.nameInHand = view.nameOfRow(row); });
-    restoreStep(state, view, 71, [&] { view.rowTaken(); });
-    RowSource source;
-    std::string target;
+    PlannedRow plan;
+    plan.name = state.nameInHand;
     if (!restoreStep(state, view, 72, [&] {
           if (request.root.empty()) throw Error(76, "Path not found: no place to restore to is chosen");
-          source = view.sourceOfRow(row);
-          target = QVZ_File_Dir::sFixDirString(request.root) + source.memberName;
-        }))
+          plan.source = view.sourceOfRow(row);
+          plan.target = QVZ_File_Dir::sFixDirString(request.root) + plan.source.memberName;
+        })) {
+      restoreStep(state, view, 71, [&] { view.rowTaken(); });
       continue;
-    // The test is made on the member's real name: "Report.doc" and "report.doc" are two files.
-    if (pathExists(target) && !request.overwrite) continue;
-    if (!openForRestore(request, source, zip, workCopies, view, state)) continue;
-    restoreStep(state, view, 75, [&] {
-      const platform::ZipMember member = zip.Files.Item(source.memberIndex);
-      // The archive may have changed since the search: only the member the row was made from goes.
-      if (member.Name() != source.memberName)
-        throw Error(5, "The archive " + source.archivePath + " no longer holds " + source.memberName + " at index " +
-                           source.memberIndex);
-      member.Extract(request.root);
-    });
-    restoreStep(state, view, 76, [&] { zip.Close(); });
+    }
+    plan.position = positionOf(plan.source.memberIndex);
+    planned.push_back(std::move(plan));
   }
+
+  // Rows that name one target (versions of one file from several parts) must meet it in row order:
+  // the n-th row of a target goes in the n-th round. Most restores need one round, which opens each
+  // archive once; each further round opens only the archives of its rows.
+  std::map<std::string, int> rowsOfTarget;
+  std::vector<std::vector<const PlannedRow*>> rounds;
+  for (const PlannedRow& plan : planned) {
+    const int round = rowsOfTarget[plan.target]++;
+    if (static_cast<int>(rounds.size()) <= round) rounds.emplace_back();
+    rounds[static_cast<std::size_t>(round)].push_back(&plan);
+  }
+
+  RowRestore restore(request, zip, workCopies, view, state);
+  for (const std::vector<const PlannedRow*>& round : rounds) {
+    // The archives in the order their first rows come; each one's rows in row order.
+    std::vector<std::vector<const PlannedRow*>> byArchive;
+    std::map<std::string, std::size_t> archiveAt;
+    for (const PlannedRow* plan : round) {
+      auto [at, added] = archiveAt.emplace(plan->source.archivePath, byArchive.size());
+      if (added) byArchive.emplace_back();
+      byArchive[at->second].push_back(plan);
+    }
+    for (const std::vector<const PlannedRow*>& rows : byArchive) restore.restoreArchive(rows);
+  }
+  restore.makeDurable();
 }
 
 }  // namespace strovia::restore

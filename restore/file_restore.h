@@ -1,9 +1,13 @@
 #pragma once
 // The file restore of the restore window: the members named by a range of result rows are
-// extracted below the chosen root, each under its stored path. Encrypted archives are decrypted
-// once per restore into work copies in the temporary folder. A failing step is written to the error
-// log under the handler's place text ("cmdRestore_Click of Formular frmRestore") and its step
-// number, counted, shown with the file in hand, and the restore goes on with the next row.
+// extracted below the chosen root, each under its stored path. Each archive is opened once per
+// restore (encrypted ones decrypted once into work copies in the temporary folder) and its chosen
+// members are extracted in the order they lie in it. Rows that name one file meet it in row order,
+// so the file left and the rows passed over are those of a restore row by row. New files are made
+// durable together at the end, before the restore reports them restored; a file that replaces one
+// is flushed before it takes its name. A failing step is written to the error log under the
+// handler's place text ("cmdRestore_Click of Formular frmRestore") and its step number, counted,
+// shown with the file in hand, and the restore goes on with the next row.
 
 #include "common/handler_steps.h"
 #include "platform/zip_archive.h"
@@ -66,7 +70,7 @@ bool restoreStep(RestoreState& state, RestoreView& view, long number, Statement&
   return false;
 }
 
-// Restores the rows of the request in their order.
+// Restores the rows of the request (see above).
 void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkCopies& workCopies, RestoreView& view,
                  RestoreState& state);
 

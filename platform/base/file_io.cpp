@@ -1,5 +1,6 @@
 #include "platform/base/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -266,6 +267,29 @@ std::string readWholeFile(const fs::path& path) {
     bytes.resize(at + got);
   }
   return bytes;
+}
+
+void syncFileSystemsOf(const std::vector<std::string>& folders) {
+  std::vector<dev_t> flushed;
+  int firstError = 0;
+  std::string failedFolder;
+  for (const std::string& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat status {};
+    if (error == 0 && ::fstat(fd, &status) != 0) error = errno;
+    if (error == 0 && std::find(flushed.begin(), flushed.end(), status.st_dev) == flushed.end()) {
+      error = injectedFault(Operation::Sync);
+      if (error == 0 && ::syncfs(fd) != 0) error = errno;
+      if (error == 0) flushed.push_back(status.st_dev);
+    }
+    if (fd >= 0) ::close(fd);
+    if (error != 0 && firstError == 0) {
+      firstError = error;
+      failedFolder = folder;
+    }
+  }
+  if (firstError != 0) fail(firstError, "cannot flush the file system of", failedFolder);
 }
 
 }  // namespace strovia::fileio

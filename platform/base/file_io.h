@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -24,6 +25,8 @@ enum class Operation {
   // renameWithoutReplacing): a hook that answers EINVAL or EPERM makes the program fall back.
   ExclusiveRename,
   HardLink,
+  // The flush of a whole file system (syncFileSystemsOf).
+  Sync,
 };
 
 // Test seam: called before each read, write and rename; a non-zero errno value makes that
@@ -138,5 +141,10 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // exclusively under `to` reserves the name and the rename goes over it. True when `from` is now
 // `to`; false when the name was taken (`from` is left as it was). Throws std::system_error.
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
+// written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that
+// fails, throws std::system_error naming the folder, after the other file systems were flushed.
+void syncFileSystemsOf(const std::vector<std::string>& folders);
 
 }  // namespace strovia::fileio

@@ -265,7 +265,8 @@ void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t data
 
 }  // namespace
 
-void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder) {
+void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder,
+                   bool flushEachFile) {
   MemberPath where = splitMemberName(entry.name);
   bool folderOnly = where.isFolder || isFolderEntry(entry);
   if (entry.flags & kFlagEncrypted) {
@@ -290,7 +291,8 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
 
   std::string target = shown + (shown.back() == '/' ? "" : "/") + where.leaf;
   struct stat existing {};
-  if (::fstatat(dir.get(), where.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+  const bool replacing = ::fstatat(dir.get(), where.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacing && S_ISDIR(existing.st_mode)) {
     throw ZipError(ZipErrc::ExtractTargetError, "A folder is in the way of the file " + target);
   }
   std::uint64_t dataStart = locateData(archive, entry, dataEnd);
@@ -314,10 +316,22 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     times[1].tv_sec = std::chrono::system_clock::to_time_t(modified);
     times[1].tv_nsec = 0;
     if (::futimens(out.get(), times) != 0) targetError("Cannot set the date of", target, errno);
-    if (::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
+    // A file that replaces another is on the disk before it takes the name, so a crash leaves the
+    // old file or the new one, never an empty one. A new file may take its name unflushed, but
+    // only while the name is free: over a file that appeared meanwhile goes a flushed one.
+    const bool flushed = flushEachFile || replacing;
+    if (flushed && ::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
     if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
     if (int fault = fileio::injectedFault(fileio::Operation::Rename)) {
       targetError("Cannot put the extracted file in place as", target, fault);
+    }
+    if (!flushed) {
+      if (::renameat2(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str(), RENAME_NOREPLACE) == 0) return;
+      if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        targetError("Cannot put the extracted file in place as", target, errno);
+      }
+      Descriptor written(::openat(dir.get(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (written.get() < 0 || ::fsync(written.get()) != 0) targetError("Cannot flush", target, errno);
     }
     if (::renameat(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str()) != 0) {
       targetError("Cannot put the extracted file in place as", target, errno);

@@ -11,7 +11,10 @@
 
 namespace strovia::platform::zip {
 
-// Extracts `entry` of `archive`, whose member data lies below `dataEnd`, under `folder`.
-void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder);
+// Extracts `entry` of `archive`, whose member data lies below `dataEnd`, under `folder`. With
+// `flushEachFile` False, only a file that replaces an existing one is flushed before its rename; a
+// new file takes its name without replacing anything, unflushed.
+void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder,
+                   bool flushEachFile);
 
 }  // namespace strovia::platform::zip

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -349,6 +352,36 @@ TEST_F(ZipReadTest, ExtractReplacesFilesKeepsModesAndRefusesAFolderInTheWay) {
   writeFile(fileInTheWay / memberNameOf(data).substr(0, memberNameOf(data).find('/')), "a file, not a folder");
   EXPECT_EQ(errorOf([&] { zip.Files.Item(1).Extract(fileInTheWay.string()); }), ZipErrc::ExtractTargetError);
   zip.Close();
+}
+
+// A restore that flushes its files together at the end: new files take their names unflushed,
+// a file that is there already is replaced; both get their data and date, and no temporary file
+// stays behind.
+TEST_F(ZipReadTest, ExtractFlushingReplacedFilesOnlyPlacesNewAndReplacedFiles) {
+  const fs::path fresh = add("data/fresh.txt", "fresh content\n");
+  const fs::path replaced = add("data/replaced.txt", "replacing content\n");
+  const fs::path archive = root / "a.zip";
+  ZipArchive zip;
+  zip.Create(archive.string());
+  zip.Files.AddFileByName(fresh.string(), 6, true, false);
+  zip.Files.AddFileByName(replaced.string(), 0, true, false);
+  zip.Close();
+  zip.Open(archive.string());
+  writeFile(target / memberNameOf(replaced), "the old file, longer than the new one\n");
+  const fs::path files[] = {fresh, replaced};
+  for (long i = 0; i < 2; ++i) {
+    const ZipMember member = zip.Files.Item(i);
+    member.Extract(target.string(), ExtractFlush::ReplacedFilesOnly);
+    const fs::path out = target / memberNameOf(files[i]);
+    EXPECT_EQ(readFile(out), readFile(files[i]));
+    struct stat status {};
+    ASSERT_EQ(::stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, std::chrono::system_clock::to_time_t(member.ModificationDate()));
+  }
+  zip.Close();
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator((target / memberNameOf(fresh)).parent_path())) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

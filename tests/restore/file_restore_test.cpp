@@ -17,16 +17,7 @@ using strovia::test::RestoreWindowTest;
 using strovia::test::writeFile;
 namespace fs = std::filesystem;
 
-class RestoreTest : public RestoreWindowTest {
- protected:
-  // Restores rows `from` to `to` with the overwrite answer `answer`; the final box is answered OK.
-  void restoreRows(ui::frmRestore& w, int from, int to, int answer) {
-    selectRows(w, from, to);
-    ui.answerNextBox(answer);
-    w.cmdRestore_Click();
-  }
-  std::string finalMessage() const { return ui.boxes().empty() ? std::string() : ui.boxes().back().prompt; }
-};
+using RestoreTest = RestoreWindowTest;
 
 TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
   const fs::path upper = source("docs/Report.doc", "archived upper");

@@ -120,6 +120,14 @@ class RestoreWindowTest : public MainFormTest {
     return 0;
   }
 
+  // Restores rows `from` to `to` with the overwrite answer `answer`; the final box is answered OK.
+  void restoreRows(ui::frmRestore& w, int from, int to, int answer) {
+    selectRows(w, from, to);
+    ui.answerNextBox(answer);
+    w.cmdRestore_Click();
+  }
+  std::string finalMessage() const { return ui.boxes().empty() ? std::string() : ui.boxes().back().prompt; }
+
   // Where restoring `member` into the root puts it.
   fs::path restored(const std::string& member) const { return root / member; }
 
