@@ -5,12 +5,14 @@
 
 #include "common/system_info.h"
 #include "support/installed_program.h"
+#include "platform/base/text.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,8 +237,14 @@ TEST(ShippedFiles, TheUrlListIsReadFromTheRunnableTreeAndFromAnInstalledPrefix) 
 TEST(ShippedFiles, TheProgramHoldsNoTestDouble) {
   std::string symbols;
   ASSERT_EQ(runProgram({"nm", "-C", STROVIA_PROGRAM_PATH}, &symbols), 0);
-  EXPECT_EQ(symbols.find("Fake"), std::string::npos);
-  EXPECT_EQ(symbols.find("fake"), std::string::npos);
+  // Only the program's own names count: a sanitizer's runtime has a "FakeStack" of its own.
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    const bool ours = line.find("strovia::") != std::string::npos || line.find("Strovia_") != std::string::npos;
+    if (ours) {
+      EXPECT_EQ(lowerAscii(line).find("fake"), std::string::npos) << line;
+    }
+  }
 }
 
 // The folders the program makes for its data in a fresh data folder are private.
