@@ -305,5 +305,28 @@ TEST_F(ScheduledTasksTest, TheListIsRefreshedEveryFiveSecondsWhileTheTabHasTheFo
   EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
 }
 
+// After a start the list is empty until the tab is shown; showing the Schedule tab fills it and
+// starts the refresh, and leaving it stops the refresh, however the tab was reached.
+TEST_F(ScheduledTasksTest, ShowingTheScheduleTabListsTheTasksAndLeavingItEndsTheRefresh) {
+  existingTask("A task");
+  form->SSTab1.setTab(ui::kTabOptions);
+  EXPECT_EQ(listed(), Lines{});
+  form->SSTab1.setTab(ui::kTabSchedule);
+  EXPECT_EQ(listed(), (Lines{"A task"}));
+  EXPECT_TRUE(form->TimerRT.Enabled());
+
+  existingTask("B task");
+  clock.advance(std::chrono::seconds(5));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
+
+  form->SSTab1.setTab(ui::kTabBackup);
+  EXPECT_FALSE(form->TimerRT.Enabled());
+  existingTask("C task");
+  clock.advance(std::chrono::seconds(10));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
+}
+
 }  // namespace
 }  // namespace strovia::test
