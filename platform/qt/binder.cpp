@@ -229,9 +229,15 @@ void Binder::fromUser(Binding& binding, const char* event, const std::function<v
 bool Binder::focusEvent(Binding& binding, QEvent* event, const std::function<void()>& gotFocus,
                         const std::function<void()>& lostFocus) {
   if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
-  // Another window taking the focus (a box shown by a handler) or a pop-up is no move of the user's.
+  // Another window taking the focus (a box shown by a handler) or a pop-up is no move of the user's:
+  // it raises nothing. Yet the focus that comes back when the box closes is where the user now is,
+  // so the next move out of this widget is a leave and runs its check, even when the box came up
+  // while the focus was on its way here.
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+    if (event->type() == QEvent::FocusIn) binding.focused = true;
+    return false;
+  }
   auto* widget = qobject_cast<QWidget*>(binding.target.data());
   if (event->type() == QEvent::FocusIn) {
     if (binding.focused) return false;
