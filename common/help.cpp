@@ -1,5 +1,6 @@
 #include "common/help.h"
 
+#include "common/open_or_explain.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
 #include "platform/ui_services.h"
@@ -20,8 +21,8 @@ std::string GetHelpFile(std::int16_t index) {
 }
 
 void ShowHelp(std::int16_t index) {
-  // The viewer is a program of its own: its answer is not examined.
-  strovia::platform::uiServices().openLinkOrFile(GetHelpFile(index));
+  // A help page that the desktop cannot show is named in a box, with how to open it.
+  strovia::openOrExplain(GetHelpFile(index), "ShowHelp of Modul QVZ_HTMLHelp", 1);
 }
 
 }  // namespace QVZ_HTMLHelp

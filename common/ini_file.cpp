@@ -294,6 +294,10 @@ std::string clsINI::FileEdit::GetKeyValue(const std::string& section, const std:
   return value && !value->empty() ? *value : INIDefaultValue;
 }
 
+std::vector<std::string> clsINI::FileEdit::KeysInSection(const std::string& section) const {
+  return document_->keys(section);
+}
+
 void clsINI::FileEdit::Commit() {
   if (!changed_) return;
   storeDocument(file_, *document_);

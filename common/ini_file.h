@@ -109,6 +109,8 @@ class clsINI {
     // The value as the copy holds it now ("" or `INIDefaultValue` as GetKeyValue gives them).
     std::string GetKeyValue(const std::string& section, const std::string& key,
                             const std::string& INIDefaultValue = {}) const;
+    // The section's key names in file order, as the copy holds them now; none for a missing section.
+    std::vector<std::string> KeysInSection(const std::string& section) const;
     // Replaces the file (mode 0600, through a temporary file in its folder) when anything changed.
     // Unlike the single writes, a failure is not lost: strovia::Error says why the file could not
     // be written (missing folder, read-only file, full disk), and the old file stays as it was.

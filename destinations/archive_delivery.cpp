@@ -83,13 +83,16 @@ class Delivery {
       step_ = 4;
       if (!checkArchive()) return finish(false);
       if (members_ == 0) {
-        // A part without members holds nothing to deliver, and its delivery starts no clean-up.
+        // A part without members holds nothing to deliver, and its delivery starts no clean-up; no
+        // archive was written, so none is named.
+        form_.txtZipArchive.setText("");
         settlePendingClears(false);
         return finish(true);
       }
 
       step_ = 5;
       if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesToSave)) {
+        form_.txtZipArchive.setText("");
         settlePendingClears(false);
         return finish(true);
       }
@@ -127,8 +130,10 @@ class Delivery {
  private:
   std::string destinationFolder() const { return form_.txtPathBackUp.Text(); }
 
+  // The file the delivery writes: an encrypted part arrives with ".cry" after its name.
   void showName() {
-    if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipDestPath);
+    const bool cry = form_.chkEncrypt.ticked() && !run_.g_ZipDestPath.ends_with(".cry");
+    if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipDestPath + (cry ? ".cry" : ""));
     if (form_.chkFTP.ticked() && !drive_) {
       form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
     }

@@ -201,6 +201,7 @@ class BackupRun {
     run_.specialBackupFailed = false;
     run_.filesNotBackedUp = 0;
     run_.firstNotBackedUp.clear();
+    run_.pathsNotBackedUp.clear();
     run_.partNumbersUsedUp = false;
     run_.partAwaitingDelivery = false;
     run_.partId.clear();

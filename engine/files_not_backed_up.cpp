@@ -12,6 +12,8 @@ void logNotStored(const std::string& path, const std::string& reason, const std:
 
 void countLoggedNotBackedUp(const std::string& path, const std::string& reason) {
   RunState& run = runState();
+  // Each chosen path counts once, however many steps find it missing.
+  if (!run.pathsNotBackedUp.insert(path).second) return;
   if (run.filesNotBackedUp++ == 0) run.firstNotBackedUp = path + ": " + reason;
 }
 

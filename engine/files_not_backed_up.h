@@ -17,6 +17,7 @@
 namespace strovia::engine {
 
 // Logs `path` and `reason` under `place` and step `step`, and counts the file as not backed up.
+// A path counts once in a run, however many steps log it.
 void countNotBackedUp(const std::string& path, const std::string& reason, const std::string& place, long step);
 // Counts a file whose failure the caller has already logged.
 void countLoggedNotBackedUp(const std::string& path, const std::string& reason);

@@ -361,6 +361,15 @@ void Load_fldrView_Settings() {
   }
 }
 
+void copyFolderTreeState(const std::string& fromFile, const std::string& toFile) {
+  const clsINI files;
+  const clsINI::FileEdit from = files.EditFile(fromFile);
+  clsINI::FileEdit to = files.EditFile(toFile);
+  to.DeleteSection(kSection);
+  for (const std::string& key : from.KeysInSection(kSection)) to.CreateKeyValue(kSection, key, from.GetKeyValue(kSection, key));
+  to.Commit();
+}
+
 void connectFolderTree(ui::MainForm& form) {
   form.fldrView.NodeChecked = [](FolderNode& node) { fldrView_NodeChecked(node); };
   form.fldrView.OnAfterNodeAdd = [](FolderNode& node) { fldrView_OnAfterNodeAdd(node); };

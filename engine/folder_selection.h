@@ -54,6 +54,11 @@ void Save_fldrView_Settings();
 // Clears the tree's ticks and ticks the stored nodes again, without NodeChecked. A stored path that
 // the tree cannot reach (a deleted folder, an unmounted disk) ticks nothing and keeps its key.
 void Load_fldrView_Settings();
+// Makes the check marks stored in the profile file `toFile` those stored in `fromFile`, key for key:
+// the section is replaced as a whole in one write, so a profile saved under a new name holds the
+// ticks the window shows. A missing `fromFile` leaves `toFile` with none. Throws strovia::Error when
+// `toFile` cannot be written; it then stays as it was.
+void copyFolderTreeState(const std::string& fromFile, const std::string& toFile);
 
 // Connects fldrView's events to the procedures above, and, unless the window has a handler of its
 // own for it, "Include hidden files & folders" (chkHiddenFolders) to the tree's hidden folders.

@@ -58,6 +58,7 @@ void resetRunState() {
   state.specialBackupFailed = false;
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
+  state.pathsNotBackedUp.clear();
   state.ageCleanUp = {};
   state.partsDelivered = 0;
   state.CurFileSize = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace strovia::platform {
@@ -72,6 +73,9 @@ struct RunState {
   // first one with its reason. Any such file fails the run.
   long filesNotBackedUp = 0;
   std::string firstNotBackedUp;
+  // The paths counted, so that a path two steps find missing (a ticked folder that is gone, seen
+  // by the tree and by the stored ticks) counts once.
+  std::unordered_set<std::string> pathsNotBackedUp;
 
   // ---- The age clean-up (engine/age_cleanup_plan.h) ----
   AgeCleanUpPlan ageCleanUp;   // worked out before the walk

@@ -349,6 +349,10 @@ class MainForm : public controls::Window {
   void AniGIF1_click();
   void SSTab2_GotFocus();
   void SSTab2_LostFocus();
+  // Showing the Schedule tab (by mouse, keyboard or code) refreshes the task list as SSTab2_GotFocus
+  // does and leaving it ends the refresh: a tab bar takes no focus from a click, so the focus events
+  // alone would leave the list empty after a start.
+  void SSTab1_Click(int previousTab);
 
   // ---- Backup mode and backup type (main_form_backup_mode.cpp) ----
   void optBuMode_Click(int index);

@@ -1,6 +1,7 @@
 #include "profiles/backup_statistics.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -42,6 +43,22 @@ const Statistic kStatistics[] = {
     {&ui::MainForm::lblAverageBuTime, "lblAverageBuTime", StatKind::Average, "0", 100},
     {&ui::MainForm::lblTotalNumOfFiles, "lblTotalNumOfFiles", StatKind::Whole, "0", 110},
 };
+
+ArchivePartTest g_archivePartTest = nullptr;
+
+// The current profile's archive parts in `folder` (none when it cannot be listed).
+long countProfileArchives(const std::string& folder, const std::string& profileName) {
+  long count = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(".zip") && !name.ends_with(".cry")) continue;
+    if (!g_archivePartTest || g_archivePartTest(name, profileName)) ++count;
+  }
+  return count;
+}
 
 [[noreturn]] void overflow() { throw Error(kErrOverflow, "Overflow"); }
 
@@ -123,6 +140,8 @@ void frmZipStatistc_DblClick(ui::MainForm& form) {
   }
 }
 
+void setArchivePartTest(ArchivePartTest test) { g_archivePartTest = test; }
+
 }  // namespace strovia::profiles
 
 namespace A_Strovia_Sub {
@@ -136,8 +155,7 @@ void read_Backup_Statistic() {
     chooseProfileFile(form, step);
     step = 60;
     const std::string destination = QVZ_File_Dir::sFixDirString(form.txtPathBackUp.Text());
-    const long archives =
-        QVZ_File_Dir::GetFileCount(destination + "*.zip") + QVZ_File_Dir::GetFileCount(destination + "*.cry");
+    const long archives = countProfileArchives(destination, form.cmbProfiles.Text());
     form.lblAnzOfArchives.setCaption(std::to_string(archives));
     for (const Statistic& statistic : kStatistics) {
       step = statistic.readStep;

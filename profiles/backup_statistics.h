@@ -13,8 +13,10 @@
 //                           two decimals: stored "1234.50", shown "1,234.50" (en)
 //   lblTotalNumOfFiles      files backed up since the last reset        stored "40"
 //
-// lblAnzOfArchives shows the number of ".zip" and ".cry" files in the destination folder; it is
-// counted, never stored.
+// lblAnzOfArchives shows the number of the current profile's archive parts (".zip" and ".cry") in
+// the destination folder, as the frame's caption "for current profile" says; it is counted, never
+// stored. Which names are a profile's parts is the engine's naming rule, installed at start-up
+// (setArchivePartTest); until one is installed every ".zip" and ".cry" file counts.
 //
 //   A_Strovia_Sub::read_Backup_Statistic   fills the labels from the file; a stored value that is not
 //                                          a number of its kind is reported once and shows its default
@@ -24,6 +26,8 @@
 //                                          statistics are read again
 //   strovia::profiles::frmZipStatistc_DblClick  the reset (a double click on the frame)
 
+#include <string>
+
 namespace strovia::ui {
 class MainForm;
 }
@@ -31,6 +35,10 @@ class MainForm;
 namespace strovia::profiles {
 
 inline constexpr const char* kStatisticSection = "Statistic";
+
+// Whether `fileName` is an archive part (or its run log) of the profile `profileName`.
+using ArchivePartTest = bool (*)(const std::string& fileName, const std::string& profileName);
+void setArchivePartTest(ArchivePartTest test);
 // The default of lblLastBackupDate: no run yet.
 inline constexpr const char* kNoBackupDate = "1900-01-01";
 

@@ -30,6 +30,8 @@ void cmbProfiles_Click(ui::MainForm& form) {
   logOnError(place, 30, [&] { pointer = form.MousePointer(); });
   logOnError(place, 40, [&] { form.setMousePointer(controls::vbHourglass); });
   logOnError(place, 90, [] { A_Strovia_Sub::Load_Settings(); });
+  // The archive named on the Backup tab was the previous profile's.
+  logOnError(place, 95, [&] { form.txtZipArchive.setText(""); });
   logOnError(place, 100, [&] { form.txtProfile.setText(form.cmbProfiles.Text()); });
   logOnError(place, 110, [&] { form.setMousePointer(pointer); });
 }

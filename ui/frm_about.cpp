@@ -81,7 +81,14 @@ void frmAbout::StartSysInfo() {
       started = processRunner().start({path, tool.arguments, {}}).started();
       if (started) break;
     }
-    if (!started) MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info");
+    if (!started) {
+      // The box keeps its short text; the log says which tools were looked for.
+      std::string looked;
+      for (const Tool& tool : systemInformationTools()) looked += (looked.empty() ? "" : ", ") + tool.program;
+      QVZ_ErrorLog::ReportError(false, product::kProductName, "StartSysInfo of Formular frmAbout", 1, 53,
+                                "No system information tool could be started (looked for " + looked + " on PATH)");
+      MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info");
+    }
   } catch (...) {
     ui::skipOnError([] { MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info"); });
   }

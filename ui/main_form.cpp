@@ -280,6 +280,7 @@ void MainForm::wireHandlers() {
   mnuAbout.Click = [this] { mnuAbout_Click(); };
   mnuShow.Click = [this] { mnuShow_Click(); };
   AniGIF1.Click = [this] { AniGIF1_click(); };
+  SSTab1.Click = [this](int previousTab) { SSTab1_Click(previousTab); };
   SSTab2.GotFocus = [this] { SSTab2_GotFocus(); };
   SSTab2.LostFocus = [this] { SSTab2_LostFocus(); };
   TimerRT.Tick = [this] { RefreshList(); };

@@ -223,4 +223,11 @@ void MainForm::SSTab2_GotFocus() {
 
 void MainForm::SSTab2_LostFocus() { skipOnError([&] { TimerRT.setEnabled(false); }); }
 
+void MainForm::SSTab1_Click(int previousTab) {
+  const int shown = SSTab1.Tab();
+  if (shown == previousTab) return;
+  if (shown == kTabSchedule) SSTab2_GotFocus();
+  if (previousTab == kTabSchedule) SSTab2_LostFocus();
+}
+
 }  // namespace strovia::ui

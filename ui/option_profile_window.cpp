@@ -13,6 +13,8 @@
 #include "platform/visual_style.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_name.h"
+#include "profiles/profile_paths.h"
+#include "engine/folder_selection.h"
 #include "common/handler_steps.h"
 #include "common/text_ids.h"
 #include "forms/main_form.h"
@@ -38,6 +40,9 @@ void cmdSaveProfile(MainForm& form) {
     logOnError(place, 30, [&] { form.txtProfile.setText("Standard"); });
     return;
   }
+  // The ticks the tree shows are the current profile's: the new profile gets them too.
+  std::string previous;
+  logOnError(place, 35, [&] { previous = form.cmbProfiles.Text(); });
   logOnError(place, 40, [&] { A_Strovia_Sub::add_profile(name, form.cmbProfiles.ListCount()); });
   // A name that differs from a listed one only in letter case is that listed profile: the list
   // and its file keep their spelling, and no second file appears that no list shows.
@@ -47,6 +52,11 @@ void cmdSaveProfile(MainForm& form) {
   });
   logOnError(place, 60, [&] { form.cmbProfiles.setText(name); });
   logOnError(place, 70, [&] { form.saveSettings(); });
+  if (lowerAscii(trimBlanks(previous)) == lowerAscii(name)) return;
+  logOnError(place, 80, [&] {
+    engine::copyFolderTreeState(profiles::profileFile(trimBlanks(previous).empty() ? "Standard" : previous),
+                                profiles::profileFile(name));
+  });
 }
 
 void cmdSetTray(MainForm& form) {

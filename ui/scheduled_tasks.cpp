@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace strovia::ui {
 namespace {
@@ -37,6 +38,51 @@ constexpr FlagText kFlagTexts[] = {
     {512, "Hidden - "},          {1, "Interactive - "},  {128, "Kill If Going On Batteries - "},
     {32, "Kill On Idle End - "}, {16, "Start Only If Idle - "},
 };
+
+constexpr const char* kSchedulerNeeded = "Scheduled backups need a systemd user session (systemctl --user).";
+
+// The failure of one user action on the scheduled tasks: each failed step goes to the error log
+// (without the log's own box), and the action ends with one box that names what failed and why,
+// so an action that did nothing never looks like one that worked.
+class ScheduledActionFailure {
+ public:
+  // Runs `statement`; false after a failure. `scheduler`: a call of the scheduler itself, whose
+  // failure most often means that there is no systemd user session to keep the task.
+  template <class Statement>
+  bool step(const char* place, long number, bool scheduler, Statement&& statement) {
+    try {
+      std::forward<Statement>(statement)();
+      return true;
+    } catch (...) {
+      if (!failed_) {
+        failed_ = true;
+        reason_ = describeCurrentException().text;
+        scheduler_ = scheduler;
+      }
+      try {
+        reportCurrentException(place, number, false);
+      } catch (...) {
+        // The error log could not be written: the box below still says what happened.
+      }
+      return false;
+    }
+  }
+  bool failed() const { return failed_; }
+  // The box, when a step failed: `what` did not happen, the reason, and what the scheduler needs.
+  void show(const std::string& what) const {
+    if (!failed_) return;
+    std::string text = what + kCrLf + reason_;
+    if (scheduler_) text += std::string(kCrLf) + kSchedulerNeeded;
+    skipOnError([&] { platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle)); });
+  }
+
+ private:
+  bool failed_ = false;
+  bool scheduler_ = false;
+  std::string reason_;
+};
+
+std::string scheduledTaskNamed(const std::string& name) { return "The scheduled task \"" + name + "\""; }
 
 // The name of the chosen entry; nothing when none is chosen.
 std::optional<std::string> chosenTask(MainForm& form) {
@@ -69,9 +115,8 @@ std::optional<std::string> askTaskName(MainForm& form) {
     bool duplicate = true;
     skipOnError([&] { duplicate = listed(form, name); });
     if (duplicate) {
-      platform::MsgBox(
-          std::string("The taskname already exists on the tasklist") + kCrLf + langText(kTextCheckFtpSettings),
-          platform::vbCritical | platform::vbOKOnly, langText(kTextErrorTitle));
+      platform::MsgBox("The taskname already exists on the tasklist", platform::vbCritical | platform::vbOKOnly,
+                       langText(kTextErrorTitle));
       continue;
     }
     return name;
@@ -125,49 +170,48 @@ void cmdNew_Click(MainForm& form) {
 
   platform::TaskUnitValues task;
   task.name = *name;
-  bool complete = true;
-  complete &= logOnError(kNewPlace, 2, [&] {
+  ScheduledActionFailure failure;
+  failure.step(kNewPlace, 2, false, [&] {
     task.program = programExecutable();
     if (task.program.empty()) throw Error(53, "The program's own executable cannot be found");
   });
-  complete &= logOnError(kNewPlace, 3, [&] {
+  failure.step(kNewPlace, 3, false, [&] {
     const std::string profile = form.cmbProfiles.Text();
     if (!isValidProfileName(profile))
       throw Error(5, "The profile name \"" + profile + "\" cannot be given to a scheduled task");
     task.arguments = {"/run", "/profile:" + profile, "/dir:" + form.txtPathBackUp.Text()};
   });
-  complete &= logOnError(kNewPlace, 4, [&] { task.comment = "Strovia Scheduler"; });
-  complete &= logOnError(kNewPlace, 5, [&] {
+  failure.step(kNewPlace, 4, false, [&] { task.comment = "Strovia Scheduler"; });
+  failure.step(kNewPlace, 5, false, [&] {
     // The run starts in the executable's folder and reads the profiles of the program folder in
     // effect for this window (STROVIA_HOME), wherever that is.
     task.workingFolder = std::filesystem::path(task.program).parent_path().string();
     task.programHome = programFolder();
   });
-  complete &= logOnError(kNewPlace, 6, [&] {
+  failure.step(kNewPlace, 6, false, [&] {
     task.triggerType = 1;
     task.repeat = platform::TaskRepeat::Once;
     task.start = platform::clock().wallNow();
   });
-  complete &= logOnError(kNewPlace, 7, [&] { task.flags = platform::kTaskFlagDisabled; });
+  failure.step(kNewPlace, 7, false, [&] { task.flags = platform::kTaskFlagDisabled; });
   // The task is kept only when the user confirms its properties: Cancel leaves nothing behind.
-  if (complete) {
-    logOnError(kNewPlace, 8, [&] {
-      if (editTaskProperties(task)) platform::taskScheduler().save(task);
-    });
-  }
+  bool confirmed = false;
+  if (!failure.failed()) failure.step(kNewPlace, 8, false, [&] { confirmed = editTaskProperties(task); });
+  if (confirmed) failure.step(kNewPlace, 8, true, [&] { platform::taskScheduler().save(task); });
+  failure.show(scheduledTaskNamed(*name) + " was not added.");
   logOnError(kNewPlace, 9, [&] { RefreshList(form); });
 }
 
 void cmdProps_Click(MainForm& form) {
   const auto name = chosenTask(form);
   if (!name) return;
+  ScheduledActionFailure failure;
   std::optional<platform::ScheduledTask> task;
-  skipOnError([&] { task = platform::taskScheduler().item(*name); });
-  if (task) {
-    logOnError(kPropsPlace, 2, [&] {
-      if (editTaskProperties(task->values)) platform::taskScheduler().save(task->values);
-    });
-  }
+  failure.step(kPropsPlace, 1, true, [&] { task = platform::taskScheduler().item(*name); });
+  bool confirmed = false;
+  if (task) failure.step(kPropsPlace, 2, false, [&] { confirmed = editTaskProperties(task->values); });
+  if (confirmed) failure.step(kPropsPlace, 2, true, [&] { platform::taskScheduler().save(task->values); });
+  failure.show(scheduledTaskNamed(*name) + (task ? " was not changed." : " could not be read."));
   skipOnError([&] { RefreshList(form); });
 }
 
@@ -180,14 +224,18 @@ void cdmDelete_Click(MainForm& form) {
                               platform::vbYesNo | platform::vbQuestion, product::kAppName);
   });
   if (answer != platform::vbYes) return;
-  logOnError(kDeletePlace, 3, [&] { platform::taskScheduler().remove(*name); });
+  ScheduledActionFailure failure;
+  failure.step(kDeletePlace, 3, true, [&] { platform::taskScheduler().remove(*name); });
+  failure.show(scheduledTaskNamed(*name) + " was not deleted.");
   skipOnError([&] { RefreshList(form); });
 }
 
 void cmdRun_Click(MainForm& form) {
   const auto name = chosenTask(form);
   if (!name) return;
-  logOnError(kRunPlace, 1, [&] { platform::taskScheduler().runNow(*name); });
+  ScheduledActionFailure failure;
+  failure.step(kRunPlace, 1, true, [&] { platform::taskScheduler().runNow(*name); });
+  failure.show(scheduledTaskNamed(*name) + " was not started.");
 }
 
 void plugScheduledTasks(MainForm& form) {

@@ -3,6 +3,7 @@
 #include "common/error_log.h"
 #include "common/handler_steps.h"
 #include "common/internet.h"
+#include "common/open_or_explain.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/ui_services.h"
@@ -26,10 +27,10 @@ void OpenProductsPage() {
 
 void lblError_Click(MainForm& form) {
   const std::string place = "lblError_Click of Formular FrmMain";
-  logOnError(place, 1, [] {
-    const std::string log = errorlog::logFile();
-    if (!platform::uiServices().openLinkOrFile(log)) throw Error(53, "The error log could not be opened: " + log);
-  });
+  bool opened = false;
+  logOnError(place, 1, [&] { opened = openOrExplain(errorlog::logFile(), place, 1); });
+  // The indicator and the link are the only pointer to the error: they stay until the log is shown.
+  if (!opened) return;
   logOnError(place, 2, [&] { form.ErrorIndicator.setBackColor(kIndicatorOkColor); });
   logOnError(place, 3, [&] { form.lblError.setVisible(false); });
   errorlog::forgetReportedError();

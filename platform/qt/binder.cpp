@@ -115,13 +115,14 @@ int mouseButton(Qt::MouseButton button) {
 }
 
 // Label, frame and picture: the mouse events of the model from the widget's.
-bool mouseEvent(QWidget* widget, QEvent* event, MouseEvents& model,
+// `taken`: the press, release and double click end here and never reach the widget's parent.
+bool mouseEvent(QWidget* widget, QEvent* event, MouseEvents& model, bool taken,
                 const std::function<void(const char*, const std::function<void()>&)>& user) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       const int button = mouseButton(static_cast<QMouseEvent*>(event)->button());
       user("MouseDown", [&model, button] { model.raiseMouseDown(button); });
-      return false;
+      return taken;
     }
     case QEvent::MouseButtonRelease: {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -129,11 +130,11 @@ bool mouseEvent(QWidget* widget, QEvent* event, MouseEvents& model,
       const bool inside = widget->rect().contains(mouse->position().toPoint());
       user("MouseUp", [&model, button] { model.raiseMouseUp(button); });
       if (button == vbLeftButton && inside) user("Click", [&model] { model.raiseClick(); });
-      return false;
+      return taken;
     }
     case QEvent::MouseButtonDblClick:
       user("DblClick", [&model] { model.raiseDblClick(); });
-      return false;
+      return taken;
     default:
       return false;
   }
@@ -229,9 +230,15 @@ void Binder::fromUser(Binding& binding, const char* event, const std::function<v
 bool Binder::focusEvent(Binding& binding, QEvent* event, const std::function<void()>& gotFocus,
                         const std::function<void()>& lostFocus) {
   if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
-  // Another window taking the focus (a box shown by a handler) or a pop-up is no move of the user's.
+  // Another window taking the focus (a box shown by a handler) or a pop-up is no move of the user's:
+  // it raises nothing. Yet the focus that comes back when the box closes is where the user now is,
+  // so the next move out of this widget is a leave and runs its check, even when the box came up
+  // while the focus was on its way here.
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+    if (event->type() == QEvent::FocusIn) binding.focused = true;
+    return false;
+  }
   auto* widget = qobject_cast<QWidget*>(binding.target.data());
   if (event->type() == QEvent::FocusIn) {
     if (binding.focused) return false;
@@ -254,9 +261,13 @@ void Binder::watchFocus(Binding& binding, QObject* object, Focusable& control) {
   filterEvents(binding, object);
 }
 
-void Binder::watchMouse(Binding& binding, QWidget* widget, MouseEvents& control) {
-  binding.onEvent = [this, &binding, &control, widget](QEvent* event) {
-    return mouseEvent(widget, event, control,
+void Binder::watchMouse(Binding& binding, QWidget* widget, MouseEvents& control, bool liesOnTop) {
+  binding.onEvent = [this, &binding, &control, widget, liesOnTop](QEvent* event) {
+    // A caption that handles the mouse lies on top of what is below it: a click on it is its own
+    // and not also one on the button face or frame that holds it (Qt would pass the label's
+    // ignored press on to its parent, and one click would run two handlers).
+    const bool taken = liesOnTop && (control.Click || control.DblClick || control.MouseDown || control.MouseUp);
+    return mouseEvent(widget, event, control, taken,
                       [this, &binding](const char* name, const std::function<void()>& action) { fromUser(binding, name, action); });
   };
   filterEvents(binding, widget);
@@ -635,7 +646,7 @@ void Binder::bind(Label& control, QLabel* widget) {
     if (is(change, Prop::BackColor)) applyColor(widget, QPalette::Window, control.BackColor());
     if (is(change, Prop::ForeColor)) applyColor(widget, QPalette::WindowText, control.ForeColor());
   };
-  watchMouse(binding, widget, control);
+  watchMouse(binding, widget, control, true);
   widget->setTextFormat(Qt::PlainText);
   watchModel(binding, control);
 }

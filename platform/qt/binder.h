@@ -109,7 +109,8 @@ class Binder : public QObject {
                   const std::function<void()>& lostFocus);
   template <class Focusable>
   void watchFocus(Binding& binding, QObject* object, Focusable& control);
-  void watchMouse(Binding& binding, QWidget* widget, controls::MouseEvents& control);
+  // `liesOnTop`: the widget keeps the mouse presses that its control handles (labels).
+  void watchMouse(Binding& binding, QWidget* widget, controls::MouseEvents& control, bool liesOnTop = false);
   void bindWindow();
   void syncCommon(Binding& binding, QWidget* widget, const controls::Change* change);
   void buildToolbar(Binding& binding, controls::Toolbar& toolbar, QToolBar* widget);

@@ -95,6 +95,7 @@ TEST_F(ArchiveDelivery, EncryptedTheCryFileDecryptsToTheArchive) {
   const std::string cry = dest + "/" + kPart + ".cry";
   EXPECT_EQ(namesIn(dest), (std::vector<std::string>{std::string(kPart) + ".cry", std::string(kPart) + ".cry.log"}));
   EXPECT_EQ(runState().g_ZipDestPath, cry);
+  EXPECT_EQ(form->txtZipArchive.Text(), cry) << "the file written, not the plain name";
   const std::string decrypted = (root / "decrypted.zip").string();
   clsBlowfish cipher;
   ASSERT_TRUE(cipher.DecryptFile(cry, decrypted, true, crypto::archiveKey("s3cret pass"), false));
@@ -171,6 +172,7 @@ TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
   form->RtbNews1.setText("No files to save.\r\n\r\ntext 117");
   EXPECT_TRUE(Zip_Copy(true, true));
   EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(form->txtZipArchive.Text(), "") << "no archive was written: none is named";
   EXPECT_TRUE(namesIn(temp).empty());
   EXPECT_FALSE(bitCleared());
   EXPECT_FALSE(runState().deliveryFailed);
@@ -678,6 +680,7 @@ TEST_F(DeliveryBesideAnotherRun, APartWithoutMembersIsNotDeliveredAndStartsNoCle
   EXPECT_EQ(namesIn(dest), std::vector<std::string>{"Standard_Strovia_d_20000101__1.zip"});
   EXPECT_TRUE(run.deliveredFiles.empty());
   EXPECT_FALSE(run.deliveryFailed);
+  EXPECT_EQ(form->txtZipArchive.Text(), "") << "no archive was written: none is named";
 }
 
 // The temporary archive went while the delivery copied it (another run emptied the folder): the

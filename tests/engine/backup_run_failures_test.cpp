@@ -300,6 +300,21 @@ TEST_F(StoredTicks, ATickThatCannotBeReachedFailsTheRunNamingThePath) {
       << "the reachable ticks are backed up all the same";
 }
 
+// The tree still shows the ticked folder and the profile holds its tick: a folder that went since
+// is one chosen path that was not backed up, not two.
+TEST_F(StoredTicks, ATickedFolderThatWentCountsOnce) {
+  const fs::path gone = sources / "gone";
+  writeFile(gone / "a.txt", "soon gone");
+  tick(gone);
+  store(gone);
+  tick(docs);
+  fs::remove_all(gone);
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_TRUE(logNames("1 chosen file was not backed up"));
+  EXPECT_FALSE(logNames("2 chosen files were not backed up"));
+}
+
 TEST_F(BackupRunFailures, AFolderThatHoldsTheTemporaryFolderCanBeTickedAndItsPartIsLeftOut) {
   tick(root);  // holds the sources, the temporary folder and the destination
   form->cmdBackUpNow();

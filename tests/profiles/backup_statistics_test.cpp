@@ -147,12 +147,15 @@ TEST_F(Statistics, TheLastBackupDateIsReadWithOrWithoutItsOffset) {
   EXPECT_EQ(reportsOf("read_Backup_Statistic of Modul A_Strovia_Sub"), 0);
 }
 
-TEST_F(Statistics, CountsTheArchivesOfTheDestination) {
+// The frame's figures are the current profile's: another profile's parts, run logs and other
+// ".zip" or ".cry" files in the same destination are not this profile's archives.
+TEST_F(Statistics, CountsTheProfilesArchivesInTheDestination) {
   for (const char* file : {"Stats_Strovia_d_20250101__1.zip", "Stats_Strovia_d_20250102__1.zip.cry",
-                           "Other_Strovia_m_202501__1.zip", "Stats_Strovia_d_20250101__1.zip.log", "x.cry"})
+                           "Stats_Strovia_m_202501.zip", "Other_Strovia_m_202501__1.zip",
+                           "Stats_Strovia_d_20250101__1.zip.log", "x.cry", "Stats2_Strovia_d_20250101__1.zip"})
     strovia::test::writeFile(destination / file, "");
   A_Strovia_Sub::read_Backup_Statistic();
-  EXPECT_EQ(form->lblAnzOfArchives.Caption(), "4");
+  EXPECT_EQ(form->lblAnzOfArchives.Caption(), "3");
 
   form->txtPathBackUp.setText((destination / "missing").string());
   A_Strovia_Sub::read_Backup_Statistic();

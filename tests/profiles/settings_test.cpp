@@ -137,6 +137,15 @@ TEST_F(Settings, TheProfileListHoldsStandardFirstAndEachNameOnceIgnoringCase) {
   EXPECT_EQ(form->cmbProfiles.ListCount(), 3);
 }
 
+TEST_F(Settings, ChoosingAnotherProfileEmptiesTheCurrentArchive) {
+  strovia::test::writeFile(userFolder() / "Work.pfl", "");
+  A_Strovia_Sub::Load_Settings();
+  form->txtZipArchive.setText("/backup/Standard_Strovia_d_20250101__1.zip");
+  form->cmbProfiles.setListIndex(form->cmbProfiles.findItem("Work"));
+  EXPECT_EQ(form->cmbProfiles.Text(), "Work");
+  EXPECT_EQ(form->txtZipArchive.Text(), "") << "the archive named was the previous profile's";
+}
+
 TEST_F(Settings, AddProfileAndClearProfile) {
   auto& list = form->cmbProfiles;
   struct Case {

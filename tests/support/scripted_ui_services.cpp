@@ -69,7 +69,7 @@ std::string ScriptedUiServices::folderDialog(const std::string& title, const std
 
 bool ScriptedUiServices::openLinkOrFile(const std::string& target) {
   opened_.push_back(target);
-  return classifyOpenTarget(target) != OpenTarget::Refused;
+  return !opensNothing_ && classifyOpenTarget(target) != OpenTarget::Refused;
 }
 
 }  // namespace strovia::platform

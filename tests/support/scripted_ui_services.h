@@ -54,6 +54,8 @@ class ScriptedUiServices : public UiServices {
   const std::vector<Box>& boxes() const { return boxes_; }
   const std::vector<Dialog>& dialogs() const { return dialogs_; }
   const std::vector<std::string>& opened() const { return opened_; }
+  // From now on the desktop opens nothing (no xdg-open, no viewer): openLinkOrFile answers false.
+  void desktopOpensNothing() { opensNothing_ = true; }
   int unexpectedCount() const { return unexpected_; }
   // Answers queued but never asked for.
   size_t pendingAnswers() const { return boxAnswers_.size() + dialogAnswers_.size(); }
@@ -75,6 +77,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<Box> boxes_;
   std::vector<Dialog> dialogs_;
   std::vector<std::string> opened_;
+  bool opensNothing_ = false;
   int unexpected_ = 0;
 };
 

@@ -81,6 +81,10 @@ TEST_F(AboutTest, NoToolFoundOrNoneStartedGivesTheUnavailableBox) {
   ui.answerNextBox(vbOK);
   about.ImgSysInfo.raiseClick();
   ASSERT_EQ(ui.boxes().size(), 2u);
+  // The log names the tools looked for; the box keeps its short text.
+  EXPECT_EQ(reportsOf("StartSysInfo of Formular frmAbout"), 2);
+  for (const auto& line : logLines())
+    EXPECT_NE(line.find("looked for hardinfo2, hardinfo, kinfocenter"), std::string::npos) << line;
   for (const auto& box : ui.boxes()) {
     EXPECT_EQ(box.prompt, "System Information Is Unavailable At This Time");
     EXPECT_EQ(box.title, "Info");

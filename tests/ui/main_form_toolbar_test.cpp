@@ -68,6 +68,16 @@ TEST_F(ToolbarTest, HelpOpensTheProgramsHelpPage) {
   EXPECT_NE(ui.opened()[0].find("help"), std::string::npos) << ui.opened()[0];
 }
 
+TEST_F(ToolbarTest, AHelpPageTheDesktopCannotShowIsNamedInABox) {
+  ui.desktopOpensNothing();
+  press("Help");
+  ASSERT_EQ(ui.opened().size(), 1u);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_NE(ui.boxes()[0].prompt.find(ui.opened()[0]), std::string::npos) << ui.boxes()[0].prompt;
+  EXPECT_NE(ui.boxes()[0].prompt.find("xdg-open"), std::string::npos) << ui.boxes()[0].prompt;
+  EXPECT_EQ(reportsOf("ShowHelp of Modul QVZ_HTMLHelp"), 1);
+}
+
 TEST_F(ToolbarTest, CommandsWithNothingPluggedInDoNothingAndSayNothing) {
   for (const char* key : {"Start", "Stop", "New", "Restore", "Home", "Update", "Minimize"}) {
     SCOPED_TRACE(key);

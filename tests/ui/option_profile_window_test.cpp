@@ -53,6 +53,31 @@ TEST_F(SaveProfileAs, WritesTheNewProfileAndListsItOnce) {
   EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
+// The new profile holds the ticks the window shows, key for key; an older section of that name is
+// replaced, saving under the current name leaves the section alone, and statistics stay behind.
+TEST_F(SaveProfileAs, TheNewProfileKeepsTheTickedFoldersButNotTheStatistics) {
+  const std::string ticks = "[SourceFoldersFiles]\r\n/home/me/Data=2\r\n\"/home/me/a=b\"=4\r\n/home/me/notes.txt=2\r\n";
+  writeProfile("Standard", "[Settings]\r\ntxtMaxZIPsize=250\r\n" + ticks + "[Statistic]\r\nlblNumberOfBackups=7\r\n");
+  writeProfile("Weekly", "[Settings]\r\ntxtMaxZIPsize=10\r\n[SourceFoldersFiles]\r\n/home/me/Old=2\r\n");
+  saveAs("Monthly");
+  saveAs("Weekly");
+  for (const std::string name : {"Monthly", "Weekly"}) {
+    clsINI ini;
+    ini.INIFile(profilePath(name).string());
+    EXPECT_EQ(splitNameList(ini.GetKeysInSection("SourceFoldersFiles")),
+              (std::vector<std::string>{"/home/me/Data", "/home/me/a=b", "/home/me/notes.txt"}))
+        << name;
+    EXPECT_EQ(storedValue(profilePath(name), "SourceFoldersFiles", "/home/me/a=b"), "4") << name;
+    EXPECT_EQ(storedValue(profilePath(name), "Statistic", "lblNumberOfBackups"), "<missing>") << name;
+  }
+  EXPECT_EQ(storedValue(profilePath("Weekly"), "Settings", "txtMaxZIPsize"), "250");
+
+  writeProfile("Weekly", "[Settings]\r\n" + ticks + "/home/me/Kept=4\r\n");
+  saveAs("weekly");
+  EXPECT_EQ(storedValue(profilePath("Weekly"), "SourceFoldersFiles", "/home/me/Kept"), "4") << "the same profile";
+  EXPECT_EQ(ui.unexpectedCount(), 0);
+}
+
 TEST_F(SaveProfileAs, ANameInAnotherLetterCaseSavesTheListedProfile) {
   saveAs("standard");
   EXPECT_EQ(listed(), std::vector<std::string>{"Standard"});

@@ -153,7 +153,7 @@ TEST_F(ScheduledTasksTest, CancellingThePropertiesLeavesNoTaskBehind) {
   EXPECT_TRUE(listed().empty());
 }
 
-TEST_F(ScheduledTasksTest, ATaskThatSystemdRefusesIsLoggedAndNotListed) {
+TEST_F(ScheduledTasksTest, ATaskThatSystemdRefusesIsLoggedShownInOneBoxAndNotListed) {
   systemctl.failWith(1, "Failed to connect to bus: No medium found\n");
   ui.answerNextDialog("Nightly");
   answerDialog({true, -1, "", -1});
@@ -161,6 +161,44 @@ TEST_F(ScheduledTasksTest, ATaskThatSystemdRefusesIsLoggedAndNotListed) {
   EXPECT_EQ(reportsOf(kNewPlace), 1);
   EXPECT_TRUE(fs::is_empty(units));
   EXPECT_TRUE(listed().empty());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt.rfind("The scheduled task \"Nightly\" was not added.\r\n", 0), 0u) << ui.boxes()[0].prompt;
+  EXPECT_NE(ui.boxes()[0].prompt.find("Failed to connect to bus"), std::string::npos) << ui.boxes()[0].prompt;
+  EXPECT_NE(ui.boxes()[0].prompt.find("\r\nScheduled backups need a systemd user session"), std::string::npos);
+  EXPECT_EQ(ui.boxes()[0].style, platform::vbCritical);
+  EXPECT_EQ(ui.boxes()[0].title, "text 16");
+}
+
+// Each action the scheduler refuses ends in one box that names the task, what did not happen and
+// what scheduled backups need; the failure is in the error log as well.
+TEST_F(ScheduledTasksTest, EveryRefusedActionShowsOneBox) {
+  struct Case {
+    const char* button;
+    const char* place;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Properties", "cmdProps_Click of Formular frmMain_Strovia", "The scheduled task \"Nightly\" could not be read."},
+      {"Delete", "cdmDelete_Click of Formular frmMain_Strovia", "The scheduled task \"Nightly\" was not deleted."},
+      {"Run", "cmdRun_Click of Formular frmMain_Strovia", "The scheduled task \"Nightly\" was not started."},
+  };
+  for (const Case& c : cases) {
+    existingTask("Nightly");
+    choose("Nightly");
+    ui.clear();
+    systemctl.failWith(1, "Failed to connect to bus: No medium found\n");
+    if (std::string(c.button) == "Delete") ui.answerNextBox(platform::vbYes);
+    if (std::string(c.button) == "Properties") form->cmdProps.raiseClick();
+    if (std::string(c.button) == "Delete") form->cdmDelete.raiseClick();
+    if (std::string(c.button) == "Run") form->cmdRun.raiseClick();
+    systemctl.failWith(0, "");
+    const auto& boxes = ui.boxes();
+    ASSERT_FALSE(boxes.empty()) << c.button;
+    EXPECT_EQ(boxes.back().prompt.rfind(std::string(c.said) + "\r\n", 0), 0u) << boxes.back().prompt;
+    EXPECT_NE(boxes.back().prompt.find("Scheduled backups need a systemd user session"), std::string::npos) << c.button;
+    EXPECT_EQ(boxes.size(), std::string(c.button) == "Delete" ? 2u : 1u) << c.button << ": one box besides the question";
+    EXPECT_EQ(reportsOf(c.place), 1) << c.button;
+  }
 }
 
 TEST_F(ScheduledTasksTest, AnEmptyOrBlankNameAddsNothingAndSaysNothing) {
@@ -186,13 +224,13 @@ TEST_F(ScheduledTasksTest, ARefusedOrTakenNameBringsThePromptBack) {
   EXPECT_EQ(ui.boxes()[0].prompt, "text 247\r\nPlease try again !");
   EXPECT_EQ(ui.boxes()[0].title, "text 16");
   EXPECT_EQ(ui.boxes()[0].style, platform::vbCritical);
-  EXPECT_EQ(ui.boxes()[1].prompt, "The taskname already exists on the tasklist\r\ntext 174");
+  EXPECT_EQ(ui.boxes()[1].prompt, "The taskname already exists on the tasklist");
   EXPECT_EQ(ui.dialogs().size(), 3u);
   EXPECT_EQ(listed(), (Lines{"  nightly  ", "Nightly"}));
   EXPECT_EQ(stored("  nightly  ").name, "  nightly  ");
 }
 
-TEST_F(ScheduledTasksTest, AProfileNameThatCannotBePassedOnIsLoggedAndAddsNoTask) {
+TEST_F(ScheduledTasksTest, AProfileNameThatCannotBePassedOnIsShownAndAddsNoTask) {
   form->cmbProfiles.setText("../elsewhere");
   ui.answerNextDialog("Nightly");
   answerDialog({true, -1, "", -1});
@@ -200,6 +238,10 @@ TEST_F(ScheduledTasksTest, AProfileNameThatCannotBePassedOnIsLoggedAndAddsNoTask
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(reportsOf(kNewPlace), 1);
   EXPECT_TRUE(fs::is_empty(units));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt.rfind("The scheduled task \"Nightly\" was not added.\r\nThe profile name", 0), 0u)
+      << ui.boxes()[0].prompt;
+  EXPECT_EQ(ui.boxes()[0].prompt.find("systemd"), std::string::npos) << "the scheduler was never asked";
 }
 
 TEST_F(ScheduledTasksTest, PropertiesStoreWhatTheDialogConfirms) {
@@ -299,6 +341,29 @@ TEST_F(ScheduledTasksTest, TheListIsRefreshedEveryFiveSecondsWhileTheTabHasTheFo
   EXPECT_EQ(form->lstTasks.ListIndex(), -1) << "no entry is chosen after a refresh";
 
   form->SSTab2.raiseLostFocus();
+  existingTask("C task");
+  clock.advance(std::chrono::seconds(10));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
+}
+
+// After a start the list is empty until the tab is shown; showing the Schedule tab fills it and
+// starts the refresh, and leaving it stops the refresh, however the tab was reached.
+TEST_F(ScheduledTasksTest, ShowingTheScheduleTabListsTheTasksAndLeavingItEndsTheRefresh) {
+  existingTask("A task");
+  form->SSTab1.setTab(ui::kTabOptions);
+  EXPECT_EQ(listed(), Lines{});
+  form->SSTab1.setTab(ui::kTabSchedule);
+  EXPECT_EQ(listed(), (Lines{"A task"}));
+  EXPECT_TRUE(form->TimerRT.Enabled());
+
+  existingTask("B task");
+  clock.advance(std::chrono::seconds(5));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
+
+  form->SSTab1.setTab(ui::kTabBackup);
+  EXPECT_FALSE(form->TimerRT.Enabled());
   existingTask("C task");
   clock.advance(std::chrono::seconds(10));
   controls::fireDueTimers();

@@ -126,13 +126,29 @@ TEST_F(SupportLinksTest, TheErrorLogLinkShowsTheLogAndTurnsTheIndicatorGreen) {
   EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
   EXPECT_FALSE(form->lblError.Visible());
 
-  // Without a log to show: reported, and the indicator is green all the same.
-  QVZ_ErrorLog::ReportError(false, "qvz", "somewhere", 1, 5, "a failure");
-  fs::remove(errorlog::logFile());
-  form->ErrorIndicator.raiseDblClick();
-  EXPECT_EQ(reportsOf("lblError_Click of Formular FrmMain"), 1);
-  EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
-  EXPECT_FALSE(form->lblError.Visible());
+}
+
+// A log that cannot be shown (no viewer, or no log file) keeps the indicator and the link, the only
+// pointer to the error; one box names the file and how to open it, and the failure is logged.
+TEST_F(SupportLinksTest, TheErrorLogLinkStaysWhenTheLogCannotBeShown) {
+  const auto cannotShow = [&](bool desktopRefuses) {
+    QVZ_ErrorLog::ReportError(false, "qvz", "somewhere", 1, 5, "a failure");
+    if (desktopRefuses) ui.desktopOpensNothing();
+    else fs::remove(errorlog::logFile());
+  };
+  for (const bool desktopRefuses : {false, true}) {
+    SCOPED_TRACE(desktopRefuses ? "no viewer" : "no log file");
+    cannotShow(desktopRefuses);
+    ui.clear();
+    const int before = reportsOf("lblError_Click of Formular FrmMain");
+    form->ErrorIndicator.raiseDblClick();
+    EXPECT_EQ(reportsOf("lblError_Click of Formular FrmMain"), before + 1);
+    EXPECT_NE(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
+    EXPECT_TRUE(form->lblError.Visible());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_NE(ui.boxes()[0].prompt.find(errorlog::logFile()), std::string::npos) << ui.boxes()[0].prompt;
+    EXPECT_NE(ui.boxes()[0].prompt.find("text editor"), std::string::npos) << ui.boxes()[0].prompt;
+  }
 }
 
 TEST_F(SupportLinksTest, TheMakerLinksOpenTheirPages) {

@@ -104,7 +104,8 @@ QWidget* MainFormView::statistics(ViewBuilder& make) {
   auto* grid = new QGridLayout;
   const std::pair<const char*, controls::Label*> values[] = {
       {"Number of backups:", &form_.lblNumberOfBackups},
-      {"Total size of archives (MB):", &form_.lblTotalSizeOfArchives},
+      // The figure sums the size of the files each run backed up, not the size of the archives.
+      {"Total size of files backed up (MB):", &form_.lblTotalSizeOfArchives},
       {"Archives in the destination:", &form_.lblAnzOfArchives},
       {"Total number of files:", &form_.lblTotalNumOfFiles},
       {"Average backup time (s):", &form_.lblAverageBuTime},

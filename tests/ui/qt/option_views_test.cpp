@@ -4,6 +4,7 @@
 #include "profiles/profile_store_fixture.h"
 #include "support/qt/qt_application.h"
 #include "support/scoped_home.h"
+#include "platform/qt/qt_ui_services.h"
 #include "ui/qt/main_form_view.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,14 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,14 @@ class OptionViews : public test::ProfileStoreTest {
     for (Widget* widget : view->window()->findChildren<Widget*>())
       if (widget->toolTip().toStdString() == marker) return widget;
     return nullptr;
+  }
+  // The archive size and file count boxes, in the shown and active window.
+  std::pair<QLineEdit*, QLineEdit*> sizeAndFileBoxes() {
+    auto* size = widgetOf<QLineEdit>(form->txtMaxZIPsize);
+    auto* files = widgetOf<QLineEdit>(form->txtMaxFiles);
+    view->window()->show();
+    view->window()->activateWindow();
+    return {size, files};
   }
   std::vector<std::string> listed() const {
     std::vector<std::string> names;
@@ -99,12 +110,9 @@ TEST_F(OptionViews, DestinationPickerSetsTheDestinationBox) {
 }
 
 TEST_F(OptionViews, LeavingTheArchiveSizeBoxChecksIt) {
-  auto* size = widgetOf<QLineEdit>(form->txtMaxZIPsize);
-  auto* files = widgetOf<QLineEdit>(form->txtMaxFiles);
+  const auto [size, files] = sizeAndFileBoxes();
   ASSERT_NE(size, nullptr);
   ASSERT_NE(files, nullptr);
-  view->window()->show();
-  view->window()->activateWindow();
   size->setFocus(Qt::TabFocusReason);
   size->selectAll();
   QTest::keyClicks(size, "2.6");
@@ -113,6 +121,47 @@ TEST_F(OptionViews, LeavingTheArchiveSizeBoxChecksIt) {
   QApplication::processEvents();
   EXPECT_EQ(form->txtMaxZIPsize.Text(), "3");
   EXPECT_EQ(size->text().toStdString(), "3");
+}
+
+// A real box, closed with Enter, takes the window's focus away and gives it back: the box that
+// one box's check shows must not keep the next box from being checked when the user leaves it.
+TEST_F(OptionViews, ABoxClosedWithEnterLeavesTheNextBoxChecked) {
+  qt::QtUiServices realBoxes;
+  platform::ScopedUiServices boxesOnScreen{realBoxes};
+  int closed = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      QTest::keyClick(box, Qt::Key_Return);
+      ++closed;
+    }
+  });
+  closer.start(5);
+  const auto [size, files] = sizeAndFileBoxes();
+  ASSERT_NE(size, nullptr);
+  ASSERT_NE(files, nullptr);
+  QApplication::processEvents();
+
+  files->setFocus(Qt::TabFocusReason);
+  files->selectAll();
+  QTest::keyClicks(files, "0");
+  size->setFocus(Qt::TabFocusReason);  // leaves the file count: its box, closed with Enter
+  // The closed box gives the window back its activation and the focus to the archive size (its
+  // focus arrives as the window's, not as a move of the user's).
+  view->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+  size->setFocus(Qt::ActiveWindowFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), size);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(form->txtMaxFiles.Text(), "1000");
+
+  size->selectAll();
+  QTest::keyClicks(size, "-5");
+  files->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(closed, 2) << "leaving the archive size runs its check";
+  EXPECT_EQ(form->txtMaxZIPsize.Text(), "100");
 }
 
 TEST_F(OptionViews, AlwaysOnTopSetsTheWindowHint) {
