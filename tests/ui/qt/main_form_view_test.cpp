@@ -166,7 +166,9 @@ TEST_F(MainFormViewTest, AStoredPlaceThatRunsOffTheScreenIsMovedAndShrunkOntoIt)
   // The window is placed before the window manager's frame is known: its client area is fitted.
   const QRect placed = view->window()->geometry();
   EXPECT_EQ(view->window()->frameGeometry().topLeft(), QPoint(0, screen.height() - 720)) << "moved onto it";
-  EXPECT_EQ(placed.width(), screen.width()) << "shrunk to the screen, not further";
+  // Shrunk to the screen, not further; never below the narrowest width its tabs can be laid out in
+  // (the offscreen screen is narrower than a real one).
+  EXPECT_EQ(placed.width(), std::max(screen.width(), view->window()->minimumSizeHint().width()));
   EXPECT_EQ(placed.height(), 720);
 }
 
