@@ -407,6 +407,12 @@ class FileStoring {
       } else {
         run_.Zip->Files.AddFileAs(request_.path, request_.memberName, level, replace);
       }
+      // The system would not start the compression threads: the archive goes on with those it
+      // could start, or on this thread alone. Said once.
+      if (const std::string shortage = run_.Zip->TakeWorkerShortage(); !shortage.empty()) {
+        QVZ_ErrorLog::ReportError(false, product::kProductName, kWriteToZipPlace, step_, 0,
+                                  "The archive is compressed on fewer threads than the machine has: " + shortage);
+      }
     } catch (...) {
       reportFailedAdd(request_.path, step_, request_.isPiece);
       finishLine(lockedFileLine(request_.shownPath));

@@ -195,6 +195,9 @@ class ZipArchive {
   // directory, the end record and the comment (0 when nothing is open). The backup run keeps its
   // parts below their maximum size with it.
   std::uint64_t finishedSize() const;
+  // Our own: why the archive compresses with fewer threads than it was made for (the system would
+  // not start them), once; empty afterwards and when every thread runs.
+  std::string TakeWorkerShortage();
 
  private:
   friend class ZipFiles;
@@ -207,6 +210,7 @@ class ZipArchive {
   std::shared_ptr<zip::CompressionWorkers> workers_;
   std::shared_ptr<zip::CompressedAhead> ahead_;
   std::shared_ptr<zip::MemberWriter> writer_;  // compression state, reused from add to add
+  std::string workerShortage_;
 };
 
 }  // namespace strovia::platform

@@ -1,17 +1,35 @@
 #include "platform/zip/compression_workers.h"
 
 #include <atomic>
+#include <system_error>
 
 namespace strovia::platform::zip {
 namespace {
 
 std::atomic<int> runningThreads{0};
 
+ThreadStarter& threadStarter() {
+  static ThreadStarter starter;
+  return starter;
+}
+
 }  // namespace
+
+void setThreadStarter(ThreadStarter starter) { threadStarter() = std::move(starter); }
 
 CompressionWorkers::CompressionWorkers(unsigned count) {
   threads_.reserve(count);
-  for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
+  for (unsigned i = 0; i < count; ++i) {
+    // A machine out of threads (a process limit, a memory limit) runs the ones it could start.
+    try {
+      std::function<void()> body = [this] { serve(); };
+      threads_.push_back(threadStarter() ? threadStarter()(std::move(body)) : std::thread(std::move(body)));
+    } catch (const std::system_error& error) {
+      startFailure_ = "only " + std::to_string(threads_.size()) + " of " + std::to_string(count) +
+                      " compression threads could be started: " + error.what();
+      break;
+    }
+  }
 }
 
 CompressionWorkers::~CompressionWorkers() {

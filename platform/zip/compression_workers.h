@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ class CompressionWorkers {
   CompressionWorkers& operator=(const CompressionWorkers&) = delete;
 
   unsigned count() const { return static_cast<unsigned>(threads_.size()); }
+  // Why fewer threads than asked for run (the system refused to start one); empty when all run.
+  const std::string& startFailure() const { return startFailure_; }
   // Queues `job`; it must not throw (a job reports its own failure in what it fills in).
   void submit(std::function<void()> job);
 
@@ -36,7 +39,13 @@ class CompressionWorkers {
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
+  std::string startFailure_;
 };
+
+// Test seam: starts each worker thread. An empty starter (the default) starts a std::thread; a test
+// installs one that throws std::system_error as the system does when it cannot make a thread.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+void setThreadStarter(ThreadStarter starter);
 
 // The machine's processor count, at least 1: with 1 the archive compresses on the calling thread
 // alone.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 namespace strovia::platform {
 
@@ -174,7 +175,12 @@ void ZipFiles::CompressAhead(const std::vector<std::string>& paths, long level) 
     DiscardCompressedAhead();
     return;
   }
-  if (!owner_.ahead_) owner_.ahead_ = std::make_shared<zip::CompressedAhead>(*owner_.workers());
+  const auto workers = owner_.workers();
+  if (!workers) {  // no thread could be started
+    DiscardCompressedAhead();
+    return;
+  }
+  if (!owner_.ahead_) owner_.ahead_ = std::make_shared<zip::CompressedAhead>(*workers);
   owner_.ahead_->add(paths, static_cast<int>(level));
 }
 
@@ -190,9 +196,19 @@ ZipArchive::ZipArchive(unsigned workers) : workerCount_(std::max(1u, workers)) {
 
 std::shared_ptr<zip::CompressionWorkers> ZipArchive::workers() {
   if (workerCount_ < 2) return nullptr;
-  if (!workers_) workers_ = std::make_shared<zip::CompressionWorkers>(workerCount_);
+  if (!workers_) {
+    workers_ = std::make_shared<zip::CompressionWorkers>(workerCount_);
+    workerShortage_ = workers_->startFailure();
+    if (workers_->count() < 2) {
+      // Not one thread to hand work to: everything is compressed on the calling thread.
+      workers_.reset();
+      workerCount_ = 1;
+    }
+  }
   return workers_;
 }
+
+std::string ZipArchive::TakeWorkerShortage() { return std::exchange(workerShortage_, std::string()); }
 
 ZipArchive::~ZipArchive() {
   if (session_ && session_->busy) {

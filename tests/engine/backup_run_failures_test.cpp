@@ -8,6 +8,7 @@
 #include "common/ini_file.h"
 #include "destinations/archive_delivery.h"
 #include "engine/run_log.h"
+#include "platform/zip/compression_workers.h"
 #include "support/failing_io.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace strovia::test {
 namespace {
@@ -196,6 +199,26 @@ TEST_F(BackupRunFailures, TheTemporaryFolderRemovedBetweenTwoFilesFailsTheRun) {
   for (const auto& line : logLines()) said += contains(line, "is missing from the temporary folder") ? 1 : 0;
   EXPECT_EQ(said, 1);
   EXPECT_EQ(statistic("lblLastBackupDate"), "");
+}
+
+// A machine that will not start another thread (a process or memory limit): the run compresses
+// on its own thread, backs up every file and says so once in the error log.
+TEST_F(BackupRunFailures, ARunThatGetsNoCompressionThreadCompressesOnItsOwnAndSaysSoOnce) {
+  if (platform::zip::defaultWorkerCount() < 2) GTEST_SKIP() << "one processor: no compression threads are asked for";
+  platform::zip::setThreadStarter([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  tick(docs);
+  form->cmdBackUpNow();
+  platform::zip::setThreadStarter(nullptr);
+
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  std::vector<std::string> stored = members(destination / kPart1);
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{memberName(first), memberName(second)}));
+  int said = 0;
+  for (const auto& line : logLines()) said += contains(line, "compression threads could be started") ? 1 : 0;
+  EXPECT_EQ(said, 1);
 }
 
 TEST_F(BackupRunFailures, AZipRunWithNoDestinationTickedDoesNotStart) {

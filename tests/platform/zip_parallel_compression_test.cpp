@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -213,6 +215,58 @@ TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) 
   SourceFile third(other.string());
   EXPECT_TRUE(ahead.take(other.string(), third.stamp(), 6));
   EXPECT_EQ(ahead.bytesHeld(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A machine that starts only `allowed` threads, as under a process or memory limit.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(int allowed) {
+    strovia::platform::zip::setThreadStarter([this, allowed](std::function<void()> body) {
+      if (started_++ >= allowed) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(body));
+    });
+  }
+  ~ThreadLimit() { strovia::platform::zip::setThreadStarter(nullptr); }
+
+ private:
+  int started_ = 0;
+};
+
+// Threads that cannot be started leave the archive whole: it compresses on those that started, or
+// on the calling thread, and says why once.
+TEST_F(ParallelZipTest, ThreadsTheSystemWillNotStartLeaveTheArchiveWholeAndAreSaidOnce) {
+  for (const int allowed : {0, 1, 2}) {
+    SCOPED_TRACE(allowed);
+    ThreadLimit limit(allowed);
+    const std::vector<fs::path> files = {add("big/text.txt", textBytes(600 * 1024 + 7, 1)),
+                                         add("small/a.txt", textBytes(3000, 4)),
+                                         add("small/noise.bin", randomBytes(40000, 5))};
+    fs::remove(archive);
+    ZipArchive zip(kWorkers);
+    zip.Create(archive.string());
+    zip.Files.CompressAhead(pathsOf(files), 6);
+    for (const auto& file : files) zip.Files.AddFileByName(file.string(), 6, true, false);
+    const std::string shortage = zip.TakeWorkerShortage();
+    EXPECT_NE(shortage.find("only " + std::to_string(allowed) + " of 4 compression threads"), std::string::npos)
+        << shortage;
+    EXPECT_EQ(zip.TakeWorkerShortage(), "") << "said once";
+    zip.Close();
+    expectArchiveHolds(files);
+  }
+}
+
+TEST_F(ParallelZipTest, WhenEveryThreadStartsThereIsNothingToSay) {
+  const std::vector<fs::path> files = {add("small/a.txt", textBytes(3000, 4))};
+  ZipArchive zip(kWorkers);
+  zip.Create(archive.string());
+  zip.Files.CompressAhead(pathsOf(files), 6);
+  zip.Files.AddFileByName(files[0].string(), 6, true, false);
+  EXPECT_EQ(zip.TakeWorkerShortage(), "");
+  zip.Close();
 }
 
 }  // namespace
