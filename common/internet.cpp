@@ -118,6 +118,7 @@ void ChkNewVersion(const NewsBox& showNews) {
   try {
     // The news: a failure leaves the news box as it was.
     const WebFetchResult news = fetchWebDocument(g_UrlNews);
+    if (news.cancelled) return;  // the program is ending: nothing more is fetched or shown
     if (news.ok && showNews) showNews(news.body);
   } catch (...) {
   }
@@ -127,6 +128,7 @@ void ChkNewVersion(const NewsBox& showNews) {
   } catch (...) {
     list.ok = false;
   }
+  if (list.cancelled) return;
   if (!list.ok) {
     showListMessage();
     return;

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,17 @@ bool schemeAllowed(const std::string& address) {
   return std::find(allowed.begin(), allowed.end(), scheme) != allowed.end();
 }
 
+namespace {
+
+// Raised by each cancel; a fetch that sees it change from what it was at the start stops.
+std::atomic<unsigned> g_cancelCount{0};
+
+}  // namespace
+
+void cancelWebFetches() { ++g_cancelCount; }
+
 WebFetchResult fetchWebDocument(const std::string& address) {
+  const unsigned cancelCountAtStart = g_cancelCount.load();
   WebFetchResult result;
   if (!schemeAllowed(address)) {
     result.error = "the address is not of an allowed kind (" + joinedSchemes() + "): " + address;
@@ -113,6 +124,12 @@ WebFetchResult fetchWebDocument(const std::string& address) {
     if (running == 0) break;
     curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
     DoEvents();
+    if (g_cancelCount.load() != cancelCountAtStart) {
+      curl_multi_remove_handle(multi.get(), handle);
+      result.cancelled = true;
+      result.error = "the fetch was cancelled: " + address;
+      return result;
+    }
   }
   CURLcode code = CURLE_FAILED_INIT;
   int queued = 0;

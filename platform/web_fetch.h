@@ -42,11 +42,16 @@ struct WebFetchResult {
   bool ok = false;
   std::string body;   // the document, when ok
   std::string error;  // why it failed, for the error log
+  bool cancelled = false;  // ended by cancelWebFetches
 };
 
 // Fetches `address` with a GET request. A scheme that is not allowed, an HTTP status of 400 or
 // above, a time-out or a document above the size limit fail.
 WebFetchResult fetchWebDocument(const std::string& address);
+
+// Ends the fetches under way at their next pass (the program is ending): each returns at once,
+// failed and marked cancelled. Fetches begun afterwards run as usual.
+void cancelWebFetches();
 
 // Whether `address` begins with an allowed scheme followed by "://".
 bool schemeAllowed(const std::string& address);

@@ -20,6 +20,7 @@
 #include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/ui_services.h"
+#include "platform/web_fetch.h"
 #include "profiles/profile_name.h"
 #include "ui/maker_pages.h"
 
@@ -167,6 +168,8 @@ void MainForm::mnuExit_Click() {
   // A second Exit while the goodbye is spoken (the wait lets clicks through) does nothing.
   if (exiting_) return;
   exiting_ = true;
+  // An update check under way ends at once instead of holding the ending program for its time-outs.
+  skipOnError([&] { platform::cancelWebFetches(); });
   skipOnError([&] { Animation1.Stop(); });
   skipOnError([&] { Animation2.Stop(); });
   bool sayGoodbye = false;

@@ -9,6 +9,7 @@
 #include "common/program_folder.h"
 #include "common/shared_folders.h"
 #include "platform/base/product.h"
+#include "platform/event_pump.h"
 #include "support/scripted_ui_services.h"
 #include "platform/ui_services.h"
 #include "platform/web_fetch.h"
@@ -255,6 +256,29 @@ TEST_F(UpdateCheckServerTest, MissingNewsLeavesTheNewsBoxAndANewerVersionIsOffer
   EXPECT_TRUE(news.empty());
   EXPECT_EQ(onlyBox().style, vbYesNo | vbInformation | vbSystemModal);
   EXPECT_TRUE(ui.opened().empty());
+}
+
+// Exit while the check waits for a server that does not answer: the fetch ends at the next pass of
+// the window's messages, nothing more is fetched and no box is shown, so the program ends at once.
+TEST_F(UpdateCheckServerTest, ExitDuringTheCheckEndsItAtOnceWithoutABox) {
+  WebFetchSettings patient = settings;
+  patient.totalLimit = std::chrono::seconds(120);
+  ScopedWebFetchSettings waitLong(patient);
+  server.serve("/news.txt", {"", 200, true});
+  server.serve("/versions.txt", {"", 200, true});
+  strovia::platform::setEventPumpBackend([this] {
+    if (!server.requests().empty()) strovia::platform::cancelWebFetches();  // the Exit click
+  });
+  check();
+  strovia::platform::setEventPumpBackend(nullptr);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(news.empty());
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/news.txt"}) << "the version list is not fetched";
+  // A check after it runs as usual.
+  server.serve("/news.txt", {"news", 200, false});
+  server.serve("/versions.txt", {"gone", 404, false});
+  check();
+  expectListMessage();
 }
 
 TEST_F(UpdateCheckServerTest, AFetchThatFailsOrTakesTooLongGivesTheListMessage) {
