@@ -49,7 +49,7 @@ void Get_UrlList() {
   g_UrlNews.clear();
   g_UrlVersionList.clear();
   g_UrlDownload.clear();
-  // Reading the list is step 1, taking the home page for a missing list step 2.
+  // The error log numbers a failure to read the list 1, and taking the home page for a missing list 2.
   long step = 1;
   try {
     const std::string file = UrlListFile();

@@ -195,8 +195,8 @@ class ZipArchive {
   // directory, the end record and the comment (0 when nothing is open). The backup run keeps its
   // parts below their maximum size with it.
   std::uint64_t finishedSize() const;
-  // Our own: why the archive compresses with fewer threads than it was made for (the system would
-  // not start them), once; empty afterwards and when every thread runs.
+  // Our own: why the archive compresses with fewer threads than it was made for (the operating
+  // system would not start them), once; empty afterwards and when every thread runs.
   std::string TakeWorkerShortage();
 
  private:

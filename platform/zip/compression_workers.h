@@ -23,7 +23,8 @@ class CompressionWorkers {
   CompressionWorkers& operator=(const CompressionWorkers&) = delete;
 
   unsigned count() const { return static_cast<unsigned>(threads_.size()); }
-  // Why fewer threads than asked for run (the system refused to start one); empty when all run.
+  // Why fewer threads than asked for run (the operating system refused to start one); empty when
+  // all run.
   const std::string& startFailure() const { return startFailure_; }
   // Queues `job`; it must not throw (a job reports its own failure in what it fills in).
   void submit(std::function<void()> job);
@@ -43,7 +44,8 @@ class CompressionWorkers {
 };
 
 // Test seam: starts each worker thread. An empty starter (the default) starts a std::thread; a test
-// installs one that throws std::system_error as the system does when it cannot make a thread.
+// installs one that throws std::system_error, as happens when the operating system cannot make a
+// thread.
 using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 void setThreadStarter(ThreadStarter starter);
 

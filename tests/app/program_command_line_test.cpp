@@ -196,7 +196,7 @@ std::vector<long> urlListReports(const fs::path& log) {
 
 // The URL list the program ships is read where the program finds its other shipped files: in the
 // runnable tree's app/Common and in an installed prefix's share/strovia/Common, with no list of the
-// user's own. A shipped list cut short is reported (step 1), so the log shows which list was read.
+// user's own. A shipped list cut short is logged (under number 1), so the log shows which list was read.
 TEST(ShippedFiles, TheUrlListIsReadFromTheRunnableTreeAndFromAnInstalledPrefix) {
   const fs::path build = fs::path(STROVIA_APP_DIR).parent_path();
   // The runnable tree's layout: <tree>/app/Strovia/strovia with <tree>/app/Common beside it.

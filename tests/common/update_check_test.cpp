@@ -133,7 +133,7 @@ TEST_F(UpdateCheckTest, AVersionOfTwoPartsIsLoggedBeforeTheListMessage) {
     QVZ_Internet::answerVersionList(std::string("300,") + listed + "\r\n", {2, 1, 3});
     SCOPED_TRACE(listed);
     expectListMessage();
-    // Reading the version text is the check's step 6.
+    // A version text that cannot be read is logged under number 6.
     EXPECT_EQ(reportedSteps(kCheckPlace), std::vector<long>{6});
   }
 }
@@ -196,7 +196,7 @@ TEST_F(UrlListTest, AShortFileIsLoggedAndKeepsTheAddressesReadBeforeItsEnd) {
   EXPECT_EQ(g_UrlNews, "https://pages.example/10");
   EXPECT_EQ(g_UrlVersionList, "");
   EXPECT_EQ(g_UrlDownload, "");
-  // Reading the list is step 1, whichever line the list ends before.
+  // A list cut short is logged under number 1, whichever line it ends before.
   EXPECT_EQ(reportedSteps(kListPlace), std::vector<long>{1});
 }
 

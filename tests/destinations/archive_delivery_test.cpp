@@ -552,7 +552,7 @@ TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
 class DeliveryBesideAnotherRun : public ArchiveDelivery {
  protected:
   static constexpr const char* kBase = "Standard_Strovia_d_20000315";
-  // Part 1 of this run, opened while the folder held no part 1.
+  // This run's part 1, opened while the folder held no part 1.
   std::string makePartOne() {
     const std::string bytes = makePart(kPart, source);
     runState().partBaseName = kBase;

@@ -370,9 +370,9 @@ TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces)
   EXPECT_EQ(readFile(pieces / ".big.img"), content);
 }
 
-// Parts older than the age limit go only once every file they held is in this run's parts: the
-// unchanged files (the large file split over parts too) are taken again, and the run after finds
-// nothing to take.
+// Archive parts older than the age limit go only once every file they held is in this run's parts:
+// the unchanged files (the large file split over parts too) are taken again, and the run after
+// finds nothing to take.
 TEST_F(BackupRunProgram, TheAgeCleanUpLeavesEveryFileACopyInTheRemainingParts) {
   const fs::path big = data_ / "photos/big.img";
   files_[big] = binaryBytes(250000);
