@@ -18,6 +18,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,28 @@ TEST(IncludeOrder, FindsPlantedViolations) {
             "newfolder/thing.cpp: folder not in the order\n"
             "platform/drives.cpp -> engine/run.h\n"
             "platform/qt/view.cpp -> ui/main_form.h\n");
+}
+
+// ARCHITECTURE.md is where a reader learns the layout: its folder table lists the folders in the
+// order checked here, and every source file it names exists.
+TEST(IncludeOrder, ArchitecturePageShowsThisOrderAndNamesRealFiles) {
+  const std::string page = readFile(fs::path(STROVIA_SOURCE_DIR) / "ARCHITECTURE.md");
+  static const std::regex tableRow(R"re(^\| `([a-z/]+)/` \|)re");
+  static const std::regex sourceName(R"re(`([a-z_]+(/[a-z_]+)*\.(h|cpp))`)re");
+  std::vector<std::string> folders;
+  std::vector<std::string> missing;
+  std::istringstream lines(page);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (std::regex_search(line, match, tableRow)) folders.push_back(match[1].str());
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), sourceName); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1].str();
+      if (!fs::exists(fs::path(STROVIA_SOURCE_DIR) / name)) missing.push_back(name);
+    }
+  }
+  EXPECT_EQ(folders, kIncludeOrder);
+  EXPECT_TRUE(missing.empty()) << joined(missing);
 }
 
 }  // namespace
