@@ -1,11 +1,11 @@
 #include "common/staged_copy.h"
 
-#include "common/file_operations.h"
 #include "platform/event_pump.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -29,10 +29,23 @@ void StagedCopy::write() {
   write(buffer);
 }
 
-bool StagedCopy::matchesSource() {
-  std::string source = source_;
-  std::string written = file_.temporaryPath().string();
-  return QVZ_File_Dir::compare_files(source, written);
+bool StagedCopy::writeVerified() {
+  // Large blocks: the few system calls of a part of hundreds of megabytes keep the copy short.
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<char> read(kBlock);
+  std::vector<char> back(kBlock);
+  fileio::File input = fileio::File::openForReading(source_);
+  sourceStatus_ = input.openedStatus();
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t n = input.read(read.data(), kBlock);
+    if (n == 0) return true;
+    file_.write(read.data(), n);
+    if (file_.readBack(offset, back.data(), n) != n || std::memcmp(read.data(), back.data(), n) != 0) return false;
+    offset += n;
+    if (n < kBlock) return true;  // read stops short only at the end of the source
+    DoEvents();
+  }
 }
 
 void StagedCopy::commit(bool sync, bool keepModificationTime) {

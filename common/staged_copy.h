@@ -6,8 +6,9 @@
 //
 //   StagedCopy copy(source, target);
 //   copy.write();                      // throws std::system_error (ENOSPC: the medium is full)
-//   if (!copy.matchesSource()) ...     // a byte comparison of the written file with the source
 //   copy.commit();                     // renames into place; throws std::system_error
+// or, where the copy must be verified (an archive at its destination):
+//   if (!copy.writeVerified()) ...     // each block read back and compared byte for byte
 
 #include "platform/base/file_io.h"
 
@@ -29,8 +30,12 @@ class StagedCopy {
   void write(std::vector<char>& buffer);
   // The same through a buffer of its own (1 MiB).
   void write();
-  // Whether the written file holds exactly the source's bytes (QVZ_File_Dir::compare_files).
-  bool matchesSource();
+  // Copies every byte of the source and compares the copy with it, byte for byte: the source is
+  // read once, in large blocks; each block is written, read back from the written file and
+  // compared with what was read, letting window events run between blocks. False when a block
+  // read back differs from the source's (the written file then waits under its temporary name and
+  // goes with this object). Throws std::system_error as write does.
+  bool writeVerified();
   // Renames the written file over the target. `sync`: flush it to the disk first (an archive at
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
   // modification time, as a copy on the desktop does.

@@ -338,11 +338,12 @@ class Delivery {
       // What a run killed during its copy left beside the archives.
       destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kZipCopyPlace);
       StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
-      copy.write();
+      // One pass: each block is written, read back and compared with the part's bytes.
+      const bool verified = copy.writeVerified();
       stopAnimation();
       playAnimation("compare.avi");
       showStatus(kTextComparing);
-      if (!copy.matchesSource()) {
+      if (!verified) {
         QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
                                   langText(kTextNotCopied) + " (" + run_.g_ZipDestPath + ")");
         showNotCopied();

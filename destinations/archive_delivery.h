@@ -11,8 +11,9 @@
 //   4. with encryption (chkEncrypt): the archive is encrypted into "<archive>.cry", and from then
 //      on the ".cry" file is the one delivered (the run log becomes "<archive>.cry.log");
 //   5. to the drive: the archive is written beside the destination under a hidden temporary name,
-//      compared byte for byte with the temporary archive and only then renamed to its name, so the
-//      destination never holds a half-written or unverified archive under that name; then the run
+//      compared byte for byte with the temporary archive as it is written (the part is read once,
+//      each block read back from the copy), flushed to the disk and only then renamed to its name,
+//      so the destination never holds a half-written or unverified archive under that name; then the run
 //      log the same way (without the comparison), as "<archive>.log". A full medium (no space left)
 //      asks for a new one and the delivery starts again there. With the CD recorder the archive
 //      and its run log go into the disc image instead (destinations/disc_image.h);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -103,8 +104,16 @@ std::size_t File::read(void* buffer, std::size_t size) {
 
 void File::writeAll(const void* data, std::size_t size) {
   const auto* in = static_cast<const char*>(data);
+  std::vector<char> changed;
   while (size > 0) {
-    if (const int fault = injectedFault(Operation::Write)) fail(fault, "cannot write", path_);
+    if (const int fault = injectedFault(Operation::Write)) {
+      if (fault != kChangedWrite) fail(fault, "cannot write", path_);
+      if (changed.empty()) {
+        changed.assign(in, in + size);
+        changed.back() = static_cast<char>(changed.back() ^ 0x5a);
+        in = changed.data();
+      }
+    }
     const ssize_t n = ::write(fd_, in, size);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -236,6 +245,22 @@ void ReplacingFile::setModificationTime(const struct ::timespec& modified) {
   // The access time is left as it is.
   const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
   if (::futimens(file_.fd_, times) != 0) fail(errno, "cannot set the modification time of", temporary_);
+}
+
+std::size_t ReplacingFile::readBack(std::uint64_t offset, void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    if (const int fault = injectedFault(Operation::Read)) fail(fault, "cannot read", temporary_);
+    const ssize_t n = ::pread(file_.fd_, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "cannot read", temporary_);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
 void ReplacingFile::commit(bool sync) {

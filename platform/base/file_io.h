@@ -32,6 +32,10 @@ enum class Operation {
 // Test seam: called before each read, write and rename; a non-zero errno value makes that
 // operation fail with it. An empty hook (the default) lets everything through.
 using FaultHook = std::function<int(Operation)>;
+// The hook's answer to a write (File::writeAll, ReplacingFile::write) that lets it through with its
+// last byte changed: a medium that keeps other bytes than it was given, which only a comparison
+// after the copy can catch.
+constexpr int kChangedWrite = -1;
 void setFaultHook(FaultHook hook);
 
 // The errno value the hook asks for on this operation (0: none). For code that makes its own
@@ -114,6 +118,9 @@ class ReplacingFile {
   // Gives the new file the modification time `modified` (set on the open file, so the rename
   // keeps it). Throws std::system_error.
   void setModificationTime(const struct ::timespec& modified);
+  // Reads `size` bytes of the new file from `offset` (fewer only at its end), for a comparison of
+  // what was written. A failing read throws std::system_error, through the same test seam as read.
+  std::size_t readBack(std::uint64_t offset, void* buffer, std::size_t size);
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
   // Renames the new file to `target` only when no file of that name exists (renameWithoutReplacing).

@@ -83,5 +83,38 @@ TEST(StagedCopy, AFailingReadOrWriteInTheMiddleLeavesTheOldTargetAndNoTemporaryF
   }
 }
 
+// The verified copy of an archive: every byte arrives whatever the size; a write that reaches the
+// medium changed, in the first, a middle or the last block, is caught, and the target keeps what
+// it had.
+TEST(StagedCopy, AVerifiedCopyArrivesWholeAndACopyWrittenChangedIsCaught) {
+  const fs::path targets = test::makeTempDir("targets");
+  const fs::path source = test::makeTempDir("sources") / "source.bin";
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, kMiB - 1, kMiB, kMiB + 1, 3 * kMiB + 5}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = test::randomBytes(size, static_cast<unsigned>(size) + 1);
+    test::writeFile(source, bytes);
+    const fs::path target = targets / "copy.bin";
+    StagedCopy copy(source.string(), target.string());
+    EXPECT_TRUE(copy.writeVerified());
+    copy.commit(true, false);
+    EXPECT_EQ(test::readFile(target), bytes);
+  }
+  test::writeFile(source, test::randomBytes(3 * kMiB + 5, 11));
+  for (int nth : {1, 2, 4}) {  // the blocks of the file: 1 MiB, 1 MiB, 1 MiB, 5 bytes
+    SCOPED_TRACE(nth);
+    const fs::path target = targets / "copy.bin";
+    test::writeFile(target, "the older copy");
+    {
+      test::FailingIo changed(fileio::Operation::Write, nth, fileio::kChangedWrite);
+      StagedCopy copy(source.string(), target.string());
+      EXPECT_FALSE(copy.writeVerified());
+      EXPECT_EQ(changed.count(), nth) << "nothing more is written once a block differs";
+    }
+    EXPECT_EQ(test::readFile(target), "the older copy");
+    EXPECT_EQ(namesIn(targets), std::vector<std::string>{"copy.bin"});
+  }
+}
+
 }  // namespace
 }  // namespace strovia::destinations

@@ -203,10 +203,13 @@ TEST_F(ArchiveDelivery, AFailingStepKeepsTheTemporaryArchiveAndReportsTheFailure
     const char* what;
     bool encrypt;
     fileio::Operation operation;
-    int nth;  // 0: the first read of the comparison
+    int nth;  // 0: the read of the comparison
     const char* message;
+    int error = EIO;
   } cases[] = {
       {"the copy's write", false, fileio::Operation::Write, 1, "text 137\r\ntext 138\r\ntext 139"},
+      {"a copy that reaches the medium changed", false, fileio::Operation::Write, 1, "text 137\r\ntext 138\r\ntext 139",
+       fileio::kChangedWrite},
       {"the rename into place", false, fileio::Operation::Rename, 1, "text 137\r\ntext 138\r\ntext 139"},
       {"the comparison", false, fileio::Operation::Read, 0, "text 137\r\ntext 138\r\ntext 139"},
       {"the encryption", true, fileio::Operation::Write, 1, "text 350\r\ntext 138\r\ntext 139"},
@@ -218,12 +221,12 @@ TEST_F(ArchiveDelivery, AFailingStepKeepsTheTemporaryArchiveAndReportsTheFailure
     form->chkDeleteArchive.setValue(0);
     int nth = c.nth;
     if (nth == 0) {
-      // The comparison reads the source and the copy once each, last of all: a delivery of a part
-      // of the same size counts the reads, and the first read of the comparison is made to fail.
+      // The comparison reads the copy back after each block, the last read of the delivery: a
+      // delivery of a part of the same size counts the reads, and that read is made to fail.
       makePart(kPart, sourceFile("probe.txt", readFile(source)));
       FailingIo count(c.operation, 1000000);
       ASSERT_TRUE(Zip_Copy(false, true));
-      nth = count.count() - 1;
+      nth = count.count();
     }
     for (const auto& entry : fs::directory_iterator(dest)) fs::remove_all(entry.path());
     for (const auto& entry : fs::directory_iterator(temp)) fs::remove_all(entry.path());
@@ -240,7 +243,7 @@ TEST_F(ArchiveDelivery, AFailingStepKeepsTheTemporaryArchiveAndReportsTheFailure
     const std::string archive = makePart(kPart, source, c.encrypt);
     bool delivered = true;
     {
-      FailingIo failing(c.operation, nth);
+      FailingIo failing(c.operation, nth, c.error);
       delivered = Zip_Copy(true, true);
     }
     EXPECT_FALSE(delivered);
