@@ -11,7 +11,6 @@
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
 #include "platform/base/text.h"
-#include "platform/base/virtual_file_system.h"
 #include "platform/clock.h"
 #include "profiles/mask_matching.h"
 #include "profiles/mask_tables.h"
@@ -46,7 +45,7 @@ std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
   std::string folder = prefix;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> files;
-  if (folder.empty() || isVirtualFileSystem(folder)) return files;
+  if (folder.empty() || onVirtualFileSystem(folder)) return files;
   std::optional<std::vector<std::string>> kept = keptFolderFiles(folder, take);
   for (const std::string& name : kept ? *kept : listFolderFiles(folder)) {
     if (fileSearch::matchesPattern(namePattern, name)) files.push_back(prefix + name);

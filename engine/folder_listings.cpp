@@ -1,5 +1,7 @@
 #include "engine/folder_listings.h"
 
+#include "platform/base/virtual_file_system.h"
+
 #include <sys/stat.h>
 #include <time.h>
 
@@ -26,6 +28,7 @@ struct Listing {
 struct Listings {
   std::unordered_map<std::string, Listing> byFolder;
   std::size_t bytes = 0;
+  std::unordered_map<dev_t, bool> virtualByDevice;  // whether the file system of a device is virtual
 };
 
 Listings& listings() {
@@ -76,6 +79,20 @@ void forgetFolderListings() {
   Listings& kept = listings();
   kept.byFolder.clear();
   kept.bytes = 0;
+  kept.virtualByDevice.clear();
+}
+
+bool onVirtualFileSystem(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return isVirtualFileSystem(folder);
+  // Same device as its "parent": only the path is tested (/proc, /sys, /dev), nothing is asked.
+  if (isVirtualFileSystem(folder, status.st_dev, status.st_dev)) return true;
+  auto& known = listings().virtualByDevice;
+  const auto found = known.find(status.st_dev);
+  if (found != known.end()) return found->second;
+  const bool isVirtual = isVirtualFileSystem(folder);
+  known.emplace(status.st_dev, isVirtual);
+  return isVirtual;
 }
 
 }  // namespace strovia::engine

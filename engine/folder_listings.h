@@ -9,7 +9,7 @@
 //
 // The listings are bounded (about 8 MiB of names; further folders are listed by the walk), taken
 // by the walk as it reaches each folder, and forgotten before a run builds its list and when its
-// walk ends.
+// walk ends. So are the answers to whether a folder's file system is a virtual one.
 
 #include "platform/base/folder_entries.h"
 
@@ -28,6 +28,13 @@ void keepFolderListing(const std::string& folder, const struct ::stat& status, c
 // is unchanged since; nothing when none is kept or it changed. `take`: the listing is used up.
 std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take);
 
+// Forgets the kept listings and the file systems' answers below.
 void forgetFolderListings();
+
+// Whether `folder` is one that no walk enters (isVirtualFileSystem), with the file system asked
+// once per device until forgetFolderListings: the look-ahead and the walk each list a folder, and
+// the folders of a tree share a few file systems. A folder that cannot be examined is asked as
+// before (and counts as not virtual).
+bool onVirtualFileSystem(const std::string& folder);
 
 }  // namespace strovia::engine
