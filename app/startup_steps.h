@@ -23,11 +23,11 @@ class StartupSteps {
   // The per-user application setting "Language" (default "english").
   virtual std::string languageSetting() = 0;
   // Loads the language table; false when the language file is missing (the loader told the user).
-  virtual bool set_language(const std::string& fileName) = 0;
+  [[nodiscard]] virtual bool set_language(const std::string& fileName) = 0;
   virtual void Ini_TTS() = 0;
   // Takes the lock of the one running instance; false when another instance holds it. A lock that
   // cannot be taken for another reason throws (start-up logs it and goes on).
-  virtual bool lockSingleInstance() = 0;
+  [[nodiscard]] virtual bool lockSingleInstance() = 0;
   virtual void CreateErrorLogHeader() = 0;
   // Shows the splash window and returns when it is over and unloaded (g_SplashWait is set).
   virtual void showSplash() = 0;

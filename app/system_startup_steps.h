@@ -33,9 +33,9 @@ class SystemStartupSteps : public StartupSteps {
   void Product_param(std::string& productName) override;
   void GetPCInfos() override;
   std::string languageSetting() override;
-  bool set_language(const std::string& fileName) override;
+  [[nodiscard]] bool set_language(const std::string& fileName) override;
   void Ini_TTS() override;
-  bool lockSingleInstance() override;
+  [[nodiscard]] bool lockSingleInstance() override;
   void CreateErrorLogHeader() override;
   void showSplash() override;
 

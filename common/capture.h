@@ -10,6 +10,6 @@ namespace QVZ_Capture {
 // Lets window messages run (so the window shows its newest state), saves the picture of the main
 // window to `path` and returns true; a failure is reported to the error log ("Capture_Desktop of
 // Modul QVZ_Capture") and gives false.
-bool Capture_Desktop(const std::string& path);
+[[nodiscard]] bool Capture_Desktop(const std::string& path);
 
 }  // namespace QVZ_Capture

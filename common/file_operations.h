@@ -58,14 +58,14 @@ WIN32_FIND_DATA Findfile(const std::string& path);
 // True when both files exist and hold the same bytes. Both texts are trimmed as FileExists trims
 // them; where the untrimmed name is itself a file (Linux names may end in blanks) that file is
 // compared, the one the caller named.
-bool compare_files(std::string& first, std::string& second);
+[[nodiscard]] bool compare_files(std::string& first, std::string& second);
 // Deletes the folder (one trailing "/" removed) with everything below it; read-only files and
 // folders included, symbolic links removed as links and never followed. True when it is gone.
-bool DelDir(const std::string& path);
+[[nodiscard]] bool DelDir(const std::string& path);
 // Deletes everything inside the folder (one trailing "/" removed) but its entry `keep`, in the same
 // way; the folder itself stays. A folder that is a symbolic link is not entered. True when nothing
 // else stayed.
-bool EmptyDir(const std::string& path, const std::string& keep);
+[[nodiscard]] bool EmptyDir(const std::string& path, const std::string& keep);
 // Deletes the files that match `pattern` and whose day of last modification is on or before today
 // minus `days`. A pattern ending in "*.*" deletes nothing.
 void DeleteFiles(const std::string& pattern, long days);

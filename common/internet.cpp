@@ -101,7 +101,8 @@ void answerVersionList(const std::string& listText, const strovia::versions::Ver
                                ")" + " " + strovia::langText(strovia::kTextIsAvailable) + "\r\n" +
                                strovia::langText(strovia::kTextOpenDownloadPage);
       if (MsgBox(text, vbYesNo | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle)) == vbYes) {
-        strovia::openWebPage(g_UrlDownload);
+        // A browser that does not come up is seen by the user; the check is over either way.
+        static_cast<void>(strovia::openWebPage(g_UrlDownload));
       }
     } else {
       MsgBox(strovia::langText(strovia::kTextNewestVersionRunning) + " (" + versionText(running) + ") of " +
@@ -121,6 +122,7 @@ void ChkNewVersion(const NewsBox& showNews) {
     if (news.cancelled) return;  // the program is ending: nothing more is fetched or shown
     if (news.ok && showNews) showNews(news.body);
   } catch (...) {
+    // The news box keeps what it showed; the version check below goes on and reports its own failures.
   }
   WebFetchResult list;
   try {

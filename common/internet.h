@@ -48,6 +48,6 @@ namespace strovia {
 // Opens `address` in the desktop's browser when it is an http or https address (the links of the
 // update check, the support links and the about window come from files a user can edit); false
 // when it is not one or could not be opened.
-bool openWebPage(const std::string& address);
+[[nodiscard]] bool openWebPage(const std::string& address);
 
 }  // namespace strovia

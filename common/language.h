@@ -21,7 +21,7 @@ namespace QVZ_Language {
 // Loads Common/language/`fileName` (the language name followed by ".lng") into a fresh table. True
 // when the file was read to its end. A missing file, or a line whose number is not a number (logged
 // with its content), shows the box that ends the program and gives false: start-up then ends.
-bool set_language(const std::string& fileName);
+[[nodiscard]] bool set_language(const std::string& fileName);
 
 // The full path of a language file.
 std::string LanguageFile(const std::string& fileName);

@@ -10,6 +10,6 @@ namespace strovia {
 // Opens `target` (a web address or a file). When the desktop does not take it: one error-log line
 // under `place` and `step` (without the log's own box) and one box that names the target and how
 // to open it. True when the desktop took it.
-bool openOrExplain(const std::string& target, const std::string& place, long step);
+[[nodiscard]] bool openOrExplain(const std::string& target, const std::string& place, long step);
 
 }  // namespace strovia

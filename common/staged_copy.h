@@ -1,6 +1,6 @@
 #pragma once
 // A copy into the destination that never leaves a half-written or unverified file under the final
-// name: the bytes go to a hidden temporary file beside the target (common/file_io.h), are
+// name: the bytes go to a hidden temporary file beside the target (platform/base/file_io.h), are
 // optionally compared with the source, and only then is the temporary file renamed over the target.
 // A failure at any point removes the temporary file and leaves an existing target as it was.
 //
@@ -35,7 +35,7 @@ class StagedCopy {
   // compared with what was read, letting window events run between blocks. False when a block
   // read back differs from the source's (the written file then waits under its temporary name and
   // goes with this object). Throws std::system_error as write does.
-  bool writeVerified();
+  [[nodiscard]] bool writeVerified();
   // Renames the written file over the target. `sync`: flush it to the disk first (an archive at
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
   // modification time, as a copy on the desktop does.
@@ -44,7 +44,7 @@ class StagedCopy {
   // run log that another run delivered meanwhile is never replaced). True when it is there; false
   // when the name was taken: the written file waits under its temporary name for another name.
   // Throws std::system_error.
-  bool commitWithoutReplacing(bool sync, const std::string& target);
+  [[nodiscard]] bool commitWithoutReplacing(bool sync, const std::string& target);
   // Gives the written file the source's permission bits (masked to 0777) instead of 0600; the
   // running user stays its owner. For the File copy mode's copies of the user's own files; the
   // program's archives and logs keep 0600. Throws std::system_error.

@@ -50,7 +50,7 @@ bool clsBlowfish::assignKey(const std::string& key) {
 }
 
 void clsBlowfish::Key(const std::string& New_Value) {
-  assignKey(New_Value);
+  static_cast<void>(assignKey(New_Value));  // a key that cannot be set is reported by assignKey
   DoEvents();
 }
 
@@ -110,11 +110,11 @@ bool clsBlowfish::decryptBytes(std::vector<std::uint8_t>& byteArray, const std::
 }
 
 void clsBlowfish::EncryptByte(std::vector<std::uint8_t>& byteArray, const std::string& Key) {
-  encryptBytes(byteArray, Key);
+  static_cast<void>(encryptBytes(byteArray, Key));
 }
 
 void clsBlowfish::DecryptByte(std::vector<std::uint8_t>& byteArray, const std::string& Key) {
-  decryptBytes(byteArray, Key);
+  static_cast<void>(decryptBytes(byteArray, Key));
 }
 
 std::string clsBlowfish::EncryptString(const std::string& Text, const std::string& Key, bool InHex) {

@@ -60,25 +60,25 @@ class clsBlowfish {
   // the output cannot be written. The output is written under a temporary name and renamed into
   // place, so a failure leaves an existing `OutPath` as it was; `InPath` and `OutPath` may be the
   // same file. `InHex` writes the container as upper-case hexadecimal digits.
-  bool EncryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite, const std::string& Key,
+  [[nodiscard]] bool EncryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite, const std::string& Key,
                    bool InHex);
 
   // Writes the archive held in the container `InPath` to `OutPath`. False, with no output written,
   // also when the stored length does not fit the container (wrong password or damaged file) or the
   // container's size cannot be one (not a multiple of 8, under 16 bytes, bad hexadecimal digits).
-  bool DecryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite, const std::string& Key,
+  [[nodiscard]] bool DecryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite, const std::string& Key,
                    bool InHex);
 
  private:
   // Makes `key` the key in force; false (reported under "Key of Klassenmodul clsBlowfish") when the
   // key is refused or empty.
-  bool assignKey(const std::string& key);
+  [[nodiscard]] bool assignKey(const std::string& key);
   // The start of a file operation: false when `OutPath` exists and may not be replaced, or when the
   // key is refused; `step` tells how far it came.
-  bool readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step);
+  [[nodiscard]] bool readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step);
   // EncryptByte and DecryptByte, telling whether the array was processed.
-  bool encryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);
-  bool decryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);
+  [[nodiscard]] bool encryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);
+  [[nodiscard]] bool decryptBytes(std::vector<std::uint8_t>& byteArray, const std::string& Key);
 
   strovia::crypto::SystemBlowfish cipher_;
   std::string key_;

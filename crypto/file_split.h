@@ -19,7 +19,7 @@ namespace QVZ_FileSplit {
 // source is never created), a part or the script cannot be written (no script is written then),
 // the chunk size is negative, or 0 for a non-empty source, or the file would need more than
 // 32,766 parts. The source is only read.
-bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize);
+[[nodiscard]] bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize);
 
 // The path up to and including its last "/"; empty when it holds none ("/data/a.txt" -> "/data/").
 std::string DetermineDirectory(const std::string& path);

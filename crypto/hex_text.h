@@ -15,6 +15,6 @@ int hexDigitValue(char digit);
 
 // Decodes `digits` characters (pairs; a last single digit stands alone as one byte) into `out`,
 // which must hold (digits + 1) / 2 bytes. False when a character is no hexadecimal digit.
-bool decodeHex(const char* text, std::size_t digits, std::uint8_t* out);
+[[nodiscard]] bool decodeHex(const char* text, std::size_t digits, std::uint8_t* out);
 
 }  // namespace strovia::crypto

@@ -427,7 +427,7 @@ class Delivery {
                platform::vbCritical, langText(kTextErrorTitle));
         return CopyResult::Failed;
       }
-      if (!imageWasEmpty) burnDisc();
+      if (!imageWasEmpty) static_cast<void>(burnDisc());  // a failed burn fails the run itself
       if (!askForNextDisc()) return CopyResult::Failed;  // this archive reaches no disc
       nextDisc = true;
     }

@@ -105,7 +105,7 @@ void chkUseCDRecorder_Click() {
       });
       step(5, [&] { form.cboWriteSpeed.setListIndex(g_CDWriteSpeedIndex); });
       step(6, [&] { form.chkAppendArchive.setValue(vbUnchecked); });
-      step(7, [] { A_Strovia_Disk::Update_Media(); });
+      step(7, [] { static_cast<void>(A_Strovia_Disk::Update_Media()); });  // the panel shows the outcome
     }
   }
   if (!ticked) {
@@ -116,7 +116,7 @@ void chkUseCDRecorder_Click() {
       return;
     }
     step(9, [] { showRecorderChoices(false); });
-    step(10, [] { A_Strovia_Disk::Update_Media(); });
+    step(10, [] { static_cast<void>(A_Strovia_Disk::Update_Media()); });  // the panel shows the outcome
   }
   DoEvents();
 }
@@ -130,7 +130,7 @@ void LoadDriveCombo() {
     }
     form.cboDevices.Clear();
     g_CDBusy = false;
-    recreateControl();
+    static_cast<void>(recreateControl());  // refused only while a write is under way
 
     auto& recorder = CDWriterXP1();
     for (int i = 0; i < recorder.recorderCount(); ++i) {
@@ -174,7 +174,7 @@ void cboDevices_Click() {
     form.chkUseBurnProof.setEnabled(CDWriterXP1().burnProofSupported());
     form.chkUseBurnProof.setValue(vbUnchecked);
     step = 5;
-    A_Strovia_Disk::Update_Media();
+    static_cast<void>(A_Strovia_Disk::Update_Media());  // the panel shows the outcome
   } catch (...) {
     logStep("cboDevices_Click", step);
   }

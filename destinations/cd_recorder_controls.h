@@ -31,7 +31,7 @@ void SetStatusCDR();
 // The free bytes of the disc in the chosen recorder (0 after an error).
 double FreeCdSpace();
 // The media panel's recorder branch: the disc's space and state. True when the disc is ready.
-bool updateCdRecorderMedia();
+[[nodiscard]] bool updateCdRecorderMedia();
 // The address of the recorder chosen in cboDevices ("" when none is).
 std::string selectedRecorderAddress();
 

@@ -29,7 +29,7 @@ extern bool g_CDWriteCompleted;
 strovia::platform::CdRecordingControl& CDWriterXP1();
 // Replaces the control by a new one from the factory (the recorders are looked for again). Refused
 // (false) while a write is under way.
-bool recreateControl();
+[[nodiscard]] bool recreateControl();
 // The factory (tests install a fake); empty: the control on libburn with the pseudo-recorders of
 // the program settings' [CDRecorders] section.
 void setControlFactory(std::function<std::unique_ptr<strovia::platform::CdRecordingControl>()> factory);
@@ -46,7 +46,7 @@ void RemoveImage2CD(const std::string& folder, const std::string& file);
 // Writes the image as a new session and waits for the end (10 seconds first, then at most 1801
 // one-second waits; a write that has not ended then is cancelled). True when the disc was written,
 // or when the image held nothing (nothing is written then).
-bool BurnCD();
+[[nodiscard]] bool BurnCD();
 // Reads the disc in the recorder and prepares it for a further session. False, after its message,
 // when the disc cannot take one (closed, unknown state, a session that cannot be imported).
 bool OpenCopy2CD();

@@ -55,12 +55,12 @@ void addedToImage(const std::string& partId);
 // Burns the image (BurnCD) and commits the archive-state parts that rode on it, or discards them
 // when the burn failed; a failed burn fails the run (what rode on the image stays in the temporary
 // folder). True when the disc was written.
-bool burnDisc();
+[[nodiscard]] bool burnDisc();
 
 // The disc in the recorder is full or cannot take a session: asks for the next disc (text 308)
 // until one is prepared (OpenCopy2CD). False on Cancel; an unattended run ("/run") cannot wait for
 // a disc and answers Cancel at once.
-bool askForNextDisc();
+[[nodiscard]] bool askForNextDisc();
 
 // The archive-state part under which the file copy records the clears of the files it puts into
 // the image of this run.

@@ -35,7 +35,7 @@ double LargeIntegerToDouble(std::int32_t Low, std::int32_t High);
 // Refreshes the media panel, g_MediaFreeSpace and txtRemainSpace for the chosen destination. True
 // when the destination can be used: FTP only, a ready drive or a network share; False for a
 // destination path that is not absolute, a drive that is not ready, or after an error.
-bool Update_Media();
+[[nodiscard]] bool Update_Media();
 
 // Sets every value of the panel but the ready line (element 4) to the empty value (text 13).
 void ClearValues();

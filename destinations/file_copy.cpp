@@ -173,7 +173,7 @@ bool copyToImage(const std::string& file, const std::string& target) {
       reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
       return false;
     }
-    if (!imageWasEmpty) burnDisc();
+    if (!imageWasEmpty) static_cast<void>(burnDisc());  // a failed burn fails the run itself
     if (!askForNextDisc()) return false;
     nextDisc = true;
   }
@@ -297,7 +297,7 @@ bool Copy_Now(const std::string& file) {
     }
     while (run.g_MediaFreeSpace < size) {
       // The copies on the full medium are made durable and their bits committed before it goes.
-      if (!recorder) settleCopiedFiles();
+      if (!recorder) static_cast<void>(settleCopiedFiles());  // a failed sync fails the run itself
       engine::playAnimation("insertcd.avi");
       if (!engine::Insert_new_media(false)) return false;  // the run stops
       run.g_MediaFreeSpace = A_Strovia_Disk::Get_DiskFree(destination);

@@ -36,14 +36,14 @@ namespace strovia::destinations {
 
 // Copies `file` (an absolute path). True when it was copied, or nothing was to be done; False when
 // it was not copied or its archive bit could not be recorded (reported).
-bool Copy_Now(const std::string& file);
+[[nodiscard]] bool Copy_Now(const std::string& file);
 
 // Syncs the file system of the destination folder that this run's copies went to (whether or not
 // their archive bits are reset), then commits their archive-bit clears. False, reported, when the sync fails or the medium that holds them is
 // gone: the clears are discarded (the files are taken again) and the run has failed
 // (runState().deliveryFailed). True when
 // there was nothing to settle.
-bool settleCopiedFiles();
+[[nodiscard]] bool settleCopiedFiles();
 
 // The Stop button: asks the run to stop (runState().g_StopRequested); the run ends after the file
 // it is handling.

@@ -222,7 +222,7 @@ bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders
       const std::string level =
           remotePath.substr(start, separator == std::string::npos ? std::string::npos : separator - start);
       // A refused MKDIR is no failure by itself: the folder may exist. The CD decides.
-      if (createFolders) SendCommand({FtpOperation::MakeFolder, level, ""});
+      if (createFolders) static_cast<void>(SendCommand({FtpOperation::MakeFolder, level, ""}));
       if (!SendCommand({FtpOperation::ChangeFolder, level, ""})) return false;
       if (separator == std::string::npos) return true;
       start = separator + 1;
@@ -284,8 +284,9 @@ void FTPClose() {
   try {
     g_FTPListing = false;
     g_FTPDownloading = false;
-    SendCommand({FtpOperation::Close, "", ""});
+    static_cast<void>(SendCommand({FtpOperation::Close, "", ""}));
   } catch (...) {
+    // The transfer's outcome is settled before it closes: a close that fails loses nothing.
   }
 }
 
@@ -294,6 +295,7 @@ void FTPDisconnect() {
     fMainForm().lstServerFiles.Clear();
     strovia::destinations::showFtpText(strovia::kTextFtpConnectionClosed);
   } catch (...) {
+    // Emptying the list and showing the text touch no file; the close below still runs.
   }
   FTPClose();
 }

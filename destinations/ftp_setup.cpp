@@ -85,7 +85,8 @@ void cmdFTPretrieve_Click() {
   attempt([&] { form.cmdFTPretrieve.setEnabled(false); });
   step = 4;
   attempt([&] {
-    A_Strovia_InetFTP::FTPretrieve_files("", form.txtRetrieveMask.Text(), form.txtFTPrestoreDir.Text(), "");
+    // The transfer shows its own outcome in the FTP status line.
+    static_cast<void>(A_Strovia_InetFTP::FTPretrieve_files("", form.txtRetrieveMask.Text(), form.txtFTPrestoreDir.Text(), ""));
   });
   step = 5;
   attempt([&] { form.setMousePointer(controls::vbDefault); });

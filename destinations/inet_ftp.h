@@ -33,9 +33,9 @@
 namespace A_Strovia_InetFTP {
 
 // ---- Session (the part of the module that every transfer is built from) ----
-bool FTP_ini(bool createFolders, const std::string& subFolder);
-bool SendCommand(const strovia::platform::FtpRequest& command);
-bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders);
+[[nodiscard]] bool FTP_ini(bool createFolders, const std::string& subFolder);
+[[nodiscard]] bool SendCommand(const strovia::platform::FtpRequest& command);
+[[nodiscard]] bool CreateChange_FTPDirectory(const std::string& remotePath, bool createFolders);
 void InetFTP_StateChanged(int state);
 void FTPClose();
 void FTPDisconnect();
@@ -62,12 +62,12 @@ const FtpRefusal& lastRefusal();
 // `replaceExisting` false: the upload never takes the place of a file of its name on the server (it
 // is looked for just before the rename); such a clash fails the upload and is written to the error
 // log by name.
-bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
+[[nodiscard]] bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
                    bool replaceExisting = true);
-bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
+[[nodiscard]] bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
                        const std::string& localName);
-bool FTPdelete_files(bool createFolders, const std::string& remoteName);
-bool FTPListDirectory(const std::string& subFolder, bool createFolders);
+[[nodiscard]] bool FTPdelete_files(bool createFolders, const std::string& remoteName);
+[[nodiscard]] bool FTPListDirectory(const std::string& subFolder, bool createFolders);
 
 // The control the module uses (the main window's Inet2). Its StateChanged event is wired to the
 // main window's Inet2_StateChanged by the FTP page's handlers (destinations/ftp_setup.h).

@@ -24,6 +24,6 @@ std::optional<ArchiveLimits> readArchiveLimits(std::string* problem = nullptr);
 
 // The run's test: true when both limits can work; otherwise a critical box (title text 16) tells
 // the user which one to correct, and false.
-bool checkArchiveLimits();
+[[nodiscard]] bool checkArchiveLimits();
 
 }  // namespace strovia::engine

@@ -584,7 +584,8 @@ bool Insert_new_media(bool StartNewPart) {
     try {
       // A new medium may be in the drive now: what the run knew of the old one no longer holds.
       platform::forgetKnownVolumes();
-      if (destination_calls::Update_Media() && StartNewPart) Open_Zip(true);
+      // A part that cannot be opened is reported by Open_Zip itself.
+      if (destination_calls::Update_Media() && StartNewPart) static_cast<void>(Open_Zip(true));
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
     }

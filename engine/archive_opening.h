@@ -49,7 +49,7 @@ inline ui::Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListed
 // part is full; it is delivered (fMainForm.Zip_Copy with True, False) and the next number opened.
 // True when a part is open for writing (runState().Zip, ZipSize, the run log); false after a
 // failure, which has been reported (FTP listing, part numbers used up, an error in the log).
-bool Open_Zip(bool NewPart);
+[[nodiscard]] bool Open_Zip(bool NewPart);
 
 // Gives the run's current part the number `number` (a name at the destination was taken since the
 // part was opened): its number, its path at the destination and its file name there and on the
@@ -61,7 +61,7 @@ void renumberPart(int number);
 // Update_Media) and, when it is usable and `StartNewPart` is true, opens the next part. Cancel
 // stops the run as the Stop button does and ends the program once the run has cleaned up; an
 // unattended run ("/run") answers Cancel without a box and logs why. False when cancelled.
-bool Insert_new_media(bool StartNewPart);
+[[nodiscard]] bool Insert_new_media(bool StartNewPart);
 
 // The Progress event of the archive cipher: ProgressBar3 shows the percentage, at most 100.
 void cypher_Progress(std::int32_t Percent);

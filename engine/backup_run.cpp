@@ -70,6 +70,50 @@ constexpr double kBytesPerMegabyte = 1048576;
 // The lock file of the temporary folder, which the run holds while it works there.
 constexpr const char* kTempLockName = ".strovia-run.lock";
 
+// The run's steps: a failure's line number in the error log is the step the run was in.
+constexpr long kStepRunningState = 1;        // the window shows the run
+constexpr long kStepChecks = 2;              // stored choices, destination, age limit, password, temporary folder
+constexpr long kStepDestinationReady = 3;    // the destination checked
+constexpr long kStepProgramBefore = 4;       // the program before the backup
+constexpr long kStepMode = 5;                // "File sync", or on to the backup list
+constexpr long kStepSyncFolders = 51;        // "File sync": both folders given
+constexpr long kStepSyncPrepare = 52;        // the folders made
+constexpr long kStepSyncAnimation = 53;      // the progress shown
+constexpr long kStepSyncRun = 54;            // the synchronisation
+constexpr long kStepSyncEnd = 55;            // the progress hidden
+constexpr long kStepSyncFreeSpace = 56;      // the destination's free space shown
+constexpr long kStepSyncFailures = 57;       // what the synchronisation left uncopied
+constexpr long kStepLoadBackupList = 6;      // the backup list emptied and shown
+constexpr long kStepWorkFolders = 7;         // the special backups' work folders, filled (or not) before the walk
+constexpr long kStepTickedFolders = 8;       // the ticked folders and files
+constexpr long kStepRunPaths = 9;            // the run's destination and temporary folder
+constexpr long kStepPrepareMode = 10;        // the destination folder made; the first part, or the copy mode
+constexpr long kStepOpenDisc = 101;          // ZIP mode: a disc that takes a session
+constexpr long kStepArchiveLimits = 102;     // the part's limits, room in the temporary folder
+constexpr long kStepArchiveObject = 103;     // the archive object
+constexpr long kStepShowOpening = 104;       // "opening" shown
+constexpr long kStepOpenFirstPart = 105;     // the first part opened
+constexpr long kStepPrepareWalk = 11;        // the walk's first news line
+constexpr long kStepSpecialBackups = 12;     // the destination again; the special backups
+constexpr long kStepWalk = 13;               // the walk over the backup list
+constexpr long kStepEntryMedium = 131;       // a list entry: the destination still there
+constexpr long kStepEntryPartSize = 132;     // the part's largest size
+constexpr long kStepEntryRoom = 133;         // room on the medium, or a new one
+constexpr long kStepEntry = 134;             // the entry: a folder's files or one ticked file
+constexpr long kStepFolderFile = 1341;       // a folder's file: its attributes
+constexpr long kStepFolderFileFilter = 1343;  // its filter
+constexpr long kStepFolderFileStore = 1344;   // stored or copied by its backup type
+constexpr long kStepFolderFileShown = 1345;   // the progress shown
+constexpr long kStepFolderFileStop = 1346;    // the Stop button asked
+constexpr long kStepTickedFile = 135;        // a ticked file: there or missing
+constexpr long kStepTickedFileAttributes = 1351;  // its attributes
+constexpr long kStepTickedFileFilter = 1353;      // its filter
+constexpr long kStepTickedFileStore = 1354;       // stored or copied by its backup type
+constexpr long kStepEntryDone = 136;         // the entry done: time and progress shown, the Stop button asked
+constexpr long kStepEndOfWalk = 14;          // the last part delivered, or nothing to deliver
+constexpr long kStepAfterBackup = 15;        // the program after the backup
+constexpr long kStepCleanUp = 16;            // the clean-up, and the count of files not backed up
+
 // Where the run goes on after a step of its middle part.
 enum class Next {
   Continue,
@@ -105,17 +149,18 @@ class BackupRun {
  private:
   // The run from its start to the end of the walk.
   Next middle() {
-    line_ = 1;
+    line_ = kStepRunningState;
     runningState();
 
-    line_ = 2;
+    line_ = kStepChecks;
     if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven()) return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder() || !lockTempFolder()) return Next::End;
-    if (tempFolderLocked_) QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName);
+    // What cannot be emptied is never backed up: the walk leaves the temporary folder out.
+    if (tempFolderLocked_) static_cast<void>(QVZ_File_Dir::EmptyDir(tempFolder_, kTempLockName));
     forgetPendingClears(true);
 
-    line_ = 3;
+    line_ = kStepDestinationReady;
     const bool usable = destination_calls::Update_Media();
     if (form_.chkDrive.ticked() && !usable) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0,
@@ -125,17 +170,17 @@ class BackupRun {
       return Next::CleanUp;
     }
 
-    line_ = 4;
+    line_ = kStepProgramBefore;
     bool before = false;
     const UserProgram program = programBefore(before);
     if (before) runUserProgram(program, kRunPlace, line_);
 
-    line_ = 5;
+    line_ = kStepMode;
     if (form_.optBuMode(ui::kModeFileSync).Value()) return synchronize();
 
     buildBackupList();
 
-    line_ = 9;
+    line_ = kStepRunPaths;
     run_.LogFileNo.close();
     run_.g_ZipDestPath.clear();
     run_.g_ZipTempPath.clear();
@@ -143,7 +188,7 @@ class BackupRun {
     run_.DestDir = recorder() ? destination_calls::recorderAddress() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
 
-    line_ = 10;
+    line_ = kStepPrepareMode;
     if (!destinationFolderMade()) return Next::CleanUp;
     if (zipMode()) {
       // Before any part of this run exists: what the clean-up will delete decides what is taken again.
@@ -156,19 +201,19 @@ class BackupRun {
       if (!copiesLandOutsideSources()) return Next::CleanUp;
     }
 
-    line_ = 11;
+    line_ = kStepPrepareWalk;
     prepareWalk();
 
-    line_ = 12;
+    line_ = kStepSpecialBackups;
     if (!destination_calls::Update_Media()) return Next::CleanUp;
     if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
 
-    line_ = 13;
+    line_ = kStepWalk;
     const Next next = walk();
     settleFileCopies();
     if (next != Next::Continue) return next;
 
-    line_ = 14;
+    line_ = kStepEndOfWalk;
     endOfWalk();
     run_.outcome = RunOutcome::Completed;
     return Next::AfterBackup;
@@ -319,7 +364,7 @@ class BackupRun {
       store.discardAllPending();
       store.batchLookUps(running);
     } catch (...) {
-      reportCurrentException(kRunPlace, 2);
+      reportCurrentException(kRunPlace, kStepChecks);
     }
   }
 
@@ -343,13 +388,13 @@ class BackupRun {
   Next synchronize() {
     const std::string source = form_.txtSourceSync.Text();
     const std::string destination = form_.txtDestinySync.Text();
-    line_ = 51;
+    line_ = kStepSyncFolders;
     if (source.empty() || destination.empty()) {
       MsgBox(langText(kTextSyncNeedsFolders) + kCrLf + langText(kTextEnterBothFolders), platform::vbInformation,
              "Info");
       return Next::CleanUp;
     }
-    line_ = 52;
+    line_ = kStepSyncPrepare;
     say(langText(kTextSynchronizing));
     form_.txtNews.setText(langText(kTextSynchronizing));
     // A pair of which one folder lies inside the other is refused by the synchronisation, which
@@ -360,19 +405,19 @@ class BackupRun {
     }
     say(langText(kTextSynchronizing));
     putNewsLine(langText(kTextRunStarted));
-    line_ = 53;
+    line_ = kStepSyncAnimation;
     playAnimation("update_list.avi");
     form_.Animation2.Stop();
     form_.Animation2.Open(commonFolder() + "/avi/progress.avi");
     form_.Animation2.setVisible(true);
     form_.Animation2.Play();
-    line_ = 54;
+    line_ = kStepSyncRun;
     const bool bothWays = form_.chkSyncBothDirections.ticked();
     const auto& synchronizeFolders = form_.chkSyncSubDirs.ticked() ? SynchronizeDirectoryTrees : SynchronizeDirectories;
     const bool available = static_cast<bool>(synchronizeFolders);
     A_Strovia_FileSync::resetSyncFailures();
     if (available) synchronizeFolders(source, destination, bothWays);
-    line_ = 55;
+    line_ = kStepSyncEnd;
     form_.Animation1.Stop();
     form_.Animation2.Stop();
     form_.Animation2.setVisible(false);
@@ -380,10 +425,10 @@ class BackupRun {
       QVZ_ErrorLog::InNextVersion();
       return Next::AfterBackup;
     }
-    line_ = 56;
+    line_ = kStepSyncFreeSpace;
     run_.g_MediaFreeSpace = destination_calls::Get_DiskFree(destination);
     form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
-    line_ = 57;
+    line_ = kStepSyncFailures;
     // Each failure has its own lines in the error log; a sync that left files uncopied has failed.
     if (const int failures = A_Strovia_FileSync::syncFailures(); failures > 0) {
       const std::string text = std::to_string(failures) + (failures == 1 ? " file or folder was" : " files or folders were") +
@@ -398,7 +443,7 @@ class BackupRun {
 
   // The backup list.
   void buildBackupList() {
-    line_ = 6;
+    line_ = kStepLoadBackupList;
     playAnimation("update_list.avi");
     form_.txtNews.setText("Loading backup list, please wait ...");
     form_.RtbNews1.setText(form_.txtNews.Text() + kCrLf + kCrLf + form_.RtbNews1.Text() + kCrLf);
@@ -409,7 +454,7 @@ class BackupRun {
     form_.List1.Clear();
     form_.List1.setVisible(true);
 
-    line_ = 7;  // the special backups' work folders, filled (or not) before the walk
+    line_ = kStepWorkFolders;
     if (form_.chkInclRegistry.ticked()) addWorkFolder("registry");
     if (form_.chkInclOutlookE.ticked()) addWorkFolder("outlooke");
     if (form_.chkInclOutlook.ticked()) addWorkFolder("outlook");
@@ -417,7 +462,7 @@ class BackupRun {
     if (form_.lstUserDefinedSpecialFiles.ListCount() > 0) addWorkFolder("userdefined");
     ownEntries_ = form_.List1.ListCount();
 
-    line_ = 8;
+    line_ = kStepTickedFolders;
     forgetFolderListings();  // the build keeps its folders' listings for this run's walk
     if (top) Load_BackupList(top->FirstChild(0));
     addStoredTicks();
@@ -452,10 +497,10 @@ class BackupRun {
 
   // ZIP mode: limits that can work, room to build a part, the first part open.
   bool prepareArchive() {
-    line_ = 101;
+    line_ = kStepOpenDisc;
     // A disc that cannot take a session: another one, or the run stops before anything is written.
     if (recorder() && !destination_calls::OpenCopy2CD()) return false;
-    line_ = 102;
+    line_ = kStepArchiveLimits;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;
     if (maxZipSize * 1.2 > destination_calls::Get_DiskFree(run_.TempDir)) {
@@ -463,11 +508,11 @@ class BackupRun {
              platform::vbCritical, langText(kTextErrorTitle));
       return false;
     }
-    line_ = 103;
+    line_ = kStepArchiveObject;
     if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
-    line_ = 104;
+    line_ = kStepShowOpening;
     form_.txtNews.setText(langText(kTextOpeningArchive));
-    line_ = 105;
+    line_ = kStepOpenFirstPart;
     return Open_Zip(false);
   }
 
@@ -520,18 +565,18 @@ class BackupRun {
 
   Next walkEntries() {
     while (entry_ < form_.List1.ListCount()) {
-      line_ = 131;
+      line_ = kStepEntryMedium;
       DoEvents();
       if (!destination_calls::Update_Media()) return Next::CleanUp;
 
       if (zipMode()) {
-        line_ = 132;
+        line_ = kStepEntryPartSize;
         run_.MaxZipSize = readArchiveLimits()->maxZipSize;
-        line_ = 133;
+        line_ = kStepEntryRoom;
         if (form_.chkDrive.ticked() && run_.g_MediaFreeSpace < run_.MaxZipSize) {
           if (run_.MaxZipSize / 5 >= run_.g_MediaFreeSpace) {
             playAnimation("insertcd.avi");
-            Insert_new_media(false);
+            static_cast<void>(Insert_new_media(false));
             // A refused medium stops the run; otherwise the same entry is tried on the new one.
             if (run_.g_StopRequested) return Next::AfterBackup;
             continue;
@@ -540,13 +585,13 @@ class BackupRun {
         }
       }
 
-      line_ = 134;
+      line_ = kStepEntry;
       const std::string entry = form_.List1.List(entry_);
       if (!isLeftOut(entry)) {
         if (!entry.empty() && entry.back() == '*') {
           if (!walkFolderEntry(entry)) return Next::AfterBackup;
         } else {
-          line_ = 135;
+          line_ = kStepTickedFile;
           if (QVZ_File_Dir::FileExists(entry)) {
             fileStep(entry, false);
           } else {
@@ -555,7 +600,7 @@ class BackupRun {
         }
       }
 
-      line_ = 136;
+      line_ = kStepEntryDone;
       showBackUpTime();
       DoEvents();
       DoEvents();
@@ -615,7 +660,7 @@ class BackupRun {
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
     aheadNext_ = 0;
     for (file_ = 0; file_ < upper; ++file_) {
-      line_ = 1341;
+      line_ = kStepFolderFile;
       if (zipMode()) compressAhead(folder, upper);
       const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
@@ -629,12 +674,12 @@ class BackupRun {
         DoEvents();
         continue;
       }
-      line_ = 1345;
+      line_ = kStepFolderFileShown;
       auto& bar = form_.ProgressBar2;
       bar.setValue(bar.Value() + fileStepWidth >= bar.Max() ? bar.Max() : bar.Value() + fileStepWidth);
       showBackUpTime();
       DoEvents();
-      line_ = 1346;
+      line_ = kStepFolderFileStop;
       if (run_.g_StopRequested) {
         forgetLookAhead();  // what was compressed ahead is not stored
         return false;
@@ -699,17 +744,17 @@ class BackupRun {
   // The file step. False when the attribute test left the file out.
   bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {}) {
     if (path.empty()) return false;
-    line_ = folderEntry ? 1341 : 1351;
+    line_ = folderEntry ? kStepFolderFile : kStepTickedFileAttributes;
     const std::int32_t attributes = knownAttributes ? *knownAttributes : A_Strovia_Sub::GetAttributes(path);
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
     if (leftOutByAttributes(attributes, folderEntry)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
-    line_ = folderEntry ? 1343 : 1353;
+    line_ = folderEntry ? kStepFolderFileFilter : kStepTickedFileFilter;
     if (File_Filter(path)) return true;
-    line_ = folderEntry ? 1344 : 1354;
+    line_ = folderEntry ? kStepFolderFileStore : kStepTickedFileStore;
     if (folderEntry) DoEvents();
     if (zipMode()) {
-      Zip_Now(path, false);
+      static_cast<void>(Zip_Now(path, false));  // the writer counts a file it could not store
     } else if (!CopyByBackupType(path)) {
       // The file copy has said why; a run that left a taken file uncopied has not succeeded.
       run_.deliveryFailed = true;
@@ -750,7 +795,7 @@ class BackupRun {
 
   // After the walk: pending window messages run.
   void afterBackup() {
-    line_ = 15;
+    line_ = kStepAfterBackup;
     ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
     ui::logOnError(kRunPlace, line_, [] { destination_calls::Update_Media(); });
     ui::logOnError(kRunPlace, line_, [&] {
@@ -763,7 +808,7 @@ class BackupRun {
   // Nothing of the run stays behind in the temporary folder (unless a part could not be
   // delivered), and no archive-bit clear that no delivery committed survives the run.
   void cleanUp() {
-    line_ = 16;
+    line_ = kStepCleanUp;
     ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
     closeRunFiles();
     ui::logOnError(kRunPlace, line_, [&] {
@@ -778,7 +823,7 @@ class BackupRun {
   // The run's count of chosen files without a backup, after their own lines in the error log.
   void reportFilesNotBackedUp() {
     if (const std::string text = notBackedUpText(); !text.empty())
-      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, 16, 0, text);
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, kStepCleanUp, 0, text);
   }
 
   // The run's own error handler: the failure and the run's state go to the error log.

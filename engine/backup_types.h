@@ -36,8 +36,8 @@ int resetArchiveBitOf(int backupType);
 // ZIP mode: sets the box from the type and hands a taken file to the main window's WriteToZip with
 // `NewPart`. True when the type does not take the file; the worker's result when it was called;
 // false after an error (logged).
-bool Zip_Now(const std::string& file, bool NewPart);
+[[nodiscard]] bool Zip_Now(const std::string& file, bool NewPart);
 // File-copy mode: the same with the main window's Copy_Now.
-bool CopyByBackupType(const std::string& file);
+[[nodiscard]] bool CopyByBackupType(const std::string& file);
 
 }  // namespace strovia::engine

@@ -218,7 +218,7 @@ struct CleanUp {
 void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     try {
-      removeLeftover(fs::path(folder) / name, g_RunStart);
+      static_cast<void>(removeLeftover(fs::path(folder) / name, g_RunStart));  // kept: another copy still runs
     } catch (...) {
       reportCurrent(kComparePlace, 40, false, {folder, name});
     }

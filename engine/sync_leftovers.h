@@ -29,6 +29,6 @@ struct timespec leftoverCutOff();
 // sets with every write, and which, unlike the modification time, cannot be set back to the
 // source's) lies before `cutOff`, and no copy still holds its lock. A copy of another run still
 // being written is kept. True when it was removed; throws std::system_error when it could not be.
-bool removeLeftover(const std::filesystem::path& path, const struct timespec& cutOff);
+[[nodiscard]] bool removeLeftover(const std::filesystem::path& path, const struct timespec& cutOff);
 
 }  // namespace A_Strovia_FileSync

@@ -100,6 +100,7 @@ void reportFailedAdd(const std::string& path, long step, bool isPiece) {
       return;
     }
   } catch (...) {
+    // Any other failure is logged and counted below, like a ZIP error that is not left out.
   }
   // A piece's failure counts once, against the split file (storePieces).
   if (isPiece) {
@@ -244,19 +245,20 @@ void storeInPieces(const StoreRequest& request) {
   playAnimation("splitdisk.avi");
   showStatus(kTextSplitting);
   form.Refresh();
-  QVZ_File_Dir::DelDir(splitFolder);  // pieces of another file must never be stored under this name
+  // Pieces of another file must never be stored under this name.
+  static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
   const std::optional<FileIdentity> identity = fileIdentity(request.path);  // as it was when read
   const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberFolder.size() + QVZ_File_Dir::sParseFile(request.path).size() + 6);
   const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize);
   if (!split) {
     // Pieces without their script (or none) would not give the file back: nothing is stored.
-    QVZ_File_Dir::DelDir(splitFolder);
+    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
     countNotBackedUp(request.path, "too large for an archive part, and it could not be split", kWriteToZipPlace, 4);
     finishLine(skippedFileLine(request.shownPath));
   } else {
     finishLine(splitFileLine(request.shownPath));
     storePieces(request, splitFolder, memberFolder, shownFolder, identity);
-    QVZ_File_Dir::DelDir(splitFolder);
+    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));  // the pieces are stored
   }
   playAnimation("compress.avi");
 }

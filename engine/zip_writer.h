@@ -33,7 +33,7 @@ namespace strovia::engine {
 
 // Stores `file`; `NewPart` starts the next part first. True only when the file itself was stored
 // (a split file gives false: its pieces were stored in its place).
-bool WriteToZip(const std::string& file, bool NewPart);
+[[nodiscard]] bool WriteToZip(const std::string& file, bool NewPart);
 
 // The most bytes a file of `fileSize` bytes can add to a part under a stored name of
 // `nameLength` bytes: its data after the compressor's worst case and its local and central headers.

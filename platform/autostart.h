@@ -23,7 +23,7 @@ std::string desktopExecValue(const std::string& executable);
 
 // Writes the entry that starts `executable`. A file that holds exactly that entry already is left
 // untouched. Returns true when the file was written. Throws std::system_error on failure.
-bool writeAutostartEntry(const std::string& executable);
+[[nodiscard]] bool writeAutostartEntry(const std::string& executable);
 // Removes the entry; no entry is no error. Throws std::system_error on failure.
 void removeAutostartEntry();
 

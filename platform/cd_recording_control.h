@@ -80,7 +80,7 @@ class CdRecordingControl {
   // Devices that exist but that this user may not open (a real drive needs the group cdrom).
   virtual std::vector<std::string> refusedDevices() = 0;
   // Chooses recorder `index` (releasing the one chosen before). False when there is none such.
-  virtual bool selectRecorder(int index) = 0;
+  [[nodiscard]] virtual bool selectRecorder(int index) = 0;
   virtual int selectedRecorder() const = 0;
   // The fastest write speed of the chosen recorder and its disc as a multiple ("x": CD 176 kB/s,
   // DVD 1385 kB/s); below 1 when not known (a pseudo-recorder has none).
@@ -102,10 +102,10 @@ class CdRecordingControl {
   // The names of the files at the root of the disc's last session (empty for a blank disc).
   virtual std::vector<std::string> lastSessionFiles() = 0;
   // Closes an incomplete last session. True on success.
-  virtual bool closeFormerSession() = 0;
+  [[nodiscard]] virtual bool closeFormerSession() = 0;
   // Takes the files of the disc's last session into the image, so the next session shows them
   // beside the new ones. True on success (a blank disc has nothing to import: true).
-  virtual bool importPreviousSession() = 0;
+  [[nodiscard]] virtual bool importPreviousSession() = 0;
 
   // ---- Space, in bytes ----
   virtual std::int64_t freeCapacity() = 0;
@@ -116,13 +116,13 @@ class CdRecordingControl {
 
   // ---- The image ----
   // `imagePath` is relative, "/" separated. True when the file was taken.
-  virtual bool addFile(const std::string& imagePath, const std::string& sourceFile) = 0;
-  virtual bool removeFile(const std::string& imagePath) = 0;
+  [[nodiscard]] virtual bool addFile(const std::string& imagePath, const std::string& sourceFile) = 0;
+  [[nodiscard]] virtual bool removeFile(const std::string& imagePath) = 0;
   virtual int imageFileCount() = 0;
 
   // ---- Writing ----
   // Starts writing the image as a new session. False when the write could not begin.
-  virtual bool startWriting() = 0;
+  [[nodiscard]] virtual bool startWriting() = 0;
   // Whether a write is under way.
   virtual bool writing() = 0;
   // Asks a running write to end; it then ends with WriteError.

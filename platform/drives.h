@@ -64,7 +64,7 @@ class DriveProbe {
   // The cheap readiness test of a volume that volumeOf(path) found ready: when the same file system
   // is still mounted there, measures its space again into `volume` and answers true; false when
   // the medium is gone or another one is in its place (then only a full probe can tell).
-  virtual bool remeasure(const std::string& path, VolumeInfo& volume) = 0;
+  [[nodiscard]] virtual bool remeasure(const std::string& path, VolumeInfo& volume) = 0;
 };
 
 // The probe of the running system; the places it reads can be given for tests.
@@ -74,7 +74,7 @@ class SystemDriveProbe : public DriveProbe {
                    std::filesystem::path devRoot = "/dev", std::filesystem::path fstab = "/etc/fstab",
                    MediaMountBases mediaBases = {});
   VolumeInfo volumeOf(const std::string& path) override;
-  bool remeasure(const std::string& path, VolumeInfo& volume) override;
+  [[nodiscard]] bool remeasure(const std::string& path, VolumeInfo& volume) override;
 
  private:
   std::filesystem::path mountTable_;

@@ -49,7 +49,7 @@ class ProcessRunner {
   // Exited with its code.
   virtual ProcessStatus status(int pid) = 0;
   // Asks a running program to end (SIGTERM). False when it is not one of ours or has already ended.
-  virtual bool terminate(int pid) = 0;
+  [[nodiscard]] virtual bool terminate(int pid) = 0;
 };
 
 // The runner in use: the real one unless a test installed another.

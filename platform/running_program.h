@@ -18,7 +18,7 @@ class RunningPrograms {
   // unreadable or the pid is not (or no longer) that program.
   virtual std::optional<int> find(const std::filesystem::path& programFile, const std::filesystem::path& pidFile) = 0;
   // Asks the process to end; false when it is no longer `programFile` or the signal failed.
-  virtual bool askToClose(int pid, const std::filesystem::path& programFile) = 0;
+  [[nodiscard]] virtual bool askToClose(int pid, const std::filesystem::path& programFile) = 0;
 };
 
 // Whether process `pid` runs `programFile` (both resolved to their real paths).

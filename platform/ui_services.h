@@ -78,7 +78,7 @@ class UiServices {
   // Opens an http, https or mailto link in the desktop's program for it, or a regular file in its
   // viewer (given by its absolute path). Anything else is refused. Returns false when refused or
   // when it could not be started.
-  virtual bool openLinkOrFile(const std::string& target) = 0;
+  [[nodiscard]] virtual bool openLinkOrFile(const std::string& target) = 0;
 };
 
 // The services in use: headless unless the Qt backend or a test installed others.
@@ -107,7 +107,7 @@ inline std::string InputBox(const std::string& prompt, const std::string& title 
 enum class OpenTarget { Refused, Link, File };
 OpenTarget classifyOpenTarget(const std::string& target);
 // Opens through xdg-open (no shell, not waited for). False when refused or not started.
-bool openWithDesktop(const std::string& target);
+[[nodiscard]] bool openWithDesktop(const std::string& target);
 
 // No display: every box is answered at once with its default button and written, with its title,
 // to standard error; input, file and folder dialogs answer empty; links and files go to xdg-open.
@@ -118,7 +118,7 @@ class HeadlessUiServices : public UiServices {
   std::string openFileDialog(const FileDialogRequest& request) override;
   std::string saveFileDialog(const FileDialogRequest& request) override;
   std::string folderDialog(const std::string& title, const std::string& startFolder, bool includeFiles) override;
-  bool openLinkOrFile(const std::string& target) override;
+  [[nodiscard]] bool openLinkOrFile(const std::string& target) override;
 };
 
 }  // namespace strovia::platform

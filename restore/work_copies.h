@@ -25,7 +25,7 @@ class WorkCopies {
   // `fileName`, replacing an earlier one. False when it could not be decrypted (wrong password,
   // damaged file); the decryption's own failures are in the error log. No temporary folder, or a
   // private work folder that cannot be made in it, throws.
-  bool decrypt(const std::string& archivePath, const std::string& password, const std::string& fileName);
+  [[nodiscard]] bool decrypt(const std::string& archivePath, const std::string& password, const std::string& fileName);
   // Whether the work copy `fileName` was made by this object and is still there.
   bool made(const std::string& fileName) const;
   // Deletes every work copy made by this object and the private work folder.

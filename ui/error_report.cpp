@@ -70,7 +70,7 @@ void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long
     }
     if (!picture) continue;
     const std::string file = pictureFile(pass);
-    QVZ_Capture::Capture_Desktop(file);
+    static_cast<void>(QVZ_Capture::Capture_Desktop(file));  // reported by itself; no file, no picture
     if (QVZ_File_Dir::FileExists(file)) {
       zip->Files.AddFileByName(file, kLevel, true, true);
       std::filesystem::remove(file);
@@ -103,7 +103,7 @@ void lblBugReport_Click(MainForm& form, int index) {
       std::filesystem::remove(pictureFile(pass), ignored);
     }
   }
-  skipOnError([] { openWebPage(maker::kProblemReportPage); });
+  skipOnError([] { static_cast<void>(openWebPage(maker::kProblemReportPage)); });
 }
 
 }  // namespace strovia::ui

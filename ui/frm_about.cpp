@@ -96,7 +96,7 @@ void frmAbout::StartSysInfo() {
 }
 
 void frmAbout::openHomePage() {
-  ui::skipOnError([] { openWebPage(g_UrlHome); });
+  ui::skipOnError([] { static_cast<void>(openWebPage(g_UrlHome)); });
 }
 
 void frmAbout::pressFace(Image& face, Label& caption, int button) {

@@ -74,7 +74,7 @@ void txtPathBackUp_LostFocus(MainForm& form) {
         }))
       return;
     if (!logOnError(place, 30, [&] { QVZ_File_Dir::CreateDirectoryStruct(destination); })) return;
-    if (!logOnError(place, 40, [] { A_Strovia_Disk::Update_Media(); })) return;
+    if (!logOnError(place, 40, [] { static_cast<void>(A_Strovia_Disk::Update_Media()); })) return;
   }
   logOnError(place, 50, [] { DoEvents(); });
 }
@@ -158,7 +158,7 @@ void txtSpareSpace_LostFocus(MainForm& form) {
     }
     form.txtSpareSpace.setText(normal);
   });
-  logOnError(place, 20, [] { A_Strovia_Disk::Update_Media(); });
+  logOnError(place, 20, [] { static_cast<void>(A_Strovia_Disk::Update_Media()); });  // the panel shows it
 }
 
 // A negative age limit would let the age clean-up delete archives dated in the future: it is

@@ -82,7 +82,7 @@ void cmdSelectPath_Click(MainForm& form) {
   });
   if (!chosen.empty()) {
     skipOnError([&] { form.txtPathBackUp.setText(chosen); });
-    skipOnError([] { A_Strovia_Disk::Update_Media(); });
+    skipOnError([] { static_cast<void>(A_Strovia_Disk::Update_Media()); });  // the panel shows the outcome
   }
   skipOnError([&] { form.txtZipArchive.setText(""); });
 }

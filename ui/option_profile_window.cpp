@@ -84,7 +84,7 @@ void chkStartWithWindow_Click(MainForm& form) {
     if (form.chkStartWithWindow.ticked()) {
       const std::string executable = programExecutable();
       if (executable.empty()) throw Error(53, "the program's own file cannot be found");
-      platform::writeAutostartEntry(executable);
+      static_cast<void>(platform::writeAutostartEntry(executable));  // false: the same entry was there
     } else {
       platform::removeAutostartEntry();
     }

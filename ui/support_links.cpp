@@ -13,7 +13,7 @@
 
 namespace strovia::ui {
 void OpenHomeAndLoadNews(MainForm& form) {
-  skipOnError([] { openWebPage(maker::kHomePage); });
+  skipOnError([] { static_cast<void>(openWebPage(maker::kHomePage)); });
   skipOnError([&] {
     const platform::WebFetchResult news = platform::fetchWebDocument(maker::kNewsDocument);
     // A failed fetch leaves the news box as it was; any text fetched, even an empty one, replaces it.
@@ -22,7 +22,7 @@ void OpenHomeAndLoadNews(MainForm& form) {
 }
 
 void OpenProductsPage() {
-  skipOnError([] { openWebPage(maker::kProductSuitePage); });
+  skipOnError([] { static_cast<void>(openWebPage(maker::kProductSuitePage)); });
 }
 
 void lblError_Click(MainForm& form) {

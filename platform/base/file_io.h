@@ -79,7 +79,7 @@ class File {
   friend class ReplacingFile;
   File(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   // Clears O_NONBLOCK (set while opening); false when that fails.
-  bool clearNonBlocking();
+  [[nodiscard]] bool clearNonBlocking();
   int fd_ = -1;
   std::filesystem::path path_;
   struct ::stat openedStatus_ {};
@@ -126,7 +126,7 @@ class ReplacingFile {
   // Renames the new file to `target` only when no file of that name exists (renameWithoutReplacing).
   // True when it is there now. False when the name was taken: the new file stays under its
   // temporary name, so the caller can try another name.
-  bool commitWithoutReplacing(bool sync, const std::filesystem::path& target);
+  [[nodiscard]] bool commitWithoutReplacing(bool sync, const std::filesystem::path& target);
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
@@ -147,7 +147,7 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // name; where it refuses links too (network and FAT file systems), an empty file created
 // exclusively under `to` reserves the name and the rename goes over it. True when `from` is now
 // `to`; false when the name was taken (`from` is left as it was). Throws std::system_error.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
 // written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that

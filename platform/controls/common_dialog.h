@@ -21,8 +21,8 @@ class CommonDialog : public Control {
   std::string FileName;
 
   // True when the user chose a file (its full path is then in FileName).
-  bool ShowOpen();
-  bool ShowSave();
+  [[nodiscard]] bool ShowOpen();
+  [[nodiscard]] bool ShowSave();
 };
 
 }  // namespace strovia::controls

@@ -15,7 +15,7 @@ class QtUiServices : public platform::UiServices {
   std::string openFileDialog(const platform::FileDialogRequest& request) override;
   std::string saveFileDialog(const platform::FileDialogRequest& request) override;
   std::string folderDialog(const std::string& title, const std::string& startFolder, bool includeFiles) override;
-  bool openLinkOrFile(const std::string& target) override;
+  [[nodiscard]] bool openLinkOrFile(const std::string& target) override;
 };
 
 // A filter in the program's form ("Program Files (*.exe)|*.exe|All Files (*.*)|*.*") in Qt's form

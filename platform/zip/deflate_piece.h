@@ -31,7 +31,7 @@ void deflatePiece(DeflatePiece& piece);
 
 // Deflates `length` bytes as one whole raw deflate stream at `level` into `output` (resized to
 // fit) with a compressor of the calling thread. False when the compressor failed.
-bool deflateWhole(const unsigned char* data, std::size_t length, int level, std::vector<unsigned char>& output);
+[[nodiscard]] bool deflateWhole(const unsigned char* data, std::size_t length, int level, std::vector<unsigned char>& output);
 
 // Whether the start of `data` shrinks noticeably at level 1 (below `ratio` of its size).
 bool shrinksAtLevelOne(const unsigned char* data, std::size_t length, std::size_t sample, double ratio);

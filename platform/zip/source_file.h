@@ -40,7 +40,7 @@ class SourceFile {
   ino_t inode() const { return inode_; }
   // The stamp when the file was opened, and as the file is now (nothing when it cannot be read).
   const FileStamp& stamp() const { return stamp_; }
-  bool stampNow(FileStamp& now) const;
+  [[nodiscard]] bool stampNow(FileStamp& now) const;
 
   // Reads up to `length` bytes; 0 at the end of the file. Raises SourceReadError.
   std::size_t read(void* buffer, std::size_t length);

@@ -144,7 +144,7 @@ TEST_F(ArchiveDelivery, APartOfThisRunMissingFromTheTemporaryFolderIsAFailedDeli
   EXPECT_NE(prompts()[0].find("is missing from the temporary folder"), std::string::npos) << prompts()[0];
   ASSERT_EQ(logLines().size(), 1u);
 
-  Zip_Copy(true, true);  // the run's end tries the same part again
+  static_cast<void>(Zip_Copy(true, true));  // the run's end tries the same part again
   EXPECT_EQ(prompts().size(), 1u) << "said once";
   EXPECT_EQ(logLines().size(), 1u);
 }

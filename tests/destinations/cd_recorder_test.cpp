@@ -421,7 +421,7 @@ TEST_F(CdRecorderTest, ThePanelShowsABlankAndThenAnAppendablePseudoDisc) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(form->txtNews.Text(), "Writing Complete!") << recorder.extendedErrorData();
-  A_Strovia_Disk::Update_Media();
+  EXPECT_TRUE(A_Strovia_Disk::Update_Media());
   EXPECT_EQ(form->lblDriveInfo(6).Caption(), "Disc Open");
   EXPECT_EQ(form->lblDriveInfo(7).Caption(), "Closed Session");
   EXPECT_EQ(form->lblDriveInfo(8).Caption(), "1");
