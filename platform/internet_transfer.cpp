@@ -538,6 +538,207 @@ struct InternetTransfer::Session {
     }
   }
 
+  // ---- The steps of Execute ----
+
+  // Throws for a request that cannot be sent: another one still runs, or a name holds a line break
+  // or NUL (it could add a command of its own).
+  void refuseUnsendable(const FtpRequest& request) const {
+    if (running) throw Error(kStillExecuting, "Still executing last request");
+    if (hasLineBreakOrNul(request.remote) || hasLineBreakOrNul(request.local)) {
+      throw Error(kInvalidCall, "A remote or local name holds a line break or NUL: the request is refused");
+    }
+  }
+
+  // "CLOSE": the connection ends at once, and the last results with it.
+  void closeConnection() {
+    states.push_back(icDisconnecting);
+    close();
+    states.push_back(icDisconnected);
+    failed = false;
+    responseCode = 0;
+    responseInfo.clear();
+  }
+
+  // The server, account and time-out of the request; a connection to another server or account
+  // is closed. The last request's results are cleared.
+  void beginRequest(const std::string& url, long port, const std::string& userName, const std::string& secret,
+                    int requestTimeout) {
+    const std::optional<std::string> host = urlHost(url);
+    if (!host) throw Error(kInvalidCall, "The FTP server name is empty or holds characters a host name cannot hold");
+    if (port < 1 || port > 65535) throw Error(kInvalidCall, "The FTP port must lie between 1 and 65535");
+    const std::string address = "ftp://" + *host + ":" + std::to_string(port) + "/";
+    if (connected && (address != base || userName != user || secret != password)) close();
+    base = address;
+    user = userName;
+    password = secret;
+    timeout = requestTimeout > 0 ? requestTimeout : kDefaultTimeout;
+    received.clear();
+    chunkPosition = 0;
+    failed = false;
+    nameTaken = false;
+    responseCode = 0;
+    responseInfo.clear();
+    receivingRaised = false;
+  }
+
+  // Ends the operation as failed unless the step succeeded.
+  std::function<void(CURLcode)> failedUnlessOk() {
+    return [this](CURLcode result) {
+      if (result != CURLE_OK) finish(false, result);
+    };
+  }
+
+  // "DIR": the folder's entries (those the mask matches, when one is given) with their sizes.
+  std::deque<Step> listSteps(const FtpRequest& request) {
+    std::function<bool(const std::string&)> mask;
+    if (!request.remote.empty()) {
+      if (!request.matches) throw Error(kInvalidCall, "A listing by mask needs the mask's matching rule");
+      mask = request.matches;
+    }
+    std::deque<Step> list;
+    list.push_back(listingStep(
+        [this, mask](CURLcode result, bool mlsd, const std::string& raw) {
+          if (result != CURLE_OK) return finish(false, result);
+          listedSizes.clear();
+          for (const ListedEntry& entry : parseListing(raw, mlsd)) {
+            if (mask && (entry.folder || !mask(entry.name))) continue;
+            received += entry.name + (entry.folder ? "/" : "") + "\r\n";
+            if (!entry.folder && entry.size) listedSizes[entry.name] = *entry.size;
+          }
+        },
+        !mlsdRefused));
+    return list;
+  }
+
+  // "CD": one level down; the current folder changes only when the server has entered it. An
+  // empty name is refused (no steps).
+  std::deque<Step> changeFolderSteps(const FtpRequest& request) {
+    if (request.remote.empty()) {
+      states.push_back(icRequesting);
+      refuse("The folder name is empty");
+      return {};
+    }
+    const std::string level = request.remote;
+    std::deque<Step> change;
+    change.push_back({[this, level](CURL* handle) {
+                        std::vector<std::string> target = folder;
+                        target.push_back(level);
+                        curl_easy_setopt(handle, CURLOPT_URL, urlOf(target).c_str());
+                        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                      },
+                      [this, level, done = failedUnlessOk()](CURLcode result) {
+                        if (result == CURLE_OK) folder.push_back(level);
+                        done(result);
+                      }});
+    return change;
+  }
+
+  // "MKDIR" and "DELETE" in the current folder. An empty name is refused (no steps).
+  std::deque<Step> folderCommandSteps(const FtpRequest& request) {
+    if (request.remote.empty()) {
+      states.push_back(icRequesting);
+      refuse("The name is empty");
+      return {};
+    }
+    const std::string command = (request.operation == FtpOperation::MakeFolder ? "MKD " : "DELE ") + request.remote;
+    auto commands = std::make_shared<SlistHolder>(curl_slist_append(nullptr, command.c_str()), &curl_slist_free_all);
+    std::deque<Step> sent;
+    sent.push_back({[this, commands](CURL* handle) {
+                      curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                      curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                      curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands->get());
+                    },
+                    failedUnlessOk()});
+    return sent;
+  }
+
+  // "PUT": the upload begins with a listing of the folder (listedForUpload and the steps after it).
+  std::deque<Step> uploadSteps(const FtpRequest& request) {
+    if (!isPlainEntryName(request.remote)) throw Error(kInvalidCall, "The remote name is not a plain file name");
+    std::error_code ec;
+    if (!fs::is_regular_file(request.local, ec)) throw Error(53, "File not found: " + request.local);
+    const auto size = fs::file_size(request.local, ec);
+    if (ec) throw Error(53, "File not found: " + request.local);
+    auto upload = std::make_shared<Upload>();
+    upload->name = request.remote;
+    upload->temp = uploadTempName(request.remote, uploadToken);
+    upload->aside = asideName(request.remote, uploadToken);
+    upload->size = static_cast<curl_off_t>(size);
+    upload->ownName = request.matches;
+    upload->replaceExisting = request.replaceExisting;
+    upload->file.reset(std::fopen(request.local.c_str(), "rb"));
+    if (!upload->file) throw Error(75, "Path/File access error: " + request.local);
+    std::deque<Step> sending;
+    sending.push_back(listingStep(
+        [this, upload](CURLcode result, bool mlsd, const std::string& raw) { listedForUpload(upload, result, mlsd, raw); },
+        !mlsdRefused));
+    return sending;
+  }
+
+  // "GET": the file is written under a temporary name beside the target and renamed into place
+  // only when it is whole.
+  std::deque<Step> downloadSteps(const FtpRequest& request) {
+    if (!isPlainEntryName(request.remote)) throw Error(kInvalidCall, "The remote name is not a plain file name");
+    const fs::path target(request.local);
+    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".strovia-download");
+    std::error_code ec;
+    if (target.filename().empty() || !fs::is_directory(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
+      throw Error(76, "Path not found: " + request.local);
+    }
+    const std::string name = request.remote;
+    auto file = std::make_shared<FileHandle>(std::fopen(temp.c_str(), "wb"));
+    if (!*file) throw Error(75, "Path/File access error: " + temp.string());
+    std::deque<Step> fetching;
+    fetching.push_back({[this, file, name](CURL* handle) {
+                          curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder, name).c_str());
+                          curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeToFile);
+                          curl_easy_setopt(handle, CURLOPT_WRITEDATA, file->get());
+                        },
+                        [this, file, temp, target](CURLcode result) { downloaded(file, temp, target, result); }});
+    return fetching;
+  }
+
+  void downloaded(const std::shared_ptr<FileHandle>& file, const fs::path& temp, const fs::path& target, CURLcode result) {
+    const bool written = std::fclose(file->release()) == 0;
+    std::error_code ignored;
+    if (result != CURLE_OK || !written) {
+      fs::remove(temp, ignored);
+      if (result == CURLE_OK) {
+        errorBuffer[0] = '\0';
+        finish(false, CURLE_WRITE_ERROR);
+        responseInfo = "The downloaded file could not be written: " + target.string();
+      }
+      return;
+    }
+    std::error_code renameError;
+    fs::rename(temp, target, renameError);
+    if (renameError) {
+      fs::remove(temp, ignored);
+      finish(false, CURLE_WRITE_ERROR);
+      responseInfo = "The downloaded file could not be renamed into place: " + target.string();
+    }
+  }
+
+  // The states of a request on its way, and its first step started.
+  void startRequest(std::deque<Step> requestSteps) {
+    if (!connected) {
+      states.push_back(icResolvingHost);
+      states.push_back(icHostResolved);
+      states.push_back(icConnecting);
+    }
+    states.push_back(icRequesting);
+    steps = std::move(requestSteps);
+    running = true;
+    try {
+      startNextStep();
+    } catch (...) {
+      running = false;
+      steps.clear();
+      throw;
+    }
+    states.push_back(icRequestSent);
+  }
+
   void advance() {
     int stillRunning = 0;
     curl_multi_perform(multi, &stillRunning);
@@ -563,187 +764,32 @@ InternetTransfer::~InternetTransfer() = default;
 
 void InternetTransfer::Execute(const FtpRequest& request) {
   Session& s = *session_;
-  if (s.running) throw Error(kStillExecuting, "Still executing last request");
-  if (hasLineBreakOrNul(request.remote) || hasLineBreakOrNul(request.local)) {
-    throw Error(kInvalidCall, "A remote or local name holds a line break or NUL: the request is refused");
-  }
-
-  if (request.operation == FtpOperation::Close) {
-    s.states.push_back(icDisconnecting);
-    s.close();
-    s.states.push_back(icDisconnected);
-    s.failed = false;
-    s.responseCode = 0;
-    s.responseInfo.clear();
-    return;
-  }
-
-  const std::optional<std::string> host = urlHost(URL);
-  if (!host) throw Error(kInvalidCall, "The FTP server name is empty or holds characters a host name cannot hold");
-  if (RemotePort < 1 || RemotePort > 65535) throw Error(kInvalidCall, "The FTP port must lie between 1 and 65535");
-  const std::string base = "ftp://" + *host + ":" + std::to_string(RemotePort) + "/";
-  if (s.connected && (base != s.base || UserName != s.user || Password != s.password)) s.close();
-  s.base = base;
-  s.user = UserName;
-  s.password = Password;
-  s.timeout = RequestTimeout > 0 ? RequestTimeout : kDefaultTimeout;
-  s.received.clear();
-  s.chunkPosition = 0;
-  s.failed = false;
-  s.nameTaken = false;
-  s.responseCode = 0;
-  s.responseInfo.clear();
-  s.receivingRaised = false;
-
+  s.refuseUnsendable(request);
+  if (request.operation == FtpOperation::Close) return s.closeConnection();
+  s.beginRequest(URL, RemotePort, UserName, Password, RequestTimeout);
   std::deque<Session::Step> steps;
-  Session* session = &s;
-
-  auto finishWith = [session](CURLcode result) {
-    if (result != CURLE_OK) session->finish(false, result);
-  };
-
   switch (request.operation) {
-    case FtpOperation::List: {
-      std::function<bool(const std::string&)> mask;
-      if (!request.remote.empty()) {
-        if (!request.matches) throw Error(kInvalidCall, "A listing by mask needs the mask's matching rule");
-        mask = request.matches;
-      }
-      steps.push_back(s.listingStep(
-          [session, mask](CURLcode result, bool mlsd, const std::string& raw) {
-            if (result != CURLE_OK) return session->finish(false, result);
-            session->listedSizes.clear();
-            for (const ListedEntry& entry : parseListing(raw, mlsd)) {
-              if (mask && (entry.folder || !mask(entry.name))) continue;
-              session->received += entry.name + (entry.folder ? "/" : "") + "\r\n";
-              if (!entry.folder && entry.size) session->listedSizes[entry.name] = *entry.size;
-            }
-          },
-          !s.mlsdRefused));
+    case FtpOperation::List:
+      steps = s.listSteps(request);
       break;
-    }
-    case FtpOperation::ChangeFolder: {
-      if (request.remote.empty()) {
-        s.states.push_back(icRequesting);
-        s.refuse("The folder name is empty");
-        return;
-      }
-      const std::string level = request.remote;
-      steps.push_back({[session, level](CURL* easy) {
-                         std::vector<std::string> target = session->folder;
-                         target.push_back(level);
-                         curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(target).c_str());
-                         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-                       },
-                       [session, level, finishWith](CURLcode result) {
-                         if (result == CURLE_OK) session->folder.push_back(level);
-                         finishWith(result);
-                       }});
+    case FtpOperation::ChangeFolder:
+      steps = s.changeFolderSteps(request);
       break;
-    }
     case FtpOperation::MakeFolder:
-    case FtpOperation::Delete: {
-      if (request.remote.empty()) {
-        s.states.push_back(icRequesting);
-        s.refuse("The name is empty");
-        return;
-      }
-      const std::string command =
-          (request.operation == FtpOperation::MakeFolder ? "MKD " : "DELE ") + request.remote;
-      auto commands = std::make_shared<SlistHolder>(curl_slist_append(nullptr, command.c_str()), &curl_slist_free_all);
-      steps.push_back({[session, commands](CURL* easy) {
-                         curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder).c_str());
-                         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-                         curl_easy_setopt(easy, CURLOPT_POSTQUOTE, commands->get());
-                       },
-                       finishWith});
+    case FtpOperation::Delete:
+      steps = s.folderCommandSteps(request);
       break;
-    }
     case FtpOperation::Send:
+      steps = s.uploadSteps(request);
+      break;
     case FtpOperation::Get:
+      steps = s.downloadSteps(request);
       break;
     case FtpOperation::Close:
       break;
   }
-
-  if (request.operation == FtpOperation::Send || request.operation == FtpOperation::Get) {
-    if (!isPlainEntryName(request.remote)) throw Error(kInvalidCall, "The remote name is not a plain file name");
-  }
-
-  if (request.operation == FtpOperation::Send) {
-    std::error_code ec;
-    if (!fs::is_regular_file(request.local, ec)) throw Error(53, "File not found: " + request.local);
-    const auto size = fs::file_size(request.local, ec);
-    if (ec) throw Error(53, "File not found: " + request.local);
-    auto upload = std::make_shared<Session::Upload>();
-    upload->name = request.remote;
-    upload->temp = uploadTempName(request.remote, s.uploadToken);
-    upload->aside = asideName(request.remote, s.uploadToken);
-    upload->size = static_cast<curl_off_t>(size);
-    upload->ownName = request.matches;
-    upload->replaceExisting = request.replaceExisting;
-    upload->file.reset(std::fopen(request.local.c_str(), "rb"));
-    if (!upload->file) throw Error(75, "Path/File access error: " + request.local);
-    steps.push_back(s.listingStep(
-        [session, upload](CURLcode result, bool mlsd, const std::string& raw) {
-          session->listedForUpload(upload, result, mlsd, raw);
-        },
-        !s.mlsdRefused));
-  }
-
-  if (request.operation == FtpOperation::Get) {
-    const fs::path target(request.local);
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".strovia-download");
-    std::error_code ec;
-    if (target.filename().empty() || !fs::is_directory(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
-      throw Error(76, "Path not found: " + request.local);
-    }
-    const std::string name = request.remote;
-    auto file = std::make_shared<FileHandle>(std::fopen(temp.c_str(), "wb"));
-    if (!*file) throw Error(75, "Path/File access error: " + temp.string());
-    steps.push_back({[session, file, name](CURL* easy) {
-                       curl_easy_setopt(easy, CURLOPT_URL, session->urlOf(session->folder, name).c_str());
-                       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
-                       curl_easy_setopt(easy, CURLOPT_WRITEDATA, file->get());
-                     },
-                     [session, file, temp, target](CURLcode result) {
-                       const bool written = std::fclose(file->release()) == 0;
-                       std::error_code ignored;
-                       if (result != CURLE_OK || !written) {
-                         fs::remove(temp, ignored);
-                         if (result == CURLE_OK) {
-                           session->errorBuffer[0] = '\0';
-                           session->finish(false, CURLE_WRITE_ERROR);
-                           session->responseInfo = "The downloaded file could not be written: " + target.string();
-                         }
-                         return;
-                       }
-                       std::error_code renameError;
-                       fs::rename(temp, target, renameError);
-                       if (renameError) {
-                         fs::remove(temp, ignored);
-                         session->finish(false, CURLE_WRITE_ERROR);
-                         session->responseInfo = "The downloaded file could not be renamed into place: " + target.string();
-                       }
-                     }});
-  }
-
-  if (!s.connected) {
-    s.states.push_back(icResolvingHost);
-    s.states.push_back(icHostResolved);
-    s.states.push_back(icConnecting);
-  }
-  s.states.push_back(icRequesting);
-  s.steps = std::move(steps);
-  s.running = true;
-  try {
-    s.startNextStep();
-  } catch (...) {
-    s.running = false;
-    s.steps.clear();
-    throw;
-  }
-  s.states.push_back(icRequestSent);
+  if (steps.empty()) return;  // refused without network traffic: the refusal's states are queued
+  s.startRequest(std::move(steps));
 }
 
 bool InternetTransfer::StillExecuting() {
