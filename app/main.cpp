@@ -1,7 +1,7 @@
 // The program's entry point. With a display the Qt application object, the Qt backends and the
 // windows' views are set up first; without one (a scheduled run) the program runs on its window
 // models alone. Start-up reads the command line and brings up the windows; the program ends with
-// its exit status (profiles/startup.h).
+// its exit status (app/startup.h).
 
 #include "app/startup.h"
 #include "common/program_folder.h"

@@ -5,7 +5,7 @@
 #include "common/program_folder.h"
 #include "platform/ui_services.h"
 
-// g_HelpFilePath is defined with the other program-wide values (profiles/program_values.cpp).
+// g_HelpFilePath is defined with the other program-wide values (common/program_values.cpp).
 
 namespace strovia {
 
@@ -22,7 +22,7 @@ std::string GetHelpFile(std::int16_t index) {
 
 void ShowHelp(std::int16_t index) {
   // A help page that the desktop cannot show is named in a box, with how to open it.
-  strovia::openOrExplain(GetHelpFile(index), "ShowHelp of Modul QVZ_HTMLHelp", 1);
+  static_cast<void>(strovia::openOrExplain(GetHelpFile(index), "ShowHelp of Modul QVZ_HTMLHelp", 1));
 }
 
 }  // namespace QVZ_HTMLHelp

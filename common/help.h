@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// The first page of the help, a program-wide value of the start-up (profiles/program_values.h);
+// The first page of the help, a program-wide value of the start-up (common/program_values.h);
 // GetHelpFile falls back to the installed page while it is empty.
 extern std::string g_HelpFilePath;
 

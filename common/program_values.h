@@ -18,7 +18,7 @@ extern std::string g_ProfilesDir;    // the profiles folder (or the user's folde
 namespace strovia {
 
 // How the last backup run ended. A run started with "/run" ends the program, and the program's exit
-// status tells a scheduler whether it succeeded (profiles/startup.h), so the run records here how it
+// status tells a scheduler whether it succeeded (app/startup.h), so the run records here how it
 // ended: start-up sets None before it starts the run, the run sets Completed when it reached its
 // normal end and Stopped or Failed otherwise. Anything but Completed counts as a failure, a run
 // that never started (None) included.

@@ -23,7 +23,7 @@
 //      under the name the part was delivered under (with the CD recorder: once its disc has been
 //      burnt), and the part's own files are removed from the temporary folder when `CleanTemp`
 //      allows it (never with the CD recorder, whose image refers to them, and only inside a
-//      temporary folder that passes the guard of engine/temp_folder_guard.h).
+//      temporary folder that passes the guard of common/temp_folder_guard.h).
 // The age clean-up is no step of a part's delivery: the run starts it once, after its last part
 // (engine/age_cleanup_plan.h).
 //
@@ -38,6 +38,6 @@ namespace strovia::destinations {
 
 // Delivers the part. True when it reached every ticked destination, or when there was nothing to
 // deliver (no archive, no files added to it); false when the delivery failed (see above).
-bool Zip_Copy(bool CleanTemp, bool BurnNow);
+[[nodiscard]] bool Zip_Copy(bool CleanTemp, bool BurnNow);
 
 }  // namespace strovia::destinations

@@ -41,7 +41,7 @@ struct ListedPart {
 };
 ListedPart listedPart(const std::string& fileName, const std::string& baseName, bool encrypted);
 
-// The name a staged copy (".<name>.XXXXXX", common/file_io.h) is written under for `fileName`;
+// The name a staged copy (".<name>.XXXXXX", platform/base/file_io.h) is written under for `fileName`;
 // empty when `fileName` is no such name.
 std::string stagedCopyTarget(const std::string& fileName);
 // Whether `fileName` is an archive part or run log of any profile ("*_Strovia_[dwm]_*" ending in

@@ -6,9 +6,9 @@
 //
 // Some values of the run live elsewhere: g_BackupStarted (a run has been started since the program
 // started) and g_RunMode (started with "/run") with the other start-up values
-// (profiles/program_values.h); the files found in a folder entry in g_FoundFiles
+// (common/program_values.h); the files found in a folder entry in g_FoundFiles
 // (engine/file_filters.h); the attributes of the file being walked in the main window's CurFileAttr
-// and ArchiveBitSet (ui/main_form.h).
+// and ArchiveBitSet (forms/main_form.h).
 
 #include "common/program_values.h"
 #include "engine/age_cleanup_plan.h"

@@ -9,7 +9,7 @@
 //
 // The masks follow the wildcard rules of common/like_pattern.h. The filters compare names without
 // regard to the case of letters (ASCII and the Western code page's letters), so the parser's
-// upper-casing only has to be upperAscii (common/text.h).
+// upper-casing only has to be upperAscii (platform/base/text.h).
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // One folder's entries as the folder walks see them (the folder tree, the backup list, the file
 // listing of a run): folders, regular files and symbolic links, never followed. FIFOs, sockets and
 // devices are left out (they are never backed up), and so are sub-folders on a virtual file system
-// (common/virtual_file_system.h), so no walk ever enters /proc, /sys or /dev.
+// (platform/base/virtual_file_system.h), so no walk ever enters /proc, /sys or /dev.
 
 #include <sys/stat.h>
 

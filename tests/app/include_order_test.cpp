@@ -4,8 +4,9 @@
 //   platform < common < forms < crypto < profiles < engine < destinations < restore
 //            < platform/qt < ui < ui/qt < app
 //
-// A file belongs to the deepest folder of the order that holds it (platform/qt/x.cpp to
-// platform/qt, platform/zip/x.cpp to platform). The tests, benchmarks and fuzz targets are exempt.
+// A file belongs to the deepest folder of the order that holds it (a file in platform/qt to
+// platform/qt, one in platform/zip to platform). The tests, benchmarks and fuzz targets are exempt.
+// Both spellings of an include are checked: "folder/file.h" and <folder/file.h>.
 // A top folder of product code that the order does not name fails the check, so that a new folder
 // is placed in the order before it is used.
 
@@ -53,7 +54,7 @@ bool isSource(const fs::path& path) { return path.extension() == ".h" || path.ex
 // Every include of a later folder, and every source file outside the named folders, as
 // "<file> -> <include>" or "<file>: folder not in the order".
 std::vector<std::string> orderViolations(const fs::path& root) {
-  static const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  static const std::regex include(R"re(^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>))re");
   std::vector<std::string> found;
   for (const auto& top : fs::directory_iterator(root)) {
     const std::string topName = top.path().filename().string();
@@ -71,8 +72,8 @@ std::vector<std::string> orderViolations(const fs::path& root) {
       std::smatch match;
       while (std::getline(in, line)) {
         if (!std::regex_search(line, match, include)) continue;
-        const int includedRank = folderRank(match[1].str());
-        if (includedRank > fileRank) found.push_back(file + " -> " + match[1].str());
+        const std::string included = match[1].matched ? match[1].str() : match[2].str();
+        if (folderRank(included) > fileRank) found.push_back(file + " -> " + included);
       }
     }
   }
@@ -95,6 +96,8 @@ TEST(IncludeOrder, FindsPlantedViolations) {
   const fs::path root = makeTempDir("include-order");
   writeFile(root / "engine/run.cpp", "#include \"engine/run.h\"\n#include \"common/text.h\"\n");
   writeFile(root / "platform/drives.cpp", "#include \"engine/run.h\"\n");
+  writeFile(root / "platform/mounts.cpp", "#include <engine/run_state.h>\n#include <sys/stat.h>\n");
+  writeFile(root / "common/help.cpp", "#include <common/help.h>\n#include <platform/base/text.h>\n");
   writeFile(root / "platform/qt/view.cpp", "#include \"ui/main_form.h\"\n#include \"platform/base/text.h\"\n");
   writeFile(root / "ui/qt/window.cpp", "  #  include \"platform/qt/view.h\"\n#include <vector>\n");
   writeFile(root / "newfolder/thing.cpp", "\n");
@@ -103,6 +106,7 @@ TEST(IncludeOrder, FindsPlantedViolations) {
   EXPECT_EQ(joined(orderViolations(root)),
             "newfolder/thing.cpp: folder not in the order\n"
             "platform/drives.cpp -> engine/run.h\n"
+            "platform/mounts.cpp -> engine/run_state.h\n"
             "platform/qt/view.cpp -> ui/main_form.h\n");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Makes the n-th read, write or rename made through common/file_io.h fail, for as long as the
+// Makes the n-th read, write or rename made through platform/base/file_io.h fail, for as long as the
 // object lives, so a test can check that the code under test reports the failure and keeps the old
 // data. Counts only operations of the chosen kind.
 
