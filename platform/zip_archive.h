@@ -142,8 +142,9 @@ class ZipFiles {
   void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace);
   // Our own: the files that AddFileByName is about to be called with, in that order, at `level`.
   // With more than one worker thread, the workers read and compress them ahead into memory (a
-  // bounded amount); an add takes the prepared data only when the file has not changed since it
-  // was read, and otherwise reads it itself. The members, their order and every failure an add
+  // bounded amount) and keep the files open for the add; an add takes the prepared data (and the
+  // open file) only when the file has not changed since it was read, and otherwise opens and reads
+  // it itself. The members, their order and every failure an add
   // reports stay the same. Adds to the files named before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: forgets the files named to CompressAhead and what was prepared of them.

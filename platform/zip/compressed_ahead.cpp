@@ -4,9 +4,11 @@
 #include "platform/zip/deflate_piece.h"
 #include "platform/zip_archive.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_map>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace strovia::platform::zip {
@@ -41,6 +43,8 @@ struct CompressedAhead::State {
   std::size_t used = 0;
   std::size_t prepared = 0;
   unsigned activeJobs = 0;
+  std::size_t heldOpen = 0;  // prepared files kept open for the add
+  std::size_t mostHeldOpen = 0;
 
   // Lets go of an item that will not be taken.
   void release(Item& item) {
@@ -52,6 +56,10 @@ struct CompressedAhead::State {
     used -= item.reserved;
     item.reserved = 0;
     item.prepared.data = {};
+    if (item.prepared.source) {
+      item.prepared.source.reset();
+      --heldOpen;
+    }
   }
 
   void clear() {
@@ -104,9 +112,9 @@ void compressNext(const StatePtr& state) {
     level = item->level;
   }
 
-  std::optional<SourceFile> source;
+  std::shared_ptr<SourceFile> source;
   try {
-    source.emplace(item->path, SourceFile::Reader::Worker);
+    source = std::make_shared<SourceFile>(item->path, SourceFile::Reader::Worker);
   } catch (const ZipError&) {
     source.reset();
   }
@@ -138,8 +146,12 @@ void compressNext(const StatePtr& state) {
     } catch (...) {
       ok = false;  // the add reads the file itself and reports what it meets
     }
-    source.reset();
     std::lock_guard lock(state->mutex);
+    if (ok && !item->dropped && state->heldOpen < state->mostHeldOpen) {
+      prepared.source = std::move(source);
+      ++state->heldOpen;
+    }
+    source.reset();
     if (item->dropped || !ok) {
       state->used -= item->reserved;
       item->reserved = 0;
@@ -186,6 +198,10 @@ void startJobs(const StatePtr& state) {
 CompressedAhead::CompressedAhead(CompressionWorkers& workers, std::size_t budget) : state_(std::make_shared<State>()) {
   state_->workers = &workers;
   state_->budget = budget;
+  // The files kept open leave most of the process's descriptors to the add and everything else.
+  struct rlimit limit {};
+  const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
+  state_->mostHeldOpen = static_cast<std::size_t>(std::min<rlim_t>(open / 4, 1024));
 }
 
 CompressedAhead::~CompressedAhead() { discard(); }
@@ -221,7 +237,7 @@ void CompressedAhead::discard() {
   state_->clear();
 }
 
-std::optional<PreparedMember> CompressedAhead::take(const std::string& path, const FileStamp& stamp, int level) {
+std::optional<PreparedMember> CompressedAhead::take(const std::string& path, int level) {
   std::optional<PreparedMember> result;
   {
     std::unique_lock lock(state_->mutex);
@@ -232,12 +248,17 @@ std::optional<PreparedMember> CompressedAhead::take(const std::string& path, con
     state_->cursor = index + 1;
     std::shared_ptr<Item> item = state_->items[index];
     state_->done.wait(lock, [&] { return item->status != Status::Running; });
-    if (item->status == Status::Done && item->level == level && item->prepared.stamp == stamp) {
+    if (item->status == Status::Done && item->level == level) {
       result = std::move(item->prepared);
+      if (result->source) --state_->heldOpen;
     }
     state_->release(*item);
   }
   startJobs(state_);  // the budget has room again
+  // Asked of the open file: a file written, deleted, renamed or replaced since it was read has
+  // another stamp now (each of these sets its change time).
+  FileStamp now;
+  if (result && !(result->source && result->source->stampNow(now) && now == result->stamp)) result.reset();
   return result;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Small and middle-sized files compressed on the worker threads before the run adds them. The run
 // names the files it is about to add, in the order it will add them; workers read and deflate
-// them into memory, in that order and within a byte budget. The add of a file takes the prepared
-// data only when the file is still the one that was read (the same size, modification and change
-// time, device and inode when the worker opened it, when it finished reading and when the add
-// opened it) and the level is the same; otherwise the add compresses the file itself, so every
-// failure is met, and reported, by the add as before. A worker that cannot read a file simply
-// leaves it to the add.
+// them into memory, in that order and within a byte budget, and keep each file they prepared open
+// (up to a quarter of the process's open-file limit), so the add opens it no second time. The add takes the prepared data only when the file is still
+// the one that was read (the same size, modification and change time, device and inode when the
+// worker opened it, when it finished reading and, asked of the open file, when the add takes it;
+// a file deleted, renamed or replaced under its name meanwhile has a new change time) and the
+// level is the same; otherwise the add opens and compresses the file itself, so every failure is
+// met, and reported, by the add as before. A worker that cannot read a file simply leaves it to
+// the add.
 
 #include "platform/zip/source_file.h"
 
@@ -23,6 +25,7 @@ class CompressionWorkers;
 
 // A file's deflated data, as a worker made it.
 struct PreparedMember {
+  std::shared_ptr<SourceFile> source;  // the file as the worker opened it, still open
   FileStamp stamp;
   int level = 0;
   std::uint32_t crc = 0;
@@ -48,10 +51,11 @@ class CompressedAhead {
   void add(const std::vector<std::string>& paths, int level);
   // Drops every named and prepared file (the run stopped).
   void discard();
-  // The prepared member of `path`, when a worker compressed it at `level` from the file that
-  // `stamp` describes. Waits for a worker that is compressing it; a file no worker has begun is
-  // left to the caller. Files named before `path` and not taken are dropped.
-  std::optional<PreparedMember> take(const std::string& path, const FileStamp& stamp, int level);
+  // The prepared member of `path`, when a worker compressed it at `level` and its open file is
+  // unchanged since it was read (see above); its source is then the add's to read no further.
+  // Waits for a worker that is compressing it; a file no worker has begun is left to the caller.
+  // Files named before `path` and not taken are dropped.
+  std::optional<PreparedMember> take(const std::string& path, int level);
 
   // For tests: bytes held or reserved now, and files prepared so far.
   std::size_t bytesHeld() const;

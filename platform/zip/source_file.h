@@ -47,6 +47,8 @@ class SourceFile {
   // The add takes the file's data as a worker read it: a read fault injected by a test strikes
   // here, as it would on the add's own first read. Raises SourceReadError.
   void takeDataReadByWorker();
+  // The add takes over the file a worker opened and read.
+  void handOverToAdd() { reader_ = Reader::Add; }
 
  private:
   std::string path_;

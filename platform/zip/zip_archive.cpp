@@ -107,7 +107,17 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   if (level < 0 || level > 9) {
     throw ZipError(ZipErrc::BadLevel, "The compression level " + std::to_string(level) + " is not between 0 and 9");
   }
-  zip::SourceFile source(path);
+  // Data a worker compressed ahead, when the file is still what it read: the add goes on with the
+  // worker's open file. Otherwise the add opens the file itself.
+  std::optional<zip::PreparedMember> prepared;
+  if (ahead) prepared = ahead->take(path, static_cast<int>(level));
+  std::shared_ptr<zip::SourceFile> opened = prepared ? std::move(prepared->source) : nullptr;
+  if (opened) {
+    opened->handOverToAdd();
+  } else {
+    opened = std::make_shared<zip::SourceFile>(path);
+  }
+  zip::SourceFile& source = *opened;
   zip::ArchiveFile& file = *session->file;
   if (source.device() == file.device() && source.inode() == file.inode()) {
     throw ZipError(ZipErrc::SourceIsArchive, "The archive cannot be added to itself: " + path);
@@ -135,10 +145,6 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   if (tail > zip::kMax32 || start + zip::kLocalHeaderSize + name.size() > zip::kMax32 - tail) {
     throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + file.path());
   }
-
-  // Data a worker compressed ahead, when the file is still what it read.
-  std::optional<zip::PreparedMember> prepared;
-  if (ahead) prepared = ahead->take(path, source.stamp(), static_cast<int>(level));
 
   bool hadDirectory = session->directoryOnDisk;
   try {

@@ -116,11 +116,13 @@ TEST_F(ParallelZipTest, PiecesCompressAboutAsWellAsOneStream) {
   EXPECT_LT(parallel, single * 1.01);
 }
 
-// A file written again after a worker compressed it (same size, modification time set back) is
-// stored with its new bytes; the unchanged files come from what was prepared.
+// A file written again after a worker compressed it (same size, modification time set back), and
+// one replaced under its name by another file of the same size and time, are stored with their
+// new bytes, though the workers kept the files they read open; the unchanged files come from what
+// was prepared.
 TEST_F(ParallelZipTest, AFileChangedAfterItWasCompressedAheadIsStoredWithItsNewBytes) {
   std::vector<fs::path> files = {add("one.txt", textBytes(20000, 1)), add("two.txt", textBytes(20000, 2)),
-                                 add("three.txt", textBytes(20000, 3))};
+                                 add("three.txt", textBytes(20000, 3)), add("four.txt", textBytes(20000, 4))};
   ZipArchive zip(kWorkers);
   zip.Create(archive.string());
   zip.Files.CompressAhead(pathsOf(files), 6);
@@ -131,10 +133,20 @@ TEST_F(ParallelZipTest, AFileChangedAfterItWasCompressedAheadIsStoredWithItsNewB
   std::string changed = textBytes(20000, 2);
   changed.replace(100, 12, "CHANGED DATA");
   writeFileDated(files[1], changed, 2022, 3, 4, 10, 20, 30);
+  struct stat replacedBefore {};
+  ASSERT_EQ(::stat(files[3].c_str(), &replacedBefore), 0);
+  const fs::path replacement = src / "four.new";
+  std::string replacing = textBytes(20000, 4);
+  replacing.replace(100, 13, "REPLACED DATA");
+  writeFile(replacement, replacing);
+  const struct timespec times[2] = {replacedBefore.st_atim, replacedBefore.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, replacement.c_str(), times, 0), 0);
+  fs::rename(replacement, files[3]);
   for (const auto& file : files) zip.Files.AddFileByName(file.string(), 6, true, false);
   zip.Close();
   expectArchiveHolds(files);
   EXPECT_EQ(readFile(files[1]), changed);
+  EXPECT_EQ(readFile(files[3]), replacing);
 }
 
 // Stop: the run drops what was compressed ahead after two adds; the archive holds those two, and
@@ -172,8 +184,9 @@ TEST_F(ParallelZipTest, CompressingAheadStaysWithinItsBudgetAndGivesEveryByteBac
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     SourceFile source(files[i].string());
-    auto member = ahead.take(files[i].string(), source.stamp(), 6);
+    auto member = ahead.take(files[i].string(), 6);
     if (!member) continue;
+    EXPECT_EQ(member->stamp, source.stamp());
     ++prepared;
     const std::string bytes = readFile(files[i]);
     std::string inflated(bytes.size(), '\0');
@@ -209,11 +222,9 @@ TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) 
   ahead.add({readable.string(), missing.string(), other.string()}, 6);
   for (int k = 0; k < 2000 && ahead.preparedCount() < 2; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(ahead.preparedCount(), 2u);
-  SourceFile first(readable.string());
-  EXPECT_FALSE(ahead.take(readable.string(), first.stamp(), 9));
-  EXPECT_FALSE(ahead.take(missing.string(), FileStamp{}, 6));
-  SourceFile third(other.string());
-  EXPECT_TRUE(ahead.take(other.string(), third.stamp(), 6));
+  EXPECT_FALSE(ahead.take(readable.string(), 9));
+  EXPECT_FALSE(ahead.take(missing.string(), 6));
+  EXPECT_TRUE(ahead.take(other.string(), 6));
   EXPECT_EQ(ahead.bytesHeld(), 0u);
 }
 
