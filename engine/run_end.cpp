@@ -90,7 +90,12 @@ void printReport(RunOutcome outcome) {
     // Exactly the files this run delivered, under their final names.
     const std::vector<std::string>& archives = runState().deliveredFiles;
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
-    if (archives.empty() && runState().TotalFiles == 0) std::printf("  No file was new or changed.\n");
+    if (archives.empty() && runState().TotalFiles == 0) {
+      // Nothing went anywhere, so no server or disc is named.
+      std::printf("  No file was new or changed.\n");
+      std::fflush(stdout);
+      return;
+    }
     // Where the parts went besides (or instead of) the destination folder.
     if (form.chkFTP.ticked())
       std::printf("  FTP server %s, folder: %s\n", form.txtFTPserver.Text().c_str(), form.txtFTPdir.Text().c_str());

@@ -129,6 +129,12 @@ TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
   EXPECT_TRUE(fs::exists(folder / (todaysPart(2) + ".log")));
   EXPECT_EQ(server_.files().size(), 4u) << "part 1 stays as it was, part 2 comes beside it";
   expectNoSecretAnywhere("w-secret", output);
+
+  // Nothing changed: nothing goes to the server, and the run does not say that it went there.
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_NE(output.find("  No file was new or changed.\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("FTP server"), std::string::npos) << output;
+  EXPECT_EQ(server_.files().size(), 4u);
 }
 
 TEST_F(FtpRunProgram, TheServersCopyIsByteForByteTheDestinationsCopy) {
