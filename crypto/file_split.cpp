@@ -5,6 +5,7 @@
 #include "crypto/posix_cksum.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
+#include "platform/event_pump.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +75,8 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
         inPart += got;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), chunkSize - inPart));
         got = wanted == 0 ? 0 : source.read(buffer.data(), wanted);
+        // A large file takes many seconds to cut: the window repaints and takes a Stop meanwhile.
+        DoEvents();
       }
       output.sync();
       output.close();

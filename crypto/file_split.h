@@ -4,8 +4,9 @@
 // writes the joining script "<name>.sh" beside them (crypto/join_script.h). The ZIP writer stores
 // the parts and the script as ordinary members.
 //
-// Shows nothing to the user and does not pump events. Failures are reported to the error log
-// under "SplitFiles of Modul QVZ_FileSplit" with the step number.
+// Shows nothing to the user. Lets pending window messages run (DoEvents) between the blocks it
+// copies, so that the window repaints and takes a Stop while a large file is cut. Failures are
+// reported to the error log under "SplitFiles of Modul QVZ_FileSplit" with the step number.
 
 #include <cstdint>
 #include <string>

@@ -557,6 +557,10 @@ class BackupRun {
 
   // The walk over the backup list.
   Next walk() {
+    // The elapsed time follows the clock whenever window messages run during the walk, not only
+    // between files: a large file's compression or split, or a full part's encryption, takes many
+    // seconds. The walk's own refresh after each file and entry stays the run's duration.
+    const platform::ScopedPumpTask showTime([] { showBackUpTime(); });
     const Next next = walkEntries();
     forgetLookAhead();  // nothing compressed ahead outlives the walk
     forgetFolderListings();

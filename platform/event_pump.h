@@ -4,6 +4,7 @@
 // few milliseconds of the last real pump returns at once, so hot loops may call it per block.
 
 #include <functional>
+#include <utility>
 
 namespace strovia::platform {
 
@@ -20,6 +21,18 @@ void pumpEventsNow();
 // caller waits. Returns an id for removePumpTask.
 int addPumpTask(std::function<void()> task);
 void removePumpTask(int id);
+
+// A pump task for the lifetime of the guard.
+class ScopedPumpTask {
+ public:
+  explicit ScopedPumpTask(std::function<void()> task) : id_(addPumpTask(std::move(task))) {}
+  ~ScopedPumpTask() { removePumpTask(id_); }
+  ScopedPumpTask(const ScopedPumpTask&) = delete;
+  ScopedPumpTask& operator=(const ScopedPumpTask&) = delete;
+
+ private:
+  int id_;
+};
 
 }  // namespace strovia::platform
 
