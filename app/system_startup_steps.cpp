@@ -13,11 +13,14 @@
 #include "common/system_info.h"
 #include "destinations/archive_delivery.h"
 #include "destinations/cd_recorder_controls.h"
+#include "destinations/disc_image.h"
 #include "destinations/file_copy.h"
 #include "destinations/ftp_setup.h"
+#include "destinations/ftp_upload.h"
 #include "destinations/run_calls.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
+#include "engine/destination_calls.h"
 #include "engine/folder_selection.h"
 #include "engine/run_state.h"
 #include "engine/zip_writer.h"
@@ -76,22 +79,26 @@ void plugMainFormOperations(ui::MainForm& form) {
   ui::plugScheduledTasks(form);
   ui::plugShutdownProgramLink(form);
   ui::plugControlTextExport(form);
-  // Archive parts: the ZIP writer stores the files that the backup types take.
+  // Archive parts: the run log and the archive are closed when the window unloads.
   form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
   form.closeRunFiles = [] { engine::closeRunFiles(); };
   // Delivery: finished archive parts, the file copy of "File copy" mode, and the Stop button.
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   form.Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
   form.cmdCancelBackUp_Click = [] { destinations::cmdCancelBackUp_Click(); };
-  // The CD recorder: its controls on the window, the disc in the media panel, the disc image.
+  // The CD recorder: its controls on the window; the disc in the media panel and the disc image
+  // of delivery and the file copy.
   destinations::connectCdRecorder(form);
-  // The run's own calls into the destinations: the medium check, free space, the recorder's disc.
-  destinations::connectRunCalls();
+  destinations::plugDiscRecorder(destinations::discRecorder());
+  // The run's own calls into the destinations: the medium check, free space, the recorder's disc,
+  // the age clean-up.
+  destinations::plugRunCalls(engine::destinationCalls());
   // The FTP server: the page's buttons, the upload of delivery, and the listing and retrieval with
   // which a run numbers (and, with "append", continues) its parts on the server.
   destinations::connectFtp(form);
+  destinations::plugFtpTransfers(engine::destinationCalls(), destinations::ftpServer());
   // The backup run (Start and "/run").
-  engine::connectBackupRun(form);
+  form.runBackup = [] { engine::cmdBackUpNow(); };
   // Speech: the messages of the run and the goodbye, and the speech object's release at unloading.
   form.speak = [](const std::string& text) { QVZ_PlaySound::Speak(text); };
   form.releaseSpeech = [] { QVZ_PlaySound::releaseSpeech(); };

@@ -393,7 +393,7 @@ class Delivery {
   // The archive (and its run log) into the disc image; a full disc is burnt with what it held
   // before and the next disc asked for.
   CopyResult addToDisc() {
-    namespace writer = A_Strovia_CDWriterXP;  // the seams, not the writer's own functions
+    DiscRecorder& writer = discRecorder();
     if (!discImageAvailable()) {
       stopAnimation();
       QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0, langText(kTextRecorderUnavailable));
@@ -404,11 +404,11 @@ class Delivery {
     bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
     for (;;) {
       const bool imageWasEmpty = imageIsEmpty();
-      if (!writer::AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
+      if (!writer.AddImage2CD("", run_.g_ZipTempPath)) return CopyResult::Failed;
       bool logAdded = false;
       if (runLogDeliverable()) {
         showStatus(kTextCopyingRunLog);
-        if (!writer::AddImage2CD("", runLog_)) return CopyResult::Failed;
+        if (!writer.AddImage2CD("", runLog_)) return CopyResult::Failed;
         logAdded = true;
       }
       if (imageFitsDisc()) {
@@ -416,9 +416,9 @@ class Delivery {
         if (burnNow_ && !burnDisc()) return CopyResult::Failed;
         return CopyResult::Delivered;
       }
-      writer::RemoveImage2CD("", run_.g_ZipTempPath);
-      if (logAdded) writer::RemoveImage2CD("", runLog_);
-      if (imageWasEmpty && (nextDisc || writer::discIsBlank())) {
+      writer.RemoveImage2CD("", run_.g_ZipTempPath);
+      if (logAdded) writer.RemoveImage2CD("", runLog_);
+      if (imageWasEmpty && (nextDisc || writer.discIsBlank())) {
         // Alone on an empty disc it does not fit either: asking for more discs cannot help.
         stopAnimation();
         QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0,
@@ -442,7 +442,7 @@ class Delivery {
     // Only a part that the run continued may take the place of a file on the server; any other
     // upload fails where the server holds its name (looked for just before the rename).
     const bool replace = run_.partContinued;
-    const bool sent = destinations::FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace);
+    const bool sent = ftpServer().FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace);
     stopAnimation();
     if (!sent) {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
@@ -454,7 +454,7 @@ class Delivery {
     if (runLogDeliverable()) {
       showStatus(kTextUploading);
       playAnimation("websend.avi");
-      const bool logSent = destinations::FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log", replace);
+      const bool logSent = ftpServer().FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log", replace);
       stopAnimation();
       if (!logSent) {
         QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,

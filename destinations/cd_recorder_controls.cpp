@@ -376,20 +376,23 @@ void connectCdRecorder(ui::MainForm& form) {
   form.chkUseCDRecorder.Click = [] { chkUseCDRecorder_Click(); };
   form.cboDevices.Click = [] { cboDevices_Click(); };
   form.cboWriteSpeed.Click = [] { cboWriteSpeed_Click(); };
-  A_Strovia_Disk::FreeCdSpace = [] { return FreeCdSpace(); };
-  A_Strovia_Disk::updateCdRecorderMedia = [] { return updateCdRecorderMedia(); };
-  A_Strovia_CDWriterXP::AddImage2CD = [](const std::string& folder, const std::string& file) {
+}
+
+void plugDiscRecorder(DiscRecorder& recorder) {
+  recorder.FreeCdSpace = [] { return FreeCdSpace(); };
+  recorder.updateCdRecorderMedia = [] { return updateCdRecorderMedia(); };
+  recorder.AddImage2CD = [](const std::string& folder, const std::string& file) {
     return AddImage2CD(folder, file);
   };
-  A_Strovia_CDWriterXP::RemoveImage2CD = [](const std::string& folder, const std::string& file) {
+  recorder.RemoveImage2CD = [](const std::string& folder, const std::string& file) {
     RemoveImage2CD(folder, file);
   };
-  A_Strovia_CDWriterXP::BurnCD = [] { return BurnCD(); };
-  A_Strovia_CDWriterXP::OpenCopy2CD = [] { return OpenCopy2CD(); };
-  A_Strovia_CDWriterXP::imageBytesNeeded = [] { return imageBytesNeeded(); };
-  A_Strovia_CDWriterXP::discIsBlank = [] { return CDWriterXP1().discStatus() == platform::kDiscEmpty; };
-  A_Strovia_CDWriterXP::recorderAddress = [] { return selectedRecorderAddress(); };
-  A_Strovia_CDWriterXP::listDiscFiles = [] { return CDWriterXP1().lastSessionFiles(); };
+  recorder.BurnCD = [] { return BurnCD(); };
+  recorder.OpenCopy2CD = [] { return OpenCopy2CD(); };
+  recorder.imageBytesNeeded = [] { return imageBytesNeeded(); };
+  recorder.discIsBlank = [] { return CDWriterXP1().discStatus() == platform::kDiscEmpty; };
+  recorder.recorderAddress = [] { return selectedRecorderAddress(); };
+  recorder.listDiscFiles = [] { return CDWriterXP1().lastSessionFiles(); };
 }
 
 }  // namespace strovia::destinations

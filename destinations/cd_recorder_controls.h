@@ -19,6 +19,8 @@ class MainForm;
 
 namespace strovia::destinations {
 
+struct DiscRecorder;
+
 // The handlers of the controls.
 void chkUseCDRecorder_Click();
 void LoadDriveCombo();
@@ -55,8 +57,10 @@ void CDWriterXP1_WritingComplete();
 // Connects the control's events to the handlers above (done for every control created).
 void connectCdRecorderEvents(platform::CdRecordingControl& control);
 
-// Wires the controls' handlers, the control's events and the recorder's operations of the media
-// panel, delivery and the file copy.
+// Wires the controls' handlers.
 void connectCdRecorder(ui::MainForm& form);
+
+// Plugs the recorder's operations of the media panel, delivery and the file copy into `recorder`.
+void plugDiscRecorder(DiscRecorder& recorder);
 
 }  // namespace strovia::destinations

@@ -1,6 +1,7 @@
 #pragma once
-// The CD recorder's module (A_Strovia_CDWriterXP; its operations are plugged into the slots of that
-// name in destinations/disc_image.h, through which delivery, the file copy and the run call them): writes a run's output to a disc through the CD recording control
+// The CD recorder's module (A_Strovia_CDWriterXP; its operations are plugged into the slots of
+// destinations::discRecorder() in destinations/disc_image.h, through which delivery, the file copy
+// and the run call them): writes a run's output to a disc through the CD recording control
 // (platform/cd_recording_control.h). Delivery and the file copy put files into the control's disc
 // image (AddImage2CD), take them out again when the disc is full (RemoveImage2CD), write the image
 // as a new session (BurnCD) and prepare the next disc (OpenCopy2CD). The error-text functions turn

@@ -3,7 +3,6 @@
 #include "common/error_log.h"
 #include "common/language.h"
 #include "platform/base/product.h"
-#include "destinations/disk.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
 #include "platform/ui_services.h"
@@ -26,23 +25,27 @@ std::set<std::string>& partsInImage() {
 
 }  // namespace
 
-bool discImageAvailable() {
-  // Named in full: the writer's own functions of the same names are not what is asked about.
-  namespace writer = A_Strovia_CDWriterXP;
-  return writer::AddImage2CD && writer::RemoveImage2CD && writer::BurnCD && writer::OpenCopy2CD &&
-         writer::imageBytesNeeded && A_Strovia_Disk::FreeCdSpace;
+DiscRecorder& discRecorder() {
+  static DiscRecorder recorder;
+  return recorder;
 }
 
-bool imageFitsDisc() { return A_Strovia_Disk::FreeCdSpace() >= A_Strovia_CDWriterXP::imageBytesNeeded(); }
+bool discImageAvailable() {
+  const DiscRecorder& writer = discRecorder();
+  return writer.AddImage2CD && writer.RemoveImage2CD && writer.BurnCD && writer.OpenCopy2CD && writer.imageBytesNeeded &&
+         writer.FreeCdSpace;
+}
 
-bool imageIsEmpty() { return A_Strovia_CDWriterXP::imageBytesNeeded() <= 0; }
+bool imageFitsDisc() { return discRecorder().FreeCdSpace() >= discRecorder().imageBytesNeeded(); }
+
+bool imageIsEmpty() { return discRecorder().imageBytesNeeded() <= 0; }
 
 void addedToImage(const std::string& partId) { partsInImage().insert(partId); }
 
 bool burnDisc() {
   bool written = false;
   try {
-    written = A_Strovia_CDWriterXP::BurnCD();
+    written = discRecorder().BurnCD();
   } catch (...) {
     reportCurrentException(kBurnPlace, 2);
   }
@@ -75,7 +78,7 @@ bool askForNextDisc() {
         platform::vbOK) {
       return false;
     }
-    if (A_Strovia_CDWriterXP::OpenCopy2CD()) return true;
+    if (discRecorder().OpenCopy2CD()) return true;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The disc image of the CD recorder, as archive delivery and the file copy use it. The recorder's
-// module (A_Strovia_CDWriterXP) plugs its operations into the slots below; while any of them is
-// empty the recorder is not available (discImageAvailable() is false) and a delivery to it fails
+// module (A_Strovia_CDWriterXP) plugs its operations into discRecorder() at start-up; while any of
+// them is empty the recorder is not available (discImageAvailable() is false) and a delivery to it fails
 // with an error-log line instead of claiming a disc that was never written.
 //
 // What is in the image reaches the disc only when the image is burnt, so the archive bits of the
@@ -15,33 +15,42 @@
 #include <string>
 #include <vector>
 
-namespace A_Strovia_CDWriterXP {
-
-// Adds `file` to the image below `imageFolder` (empty: the image's root). True when it was added.
-inline strovia::ui::Seam<bool(const std::string& imageFolder, const std::string& file)> AddImage2CD;
-// Takes `file` out of the image again (the same folder as it was added under).
-inline strovia::ui::Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD;
-// Writes the image to the disc and waits until the recorder is done. True when the disc was written.
-inline strovia::ui::Seam<bool()> BurnCD;
-// Reads the disc in the recorder and prepares it for a further session. False when it cannot take
-// one (the user was told why).
-inline strovia::ui::Seam<bool()> OpenCopy2CD;
-// Whether the disc in the recorder is blank (what does not fit it fits no disc of its kind).
-inline strovia::ui::Seam<bool()> discIsBlank;
-// The address of the chosen recorder (its device node, or "stdio:" and an image file).
-inline strovia::ui::Seam<std::string()> recorderAddress;
-// The names of the files at the root of the disc's last session.
-inline strovia::ui::Seam<std::vector<std::string>()> listDiscFiles;
-// The bytes the whole image needs on the disc: the control's image size passed through its size
-// conversion with the second argument 1 (the conversion FreeCdSpace applies to the free capacity).
-inline strovia::ui::Seam<double()> imageBytesNeeded;
-
-}  // namespace A_Strovia_CDWriterXP
-
 namespace strovia::destinations {
 
-// Whether the recorder's module has plugged in every operation above and the disc's free space
-// (A_Strovia_Disk::FreeCdSpace).
+struct DiscRecorder {
+  ui::SeamSet seams{"destinations::discRecorder"};
+
+  // Adds `file` to the image below `imageFolder` (empty: the image's root). True when it was added.
+  ui::Seam<bool(const std::string& imageFolder, const std::string& file)> AddImage2CD{seams, "AddImage2CD"};
+  // Takes `file` out of the image again (the same folder as it was added under).
+  ui::Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD{seams, "RemoveImage2CD"};
+  // Writes the image to the disc and waits until the recorder is done. True when the disc was written.
+  ui::Seam<bool()> BurnCD{seams, "BurnCD"};
+  // Reads the disc in the recorder and prepares it for a further session. False when it cannot
+  // take one (the user was told why).
+  ui::Seam<bool()> OpenCopy2CD{seams, "OpenCopy2CD"};
+  // Whether the disc in the recorder is blank (what does not fit it fits no disc of its kind).
+  ui::Seam<bool()> discIsBlank{seams, "discIsBlank"};
+  // The address of the chosen recorder (its device node, or "stdio:" and an image file).
+  ui::Seam<std::string()> recorderAddress{seams, "recorderAddress"};
+  // The names of the files at the root of the disc's last session.
+  ui::Seam<std::vector<std::string>()> listDiscFiles{seams, "listDiscFiles"};
+  // The bytes the whole image needs on the disc: the control's image size passed through its size
+  // conversion with the second argument 1 (the conversion FreeCdSpace applies to the free capacity).
+  ui::Seam<double()> imageBytesNeeded{seams, "imageBytesNeeded"};
+  // The free bytes of the disc in the recorder (fMainForm.FreeCdSpace), which
+  // A_Strovia_Disk::Get_DiskFree answers while the recorder is ticked.
+  ui::Seam<double()> FreeCdSpace{seams, "FreeCdSpace"};
+  // The media panel's recorder branch (disc state, sizes, g_MediaFreeSpace), which answers whether
+  // the disc is usable; A_Strovia_Disk::Update_Media takes it while the recorder is ticked.
+  ui::Seam<bool()> updateCdRecorderMedia{seams, "updateCdRecorderMedia"};
+};
+
+// The program's one CD recorder, as delivery, the file copy and the media panel reach it.
+DiscRecorder& discRecorder();
+
+// Whether the recorder's module has plugged in every operation of discRecorder() that a delivery
+// to the disc needs.
 bool discImageAvailable();
 
 // Whether the image as it stands fits the disc in the recorder.

@@ -7,6 +7,7 @@
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "common/text_ids.h"
+#include "destinations/disc_image.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
@@ -111,7 +112,7 @@ double Get_DiskFree(const std::string& Path) {
   try {
     auto& form = fMainForm();
     if (form.chkUseCDRecorder.Value() == strovia::controls::vbChecked && form.txtPathTemp.Text() != Path) {
-      return FreeCdSpace();
+      return strovia::destinations::discRecorder().FreeCdSpace();
     }
     result = usableBytes(strovia::platform::knownVolumeOf(Path), kGetDiskFreePlace, 4);
   } catch (...) {
@@ -162,7 +163,7 @@ bool Update_Media() {
 
     step = 4;  // the disc in the CD recorder
     if (recorder) {
-      result = updateCdRecorderMedia();
+      result = strovia::destinations::discRecorder().updateCdRecorderMedia();
       DoEvents();
       return result;
     }

@@ -14,10 +14,8 @@
 // question: it answers Cancel and the reason goes to the error log.
 //
 // The CD recorder's rows and the free space of its disc come with the recorder's module, which
-// plugs itself into the two slots below; while they are empty a ticked recorder counts as not
-// usable and its disc as full.
-
-#include "common/seam.h"
+// plugs them into destinations::discRecorder() (destinations/disc_image.h); while they are empty a
+// ticked recorder counts as not usable and its disc as full.
 
 #include <cstdint>
 #include <string>
@@ -39,11 +37,5 @@ double LargeIntegerToDouble(std::int32_t Low, std::int32_t High);
 
 // Sets every value of the panel but the ready line (element 4) to the empty value (text 13).
 void ClearValues();
-
-// The CD recorder's module: the free bytes of the disc in the recorder (fMainForm.FreeCdSpace),
-// and the panel's recorder branch (disc state, sizes, g_MediaFreeSpace), which answers whether the
-// disc is usable.
-inline strovia::ui::Seam<double()> FreeCdSpace;
-inline strovia::ui::Seam<bool()> updateCdRecorderMedia;
 
 }  // namespace A_Strovia_Disk

@@ -153,7 +153,7 @@ bool copyToFolder(const std::string& file, const std::string& target, const std:
 // Into the disc image below the target's folder; a full disc is burnt with what it held before
 // and the next one asked for. False when the file reached no image (Cancel, or no recorder).
 bool copyToImage(const std::string& file, const std::string& target) {
-  namespace writer = A_Strovia_CDWriterXP;  // the seams, not the writer's own functions
+  DiscRecorder& writer = discRecorder();
   if (!discImageAvailable()) {
     reportNotCopied(file, kTextRecorderUnavailable, 4, "");
     return false;
@@ -162,13 +162,13 @@ bool copyToImage(const std::string& file, const std::string& target) {
   bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
   for (;;) {
     const bool imageWasEmpty = imageIsEmpty();
-    if (!writer::AddImage2CD(folder, file)) {
+    if (!writer.AddImage2CD(folder, file)) {
       reportNotCopied(file, kTextCopyFailed, 4, "");
       return false;
     }
     if (imageFitsDisc()) return true;
-    writer::RemoveImage2CD(folder, file);
-    if (imageWasEmpty && (nextDisc || writer::discIsBlank())) {
+    writer.RemoveImage2CD(folder, file);
+    if (imageWasEmpty && (nextDisc || writer.discIsBlank())) {
       // Alone on an empty disc it does not fit either: asking for more discs cannot help.
       reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
       return false;

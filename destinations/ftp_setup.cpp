@@ -10,7 +10,7 @@
 #include "common/waits.h"
 #include "destinations/ftp_upload.h"
 #include "destinations/inet_ftp.h"
-#include "engine/archive_opening.h"
+#include "engine/destination_calls.h"
 #include "forms/main_form.h"
 #include "platform/base/product.h"
 #include "platform/drives.h"
@@ -187,15 +187,18 @@ void connectFtp(ui::MainForm& form) {
   form.cmdFTPretrieve.Click = [] { cmdFTPretrieve_Click(); };
   form.cmdSelectPathFTPrestore.Click = [] { cmdSelectPathFTPrestore_Click(); };
   form.cmdTestFTPconnection.Click = [] { cmdTestFTPconnection_Click(); };
-  FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote, bool replaceExisting) {
+}
+
+void plugFtpTransfers(engine::DestinationCalls& runCalls, FtpServer& server) {
+  server.FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote, bool replaceExisting) {
     return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote, replaceExisting);
   };
-  engine::FTPListDirectory = [](const std::string& folder, bool create) {
+  runCalls.FTPListDirectory = [](const std::string& folder, bool create) {
     return A_Strovia_InetFTP::FTPListDirectory(folder, create);
   };
-  engine::FTPListedSize = [](const std::string& name) { return A_Strovia_InetFTP::lastListedSize(name); };
-  engine::FTPretrieve_files = [](const std::string& folder, const std::string& mask, const std::string& localFolder,
-                                 const std::string& localName) {
+  runCalls.FTPListedSize = [](const std::string& name) { return A_Strovia_InetFTP::lastListedSize(name); };
+  runCalls.FTPretrieve_files = [](const std::string& folder, const std::string& mask, const std::string& localFolder,
+                                  const std::string& localName) {
     return A_Strovia_InetFTP::FTPretrieve_files(folder, mask, localFolder, localName);
   };
 }

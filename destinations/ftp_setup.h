@@ -15,7 +15,13 @@ namespace strovia::ui {
 class MainForm;
 }
 
+namespace strovia::engine {
+struct DestinationCalls;
+}
+
 namespace strovia::destinations {
+
+struct FtpServer;
 
 // The name of the probe file on the server and in the restore folder.
 inline constexpr const char* kProbeFileName = "testFTP.qvz";
@@ -25,8 +31,11 @@ void cmdFTPretrieve_Click();
 void cmdSelectPathFTPrestore_Click();
 void cmdTestFTPconnection_Click();
 
-// Wires the FTP page's buttons to the handlers above, and plugs the FTP module's transfers into
-// archive delivery (the upload) and the run's part numbering on the server (listing and retrieval).
+// Wires the FTP page's buttons to the handlers above.
 void connectFtp(ui::MainForm& form);
+
+// Plugs the FTP module's transfers into archive delivery (the upload) and into the run's part
+// numbering on the server (listing and retrieval).
+void plugFtpTransfers(engine::DestinationCalls& runCalls, FtpServer& server);
 
 }  // namespace strovia::destinations

@@ -1,5 +1,5 @@
 #pragma once
-// The FTP upload that archive delivery uses: A_Strovia_InetFTP.FTPcopy_files
+// The FTP server as archive delivery uploads to it: A_Strovia_InetFTP.FTPcopy_files
 // (destinations/inet_ftp.h), plugged in by start-up; tests plug in fakes. While the slot is empty
 // an upload fails, so a profile that ticks FTP is told that its archive did not reach the server.
 
@@ -9,12 +9,19 @@
 
 namespace strovia::destinations {
 
-// Uploads the local file `localPath` into the profile's FTP folder under `remoteName`
-// (`createFolders`: create the remote folders first; delivery always passes false). True when the
-// server took the whole file. `replaceExisting` false: a file of that name on the server (another
-// run's part) is never replaced; finding one fails the upload, and the error log names it.
-inline ui::Seam<bool(bool createFolders, const std::string& localPath, const std::string& remoteName,
-                     bool replaceExisting)>
-    FTPcopy_files;
+struct FtpServer {
+  ui::SeamSet seams{"destinations::ftpServer"};
+
+  // Uploads the local file `localPath` into the profile's FTP folder under `remoteName`
+  // (`createFolders`: create the remote folders first; delivery always passes false). True when
+  // the server took the whole file. `replaceExisting` false: a file of that name on the server
+  // (another run's part) is never replaced; finding one fails the upload, and the error log names
+  // it.
+  ui::Seam<bool(bool createFolders, const std::string& localPath, const std::string& remoteName, bool replaceExisting)>
+      FTPcopy_files{seams, "FTPcopy_files"};
+};
+
+// The program's one FTP server of delivery.
+FtpServer& ftpServer();
 
 }  // namespace strovia::destinations

@@ -8,18 +8,17 @@
 
 namespace strovia::destinations {
 
-void connectRunCalls() {
-  namespace calls = engine::destination_calls;
-  calls::Update_Media = [] { return A_Strovia_Disk::Update_Media(); };
-  calls::Get_DiskFree = [](const std::string& path) { return A_Strovia_Disk::Get_DiskFree(path); };
-  calls::OpenCopy2CD = [] { return A_Strovia_CDWriterXP::OpenCopy2CD() || askForNextDisc(); };
-  calls::recorderAddress = [] { return A_Strovia_CDWriterXP::recorderAddress(); };
-  calls::listDiscFiles = [] { return A_Strovia_CDWriterXP::listDiscFiles(); };
-  calls::burnDisc = [] { return burnDisc(); };
-  calls::settleCopiedFiles = [] { return settleCopiedFiles(); };
+void plugRunCalls(engine::DestinationCalls& calls) {
+  calls.Update_Media = [] { return A_Strovia_Disk::Update_Media(); };
+  calls.Get_DiskFree = [](const std::string& path) { return A_Strovia_Disk::Get_DiskFree(path); };
+  calls.OpenCopy2CD = [] { return discRecorder().OpenCopy2CD() || askForNextDisc(); };
+  calls.recorderAddress = [] { return discRecorder().recorderAddress(); };
+  calls.listDiscFiles = [] { return discRecorder().listDiscFiles(); };
+  calls.burnDisc = [] { return burnDisc(); };
+  calls.settleCopiedFiles = [] { return settleCopiedFiles(); };
   // The age clean-up reports under the delivery's place, where it ran after each part before.
-  calls::planAgeCleanUp = [] { return planAgeCleanUp("Zip_Copy"); };
-  calls::runAgeCleanUp = [](const engine::AgeCleanUpPlan& plan) { runAgeCleanUp(plan, "Zip_Copy"); };
+  calls.planAgeCleanUp = [] { return planAgeCleanUp("Zip_Copy"); };
+  calls.runAgeCleanUp = [](const engine::AgeCleanUpPlan& plan) { runAgeCleanUp(plan, "Zip_Copy"); };
 }
 
 }  // namespace strovia::destinations

@@ -250,7 +250,7 @@ class PartOpening {
     try {
       // On a disc the parts are the files of its last session, which shows every earlier one.
       const std::vector<std::string> names =
-          form_.chkUseCDRecorder.ticked() ? destination_calls::listDiscFiles() : filesIn(run_.DestDir);
+          form_.chkUseCDRecorder.ticked() ? destinationCalls().listDiscFiles() : filesIn(run_.DestDir);
       takeHighestPart(names, baseName_, encrypted_, driveHighest_, driveHighestName_);
     } catch (const Error&) {
       stopAnimation();
@@ -272,7 +272,7 @@ class PartOpening {
     if (!ftp_) return true;
     playAnimation("earthspin.avi");
     if (ftpOnly_) form_.txtZipArchive.setText("ftp:// ... " + form_.txtFTPdir.Text() + " ..." + (encrypted_ ? ".cry" : ""));
-    if (!FTPListDirectory("", true)) {
+    if (!destinationCalls().FTPListDirectory("", true)) {
       stopAnimation();
       if (!ftpOnly_) {
         run_.serverNotListed = true;
@@ -343,7 +343,7 @@ class PartOpening {
     std::error_code ec;
     if (!fileExists(onDrive)) return false;
     const std::uintmax_t driveSize = fs::file_size(onDrive, ec);
-    const std::optional<std::uint64_t> serverSize = FTPListedSize ? FTPListedSize(name) : std::nullopt;
+    const std::optional<std::uint64_t> serverSize = destinationCalls().FTPListedSize(name);
     return !ec && serverSize && *serverSize == driveSize;
   }
 
@@ -422,8 +422,8 @@ class PartOpening {
   Chosen fetchFromFtpServer() {
     playAnimation("ftpdownload.avi");
     step_ = kStepFetchFromFtpServer;
-    if (!FTPretrieve_files("", run_.g_ZipFileName, QVZ_File_Dir::sParsePath(run_.g_ZipTempPath),
-                           QVZ_File_Dir::sParseFile(run_.g_ZipTempPath))) {
+    if (!destinationCalls().FTPretrieve_files("", run_.g_ZipFileName, QVZ_File_Dir::sParsePath(run_.g_ZipTempPath),
+                                              QVZ_File_Dir::sParseFile(run_.g_ZipTempPath))) {
       stopAnimation();
       return Chosen::AfterCurrent;
     }
@@ -438,8 +438,9 @@ class PartOpening {
       return Chosen::AfterCurrent;
     }
     if (form_.chkWriteLog.ticked()) {
-      FTPretrieve_files("", run_.g_ZipFileName + ".log", QVZ_File_Dir::sParsePath(run_.g_ZipLogPath),
-                        QVZ_File_Dir::sParseFile(run_.g_ZipLogPath));
+      destinationCalls().FTPretrieve_files("", run_.g_ZipFileName + ".log",
+                                           QVZ_File_Dir::sParsePath(run_.g_ZipLogPath),
+                                           QVZ_File_Dir::sParseFile(run_.g_ZipLogPath));
     }
     stopAnimation();
     return Chosen::Named;
@@ -585,7 +586,7 @@ bool Insert_new_media(bool StartNewPart) {
       // A new medium may be in the drive now: what the run knew of the old one no longer holds.
       platform::forgetKnownVolumes();
       // A part that cannot be opened is reported by Open_Zip itself.
-      if (destination_calls::Update_Media() && StartNewPart) static_cast<void>(Open_Zip(true));
+      if (destinationCalls().Update_Media() && StartNewPart) static_cast<void>(Open_Zip(true));
     } catch (...) {
       reportCurrentException(kInsertMediaPlace, step);
     }

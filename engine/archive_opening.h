@@ -11,7 +11,8 @@
 // on in the next numbered part after saying so; it is never replaced by an empty part of its name.
 //
 // With FTP ticked the server's parts are listed too, through the FTP module, which plugs its
-// operations into the slots below; while they are empty the listing fails. A new part's number lies
+// operations into the run's destination calls (engine/destination_calls.h); while they are empty
+// the listing fails. A new part's number lies
 // beyond the highest part of the period at every ticked destination. When the listing fails with
 // FTP as the only destination, the run tells the user and opens no archive; with the drive (or
 // disc) ticked too, the run numbers from the drive and goes on (runState().serverNotListed), and
@@ -25,24 +26,10 @@
 // that another run holds, or whose file system offers no lock, is left alone, and the next number
 // follows.
 
-#include "common/seam.h"
-
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace strovia::engine {
-
-// A_Strovia_InetFTP.FTPListDirectory: lists the remote folder (empty: the profile's FTP folder)
-// into the main window's lstServerFiles, one file name per entry. True on success.
-inline ui::Seam<bool(const std::string& remoteFolder, bool flag)> FTPListDirectory;
-// A_Strovia_InetFTP.FTPretrieve_files: fetches `remoteName` from the remote folder into the local
-// folder under `localName`. True when the connection and the listing worked.
-inline ui::Seam<bool(const std::string& remoteFolder, const std::string& remoteName, const std::string& localFolder,
-                     const std::string& localName)>
-    FTPretrieve_files;
-// The size of the file `name` as FTPListDirectory's last listing gave it; nothing when it gave none.
-inline ui::Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListedSize;
 
 // Opens the archive part to write into. NewPart false: the run's first part (the latest part of
 // the period continued when "append" is ticked, else the next number). NewPart true: the current

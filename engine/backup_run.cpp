@@ -1,7 +1,6 @@
 #include "engine/backup_run.h"
 
 #include "common/error_log.h"
-#include "common/feature_notices.h"
 #include "common/file_attributes.h"
 #include "common/file_operations.h"
 #include "common/handler_steps.h"
@@ -161,7 +160,7 @@ class BackupRun {
     forgetPendingClears(true);
 
     line_ = kStepDestinationReady;
-    const bool usable = destination_calls::Update_Media();
+    const bool usable = destinationCalls().Update_Media();
     if (form_.chkDrive.ticked() && !usable) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0,
                                 langText(kTextDestinationNotReady) + " (" + form_.txtPathBackUp.Text() + ")");
@@ -185,14 +184,14 @@ class BackupRun {
     run_.g_ZipDestPath.clear();
     run_.g_ZipTempPath.clear();
     // With the CD recorder the destination is the recorder's address, not a folder.
-    run_.DestDir = recorder() ? destination_calls::recorderAddress() : form_.txtPathBackUp.Text();
+    run_.DestDir = recorder() ? destinationCalls().recorderAddress() : form_.txtPathBackUp.Text();
     run_.TempDir = form_.txtPathTemp.Text();
 
     line_ = kStepPrepareMode;
     if (!destinationFolderMade()) return Next::CleanUp;
     if (zipMode()) {
       // Before any part of this run exists: what the clean-up will delete decides what is taken again.
-      run_.ageCleanUp = destination_calls::planAgeCleanUp();
+      run_.ageCleanUp = destinationCalls().planAgeCleanUp();
       if (!prepareArchive()) return Next::AfterBackup;
     } else {
       run_.archiveTotals = false;
@@ -205,8 +204,8 @@ class BackupRun {
     prepareWalk();
 
     line_ = kStepSpecialBackups;
-    if (!destination_calls::Update_Media()) return Next::CleanUp;
-    if (zipMode() && form_.Frame14.Visible()) runSpecialBackups();
+    if (!destinationCalls().Update_Media()) return Next::CleanUp;
+    if (zipMode() && form_.Frame14.Visible()) RunSpecialBackups();
 
     line_ = kStepWalk;
     const Next next = walk();
@@ -413,20 +412,18 @@ class BackupRun {
     form_.Animation2.Play();
     line_ = kStepSyncRun;
     const bool bothWays = form_.chkSyncBothDirections.ticked();
-    const auto& synchronizeFolders = form_.chkSyncSubDirs.ticked() ? SynchronizeDirectoryTrees : SynchronizeDirectories;
-    const bool available = static_cast<bool>(synchronizeFolders);
     A_Strovia_FileSync::resetSyncFailures();
-    if (available) synchronizeFolders(source, destination, bothWays);
+    if (form_.chkSyncSubDirs.ticked()) {
+      A_Strovia_FileSync::SynchronizeDirectoryTrees(source, destination, bothWays);
+    } else {
+      A_Strovia_FileSync::SynchronizeDirectories(source, destination, bothWays);
+    }
     line_ = kStepSyncEnd;
     form_.Animation1.Stop();
     form_.Animation2.Stop();
     form_.Animation2.setVisible(false);
-    if (!available) {
-      QVZ_ErrorLog::InNextVersion();
-      return Next::AfterBackup;
-    }
     line_ = kStepSyncFreeSpace;
-    run_.g_MediaFreeSpace = destination_calls::Get_DiskFree(destination);
+    run_.g_MediaFreeSpace = destinationCalls().Get_DiskFree(destination);
     form_.txtRemainSpace.setText(formatDisplayNumber(run_.g_MediaFreeSpace / kBytesPerMegabyte, 1, false));
     line_ = kStepSyncFailures;
     // Each failure has its own lines in the error log; a sync that left files uncopied has failed.
@@ -499,11 +496,11 @@ class BackupRun {
   bool prepareArchive() {
     line_ = kStepOpenDisc;
     // A disc that cannot take a session: another one, or the run stops before anything is written.
-    if (recorder() && !destination_calls::OpenCopy2CD()) return false;
+    if (recorder() && !destinationCalls().OpenCopy2CD()) return false;
     line_ = kStepArchiveLimits;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;
-    if (maxZipSize * 1.2 > destination_calls::Get_DiskFree(run_.TempDir)) {
+    if (maxZipSize * 1.2 > destinationCalls().Get_DiskFree(run_.TempDir)) {
       MsgBox(langText(kTextTempTooSmall1) + kCrLf + langText(kTextTempTooSmall2) + kCrLf + langText(kTextTempTooSmall3),
              platform::vbCritical, langText(kTextErrorTitle));
       return false;
@@ -571,7 +568,7 @@ class BackupRun {
     while (entry_ < form_.List1.ListCount()) {
       line_ = kStepEntryMedium;
       DoEvents();
-      if (!destination_calls::Update_Media()) return Next::CleanUp;
+      if (!destinationCalls().Update_Media()) return Next::CleanUp;
 
       if (zipMode()) {
         line_ = kStepEntryPartSize;
@@ -769,7 +766,7 @@ class BackupRun {
   // "File copy" into a folder: the copies reach the disk with one sync of its file system, also
   // after a Stop, before their archive bits are committed.
   void settleFileCopies() {
-    if (!zipMode() && !recorder()) destination_calls::settleCopiedFiles();
+    if (!zipMode() && !recorder()) destinationCalls().settleCopiedFiles();
   }
 
   // Nothing to deliver when nothing has put a line on top of the news box since the walk began.
@@ -782,7 +779,7 @@ class BackupRun {
     }
     if (zipMode()) {
       if (form_.Zip_Copy(true, true)) cleanUpAgedArchives();
-    } else if (recorder() && !destination_calls::burnDisc()) {
+    } else if (recorder() && !destinationCalls().burnDisc()) {
       run_.deliveryFailed = true;  // the copied files never reached a disc
     }
   }
@@ -794,14 +791,14 @@ class BackupRun {
     const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
                            run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
     // The parts are delivered all the same when it fails: only the clean-up is left undone.
-    if (allStored) ui::logOnError(kRunPlace, line_, [&] { destination_calls::runAgeCleanUp(run_.ageCleanUp); });
+    if (allStored) ui::logOnError(kRunPlace, line_, [&] { destinationCalls().runAgeCleanUp(run_.ageCleanUp); });
   }
 
   // After the walk: pending window messages run.
   void afterBackup() {
     line_ = kStepAfterBackup;
     ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
-    ui::logOnError(kRunPlace, line_, [] { destination_calls::Update_Media(); });
+    ui::logOnError(kRunPlace, line_, [] { destinationCalls().Update_Media(); });
     ui::logOnError(kRunPlace, line_, [&] {
       bool after = false;
       const UserProgram program = programAfter(after);
@@ -891,11 +888,5 @@ class BackupRun {
 
 void cmdBackUpNow() { BackupRun().go(); }
 
-void connectBackupRun(ui::MainForm& form) {
-  form.runBackup = [] { cmdBackUpNow(); };
-  runSpecialBackups = RunSpecialBackups;
-  SynchronizeDirectoryTrees = A_Strovia_FileSync::SynchronizeDirectoryTrees;
-  SynchronizeDirectories = A_Strovia_FileSync::SynchronizeDirectories;
-}
 
 }  // namespace strovia::engine

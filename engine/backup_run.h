@@ -2,7 +2,7 @@
 // The backup run: the main window's cmdBackUpNow, from the Start button or "/run" to the closing
 // totals, on the window thread, letting window messages run between files so the Stop button and
 // the progress display stay alive. MainForm::cmdBackUpNow guards against a second run and calls it
-// through the window's runBackup seam (connectBackupRun plugs it in).
+// through the window's runBackup seam, which start-up plugs.
 //
 // The road of one run:
 //   - running state, totals reset, start time taken (wall clock for dates, monotonic for the time
@@ -34,40 +34,10 @@
 // a chosen file was not backed up (engine/files_not_backed_up.h: the count and the first reason go
 // to the error log, the news and standard error), or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
 // before the run goes on at its after-backup step.
-//
-// The special backups and the folder synchronisation are reached through the slots below
-// (connectBackupRun fills them); while a slot is empty the run does without it as each slot says.
-
-#include "common/seam.h"
-
-#include <string>
-
-namespace strovia::ui {
-class MainForm;
-}
 
 namespace strovia::engine {
 
-// The special backups (registry export and the system backup tool's jobs) into their work folders
-// of the temporary folder, run before the walk in ZIP mode while the special-backups frame is
-// shown; connectBackupRun plugs in engine/special_backups.h. Empty: the work folders stay empty and
-// the walk finds nothing in them.
-inline ui::Seam<void()> runSpecialBackups;
-
-// "File sync" mode: A_Strovia_FileSync.SynchronizeDirectoryTrees (with sub-folders) and
-// SynchronizeDirectories (one folder pair), with source, destination and the both-ways flag.
-// connectBackupRun plugs in engine/folder_sync.h; a sync that left anything uncopied
-// (A_Strovia_FileSync::syncFailures) fails the run. Empty: the run tells the user that the mode
-// comes in a later version and counts as failed.
-inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>
-    SynchronizeDirectoryTrees;
-inline ui::Seam<void(const std::string& source, const std::string& destination, bool bothWays)>
-    SynchronizeDirectories;
-
 // The run itself (fMainForm.cmdBackUpNow without the guard of MainForm::cmdBackUpNow).
 void cmdBackUpNow();
-
-// Plugs the run into the main window (runBackup).
-void connectBackupRun(ui::MainForm& form);
 
 }  // namespace strovia::engine

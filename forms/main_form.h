@@ -287,42 +287,45 @@ class MainForm : public controls::Window {
   controls::Frame Frame11{*this, "Frame11"};  // link to the shutdown program
   controls::CommandButton cmdConfigAS{*this, "cmdConfigAS"};
 
-  // ---- Operations provided elsewhere (empty: nothing happens, nothing is said) ----
+  // ---- Operations provided elsewhere (common/seam.h). Start-up plugs every one of them
+  // (app/system_startup_steps.cpp); an empty one does nothing. ----
+  SeamSet seams{"fMainForm"};
   // Profile store.
-  Seam<void()> saveSettings;         // A_Strovia_Sub.Save_Settings: settings, then the current profile
-  Seam<void()> loadSettings;         // A_Strovia_Sub.Load_Settings: settings and the current profile
-  Seam<void()> readBackupStatistic;  // A_Strovia_Sub.read_Backup_Statistic: the statistics labels
-  Seam<void()> cmdSaveProfile;       // saves under the name in txtProfile (after "SaveAs")
-  // Backup selection.
-  Seam<void()> Load_fldrView_Settings;  // the folder tree's check marks from the current profile
+  Seam<void()> saveSettings{seams, "saveSettings"};  // A_Strovia_Sub.Save_Settings: settings, then the current profile
+  Seam<void()> loadSettings{seams, "loadSettings"};  // A_Strovia_Sub.Load_Settings: settings and the current profile
+  // A_Strovia_Sub.read_Backup_Statistic: the statistics labels.
+  Seam<void()> readBackupStatistic{seams, "readBackupStatistic"};
+  Seam<void()> cmdSaveProfile{seams, "cmdSaveProfile"};  // saves under the name in txtProfile (after "SaveAs")
+  // Backup selection: the folder tree's check marks from the current profile.
+  Seam<void()> Load_fldrView_Settings{seams, "Load_fldrView_Settings"};
   // Backup run.
-  Seam<void()> runBackup;              // the run itself; reached through cmdBackUpNow
-  Seam<void()> cmdCancelBackUp_Click;  // the stop request
-  Seam<void()> closeRunFiles;          // unloading: closes the run log, releases the archive (Zip)
+  Seam<void()> runBackup{seams, "runBackup"};  // the run itself; reached through cmdBackUpNow
+  Seam<void()> cmdCancelBackUp_Click{seams, "cmdCancelBackUp_Click"};  // the stop request
+  Seam<void()> closeRunFiles{seams, "closeRunFiles"};  // unloading: closes the run log, releases the archive (Zip)
   // The workers of the backup types: store one taken file (ZIP writer: the file and NewPart; file
   // copy: the file). Their result is the dispatcher's result.
-  Seam<bool(const std::string& file, bool newPart)> WriteToZip;
-  Seam<bool(const std::string& file)> Copy_Now;
+  Seam<bool(const std::string& file, bool newPart)> WriteToZip{seams, "WriteToZip"};
+  Seam<bool(const std::string& file)> Copy_Now{seams, "Copy_Now"};
   // Delivery of the archive part g_ZipTempPath (CleanTemp: the temporary copies may be removed;
   // BurnNow: the run's last part, with which a disc is burnt). Opening the next part calls it with
   // True, False for the full part before it names the next one. False when the part could not be
   // delivered (destinations/archive_delivery.h; the run state's deliveryFailed is set as well).
-  Seam<bool(bool CleanTemp, bool BurnNow)> Zip_Copy;
+  Seam<bool(bool CleanTemp, bool BurnNow)> Zip_Copy{seams, "Zip_Copy"};
   // Child windows: each shows its window modally (owner: this window) and unloads it.
-  Seam<void()> openRestoreWindow;  // frmRestore
-  Seam<void()> openWizard;         // frmWizard (reads g_WizardMode)
-  Seam<void()> openAbout;          // frmAbout
+  Seam<void()> openRestoreWindow{seams, "openRestoreWindow"};  // frmRestore
+  Seam<void()> openWizard{seams, "openWizard"};  // frmWizard (reads g_WizardMode)
+  Seam<void()> openAbout{seams, "openAbout"};  // frmAbout
   // Other commands of the window.
-  Seam<void()> OpenHomeAndLoadNews;  // toolbar "Home"
-  Seam<void()> checkNewVersion;      // QVZ_Internet.ChkNewVersion, inside the update check
-  Seam<void()> cmdSetTray;           // toolbar "Minimize": into the notification area
-  Seam<void()> removeTrayIcon;       // mnuShow: gives up the notification icon before showing
-  Seam<void()> RefreshList;          // refills the scheduled-task list
+  Seam<void()> OpenHomeAndLoadNews{seams, "OpenHomeAndLoadNews"};  // toolbar "Home"
+  Seam<void()> checkNewVersion{seams, "checkNewVersion"};  // QVZ_Internet.ChkNewVersion, inside the update check
+  Seam<void()> cmdSetTray{seams, "cmdSetTray"};  // toolbar "Minimize": into the notification area
+  Seam<void()> removeTrayIcon{seams, "removeTrayIcon"};  // mnuShow: gives up the notification icon before showing
+  Seam<void()> RefreshList{seams, "RefreshList"};  // refills the scheduled-task list
   // Speech and the end of the program.
-  Seam<void(const std::string& text)> speak;  // g_SpeechVoice.Speak text, 1
-  Seam<void()> releaseSpeech;                 // unloading: releases g_SpeechVoice
-  Seam<void()> unloadOtherWindows;            // unloading: every other loaded window
-  Seam<void()> endProgram;                    // the exit sequence's last step
+  Seam<void(const std::string& text)> speak{seams, "speak"};  // g_SpeechVoice.Speak text, 1
+  Seam<void()> releaseSpeech{seams, "releaseSpeech"};  // unloading: releases g_SpeechVoice
+  Seam<void()> unloadOtherWindows{seams, "unloadOtherWindows"};  // unloading: every other loaded window
+  Seam<void()> endProgram{seams, "endProgram"};  // the exit sequence's last step
 
   // ---- Life cycle (main_form_lifecycle.cpp) ----
   // The two states of the window. The run shows the running state when it starts and the idle

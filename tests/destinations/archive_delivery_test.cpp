@@ -36,7 +36,7 @@ class ArchiveDelivery : public DeliveryTest {
     form->chkWriteLog.setValue(1);
   }
   void TearDown() override {
-    destinations::FTPcopy_files = nullptr;
+    destinations::ftpServer().FTPcopy_files = nullptr;
     DeliveryTest::TearDown();
   }
 
@@ -316,7 +316,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
   form->txtFTPdir.setText("backup");
   makePart(kPart, source);
   std::vector<std::string> uploads;
-  destinations::FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote,
+  destinations::ftpServer().FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote,
                                     bool replaceExisting) {
     EXPECT_FALSE(createFolders);
     EXPECT_FALSE(replaceExisting);  // a new part never takes the place of a file on the server
@@ -334,7 +334,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
 TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
   form->chkFTP.setValue(1);
   makePart(kPart, source);
-  destinations::FTPcopy_files = [](bool, const std::string&, const std::string&, bool) { return false; };
+  destinations::ftpServer().FTPcopy_files = [](bool, const std::string&, const std::string&, bool) { return false; };
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
   EXPECT_EQ(ui.boxes()[0].title, "text 109");
@@ -497,10 +497,10 @@ TEST_F(DiscDelivery, APartLargerThanAnEmptyDiscFailsAfterOneNewDisc) {
 
 TEST_F(DiscDelivery, APartLargerThanABlankDiscIsRefusedWithoutAskingForAnother) {
   room = 500;
-  A_Strovia_CDWriterXP::discIsBlank = [] { return true; };
+  destinations::discRecorder().discIsBlank = [] { return true; };
   makePart(kPart, source);
   EXPECT_FALSE(Zip_Copy(true, true));
-  A_Strovia_CDWriterXP::discIsBlank = nullptr;
+  destinations::discRecorder().discIsBlank = nullptr;
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 351\r\ntext 138\r\ntext 139"});
   EXPECT_EQ(recorder.discsOpened, 0);
   EXPECT_TRUE(exists(temp + "/" + kPart));
@@ -522,7 +522,7 @@ TEST_F(DiscDelivery, AnUnattendedRunAnswersAFullDiscWithCancelAndKeepsThePart) {
 TEST_F(DiscDelivery, AFailedBurnOfTheEarlierImageFailsTheRun) {
   image = {"|earlier.zip"};
   room = 1500;
-  A_Strovia_CDWriterXP::BurnCD = [] { return false; };
+  destinations::discRecorder().BurnCD = [] { return false; };
   makePart(kPart, source);
   ui.answerNextBox(platform::vbCancel);
   EXPECT_FALSE(Zip_Copy(true, true));
@@ -542,7 +542,7 @@ TEST_F(DiscDelivery, NoAgeCleanUpWithTheRecorder) {
 }
 
 TEST_F(DiscDelivery, WithoutTheRecordersModuleTheDeliveryFails) {
-  A_Strovia_CDWriterXP::BurnCD = nullptr;
+  destinations::discRecorder().BurnCD = nullptr;
   makePart(kPart, source);
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 354\r\ntext 138"});
@@ -573,7 +573,7 @@ class DeliveryBesideAnotherRun : public ArchiveDelivery {
 TEST_F(DeliveryBesideAnotherRun, APartWhoseNameWasTakenMeanwhileTakesTheNextFreeNumber) {
   form->chkFTP.setValue(1);
   std::vector<std::string> uploads;
-  destinations::FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool replace) {
+  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool replace) {
     uploads.push_back(remote + (replace ? " (replacing)" : ""));
     return true;
   };
@@ -644,7 +644,7 @@ TEST_F(DeliveryBesideAnotherRun, ARunLogThatCannotBeCopiedIsSaidBesideTheDeliver
 TEST_F(DeliveryBesideAnotherRun, ARunLogThatCouldNotBeWrittenWholeIsNotDelivered) {
   form->chkFTP.setValue(1);
   std::vector<std::string> uploads;
-  destinations::FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool) {
+  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool) {
     uploads.push_back(remote);
     return true;
   };

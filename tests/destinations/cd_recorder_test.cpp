@@ -39,19 +39,20 @@ class CdRecorderTest : public test::MainFormTest {
       return made;
     });
     connectCdRecorder(*form);
+    plugDiscRecorder(discRecorder());
   }
   void TearDown() override {
     setControlFactory(nullptr);
-    A_Strovia_Disk::FreeCdSpace = nullptr;
-    A_Strovia_Disk::updateCdRecorderMedia = nullptr;
-    A_Strovia_CDWriterXP::AddImage2CD = nullptr;
-    A_Strovia_CDWriterXP::RemoveImage2CD = nullptr;
-    A_Strovia_CDWriterXP::BurnCD = nullptr;
-    A_Strovia_CDWriterXP::OpenCopy2CD = nullptr;
-    A_Strovia_CDWriterXP::imageBytesNeeded = nullptr;
-    A_Strovia_CDWriterXP::discIsBlank = nullptr;
-    A_Strovia_CDWriterXP::recorderAddress = nullptr;
-    A_Strovia_CDWriterXP::listDiscFiles = nullptr;
+    destinations::discRecorder().FreeCdSpace = nullptr;
+    destinations::discRecorder().updateCdRecorderMedia = nullptr;
+    destinations::discRecorder().AddImage2CD = nullptr;
+    destinations::discRecorder().RemoveImage2CD = nullptr;
+    destinations::discRecorder().BurnCD = nullptr;
+    destinations::discRecorder().OpenCopy2CD = nullptr;
+    destinations::discRecorder().imageBytesNeeded = nullptr;
+    destinations::discRecorder().discIsBlank = nullptr;
+    destinations::discRecorder().recorderAddress = nullptr;
+    destinations::discRecorder().listDiscFiles = nullptr;
     g_CDBusy = false;
     MainFormTest::TearDown();
   }
@@ -427,7 +428,7 @@ TEST_F(CdRecorderTest, ThePanelShowsABlankAndThenAnAppendablePseudoDisc) {
   EXPECT_EQ(form->lblDriveInfo(8).Caption(), "1");
   EXPECT_EQ(form->lblDriveInfo(1).Caption(), "CD-DA/CD-ROM");
   EXPECT_EQ(form->lblDriveInfo(10).Caption(), "2005-02-15");
-  EXPECT_EQ(A_Strovia_CDWriterXP::listDiscFiles(), std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(discRecorder().listDiscFiles(), std::vector<std::string>{"a.zip"});
   EXPECT_LT(FreeCdSpace(), 10.0 * 1024 * 1024 - 100000);
 }
 

@@ -29,34 +29,34 @@ namespace strovia::test {
 // image that needs 1000 bytes per entry, and the discs burnt so far.
 struct FakeRecorder {
   FakeRecorder() {
-    using namespace A_Strovia_CDWriterXP;
-    AddImage2CD = [this](const std::string& folder, const std::string& file) {
+    destinations::DiscRecorder& recorder = destinations::discRecorder();
+    recorder.AddImage2CD = [this](const std::string& folder, const std::string& file) {
       image.push_back(folder + "|" + std::filesystem::path(file).filename().string());
       return true;
     };
-    RemoveImage2CD = [this](const std::string& folder, const std::string& file) {
+    recorder.RemoveImage2CD = [this](const std::string& folder, const std::string& file) {
       std::erase(image, folder + "|" + std::filesystem::path(file).filename().string());
     };
-    BurnCD = [this] {
+    recorder.BurnCD = [this] {
       discs.push_back(image);
       image.clear();
       return true;
     };
-    OpenCopy2CD = [this] {
+    recorder.OpenCopy2CD = [this] {
       ++discsOpened;
       return true;
     };
-    imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
-    A_Strovia_Disk::FreeCdSpace = [this] { return room; };
+    recorder.imageBytesNeeded = [this] { return 1000.0 * static_cast<double>(image.size()); };
+    recorder.FreeCdSpace = [this] { return room; };
   }
   ~FakeRecorder() {
-    using namespace A_Strovia_CDWriterXP;
-    AddImage2CD = nullptr;
-    RemoveImage2CD = nullptr;
-    BurnCD = nullptr;
-    OpenCopy2CD = nullptr;
-    imageBytesNeeded = nullptr;
-    A_Strovia_Disk::FreeCdSpace = nullptr;
+    destinations::DiscRecorder& recorder = destinations::discRecorder();
+    recorder.AddImage2CD = nullptr;
+    recorder.RemoveImage2CD = nullptr;
+    recorder.BurnCD = nullptr;
+    recorder.OpenCopy2CD = nullptr;
+    recorder.imageBytesNeeded = nullptr;
+    recorder.FreeCdSpace = nullptr;
   }
   FakeRecorder(const FakeRecorder&) = delete;
   FakeRecorder& operator=(const FakeRecorder&) = delete;

@@ -2,6 +2,7 @@
 #include "support/fake_drive_probe.h"
 
 #include "common/number_format.h"
+#include "destinations/disc_image.h"
 #include "engine/run_state.h"
 #include "platform/drives.h"
 #include "ui/main_form_fixture.h"
@@ -57,8 +58,8 @@ class MediaPanel : public test::MainFormTest {
   }
   void TearDown() override {
     g_BackupStarted = false;
-    A_Strovia_Disk::FreeCdSpace = nullptr;
-    A_Strovia_Disk::updateCdRecorderMedia = nullptr;
+    destinations::discRecorder().FreeCdSpace = nullptr;
+    destinations::discRecorder().updateCdRecorderMedia = nullptr;
     MainFormTest::TearDown();
   }
   std::string row(int element) const { return form->lblDriveInfo(element).Caption(); }
@@ -85,7 +86,7 @@ TEST_F(MediaPanel, UnreadableSpareSpaceIsReportedAndCountsAsNone) {
 }
 
 TEST_F(MediaPanel, RecorderDiscIsAskedUnlessTheTemporaryFolderIsMeasured) {
-  A_Strovia_Disk::FreeCdSpace = [] { return 123456.0; };
+  destinations::discRecorder().FreeCdSpace = [] { return 123456.0; };
   form->chkUseCDRecorder.setValue(1);
   form->txtPathTemp.setText("/home/anna/temp_qvz");
   EXPECT_DOUBLE_EQ(A_Strovia_Disk::Get_DiskFree("/dev/sr0"), 123456.0);
@@ -161,7 +162,7 @@ TEST_F(MediaPanel, RelativeDestinationIsRefused) {
 TEST_F(MediaPanel, RecorderWithoutItsModuleIsNotUsable) {
   form->chkUseCDRecorder.setValue(1);
   EXPECT_FALSE(A_Strovia_Disk::Update_Media());
-  A_Strovia_Disk::updateCdRecorderMedia = [] { return true; };
+  destinations::discRecorder().updateCdRecorderMedia = [] { return true; };
   EXPECT_TRUE(A_Strovia_Disk::Update_Media());
 }
 

@@ -288,7 +288,7 @@ TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
   const fs::path server = root / "server";
   fs::create_directories(server);
   makeArchive(server / "Standard_Strovia_d_20050215__4.zip", {"a", "b"});
-  engine::FTPListDirectory = [this](const std::string&, bool) {
+  engine::destinationCalls().FTPListDirectory = [this](const std::string&, bool) {
     form->lstServerFiles.Clear();
     form->lstServerFiles.AddItem("Standard_Strovia_d_20050215__2.zip");
     form->lstServerFiles.AddItem("Standard_Strovia_d_20050215__4.zip");
@@ -296,7 +296,7 @@ TEST_F(OpenZip, FtpOnlyContinuesThePartFromTheServer) {
     return true;
   };
   std::vector<std::string> fetched;
-  engine::FTPretrieve_files = [&](const std::string&, const std::string& name, const std::string& folder,
+  engine::destinationCalls().FTPretrieve_files = [&](const std::string&, const std::string& name, const std::string& folder,
                                   const std::string& localName) {
     fetched.push_back(name);
     if (!fs::exists(server / name)) return true;
@@ -314,8 +314,8 @@ TEST_F(OpenZip, FtpOnlyAppendWithNothingOnTheServerBeginsTheUnnumberedPart) {
   form->chkFTP.setValue(1);
   form->chkDrive.setValue(0);
   form->chkAppendArchive.setValue(1);
-  engine::FTPListDirectory = [](const std::string&, bool) { return true; };
-  engine::FTPretrieve_files = [](const std::string&, const std::string&, const std::string&, const std::string&) {
+  engine::destinationCalls().FTPListDirectory = [](const std::string&, bool) { return true; };
+  engine::destinationCalls().FTPretrieve_files = [](const std::string&, const std::string&, const std::string&, const std::string&) {
     return true;  // connected and listed, but no such file
   };
   ASSERT_TRUE(Open_Zip(false));
@@ -410,12 +410,12 @@ class OpenZipDriveAndServer : public OpenZip {
   }
   // The server lists `names`, each with its size where one is given.
   void serverHolds(std::vector<std::pair<std::string, std::optional<std::uint64_t>>> files) {
-    engine::FTPListDirectory = [this, files](const std::string&, bool) {
+    engine::destinationCalls().FTPListDirectory = [this, files](const std::string&, bool) {
       form->lstServerFiles.Clear();
       for (const auto& file : files) form->lstServerFiles.AddItem(file.first);
       return true;
     };
-    engine::FTPListedSize = [files](const std::string& name) -> std::optional<std::uint64_t> {
+    engine::destinationCalls().FTPListedSize = [files](const std::string& name) -> std::optional<std::uint64_t> {
       for (const auto& file : files) {
         if (file.first == name) return file.second;
       }
@@ -436,7 +436,7 @@ TEST_F(OpenZipDriveAndServer, ANewPartIsNumberedBeyondTheHighestPartOnTheServerT
 
 TEST_F(OpenZipDriveAndServer, AFailedListingNumbersFromTheDriveAndGoesOn) {
   makeArchive(destination / "Standard_Strovia_d_20050215__3.zip", {"a"});
-  engine::FTPListDirectory = [](const std::string&, bool) { return false; };
+  engine::destinationCalls().FTPListDirectory = [](const std::string&, bool) { return false; };
   ASSERT_TRUE(Open_Zip(false));
   EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__4.zip");
   EXPECT_TRUE(runState().serverNotListed);

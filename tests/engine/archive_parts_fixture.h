@@ -6,6 +6,7 @@
 
 #include "common/program_values.h"
 #include "engine/archive_opening.h"
+#include "engine/destination_calls.h"
 #include "engine/run_state.h"
 #include "platform/drives.h"
 #include "platform/zip_archive.h"
@@ -51,17 +52,17 @@ class ArchivePartsTest : public MainFormTest {
       deliver();
       return true;
     };
-    engine::FTPListDirectory = nullptr;
-    engine::FTPretrieve_files = nullptr;
-    engine::FTPListedSize = nullptr;
+    engine::destinationCalls().FTPListDirectory = nullptr;
+    engine::destinationCalls().FTPretrieve_files = nullptr;
+    engine::destinationCalls().FTPListedSize = nullptr;
   }
   void TearDown() override {
     engine::resetRunState();
     g_BackupStarted = false;
     g_RunMode = false;
-    engine::FTPListDirectory = nullptr;
-    engine::FTPretrieve_files = nullptr;
-    engine::FTPListedSize = nullptr;
+    engine::destinationCalls().FTPListDirectory = nullptr;
+    engine::destinationCalls().FTPretrieve_files = nullptr;
+    engine::destinationCalls().FTPListedSize = nullptr;
     MainFormTest::TearDown();
   }
 

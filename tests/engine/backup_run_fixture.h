@@ -55,7 +55,7 @@ class BackupRunTest : public ArchivePartsTest {
     disk.kind = platform::DriveKind::Fixed;
     disk.totalBytes = disk.freeBytes = disk.availableBytes = 100ull << 30;
     drives.add("/", disk);
-    engine::connectBackupRun(*form);
+    form->runBackup = [] { engine::cmdBackUpNow(); };
     form->optBuMode(ui::kModeZip).setValue(true);
     form->cmbBackupTypes.setListIndex(0);
     form->chkWriteLog.setValue(1);
@@ -76,9 +76,6 @@ class BackupRunTest : public ArchivePartsTest {
     g_LangText[114] = "Backing up the selected files ...";  // the walk's first line in the news box
   }
   void TearDown() override {
-    engine::runSpecialBackups = nullptr;
-    engine::SynchronizeDirectoryTrees = nullptr;
-    engine::SynchronizeDirectories = nullptr;
     g_RunOutcome = RunOutcome::None;
     setArchiveBitSource(nullptr);
     ArchivePartsTest::TearDown();

@@ -437,20 +437,22 @@ TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
   EXPECT_EQ(form->txtNews.Text().rfind("text 362", 0), 0u);
 
   ui.clear();
-  std::vector<std::string> synced;
-  engine::SynchronizeDirectoryTrees = [&](const std::string& from, const std::string& to, bool both) {
-    synced = {from, to, both ? "both" : "one way"};
-  };
+  const fs::path mirror = root / "mirror/new";
   form->txtSourceSync.setText(docs.string());
-  form->txtDestinySync.setText((root / "mirror/new").string());
+  form->txtDestinySync.setText(mirror.string());
   form->chkSyncSubDirs.setValue(1);
   form->cmdBackUpNow();
   EXPECT_TRUE(ui.boxes().empty());
-  EXPECT_EQ(synced, (std::vector<std::string>{docs.string(), (root / "mirror/new").string(), "one way"}));
-  EXPECT_TRUE(fs::is_directory(root / "mirror/new")) << "both folders are created first";
+  EXPECT_EQ(readFile(mirror / "a.txt"), "alpha");
+  EXPECT_EQ(readFile(mirror / "sub/b.txt"), "bravo bravo") << "with sub-folders: the whole tree";
   EXPECT_EQ(form->txtNews.Text().rfind("text 121", 0), 0u);
   EXPECT_FALSE(form->Frame7.Visible()) << "sync mode keeps the backup-options frame hidden";
   EXPECT_TRUE(delivered.empty());
+
+  // One way unless "both directions" is ticked: what only the mirror holds stays there.
+  writeFile(mirror / "only-in-mirror.txt", "mirror");
+  form->cmdBackUpNow();
+  EXPECT_FALSE(fs::exists(docs / "only-in-mirror.txt"));
 }
 
 // The run counts in the run state; the boxes, the summary and the statistics show those counts.

@@ -154,13 +154,16 @@ TEST_F(SpecialBackups, TheRegistryExportLandsInTheArchiveUnlessTheFiltersLeaveTo
 TEST_F(SpecialBackups, AnExportThatCannotBeWrittenFailsTheRun) {
   form->chkInclRegistry.setValue(1);
   tick(docs);
-  // The work folder is taken by a file: the export cannot be written there.
-  engine::runSpecialBackups = [this] {
+  // The work folder is taken by a file just before the export: it cannot be written there.
+  bool blocked = false;
+  const auto watching = form->RtbNews1.watch([&](const controls::Change& change) {
+    if (blocked || change.prop != controls::Prop::Text || form->RtbNews1.Text().rfind("text 304", 0) != 0) return;
+    blocked = true;
     fs::remove_all(temp / "registry");
     writeFile(temp / "registry", "in the way");
-    engine::RunSpecialBackups();
-  };
+  });
   form->cmdBackUpNow();
+  ASSERT_TRUE(blocked);
   EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
   EXPECT_EQ(errorLogLinesWith("The registry export").size(), 1u);
   EXPECT_EQ(members(destination / kPart1), std::vector<std::string>{memberName(docs / "a.txt")})

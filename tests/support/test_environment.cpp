@@ -3,6 +3,7 @@
 #include "support/test_environment.h"
 
 #include "destinations/run_calls.h"
+#include "engine/destination_calls.h"
 #include "platform/event_sounds.h"
 #include "platform/session_end.h"
 #include "support/fake_sound_devices.h"
@@ -75,7 +76,7 @@ class SandboxEnvironment : public ::testing::Environment {
     offline.allowedSchemes.clear();
     platform::setWebFetchSettings(offline);
     // The backup run reaches the destinations as the program wires it at start-up.
-    destinations::connectRunCalls();
+    destinations::plugRunCalls(engine::destinationCalls());
   }
   void TearDown() override {
     std::error_code ec;
