@@ -361,6 +361,10 @@ class MainForm : public controls::Window {
   void optBuMode_Click(int index);
   void cmbBackupTypes_Click();
 
+  // Whether the settings held the window's size when the window was loaded; on a first start they
+  // do not, and the view opens the window as large as its contents need.
+  bool placeStored() const { return placeStored_; }
+
  protected:
   void Form_Initialize() override;
   void Form_Load() override;
@@ -381,6 +385,7 @@ class MainForm : public controls::Window {
   void checkForUpdate();
   void showChildWindow(const Seam<void()>& open);
 
+  bool placeStored_ = false;
   bool runInProgress_ = false;
   bool exitPending_ = false;
   bool exiting_ = false;

@@ -96,6 +96,9 @@ void MainForm::Form_Load() {
   logOnError(kLoadPlace, 8, [&] { setTop(twipsFromText(INI.GetKeyValue(kSettings, "MainTop", "1000"))); });
   logOnError(kLoadPlace, 8, [&] { setHeight(twipsFromText(INI.GetKeyValue(kSettings, "MainHeight", "7785"))); });
   logOnError(kLoadPlace, 8, [&] { setWidth(twipsFromText(INI.GetKeyValue(kSettings, "MainWidth", "9730"))); });
+  logOnError(kLoadPlace, 8, [&] {
+    placeStored_ = !INI.GetKeyValue(kSettings, "MainWidth").empty() && !INI.GetKeyValue(kSettings, "MainHeight").empty();
+  });
   logOnError(kLoadPlace, 9, [&] { SSTab1.setTab(kTabBackup); });
   logOnError(kLoadPlace, 10, [&] {
     // The tree starts at its top node, not opened.

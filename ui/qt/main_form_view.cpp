@@ -1,5 +1,6 @@
 #include "ui/qt/main_form_view.h"
 
+#include "platform/qt/window_frame.h"
 #include "ui/qt/view_builder.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMovie>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -24,7 +26,7 @@ namespace strovia::ui {
 namespace {
 
 // A tab's page: its contents scroll when the window is smaller than they are.
-QWidget* scrolling(QWidget* contents) {
+QScrollArea* scrolling(QWidget* contents) {
   auto* area = new QScrollArea;
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
@@ -53,7 +55,8 @@ MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_uniq
   binder_->bind(form_.sbStatusBar, statusBar);
 
   auto* tabs = new QTabWidget;
-  tabs->addTab(scrolling(backupTab(make)), QString());
+  backupPage_ = scrolling(backupTab(make));
+  tabs->addTab(backupPage_, QString());
   tabs->addTab(scrolling(sourcesTab(make)), QString());
   tabs->addTab(scrolling(optionsTab(make)), QString());
   tabs->addTab(scrolling(mediaTab(make)), QString());
@@ -71,13 +74,37 @@ MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_uniq
   bindMenus();
   bindTray();
   followLogo();
+  // A first start has no stored size: the window opens as large as the Backup tab needs, once.
+  placeWatch_ = form_.watch([this](const controls::Change& change) {
+    if (change.prop != controls::Prop::Visible || !form_.Visible() || shownOnce_) return;
+    shownOnce_ = true;
+    if (!form_.placeStored()) openLargeEnough();
+  });
 }
 
 MainFormView::~MainFormView() {
+  placeWatch_.reset();
   logoWatch_.reset();
   trayWatch_.reset();
   // The binder lets go of the widgets before they go.
   binder_.reset();
+}
+
+void MainFormView::openLargeEnough() {
+  // The window grows by what the Backup tab's page lacks, as far as the screen's free area allows
+  // with the window manager's frame as far as it is known. The window is shown: its layout is
+  // done, and the binder stores the size it reports.
+  const QSize lacking =
+      (backupPage_->widget()->sizeHint() - backupPage_->maximumViewportSize()).expandedTo(QSize(0, 0));
+  if (lacking.isNull()) return;
+  const QRect frame = window_->frameGeometry();
+  const QRect client = window_->geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  QRect outer(frame.topLeft(), frame.size() + lacking);
+  if (const QScreen* screen = window_->screen()) outer = qt::WindowFrame::fittedOnto(outer, screen->availableGeometry());
+  window_->move(outer.topLeft());  // a window's position is its frame's
+  window_->resize(outer.size().shrunkBy(margins));
 }
 
 QWidget* MainFormView::header(ViewBuilder& make) {

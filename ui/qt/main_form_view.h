@@ -20,6 +20,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QMovie;
+class QScrollArea;
 class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
@@ -56,6 +57,7 @@ class MainFormView {
   void bindMenus();
   void bindTray();
   void followLogo();
+  void openLargeEnough();
 
   MainForm& form_;
   std::unique_ptr<QMainWindow> window_;
@@ -69,6 +71,9 @@ class MainFormView {
   QSystemTrayIcon* tray_ = nullptr;
   controls::Observable::Subscription trayWatch_;
   controls::Observable::Subscription syncWatch_;  // the sync fields follow the sync note
+  QScrollArea* backupPage_ = nullptr;
+  controls::Observable::Subscription placeWatch_;
+  bool shownOnce_ = false;
 };
 
 }  // namespace strovia::ui

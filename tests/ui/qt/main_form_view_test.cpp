@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -170,6 +171,27 @@ TEST_F(MainFormViewTest, AStoredPlaceThatRunsOffTheScreenIsMovedAndShrunkOntoIt)
   // (the offscreen screen is narrower than a real one).
   EXPECT_EQ(placed.width(), std::max(screen.width(), view->window()->minimumSizeHint().width()));
   EXPECT_EQ(placed.height(), 720);
+}
+
+TEST_F(MainFormViewTest, TheFirstStartOpensAsLargeAsTheBackupTabNeedsAsFarAsTheScreenAllows) {
+  // No stored size: the window grows until the Backup tab needs no scroll bar, or to the edges of
+  // the screen where that is smaller.
+  form->Load();
+  QApplication::processEvents();
+  const QRect screen = view->window()->screen()->availableGeometry();
+  const QRect frame = view->window()->frameGeometry();
+  auto* page = qobject_cast<QScrollArea*>(mainTabs()->widget(0));
+  ASSERT_NE(page, nullptr);
+  const QSize needed = page->widget()->sizeHint();
+  const QSize shown = page->maximumViewportSize();
+  const QRect onScreen = frame.intersected(screen);
+  EXPECT_EQ(onScreen.height(), frame.height()) << "on the screen";
+  // (never narrower than its tabs can be laid out in: the offscreen screen is narrower than that)
+  EXPECT_EQ(onScreen.width(), std::min(frame.width(), screen.width())) << "on the screen";
+  EXPECT_TRUE(shown.width() >= needed.width() || frame.width() >= screen.width()) << "as wide as needed or as fits";
+  EXPECT_TRUE(shown.height() >= needed.height() || frame.height() == screen.height()) << "as high as needed or as fits";
+  EXPECT_GT(frame.height(), controls::twipsToPixels(7785)) << "larger than the size a first start loads";
+  EXPECT_EQ(form->Height(), controls::pixelsToTwips(frame.height())) << "the size shown is the one stored at exit";
 }
 
 }  // namespace
