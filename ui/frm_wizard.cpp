@@ -34,7 +34,8 @@ frmWizard::frmWizard() : Window("frmWizard") {
   lblNameAdvice.setCaption(
       "You should choose a profile name which has some releation to the data you are going to backup with this "
       "profile.");
-  lblExamples.setCaption("Financial data\r\nMyPhotos");
+  // Examples of names Finish accepts: one word each.
+  lblExamples.setCaption("FinancialData\r\nMyPhotos");
   lblFinishHint.setCaption("Click on Finish to create the new profile :");
   lblStandardOptions.setCaption(
       "The new profile will be generated using standard options. Before you use the profile the first time, you "
@@ -125,6 +126,11 @@ void frmWizard::cmdFinish_Click() {
   A_Strovia_Sub::cmdClearProfile_Click();
   form.cmbProfiles.setText(name);
   A_Strovia_Sub::Load_Settings();
+  // The window now shows the new profile: its name on the Sources tab, and neither the outcome nor
+  // the archive of the previous profile's last run.
+  form.txtProfile.setText(name);
+  form.txtNews.setText("");
+  form.txtZipArchive.setText("");
   form.setMousePointer(pointer);
   Unload();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,36 @@ TEST_F(WizardTest, FinishRefusesNamesThatCannotNameAProfile) {
   }
 }
 
+// The names the wizard offers as examples are names its Finish accepts.
+TEST_F(WizardTest, FinishAcceptsEachExampleName) {
+  const std::string examples = frmWizard().lblExamples.Caption();
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= examples.size();) {
+    const size_t end = std::min(examples.find("\r\n", start), examples.size());
+    names.push_back(examples.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GE(names.size(), 2u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ui.clear();
+    frmWizard wizard;
+    wizard.Show();
+    wizard.cmdNext.raiseClick();
+    wizard.txtProfile.setText(name);
+    wizard.cmdNext.raiseClick();
+    wizard.cmdFinish.raiseClick();
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(form->cmbProfiles.Text(), name);
+  }
+}
+
 TEST_F(WizardTest, FinishMakesTheTrimmedNameTheCurrentProfileWithDefaultValues) {
   form->txtFTPdir.setText("from the old profile");
+  // What the window showed of the previous profile: its name, its last run's outcome and archive.
+  form->txtProfile.setText("Standard");
+  form->txtNews.setText("The backup is finished - 01.02.2026 10:00:00\r\n");
+  form->txtZipArchive.setText("/backups/Standard_20260201.zip");
   frmWizard wizard;
   wizard.Show();
   wizard.cmdNext.raiseClick();
@@ -106,6 +135,9 @@ TEST_F(WizardTest, FinishMakesTheTrimmedNameTheCurrentProfileWithDefaultValues) 
   EXPECT_EQ(wizard.txtProfile.Text(), "Photos");
   EXPECT_FALSE(wizard.isLoaded());
   EXPECT_EQ(form->cmbProfiles.Text(), "Photos");
+  EXPECT_EQ(form->txtProfile.Text(), "Photos") << "the Sources tab names the new profile";
+  EXPECT_EQ(form->txtNews.Text(), "") << "no outcome of the previous profile's run";
+  EXPECT_EQ(form->txtZipArchive.Text(), "");
   EXPECT_NE(form->txtFTPdir.Text(), "from the old profile");
   EXPECT_EQ(form->MousePointer(), vbDefault);
 }
