@@ -2,6 +2,7 @@
 
 #include "common/capture.h"
 #include "common/error_log.h"
+#include "common/feature_notices.h"
 #include "common/file_operations.h"
 #include "common/handler_steps.h"
 #include "common/internet.h"
@@ -28,6 +29,7 @@ void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long
   step = 1;
   zip = std::make_unique<platform::ZipArchive>();
   zip->Create(errorReportArchive());
+  const QVZ_ErrorLog::NoticeLine where("The error report is written to:\r\n" + errorReportArchive());
   step = 2;
   for (const char* name : {"error.log", "login.gif"}) {
     const std::string file = commonFolder() + "/" + name;

@@ -13,7 +13,8 @@
 //     6         tab 4
 //     7         tab 5 with its inner tabs on the first
 //   A hidden tab gives no picture. Each picture (of the program's own window, QVZ_Capture) lives in
-//   the Common folder only until it is packed.
+//   the Common folder only until it is packed. The e-mail set-up's notice names where the archive
+//   is written.
 //
 // The first failure is written to the error log ("lblBugReport_Click of Formular FrmMain"); the
 // report then stops, keeps the archive as far as it got and still opens the problem-report page.

@@ -11,6 +11,7 @@
 #include "ui/error_report.h"
 #include "ui/main_form_fixture.h"
 #include "ui/maker_pages.h"
+#include "ui/option_handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,22 @@ TEST_F(SupportLinksTest, TheReportPacksTheLogAndOnePictureOfEachPassThenOpensThe
   for (int pass = 0; pass < 8; ++pass) EXPECT_FALSE(fs::exists(commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"));
   EXPECT_EQ(form->SSTab1.Tab(), 0);
   EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+}
+
+// The one box the report shows, the e-mail set-up's notice, says where the archive goes; the same
+// notice shown later, outside a report, says only its own text.
+TEST_F(SupportLinksTest, TheReportsNoticeNamesWhereTheArchiveIsWritten) {
+  form->cmdSetupEmail.Click = [this] { ui::cmdSetupEmail_Click(*form); };
+  form->lblBugReport(0).raiseClick();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 21\r\ntext 22\r\n\r\nThe error report is written to:\r\n" +
+                                      ui::errorReportArchive());
+  EXPECT_TRUE(fs::exists(ui::errorReportArchive()));
+
+  ui.clear();
+  form->cmdSetupEmail.raiseClick();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt, "text 21\r\ntext 22");
 }
 
 TEST_F(SupportLinksTest, WithoutTheOptionalFilesAndWithAHiddenTabTheArchiveHoldsOnlyThePicturesTaken) {
