@@ -116,11 +116,15 @@ void GridBinding::fromUser(const char* event, const std::function<void()>& actio
 }
 
 bool GridBinding::eventFilter(QObject* watched, QEvent* event) {
-  if (widget_ && watched == widget_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    fromUser("Click", [this] {
-      reportSelection();
-      model_.raiseClick();
-    });
+  if (widget_ && watched == widget_->viewport()) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      fromUser("Click", [this] {
+        reportSelection();
+        model_.raiseClick();
+      });
+    } else if (event->type() == QEvent::Resize && fillColumn_ >= 0) {
+      setColumnWidths();
+    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -129,7 +133,45 @@ void GridBinding::setMinimumColumnWidth(int col, int pixels) {
   if (col < 0) return;
   if (minimumWidths_.size() <= static_cast<std::size_t>(col)) minimumWidths_.resize(static_cast<std::size_t>(col) + 1, 0);
   minimumWidths_[static_cast<std::size_t>(col)] = pixels;
-  if (widget_ && col < widget_->columnCount() && widget_->columnWidth(col) < pixels) widget_->setColumnWidth(col, pixels);
+  if (widget_) setColumnWidths();
+}
+
+void GridBinding::fillWidthWith(int col) {
+  fillColumn_ = col;
+  if (widget_) setColumnWidths();
+}
+
+int GridBinding::minimumWidth(int col) const {
+  const auto c = static_cast<std::size_t>(col);
+  const int set = c < minimumWidths_.size() ? minimumWidths_[c] : 0;
+  return std::max(set, widget_->horizontalHeader()->sectionSizeHint(col));
+}
+
+void GridBinding::setColumnWidths() {
+  const int cols = widget_->columnCount();
+  std::vector<int> minimum(static_cast<std::size_t>(cols));
+  std::vector<int> wanted(static_cast<std::size_t>(cols));
+  int total = 0;
+  for (int col = 0; col < cols; ++col) {
+    const auto c = static_cast<std::size_t>(col);
+    minimum[c] = minimumWidth(col);
+    wanted[c] = std::max(minimum[c], twipsToPixels(model_.ColWidth(col)));
+    total += wanted[c];
+  }
+  if (fillColumn_ >= 0 && fillColumn_ < cols) {
+    const int room = widget_->viewport()->width();
+    const double share = total > room && total > 0 ? static_cast<double>(room) / total : 1.0;
+    int others = 0;
+    for (int col = 0; col < cols; ++col) {
+      if (col == fillColumn_) continue;
+      const auto c = static_cast<std::size_t>(col);
+      wanted[c] = std::max(minimum[c], static_cast<int>(wanted[c] * share));
+      others += wanted[c];
+    }
+    const auto fill = static_cast<std::size_t>(fillColumn_);
+    wanted[fill] = std::max(minimum[fill], room - others);
+  }
+  for (int col = 0; col < cols; ++col) widget_->setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
 }
 
 void GridBinding::placeWidget() {
@@ -145,11 +187,8 @@ void GridBinding::rebuild() {
   widget_->clear();
   widget_->setColumnCount(model_.Cols());
   widget_->setRowCount(std::max(0, model_.Rows() - model_.FixedRows()));
-  for (int col = 0; col < model_.Cols(); ++col) {
-    const int minimum = static_cast<std::size_t>(col) < minimumWidths_.size() ? minimumWidths_[static_cast<std::size_t>(col)] : 0;
-    widget_->setColumnWidth(col, std::max(minimum, twipsToPixels(model_.ColWidth(col))));
-  }
   for (int row = 0; row < model_.Rows(); ++row) fillRow(row);
+  setColumnWidths();
   widget_->setToolTip(gridText(model_.ToolTipText()));
   widget_->setEnabled(model_.Enabled());
   widget_->setVisible(model_.Visible());
@@ -163,6 +202,7 @@ void GridBinding::fillRow(int modelRow) {
     QStringList headers;
     for (int col = 0; col < model_.Cols(); ++col) headers << gridText(model_.TextMatrix(modelRow, col));
     widget_->setHorizontalHeaderLabels(headers);
+    setColumnWidths();  // each header reads in full
     return;
   }
   const int row = tableRow(modelRow);

@@ -32,6 +32,11 @@ class GridBinding : public QObject {
   // whole in this desktop's font, whatever width in twips the model gives it).
   void setMinimumColumnWidth(int col, int pixels);
 
+  // The columns share the widget's width: while they fit, each has its width from the model and
+  // column `col` takes what is left; when they do not, all shrink in proportion, none below its
+  // minimum. A header's text always reads in full.
+  void fillWidthWith(int col);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -41,6 +46,8 @@ class GridBinding : public QObject {
   void insertRow(int modelRow);
   void showSelection();
   void placeWidget();
+  void setColumnWidths();
+  int minimumWidth(int col) const;
   void reportSelection();
   void fromUser(const char* event, const std::function<void()>& action);
   int tableRow(int modelRow) const { return modelRow - model_.FixedRows(); }
@@ -53,6 +60,7 @@ class GridBinding : public QObject {
   bool alive_ = true;     // false once the model is destroyed
   Placement placement_;
   std::vector<int> minimumWidths_;  // pixels per column, 0 for none
+  int fillColumn_ = -1;             // the column that takes the width left, -1 for none
 };
 
 }  // namespace strovia::qt

@@ -139,6 +139,8 @@ RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
   const QFontMetrics metrics(grid_->font());
   gridBinding_->setMinimumColumnWidth(restore::kColDate,
                                       metrics.horizontalAdvance(QStringLiteral("0000.00.00   00:00:00")) + 16);
+  // The columns share the window's width; the path takes what the others leave.
+  gridBinding_->fillWidthWith(restore::kColPath);
 }
 
 RestoreView::~RestoreView() {

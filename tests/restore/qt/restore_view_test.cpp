@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -139,6 +140,40 @@ TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
   }
   EXPECT_GT(searchWidths[1], searchWidths[0]);
   EXPECT_GT(gridSizes[1], gridSizes[0]);
+  view.hide();
+}
+
+// The grid's columns fill its width with no scroll bar at the window's initial size and at a larger
+// one; the path takes what the others leave, and every header reads in full.
+TEST_F(RestoreViewTest, TheColumnsShareTheGridsWidthAndTheirHeadersReadInFull) {
+  archive("a.zip", {source("v/a.bin", "x")});
+  ui::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  search(w, "*.bin");
+  view.show();
+  QTableWidget* grid = view.grid();
+  QHeaderView* header = grid->horizontalHeader();
+  std::vector<int> pathWidths;
+  // The initial size, and the largest the offscreen screen (800 by 600) holds.
+  for (const QSize size : {QSize(626, 562), QSize(790, 590)}) {
+    SCOPED_TRACE(size.width());
+    view.resize(size);
+    QApplication::processEvents();
+    int total = 0;
+    int widestOther = 0;
+    for (int col = 0; col < grid->columnCount(); ++col) {
+      total += grid->columnWidth(col);
+      if (col != restore::kColPath) widestOther = std::max(widestOther, grid->columnWidth(col));
+      EXPECT_GE(grid->columnWidth(col), header->sectionSizeHint(col))
+          << grid->horizontalHeaderItem(col)->text().toStdString();
+    }
+    EXPECT_EQ(total, grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    pathWidths.push_back(grid->columnWidth(restore::kColPath));
+  }
+  EXPECT_GT(pathWidths[1], pathWidths[0]);
+  for (int col = 0; col < restore::kColPath; ++col)
+    EXPECT_GT(pathWidths[1], grid->columnWidth(col)) << "the larger window's room goes to the path, column " << col;
   view.hide();
 }
 
