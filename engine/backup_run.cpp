@@ -71,7 +71,8 @@ constexpr const char* kTempLockName = ".strovia-run.lock";
 
 // The run's steps: a failure's line number in the error log is the step the run was in.
 constexpr long kStepRunningState = 1;        // the window shows the run
-constexpr long kStepChecks = 2;              // stored choices, destination, age limit, password, temporary folder
+constexpr long kStepChecks = 2;              // stored choices, destination, age limit, password, sync pair,
+                                             // temporary folder
 constexpr long kStepDestinationReady = 3;    // the destination checked
 constexpr long kStepProgramBefore = 4;       // the program before the backup
 constexpr long kStepMode = 5;                // "File sync", or on to the backup list
@@ -152,7 +153,9 @@ class BackupRun {
     runningState();
 
     line_ = kStepChecks;
-    if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven()) return Next::End;
+    if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven() ||
+        !syncPairAccepted())
+      return Next::End;
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder() || !lockTempFolder()) return Next::End;
     // What cannot be emptied is never backed up: the walk leaves the temporary folder out.
@@ -380,6 +383,21 @@ class BackupRun {
     const std::string message = kNegativeAgeLimit + std::string(" (") + text + ")";
     QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, message);
     MsgBox(message, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  // A sync pair of which one folder lies inside the other (the defaults, both the home folder,
+  // are one) would be refused by the synchronisation: the run does not start, and says why in the
+  // synchronisation's own words.
+  bool syncPairAccepted() {
+    if (!form_.optBuMode(ui::kModeFileSync).Value()) return true;
+    const std::string source = form_.txtSourceSync.Text();
+    const std::string destination = form_.txtDestinySync.Text();
+    if (source.empty() || destination.empty()) return true;  // the sync step asks for both folders
+    const std::string why = A_Strovia_FileSync::syncPairRefusal(source, destination);
+    if (why.empty()) return true;
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, why);
+    MsgBox(why, platform::vbCritical, langText(kTextErrorTitle));
     return false;
   }
 

@@ -6,11 +6,13 @@
 #include "common/date_text.h"
 #include "common/ini_file.h"
 #include "destinations/file_copy.h"
+#include "engine/folder_sync.h"
 #include "engine/run_end.h"
 #include "engine/run_totals.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
+#include "platform/special_folders.h"
 
 #include "support/fake_sound_devices.h"
 #include "support/file_times.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -453,6 +456,48 @@ TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
   writeFile(mirror / "only-in-mirror.txt", "mirror");
   form->cmdBackUpNow();
   EXPECT_FALSE(fs::exists(docs / "only-in-mirror.txt"));
+}
+
+// A pair the synchronisation would refuse (the defaults, both the home folder, are one) keeps the
+// run from starting: one box says why in the synchronisation's own words, and nothing is synchronised.
+TEST_F(BackupRun, ASyncPairTheSynchronisationWouldRefuseIsRefusedBeforeTheRunStarts) {
+  const fs::path home = platform::homeFolderPath();
+  struct Case {
+    const char* name;
+    fs::path source, destination;
+  };
+  const Case cases[] = {
+      {"the defaults: the home folder both", home, home},
+      {"the destination inside the source", docs, docs / "mirror"},
+      {"the source inside the destination", docs / "sub", docs},
+  };
+  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->chkSyncSubDirs.setValue(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clear();
+    bool synchronised = false;
+    engine::SynchronizeDirectoryTrees = [&](const std::string& from, const std::string& to, bool both) {
+      synchronised = true;
+      A_Strovia_FileSync::SynchronizeDirectoryTrees(from, to, both);
+    };
+    form->txtSourceSync.setText(c.source.string());
+    form->txtDestinySync.setText(c.destination.string());
+    form->cmdBackUpNow();
+
+    const std::string why = A_Strovia_FileSync::syncPairRefusal(c.source.string(), c.destination.string());
+    ASSERT_FALSE(why.empty());
+    EXPECT_FALSE(synchronised);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt, why);
+    EXPECT_EQ(ui.boxes()[0].style & 0x70, platform::vbCritical);
+    EXPECT_EQ(form->txtNews.Text().rfind("text 362 - ", 0), 0u) << "the run failed: " << form->txtNews.Text();
+    EXPECT_FALSE(fs::exists(docs / "mirror")) << "no folder is made for a refused pair";
+    const std::vector<std::string> lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(why) != std::string::npos;
+    })) << "the reason is logged too";
+  }
 }
 
 // The run counts in the run state; the boxes, the summary and the statistics show those counts.

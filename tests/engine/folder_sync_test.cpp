@@ -534,10 +534,11 @@ TEST_F(FolderSync, ASyncRunThatCouldNotCopyAFileFailsAndSaysHowMany) {
   };
   const Case cases[] = {
       {"a copy fails", dst, 1, RunOutcome::Failed, "1 file or folder was not synchronized"},
+      // A nested pair is refused before the run starts, in the synchronisation's words.
       {"the destination lies inside the source", src / "sub", 0, RunOutcome::Failed,
-       "1 file or folder was not synchronized"},
+       "is or lies inside the source folder"},
       {"a new destination inside the source", src / "new mirror", 0, RunOutcome::Failed,
-       "1 file or folder was not synchronized"},
+       "is or lies inside the source folder"},
       {"every file copied", dst, 0, RunOutcome::Completed, nullptr},
   };
   for (const Case& c : cases) {
