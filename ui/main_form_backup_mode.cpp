@@ -39,10 +39,20 @@ void MainForm::optBuMode_Click(int index) {
   auto progressBars = [&] { showAll({&ProgressBar1, &ProgressBar2}, !sync); };
   auto typeFrame = [&] { skipOnError([&] { Frame7.setVisible(!sync); }); };
   auto filterFrames = [&] { showAll({&Frame5, &Frame12, &Frame4}, !sync); };
-  auto currentArchive = [&] { showAll({&Label41(0), &txtZipSize, &Label18, &txtAnzFiles, &Label19}, zip); };
+  auto currentArchive = [&] {
+    showAll({&Label41(0), &txtZipSize, &Label18, &txtAnzFiles, &Label19, &txtZipArchive}, zip);
+  };
   auto modeFrameHeight = [&] { skipOnError([&] { Frame2.setHeight(zip ? 920 : 1830); }); };
   auto zipOptions = [&] { skipOnError([&] { Frame8.setEnabled(zip); }); };
   auto archivePeriod = [&] { skipOnError([&] { pctArchive.setVisible(zip); }); };
+  // Options and figures of one mode that the others do not use: the folder structure of File copy
+  // with its note, the compression of ZIP archive, and the statistics of the runs that back files
+  // up (ZIP archive and File copy).
+  auto modeOptions = [&] {
+    showAll({&chkInclSubDirStruct, &Label3}, index == kModeFileCopy);
+    skipOnError([&] { Frame6.setVisible(zip); });
+    skipOnError([&] { frmZipStatistc.setVisible(!sync); });
+  };
 
   if (sync) {
     heading();
@@ -58,6 +68,7 @@ void MainForm::optBuMode_Click(int index) {
     zipOptions();
     filterFrames();
     archivePeriod();
+    modeOptions();
     return;
   }
 
@@ -76,8 +87,8 @@ void MainForm::optBuMode_Click(int index) {
   currentArchive();
   modeFrameHeight();
   zipOptions();
-  if (zip) skipOnError([&] { frmZipStatistc.setVisible(true); });
   archivePeriod();
+  modeOptions();
   showAll({&chkSendEmail, &chkFTP}, zip);
   if (zip) {
     skipOnError([&] { chkDrive.setEnabled(true); });

@@ -165,6 +165,17 @@ QWidget* MainFormView::statistics(ViewBuilder& make) {
   return widget;
 }
 
+QLabel* MainFormView::captionOf(controls::Control& control, const std::string& text) {
+  QLabel* caption = ViewBuilder::text(text);
+  // Not shown yet: it has no parent until a layout takes it, and would open as a window of its own.
+  if (!control.Visible()) caption->hide();
+  auto follow = [&control, caption = QPointer<QLabel>(caption)](const controls::Change& change) {
+    if (change.prop == controls::Prop::Visible && caption) caption->setVisible(control.Visible());
+  };
+  captionWatches_.push_back(control.watch(follow));
+  return caption;
+}
+
 void MainFormView::bindMenus() {
   popup_ = new QMenu(window_.get());
   binder_->bind(form_.mnuPopup, popup_->menuAction());

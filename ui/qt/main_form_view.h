@@ -54,6 +54,8 @@ class MainFormView {
   QWidget* mediaTab(ViewBuilder& make);
   QWidget* zipOptionsTab(ViewBuilder& make);
   QWidget* scheduleTab(ViewBuilder& make);
+  // A fixed caption that is shown and hidden with `control`.
+  QLabel* captionOf(controls::Control& control, const std::string& text);
   void bindMenus();
   void bindTray();
   void followLogo();
@@ -66,8 +68,7 @@ class MainFormView {
   QPointer<QLabel> logo_;
   QPointer<QMovie> movie_;
   controls::Observable::Subscription logoWatch_;
-  // The caption of the write-speed list is shown with the list (only while the recorder is used).
-  controls::Observable::Subscription speedCaptionWatch_;
+  std::vector<controls::Observable::Subscription> captionWatches_;  // see captionOf
   QSystemTrayIcon* tray_ = nullptr;
   controls::Observable::Subscription trayWatch_;
   controls::Observable::Subscription syncWatch_;  // the sync fields follow the sync note

@@ -71,7 +71,7 @@ QWidget* MainFormView::backupTab(ViewBuilder& make) {
   totals->addWidget(make.line(form_.txtBackUpTime, true), 1, 1);
   totals->addWidget(ViewBuilder::text("Remaining space (MB):"), 1, 2);
   totals->addWidget(make.line(form_.txtRemainSpace, true), 1, 3);
-  totals->addWidget(ViewBuilder::text("Current archive:"), 2, 0);
+  totals->addWidget(captionOf(form_.txtZipArchive, "Current archive:"), 2, 0);
   totals->addWidget(make.line(form_.txtZipArchive, true), 2, 1, 1, 6);
   totals->addWidget(make.label(form_.Label41(0)), 3, 0);
   totals->addWidget(make.line(form_.txtZipSize, true), 3, 1);
@@ -222,12 +222,8 @@ QWidget* MainFormView::mediaTab(ViewBuilder& make) {
   place->addWidget(make.combo(form_.cboDevices), 1);
   destination->addLayout(place, 0, 1, 1, 3);
   destination->addWidget(make.check(form_.chkUseCDRecorder), 1, 0, 1, 4);
-  QLabel* speedCaption = ViewBuilder::text("Write speed:");
-  speedCaptionWatch_ = form_.cboWriteSpeed.watch([this, speedCaption](const controls::Change& change) {
-    if (change.prop == controls::Prop::Visible) speedCaption->setVisible(form_.cboWriteSpeed.Visible());
-  });
-  destination->addWidget(speedCaption, 2, 0);
-  if (!form_.cboWriteSpeed.Visible()) speedCaption->hide();
+  // The write speed is offered only while the recorder is used.
+  destination->addWidget(captionOf(form_.cboWriteSpeed, "Write speed:"), 2, 0);
   destination->addWidget(make.combo(form_.cboWriteSpeed), 2, 1);
   destination->addWidget(make.check(form_.chkUseBurnProof), 2, 2, 1, 2);
   destination->addWidget(ViewBuilder::text("Spare space (KB):"), 3, 0);

@@ -107,6 +107,41 @@ TEST_F(MainFormViewTest, TheSyncFieldsShowInFileSyncModeOnly) {
   }
 }
 
+// Each mode shows what it uses: File copy's folder structure and its note, ZIP archive's compression
+// and current archive, the statistics of the modes that back files up; none of them in File sync.
+TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
+  form->Load();
+  QLabel* archiveCaption = nullptr;
+  for (QLabel* label : view->window()->findChildren<QLabel*>())
+    if (label->text() == "Current archive:") archiveCaption = label;
+  ASSERT_NE(archiveCaption, nullptr);
+  const std::pair<const char*, QWidget*> widgets[] = {
+      {"folder structure", view->binder().widgetOf(form->chkInclSubDirStruct)},
+      {"File copy note", view->binder().widgetOf(form->Label3)},
+      {"compression", view->binder().widgetOf(form->Frame6)},
+      {"current archive caption", archiveCaption},
+      {"current archive", view->binder().widgetOf(form->txtZipArchive)},
+      {"statistics", view->binder().widgetOf(form->frmZipStatistc)},
+  };
+  struct Case {
+    int mode;
+    bool shown[6];
+  };
+  const Case cases[] = {
+      {ui::kModeFileSync, {false, false, false, false, false, false}},
+      {ui::kModeFileCopy, {true, true, false, false, false, true}},
+      {ui::kModeZip, {false, false, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    form->optBuMode_Click(c.mode);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < std::size(widgets); ++i) {
+      ASSERT_NE(widgets[i].second, nullptr) << widgets[i].first;
+      EXPECT_EQ(!widgets[i].second->isHidden(), c.shown[i]) << "mode " << c.mode << ": " << widgets[i].first;
+    }
+  }
+}
+
 // Each row of waits reads "... Wait [30] seconds ...": the seconds box stands right after "Wait".
 TEST_F(MainFormViewTest, TheSecondsBoxStandsRightAfterItsWaitOption) {
   form->Load();
