@@ -335,24 +335,29 @@ void Load_fldrView_Settings() {
     pointIniAtProfile(form);
     step = 2;
     platform::FolderView& tree = form.fldrView;
-    tree.ClearChecks();
-    // The shortcut pass works on the current node: from the top node, as at start-up, so that no
-    // folder the person happened to select loses its box.
-    tree.SelectPath("", 0, false);
-    Delete_ShortCuts();
-    tree.SelectPath("", 0, false);
-    step = 3;
-    const std::string savedDefault = form.INI.DefaultReturnValue();
-    form.INI.DefaultReturnValue("");
-    const std::string keyList = form.INI.GetKeysInSection(kSection);
-    form.INI.DefaultReturnValue(savedDefault);
-    step = 4;
-    // Restoring is no change of the person's: nothing is stored again, no box is shown.
-    platform::FolderView::EventsPaused quiet(tree);
-    for (const std::string& key : splitNameList(keyList)) {
-      const bool reached = tree.SelectPath(key, 0, true);
-      const int value = textToInteger(form.INI.GetKeyValue(kSection, key, ""));
-      if (reached && value >= 2 && value <= 4) tree.SelectedNode()->setChecked(true);
+    {
+      // Until every branch that leads to a tick is open, the tree on screen takes no clicks: a
+      // click would land on whatever folder the opening moved under the mouse.
+      const platform::FolderView::Rearranging opening(tree);
+      tree.ClearChecks();
+      // The shortcut pass works on the current node: from the top node, as at start-up, so that no
+      // folder the person happened to select loses its box.
+      tree.SelectPath("", 0, false);
+      Delete_ShortCuts();
+      tree.SelectPath("", 0, false);
+      step = 3;
+      const std::string savedDefault = form.INI.DefaultReturnValue();
+      form.INI.DefaultReturnValue("");
+      const std::string keyList = form.INI.GetKeysInSection(kSection);
+      form.INI.DefaultReturnValue(savedDefault);
+      step = 4;
+      // Restoring is no change of the person's: nothing is stored again, no box is shown.
+      platform::FolderView::EventsPaused quiet(tree);
+      for (const std::string& key : splitNameList(keyList)) {
+        const bool reached = tree.SelectPath(key, 0, true);
+        const int value = textToInteger(form.INI.GetKeyValue(kSection, key, ""));
+        if (reached && value >= 2 && value <= 4) tree.SelectedNode()->setChecked(true);
+      }
     }
     DoEvents();
   } catch (...) {

@@ -253,6 +253,14 @@ void FolderView::RefreshTree() {
   tell([](FolderViewObserver& o) { o.refreshRequested(); });
 }
 
+FolderView::Rearranging::Rearranging(FolderView& view) : view_(view) {
+  if (view_.rearranging_++ == 0) view_.tell([](FolderViewObserver& o) { o.rearrangingStarted(); });
+}
+
+FolderView::Rearranging::~Rearranging() {
+  if (--view_.rearranging_ == 0) view_.tell([](FolderViewObserver& o) { o.rearrangingEnded(); });
+}
+
 void FolderView::ClearChecks() {
   if (ticked_.empty()) return;
   ticked_.clear();

@@ -140,6 +140,9 @@ class FolderViewObserver {
   virtual void selectionChanged(FolderNode* node) {}
   // RefreshTree: repaint.
   virtual void refreshRequested() {}
+  // The program begins and ends rearranging the tree (FolderView::Rearranging).
+  virtual void rearrangingStarted() {}
+  virtual void rearrangingEnded() {}
 };
 
 class FolderView : public controls::Control {
@@ -182,6 +185,22 @@ class FolderView : public controls::Control {
    private:
     FolderView& view_;
   };
+
+  // While alive, the program rearranges the tree on its own (loading a profile's ticks opens the
+  // folders that lead to them, and may let window messages run meanwhile): a view takes no clicks
+  // on the tree and, when it is over, shows the tree with what lay under the mouse in its place.
+  // Guards may nest; the view hears of the outermost only.
+  class Rearranging {
+   public:
+    explicit Rearranging(FolderView& view);
+    ~Rearranging();
+    Rearranging(const Rearranging&) = delete;
+    Rearranging& operator=(const Rearranging&) = delete;
+
+   private:
+    FolderView& view_;
+  };
+  bool rearranging() const { return rearranging_ > 0; }
 
   // The view's requests on behalf of the user.
   void userSetChecked(FolderNode& node, bool checked);
@@ -231,6 +250,7 @@ class FolderView : public controls::Control {
   std::vector<TopFolder> topFolders_;
   bool showHidden_ = false;
   int paused_ = 0;
+  int rearranging_ = 0;
   bool inNodeChecked_ = false;
   std::vector<FolderViewObserver*> observers_;
 };

@@ -3,7 +3,12 @@
 #include "common/error_log.h"
 #include "platform/qt/folder_tree_model.h"
 
+#include <QCursor>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include <utility>
 
 namespace strovia::qt {
 
@@ -13,7 +18,10 @@ using platform::FolderNode;
 class FolderViewWidget::Watcher : public platform::FolderViewObserver {
  public:
   explicit Watcher(FolderViewWidget& widget) : widget_(widget) {}
-  void treeReset() override { widget_.showModelState(); }
+  void treeReset() override {
+    widget_.anchor_ = nullptr;  // the tree's nodes are new
+    widget_.showModelState();
+  }
   void nodeChanged(FolderNode& node) override { widget_.showExpanded(node); }
   void selectionChanged(FolderNode* node) override {
     if (widget_.applying_) return;
@@ -22,6 +30,8 @@ class FolderViewWidget::Watcher : public platform::FolderViewObserver {
     widget_.applying_ = false;
   }
   void refreshRequested() override { widget_.viewport()->update(); }
+  void rearrangingStarted() override { widget_.rearrangingStarted(); }
+  void rearrangingEnded() override { widget_.rearrangingEnded(); }
 
  private:
   FolderViewWidget& widget_;
@@ -32,6 +42,8 @@ FolderViewWidget::FolderViewWidget(platform::FolderView& tree, QWidget* parent)
   setModel(model_);
   setHeaderHidden(true);
   setUniformRowHeights(true);
+  // Scrolled by pixels, so that a node can be kept exactly where it was.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::SingleSelection);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setStretchLastSection(false);
@@ -74,6 +86,49 @@ void FolderViewWidget::currentChanged(const QModelIndex& current, const QModelIn
   applying_ = true;
   model_->tree()->userSelected(model_->nodeOf(current));
   applying_ = false;
+}
+
+bool FolderViewWidget::viewportEvent(QEvent* event) {
+  if (rearranging_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        event->accept();
+        return true;
+      default:
+        break;
+    }
+  }
+  return QTreeView::viewportEvent(event);
+}
+
+QModelIndex FolderViewWidget::indexUnderMouse() const {
+  const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+  if (!viewport()->rect().contains(mouse)) return {};
+  return indexAt(mouse);
+}
+
+void FolderViewWidget::rearrangingStarted() {
+  rearranging_ = true;
+  // The places as they are on screen now.
+  executeDelayedItemsLayout();
+  const QModelIndex under = indexUnderMouse();
+  anchor_ = model_->nodeOf(under);
+  anchorTop_ = anchor_ ? visualRect(under).top() : 0;
+}
+
+void FolderViewWidget::rearrangingEnded() {
+  rearranging_ = false;
+  executeDelayedItemsLayout();
+  FolderNode* anchor = std::exchange(anchor_, nullptr);
+  const QModelIndex index = indexOf(anchor);
+  if (!index.isValid()) return;
+  // Shown only when every folder above it is open.
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+    if (!isExpanded(above)) return;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() + visualRect(index).top() - anchorTop_);
 }
 
 void FolderViewWidget::showExpanded(FolderNode& node) {

@@ -6,6 +6,10 @@
 // they are first opened and read again when the person opens them once more, and the model's
 // current node and opened folders are shown as the tree's current item and expanded items.
 //
+// While the program rearranges the tree (FolderView::Rearranging: loading a profile's ticks opens
+// the folders that lead to them) the widget takes no mouse clicks; when it is over, the tree is laid
+// out at once and scrolled so that the node that lay under the mouse lies there again.
+//
 // The widget's visibility and enabled state follow the control through the window's binder
 // (Binder::bindCommon); the widget only draws the tree. It may outlive the model (it then shows
 // nothing).
@@ -31,16 +35,24 @@ class FolderViewWidget : public QTreeView {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   class Watcher;
   void showModelState();
   void showExpanded(platform::FolderNode& node);
+  void rearrangingStarted();
+  void rearrangingEnded();
+  QModelIndex indexUnderMouse() const;
 
   FolderTreeModel* model_;
   std::unique_ptr<Watcher> watcher_;
   controls::Observable::Subscription subscription_;
   bool applying_ = false;  // the widget is showing the model's state; no echo back to it
+  bool rearranging_ = false;
+  // The node under the mouse when the rearranging began, and its top in the viewport then.
+  platform::FolderNode* anchor_ = nullptr;
+  int anchorTop_ = 0;
 };
 
 }  // namespace strovia::qt

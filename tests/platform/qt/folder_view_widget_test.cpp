@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QTest>
 
@@ -157,6 +158,47 @@ TEST_F(FolderViewWidgetTest, OpeningAFolderAgainShowsNewEntriesAndRemovedShortcu
   ASSERT_TRUE(tree->SelectPath(home / "Data/Shortcut", 0, false));
   tree->SelectedNode()->Remove();
   EXPECT_EQ(rowNames(data), (std::vector<std::string>{"Archive", "Letters", "Photos", "notes.txt"}));
+}
+
+// Loading a profile's ticks opens the folders that lead to them. Meanwhile the tree takes no click,
+// and once they are open the folder that lay under the mouse lies there again, although a long
+// folder opened above it.
+TEST_F(FolderViewWidgetTest, WhileTheProgramOpensFoldersTheTreeTakesNoClickAndKeepsTheFolderUnderTheMouse) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(home.path() / "Albums" / ("a" + std::to_string(10 + i)));
+  // Below it, enough folders for the tree to scroll that far.
+  for (int i = 0; i < 40; ++i) fs::create_directories(home.path() / ("Zeta" + std::to_string(10 + i)));
+  const QModelIndex homeIndex = open({"Home"});
+  ASSERT_EQ(rowNames(homeIndex).size(), 42u);
+  const QModelIndex zeta = model().index(2, 0, homeIndex);
+  const QModelIndex data = model().index(1, 0, homeIndex);
+  const QPoint mouse = widget->visualRect(zeta).center();
+  QCursor::setPos(widget->viewport()->mapToGlobal(mouse));
+  ASSERT_EQ(widget->indexAt(widget->viewport()->mapFromGlobal(QCursor::pos())), zeta);
+
+  FolderNode* current = nullptr;
+  {
+    const FolderView::Rearranging opening(*tree);
+    ASSERT_TRUE(tree->SelectPath(home / "Albums/a15", 0, true));
+    current = tree->SelectedNode();
+    QApplication::processEvents();
+    // A click meanwhile changes nothing.
+    const QRect dataRow = widget->visualRect(data);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, dataRow.center());
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, dataRow.center());
+    EXPECT_EQ(tree->SelectedNode(), current);
+    EXPECT_FALSE(widget->isExpanded(data));
+  }
+  EXPECT_TRUE(widget->isExpanded(model().index(0, 0, homeIndex))) << "Albums is open";
+  EXPECT_EQ(widget->indexAt(mouse), zeta) << "under the mouse: "
+                                          << widget->indexAt(mouse).data().toString().toStdString();
+  QApplication::processEvents();
+  EXPECT_EQ(widget->indexAt(mouse), zeta);
+
+  // Afterwards the tree takes clicks again.
+  const QRect dataRow = widget->visualRect(data);
+  QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, dataRow.center());
+  ASSERT_NE(tree->SelectedNode(), nullptr);
+  EXPECT_EQ(tree->SelectedNode()->Path(), home / "Data");
 }
 
 TEST_F(FolderViewWidgetTest, TheWidgetOutlivesTheTreeModel) {
