@@ -45,6 +45,14 @@ class WizardTest : public ProfileStoreTest {
     form->Load();
     A_Strovia_Sub::Load_Settings();
   }
+  // Opens the wizard, types `name` on the name step and clicks Next, then Finish.
+  static void finish(frmWizard& wizard, const std::string& name) {
+    wizard.Show();
+    wizard.cmdNext.raiseClick();
+    wizard.txtProfile.setText(name);
+    wizard.cmdNext.raiseClick();
+    wizard.cmdFinish.raiseClick();
+  }
 };
 
 TEST_F(WizardTest, StepsAndButtons) {
@@ -80,11 +88,7 @@ TEST_F(WizardTest, FinishRefusesNamesThatCannotNameAProfile) {
     ui.clear();
     const std::string before = form->cmbProfiles.Text();
     frmWizard wizard;
-    wizard.Show();
-    wizard.cmdNext.raiseClick();
-    wizard.txtProfile.setText(name);
-    wizard.cmdNext.raiseClick();
-    wizard.cmdFinish.raiseClick();
+    finish(wizard, name);
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].prompt, "text 273\r\ntext 274\r\ntext 277");
     EXPECT_EQ(ui.boxes()[0].title, "text 23");
@@ -109,11 +113,7 @@ TEST_F(WizardTest, FinishAcceptsEachExampleName) {
     SCOPED_TRACE(name);
     ui.clear();
     frmWizard wizard;
-    wizard.Show();
-    wizard.cmdNext.raiseClick();
-    wizard.txtProfile.setText(name);
-    wizard.cmdNext.raiseClick();
-    wizard.cmdFinish.raiseClick();
+    finish(wizard, name);
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_EQ(form->cmbProfiles.Text(), name);
   }
@@ -126,11 +126,7 @@ TEST_F(WizardTest, FinishMakesTheTrimmedNameTheCurrentProfileWithDefaultValues) 
   form->txtNews.setText("The backup is finished - 01.02.2026 10:00:00\r\n");
   form->txtZipArchive.setText("/backups/Standard_20260201.zip");
   frmWizard wizard;
-  wizard.Show();
-  wizard.cmdNext.raiseClick();
-  wizard.txtProfile.setText("  Photos  ");
-  wizard.cmdNext.raiseClick();
-  wizard.cmdFinish.raiseClick();
+  finish(wizard, "  Photos  ");
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_EQ(wizard.txtProfile.Text(), "Photos");
   EXPECT_FALSE(wizard.isLoaded());
