@@ -476,18 +476,14 @@ TEST_F(BackupRun, ASyncPairTheSynchronisationWouldRefuseIsRefusedBeforeTheRunSta
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.clear();
-    bool synchronised = false;
-    engine::SynchronizeDirectoryTrees = [&](const std::string& from, const std::string& to, bool both) {
-      synchronised = true;
-      A_Strovia_FileSync::SynchronizeDirectoryTrees(from, to, both);
-    };
+    fs::remove(errorlog::logFile());
     form->txtSourceSync.setText(c.source.string());
     form->txtDestinySync.setText(c.destination.string());
     form->cmdBackUpNow();
 
     const std::string why = A_Strovia_FileSync::syncPairRefusal(c.source.string(), c.destination.string());
     ASSERT_FALSE(why.empty());
-    EXPECT_FALSE(synchronised);
+    EXPECT_EQ(reportsOf("SynchronizeDirectoryTrees of Modul A_Strovia_FileSync"), 0) << "the sync never began";
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].prompt, why);
     EXPECT_EQ(ui.boxes()[0].style & 0x70, platform::vbCritical);
