@@ -23,7 +23,6 @@
 #include "engine/destination_calls.h"
 #include "engine/folder_selection.h"
 #include "engine/run_state.h"
-#include "engine/zip_writer.h"
 #include "forms/main_form.h"
 #include "platform/app_settings.h"
 #include "platform/base/config_folder.h"
@@ -80,7 +79,6 @@ void plugMainFormOperations(ui::MainForm& form) {
   ui::plugShutdownProgramLink(form);
   ui::plugControlTextExport(form);
   // Archive parts: the run log and the archive are closed when the window unloads.
-  form.WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
   form.closeRunFiles = [] { engine::closeRunFiles(); };
   // Delivery: finished archive parts, the file copy of "File copy" mode, and the Stop button.
   form.Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };

@@ -5,6 +5,7 @@
 #include "engine/age_cleanup_plan.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
+#include "engine/zip_writer.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/text.h"
@@ -59,32 +60,30 @@ bool takes(ui::MainForm& form, int type, const std::string& file) {
   }
 }
 
-bool dispatch(const std::string& file, const char* place, const std::function<bool(ui::MainForm&)>& worker) {
+}  // namespace
+
+bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker) {
   try {
     ui::MainForm& form = fMainForm();
     const int type = form.cmbBackupTypes.ListIndex();
     if (type < 0) return true;
     form.chkResetArchiveBit.setValue(resetArchiveBitOf(type));
     if (!takes(form, type, file)) return true;
-    return worker(form);
+    return worker();
   } catch (...) {
     reportCurrentException(place, 0);
     return false;
   }
 }
 
-}  // namespace
-
 int resetArchiveBitOf(int backupType) { return backupType == 0 || backupType == 2 ? 1 : 0; }
 
 bool Zip_Now(const std::string& file, bool NewPart) {
-  return dispatch(file, "Zip_Now of Formular frmMain_Strovia",
-                  [&](ui::MainForm& form) { return form.WriteToZip(file, NewPart); });
+  return storeByBackupType(file, kZipNowPlace, [&] { return WriteToZip(file, NewPart); });
 }
 
 bool CopyByBackupType(const std::string& file) {
-  return dispatch(file, "CopyByBackupType of Formular frmMain_Strovia",
-                  [&](ui::MainForm& form) { return form.Copy_Now(file); });
+  return storeByBackupType(file, kCopyByBackupTypePlace, [&] { return fMainForm().Copy_Now(file); });
 }
 
 }  // namespace strovia::engine

@@ -15,7 +15,7 @@
 //   6 Instant backup                         box 0   never taken
 //
 // The archive bit is the archive-state store's (engine/archive_state_store.h): the run reads it
-// once per file into the main window's ArchiveBitSet; the worker that stores a taken file records
+// once per file into the main window's ArchiveBitSet; the writer that stores a taken file records
 // the pending clear when the box is 1 and the bit was set.
 //
 // With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1 and 4 also take every file
@@ -26,6 +26,7 @@
 // (common/date_text.h), with its zone's offset, or without one as local time when an earlier
 // version wrote it; a blank caption (statistics reset, no backup yet) takes every file.
 
+#include <functional>
 #include <string>
 
 namespace strovia::engine {
@@ -33,11 +34,19 @@ namespace strovia::engine {
 // "Reset archive bit" of a list position: 1 for the positions 0 and 2, else 0.
 int resetArchiveBitOf(int backupType);
 
-// ZIP mode: sets the box from the type and hands a taken file to the main window's WriteToZip with
-// `NewPart`. True when the type does not take the file; the worker's result when it was called;
-// false after an error (logged).
+// The places of the two dispatchers in the error log.
+inline constexpr const char* kZipNowPlace = "Zip_Now of Formular frmMain_Strovia";
+inline constexpr const char* kCopyByBackupTypePlace = "CopyByBackupType of Formular frmMain_Strovia";
+
+// ZIP mode: sets the box from the type and hands a taken file to the ZIP writer (WriteToZip,
+// engine/zip_writer.h) with `NewPart`. True when the type does not take the file; the writer's
+// result when it was called; false after an error (logged).
 [[nodiscard]] bool Zip_Now(const std::string& file, bool NewPart);
-// File-copy mode: the same with the main window's Copy_Now.
+// File-copy mode: the same with the main window's Copy_Now, which the file copy provides.
 [[nodiscard]] bool CopyByBackupType(const std::string& file);
+
+// What both share: sets the box from the type and calls `worker` when the type takes the file;
+// an error is logged under `place`.
+[[nodiscard]] bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker);
 
 }  // namespace strovia::engine

@@ -1,7 +1,7 @@
 #pragma once
-// The ZIP writer and its run log: the main window's WriteToZip, which stores one file as a member
-// of the archive part being built (runState().Zip) and writes its line on top of the news box and
-// into the run log (engine/run_log.h).
+// The ZIP writer and its run log: WriteToZip, which Zip_Now calls for each file the backup type
+// takes, stores one file as a member of the archive part being built (runState().Zip) and writes
+// its line on top of the news box and into the run log (engine/run_log.h).
 //
 // A part keeps within the profile's limits: at most txtMaxFiles members (members of a continued
 // part included) and at most MaxZipSize bytes on disk, central directory and comment included.

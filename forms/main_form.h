@@ -302,9 +302,8 @@ class MainForm : public controls::Window {
   Seam<void()> runBackup{seams, "runBackup"};  // the run itself; reached through cmdBackUpNow
   Seam<void()> cmdCancelBackUp_Click{seams, "cmdCancelBackUp_Click"};  // the stop request
   Seam<void()> closeRunFiles{seams, "closeRunFiles"};  // unloading: closes the run log, releases the archive (Zip)
-  // The workers of the backup types: store one taken file (ZIP writer: the file and NewPart; file
-  // copy: the file). Their result is the dispatcher's result.
-  Seam<bool(const std::string& file, bool newPart)> WriteToZip{seams, "WriteToZip"};
+  // The file copy's worker of the backup types: copies one taken file; its result is the
+  // dispatcher's result (engine/backup_types.h). The ZIP writer the run calls directly.
   Seam<bool(const std::string& file)> Copy_Now{seams, "Copy_Now"};
   // Delivery of the archive part g_ZipTempPath (CleanTemp: the temporary copies may be removed;
   // BurnNow: the run's last part, with which a disc is burnt). Opening the next part calls it with

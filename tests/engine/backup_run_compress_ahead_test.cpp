@@ -59,11 +59,10 @@ TEST_F(CompressAheadRun, TheDeliveredPartHoldsEveryFileOfTheFolderWithItsBytes) 
 
 TEST_F(CompressAheadRun, AStopAfterTwoFilesEndsTheWalkAndJoinsTheWorkers) {
   int adds = 0;
-  form->WriteToZip = [&](const std::string& file, bool newPart) {
-    const bool stored = engine::WriteToZip(file, newPart);
-    if (++adds == 2) form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
-    return stored;
-  };
+  const auto stopping = afterEachStoredFile([&](int stored) {
+    adds = stored;
+    if (stored == 2) form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
+  });
   tick(folder);
   form->cmdBackUpNow();
 

@@ -31,14 +31,24 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 class BackupRunFailures : public TwoFileRunTest {
  protected:
-  // `fault` runs just before `second` is added, and the object it returns lives for that add.
+  // `fault` runs just before `second` is added (the second add of the run), and the object it
+  // returns lives until the writer puts that file's line on top of the news box.
   void faultOnSecond(std::function<std::shared_ptr<void>()> fault) {
-    form->WriteToZip = [this, fault](const std::string& file, bool newPart) {
-      std::shared_ptr<void> active;
-      if (file == second.string()) active = fault();
-      return engine::WriteToZip(file, newPart);
-    };
+    faultWatch_ = beforeEachAdd([this, fault](int adds) {
+      if (adds == 2) activeFault_ = fault();
+    });
+    lineWatch_ = form->RtbNews1.watch([this](const controls::Change& change) {
+      if (change.prop == controls::Prop::Text && activeFault_) {
+        activeFault_.reset();
+        faultWatch_.reset();
+        lineWatch_.reset();
+      }
+    });
   }
+
+  controls::Observable::Subscription faultWatch_;
+  controls::Observable::Subscription lineWatch_;
+  std::shared_ptr<void> activeFault_;
 
   bool logNames(const std::string& text) const {
     for (const auto& line : logLines())
@@ -78,7 +88,7 @@ TEST_P(AFileThatCouldNotBeAdded, IsLoggedWithItsReasonAndFailsTheRunWhenCounted)
       << "the run's count and first reason";
 
   // The next run takes exactly the file that was not backed up.
-  form->WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
+  ASSERT_FALSE(activeFault_);
   form->cmdBackUpNow();
   EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
   EXPECT_EQ(members(destination / kPart2), std::vector<std::string>{memberName(second)});
@@ -148,11 +158,10 @@ TEST_P(AWalkOfOnlyFailedFiles, DeliversExactlyWhenItPutALineOnTheNewsBox) {
   const auto watching = form->RtbNews1.watch([&](const controls::Change& change) {
     if (change.prop == controls::Prop::Text) newsTexts.push_back(form->RtbNews1.Text());
   });
+  // Every file fails as it is read: each read of the run fails.
+  std::optional<FailingIo> unreadable;
   if (walk.unreadable) {
-    form->WriteToZip = [](const std::string& file, bool newPart) {
-      FailingIo unreadable(fileio::Operation::Read, 1, EIO);
-      return engine::WriteToZip(file, newPart);
-    };
+    unreadable.emplace(fileio::Operation::Read, 0, EIO);
     tick(docs);
   } else {
     tick(first);

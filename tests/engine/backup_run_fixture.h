@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/program_values.h"
+#include "common/text_ids.h"
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/backup_run.h"
@@ -26,6 +27,8 @@
 #include "support/fake_session_control.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +65,6 @@ class BackupRunTest : public ArchivePartsTest {
     form->Slider1.setValue(6);
     form->saveSettings = record("saveSettings");
     form->endProgram = record("endProgram");
-    form->WriteToZip = [](const std::string& file, bool newPart) { return engine::WriteToZip(file, newPart); };
     form->speak = [this](const std::string& text) { spoken.push_back(text); };
     form->cmdCancelBackUp_Click = [] { engine::runState().g_StopRequested = true; };
     form->Zip_Copy = [this](bool, bool) {
@@ -79,6 +81,26 @@ class BackupRunTest : public ArchivePartsTest {
     g_RunOutcome = RunOutcome::None;
     setArchiveBitSource(nullptr);
     ArchivePartsTest::TearDown();
+  }
+
+  // Calls `action` each time the ZIP writer has added a file to the part (it counts the part's
+  // members in txtAnzFiles), with the number of files added since; for as long as the returned
+  // subscription lives.
+  [[nodiscard]] controls::Observable::Subscription afterEachStoredFile(std::function<void(int stored)> action) {
+    auto stored = std::make_shared<int>(0);
+    return form->txtAnzFiles.watch([this, stored, action = std::move(action)](const controls::Change& change) {
+      if (change.prop == controls::Prop::Text && !form->txtAnzFiles.Text().empty()) action(++*stored);
+    });
+  }
+
+  // Calls `action` just before the ZIP writer adds each file or piece (it shows "adding" in txtNews
+  // then), with the number of adds so far, this one included; for as long as the returned
+  // subscription lives.
+  [[nodiscard]] controls::Observable::Subscription beforeEachAdd(std::function<void(int adds)> action) {
+    auto adds = std::make_shared<int>(0);
+    return form->txtNews.watch([this, adds, action = std::move(action)](const controls::Change& change) {
+      if (change.prop == controls::Prop::Refresh && form->txtNews.Text() == langText(kTextAddingFile)) action(++*adds);
+    });
   }
 
   // Ticks `path` in the folder tree (without storing it in the profile).

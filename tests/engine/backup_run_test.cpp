@@ -104,11 +104,7 @@ TEST_F(BackupRun, AStopDeliversNothingKeepsTheLastBackupDateAndStillEndsTheRun) 
   form->chkShutdown.setValue(1);
   const std::string before = form->lblLastBackupDate.Caption();
   // Stop is pressed while the first file is stored.
-  form->WriteToZip = [this](const std::string& file, bool newPart) {
-    const bool stored = engine::WriteToZip(file, newPart);
-    form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
-    return stored;
-  };
+  const auto stopping = afterEachStoredFile([this](int) { form->tbTools_ButtonClick(form->tbTools.Buttons("Stop")); });
   tick(docs);
   form->cmdBackUpNow();
 
@@ -267,10 +263,7 @@ TEST_F(BackupRun, TheDestinationInsideATickedFolderIsLeftOutOfTheWalk) {
 
 TEST_F(BackupRun, TheTimeOfARunAcrossMidnightIsItsDuration) {
   clock.setWall(platform::fromLocalTime(2005, 2, 15, 23, 59, 50));
-  form->WriteToZip = [this](const std::string& file, bool newPart) {
-    clock.advance(std::chrono::seconds(15));
-    return engine::WriteToZip(file, newPart);
-  };
+  const auto slowly = afterEachStoredFile([this](int) { clock.advance(std::chrono::seconds(15)); });
   tick(docs);
   form->cmdBackUpNow();
   EXPECT_EQ(form->txtBackUpTime.Text(), "30");
@@ -391,10 +384,10 @@ TEST_F(BackupRun, AMediumUnpluggedDuringTheWalkEndsTheRunInsteadOfFillingItsMoun
   drives.add(destination.string(), stick);
   writeFile(sources / "more/c.txt", "charlie");
   int stored = 0;
-  form->WriteToZip = [&](const std::string& file, bool newPart) {
-    if (++stored == 1) drives.add(destination.string(), platform::VolumeInfo{});  // pulled out
-    return engine::WriteToZip(file, newPart);
-  };
+  const auto pulling = beforeEachAdd([&](int adds) {
+    stored = adds;
+    if (adds == 1) drives.add(destination.string(), platform::VolumeInfo{});  // pulled out
+  });
   tick(docs);
   tick(sources / "more");
   g_RunMode = true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class BackupTypesTest : public test::MainFormTest {
   void SetUp() override {
     test::MainFormTest::SetUp();
     clock.setWall(fromLocalTime(2024, 3, 10, 12, 0));
-    form->WriteToZip = [this](const std::string& file, bool newPart) {
+    zipWorker = [this](const std::string& file, bool newPart) {
       stored.push_back(file + (newPart ? " (new part)" : ""));
       boxWhenStored.push_back(form->chkResetArchiveBit.Value());
       return workerResult;
@@ -47,6 +48,10 @@ class BackupTypesTest : public test::MainFormTest {
     form->cmbBackupTypes.setListIndex(position);
     form->cmbBackupTypes.Click = handler;
   }
+  // Zip_Now's dispatch, with zipWorker in the place of the ZIP writer.
+  bool zipNow(const std::string& file, bool newPart) {
+    return storeByBackupType(file, kZipNowPlace, [&] { return zipWorker(file, newPart); });
+  }
   std::string file(const std::string& name, std::chrono::system_clock::time_point modified) {
     const std::string path = (dir / name).string();
     test::writeFile(path, name);
@@ -56,6 +61,7 @@ class BackupTypesTest : public test::MainFormTest {
 
   test::LocalTimeZone zone{"XST-1"};
   fs::path dir = test::makeTempDir("types");
+  std::function<bool(const std::string& file, bool newPart)> zipWorker;
   std::vector<std::string> stored, copied;
   std::vector<int> boxWhenStored;
   bool workerResult = true;
@@ -71,10 +77,10 @@ TEST_F(BackupTypesTest, ArchiveBitTypesTakeChangedOrIncludedFiles) {
     boxWhenStored.clear();
     useType(type);
     form->ArchiveBitSet = true;
-    EXPECT_TRUE(Zip_Now(plain, false));
+    EXPECT_TRUE(zipNow(plain, false));
     form->ArchiveBitSet = false;
-    EXPECT_TRUE(Zip_Now(plain, false)) << "not taken: true without the worker";
-    EXPECT_TRUE(Zip_Now(included, false)) << "an inclusion mask takes it without the bit";
+    EXPECT_TRUE(zipNow(plain, false)) << "not taken: true without the worker";
+    EXPECT_TRUE(zipNow(included, false)) << "an inclusion mask takes it without the bit";
     EXPECT_EQ(stored, (std::vector<std::string>{plain, included})) << "type " << type;
     EXPECT_EQ(boxWhenStored, (std::vector<int>(2, type == 0 ? 1 : 0))) << "type 0 clears the bit, 4 keeps it";
   }
@@ -85,7 +91,7 @@ TEST_F(BackupTypesTest, TheInclusionMasksAreAskedFirstEvenWhenTheBitIsSet) {
   g_Inclusions.mask[1] = "[NEVER-CLOSED";
   useType(0);
   form->ArchiveBitSet = true;
-  EXPECT_TRUE(Zip_Now(file("a.txt", fromLocalTime(2024, 3, 1)), false));
+  EXPECT_TRUE(zipNow(file("a.txt", fromLocalTime(2024, 3, 1)), false));
   EXPECT_EQ(reportsOf("File_Included of Formular fMainForm"), 1) << "the bad mask was compiled, so it was asked";
   EXPECT_EQ(stored.size(), 1u);
 }
@@ -96,7 +102,7 @@ TEST_F(BackupTypesTest, SinceLastBackupCountsWholeMinutes) {
   const std::string sameMinute = file("same.txt", fromLocalTime(2024, 3, 10, 10, 15, 5));
   const std::string minuteBefore = file("before.txt", fromLocalTime(2024, 3, 10, 10, 14, 59));
   const std::string later = file("later.txt", fromLocalTime(2024, 3, 10, 11, 0));
-  for (const auto& f : {sameMinute, minuteBefore, later}) EXPECT_TRUE(Zip_Now(f, false));
+  for (const auto& f : {sameMinute, minuteBefore, later}) EXPECT_TRUE(zipNow(f, false));
   EXPECT_EQ(stored, (std::vector<std::string>{sameMinute, later}));
   EXPECT_EQ(form->chkResetArchiveBit.Value(), 0);
 }
@@ -112,7 +118,7 @@ TEST_F(BackupTypesTest, SinceLastBackupComparesInstantsWhateverTheZone) {
   {
     test::LocalTimeZone west("XST+5");
     form->lblLastBackupDate.setCaption("2024-03-10 10:15:40 +01:00");
-    for (const auto& f : {changedAfter, changedBefore}) EXPECT_TRUE(Zip_Now(f, false));
+    for (const auto& f : {changedAfter, changedBefore}) EXPECT_TRUE(zipNow(f, false));
     EXPECT_EQ(stored, std::vector<std::string>{changedAfter});
   }
 
@@ -126,7 +132,7 @@ TEST_F(BackupTypesTest, SinceLastBackupComparesInstantsWhateverTheZone) {
   for (const Case& c : {Case{"2024-10-27 02:10:00 +02:00", true}, Case{"2024-10-27 02:10:00 +01:00", false}}) {
     stored.clear();
     form->lblLastBackupDate.setCaption(c.lastBackup);
-    EXPECT_TRUE(Zip_Now(changedInTheFirstHour, false));
+    EXPECT_TRUE(zipNow(changedInTheFirstHour, false));
     EXPECT_EQ(stored.size(), c.taken ? 1u : 0u) << c.lastBackup;
   }
 }
@@ -138,7 +144,7 @@ TEST_F(BackupTypesTest, SinceALastBackupDateInTheFutureTakesEveryFile) {
   for (const char* future : {"2024-03-10 13:00:00", "2030-01-01 00:00:00 +00:00"}) {
     stored.clear();
     form->lblLastBackupDate.setCaption(future);
-    EXPECT_TRUE(Zip_Now(f, false));
+    EXPECT_TRUE(zipNow(f, false));
     EXPECT_EQ(stored, std::vector<std::string>{f}) << future;
   }
 }
@@ -147,11 +153,11 @@ TEST_F(BackupTypesTest, SinceLastBackupWithoutADateTakesEverythingAndWithABadOne
   useType(1);
   const std::string f = file("a.txt", fromLocalTime(2001, 1, 1));
   form->lblLastBackupDate.setCaption("");
-  EXPECT_TRUE(Zip_Now(f, false));
+  EXPECT_TRUE(zipNow(f, false));
   EXPECT_EQ(stored.size(), 1u) << "a blank date (statistics reset) means no backup yet";
 
   form->lblLastBackupDate.setCaption("last Tuesday");
-  EXPECT_FALSE(Zip_Now(f, false));
+  EXPECT_FALSE(zipNow(f, false));
   EXPECT_EQ(stored.size(), 1u);
   EXPECT_EQ(reportsOf("Zip_Now of Formular frmMain_Strovia"), 1);
 }
@@ -161,7 +167,7 @@ TEST_F(BackupTypesTest, NormalAndCopyTakeEveryFile) {
   for (int type : {2, 3}) {
     useType(type);
     form->ArchiveBitSet = false;
-    EXPECT_TRUE(Zip_Now(f, true));
+    EXPECT_TRUE(zipNow(f, true));
   }
   EXPECT_EQ(stored, (std::vector<std::string>{f + " (new part)", f + " (new part)"}));
   EXPECT_EQ(boxWhenStored, (std::vector<int>{1, 0}));
@@ -180,7 +186,7 @@ TEST_F(BackupTypesTest, InstantTakesNothingAndClearsTheBox) {
   useType(6);
   form->chkResetArchiveBit.setValue(1);
   form->ArchiveBitSet = true;
-  EXPECT_TRUE(Zip_Now(file("a.txt", fromLocalTime(2024, 3, 10)), false));
+  EXPECT_TRUE(zipNow(file("a.txt", fromLocalTime(2024, 3, 10)), false));
   EXPECT_TRUE(CopyByBackupType(file("b.txt", fromLocalTime(2024, 3, 10))));
   EXPECT_TRUE(stored.empty());
   EXPECT_TRUE(copied.empty());
@@ -198,11 +204,11 @@ TEST_F(BackupTypesTest, TheWorkersResultIsTheDispatchersAndNoTypeTakesNothing) {
   const std::string f = file("a.txt", fromLocalTime(2024, 3, 10));
   useType(2);
   workerResult = false;
-  EXPECT_FALSE(Zip_Now(f, false));
+  EXPECT_FALSE(zipNow(f, false));
   EXPECT_FALSE(CopyByBackupType(f));
   useType(-1);
   form->chkResetArchiveBit.setValue(1);
-  EXPECT_TRUE(Zip_Now(f, false));
+  EXPECT_TRUE(zipNow(f, false));
   EXPECT_EQ(form->chkResetArchiveBit.Value(), 1) << "no type: nothing is set";
   EXPECT_EQ(stored.size(), 1u);
 }
@@ -212,7 +218,7 @@ TEST_F(BackupTypesTest, TheWorkersResultIsTheDispatchersAndNoTypeTakesNothing) {
 TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   ArchiveStateStore store((dir / "state.sqlite").string());
   setArchiveBitSource([&](const std::string& path, const struct stat&) { return store.archiveBitSet(path); });
-  form->WriteToZip = [&](const std::string& path, bool) {
+  zipWorker = [&](const std::string& path, bool) {
     stored.push_back(path);
     if (form->chkResetArchiveBit.Value() == 1 && form->ArchiveBitSet) store.recordPendingClear("part 1", path);
     return true;
@@ -221,7 +227,7 @@ TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   auto walkOneFile = [&] {
     form->CurFileAttr = static_cast<std::int16_t>(A_Strovia_Sub::GetAttributes(f));
     form->ArchiveBitSet = (form->CurFileAttr & kAttrArchive) != 0;
-    return Zip_Now(f, false);
+    return zipNow(f, false);
   };
   useType(0);
   walkOneFile();

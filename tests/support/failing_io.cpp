@@ -5,7 +5,8 @@ namespace strovia::test {
 FailingIo::FailingIo(fileio::Operation operation, int nth, int error) {
   fileio::setFaultHook([this, operation, nth, error](fileio::Operation attempted) {
     if (attempted != operation) return 0;
-    return ++count_ == nth ? error : 0;
+    ++count_;
+    return nth == 0 || count_ == nth ? error : 0;
   });
 }
 

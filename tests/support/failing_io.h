@@ -11,7 +11,8 @@ namespace strovia::test {
 
 class FailingIo {
  public:
-  // The `nth` operation (1 = the first) of kind `operation` fails with `error`, the others pass.
+  // The `nth` operation (1 = the first) of kind `operation` fails with `error`, the others pass;
+  // `nth` 0: every operation of that kind fails.
   FailingIo(fileio::Operation operation, int nth, int error = EIO);
   ~FailingIo();
   FailingIo(const FailingIo&) = delete;

@@ -67,11 +67,10 @@ TEST_F(RunProgressView, BackupTimeChangesOnScreenDuringTheRun) {
   // Each file takes ten seconds; what the screen shows is read as the next file is stored.
   std::vector<std::string> shown;
   QLineEdit* time = nullptr;
-  form->WriteToZip = [&](const std::string& file, bool newPart) {
+  const auto eachFile = beforeEachAdd([&](int) {
     if (time) shown.push_back(time->text().toStdString());
     clock.advance(std::chrono::seconds(10));
-    return engine::WriteToZip(file, newPart);
-  };
+  });
   form->Load();
   time = qobject_cast<QLineEdit*>(view->binder().widgetOf(form->txtBackUpTime));
   ASSERT_NE(time, nullptr);
@@ -121,14 +120,20 @@ TEST_F(LargeFileRunView, BackupTimeMovesWhileOneLargeFileIsStored) {
     SCOPED_TRACE(std::string("largest part (MB): ") + partSize);
     form->txtMaxZIPsize.setText(partSize);
     writeFile(large, slowToCompress(16u << 20));  // changed again: the backup type takes changed files
+    // Storing: from the cut or the add until the line of the file (or piece) goes on top of the
+    // news box.
     bool storing = false;
     std::vector<std::string> shown;
-    form->WriteToZip = [&](const std::string& file, bool newPart) {
-      storing = true;
-      const bool stored = engine::WriteToZip(file, newPart);
-      storing = false;
-      return stored;
-    };
+    const auto started = form->txtNews.watch([&](const controls::Change& change) {
+      const std::string status = form->txtNews.Text();
+      if (change.prop == controls::Prop::Refresh &&
+          (status == langText(kTextAddingFile) || status == langText(kTextSplitting))) {
+        storing = true;
+      }
+    });
+    const auto ended = form->RtbNews1.watch([&](const controls::Change& change) {
+      if (change.prop == controls::Prop::Text) storing = false;
+    });
     form->Load();
     auto* time = widget<QLineEdit>(form->txtBackUpTime);
     ASSERT_NE(time, nullptr);
@@ -152,11 +157,13 @@ TEST_F(LargeFileRunView, AStopClickedWhileALargeFileIsCutEndsTheRunAtTheNextChec
   form->txtMaxZIPsize.setText("4");
   const fs::path after = sources / "zz_after.txt";
   writeFile(after, "after");
-  std::vector<std::string> stored;
-  form->WriteToZip = [&](const std::string& file, bool newPart) {
-    stored.push_back(file);
-    return engine::WriteToZip(file, newPart);
-  };
+  // A stored file's line goes on top of the news box.
+  bool afterNamed = false;
+  const auto lines = form->RtbNews1.watch([&](const controls::Change& change) {
+    if (change.prop == controls::Prop::Text && form->RtbNews1.Text().find(after.string()) != std::string::npos) {
+      afterNamed = true;
+    }
+  });
   std::string newsAtStop;
   form->cmdCancelBackUp_Click = [&] {
     newsAtStop = form->txtNews.Text();
@@ -178,7 +185,7 @@ TEST_F(LargeFileRunView, AStopClickedWhileALargeFileIsCutEndsTheRunAtTheNextChec
   form->cmdBackUpNow();
   ASSERT_TRUE(clicked) << "the window's messages run while the file is cut";
   EXPECT_EQ(newsAtStop, langText(kTextSplitting)) << "the click is taken at once, during the cut";
-  EXPECT_EQ(stored, (std::vector<std::string>{large.string()}));
+  EXPECT_FALSE(afterNamed) << "the file after it is not stored";
   EXPECT_EQ(engine::runOutcome(), RunOutcome::Stopped);
   EXPECT_EQ(form->txtNews.Text(), langText(kTextBackupStopped));
 }
