@@ -1,33 +1,54 @@
 #!/usr/bin/env python3
 """Whole backups through the program binary ("strovia /run") side by side with the tools a user
-would pick instead, on data generated in a temporary folder:
+would pick instead, on data generated in a temporary folder. One command measures every work of
+the speed goals and ends with a table of each ratio (program / tool, of the medians) beside its
+goal. With the Release build of the benchmarks (README: -DSTROVIA_BUILD_BENCHMARKS=ON in build-bench):
 
+  benchmarks/backup_vs_tools.py --program build-bench/app/Strovia/strovia
+
+and a smoke run with small sizes that ends in under a minute (its ratios tell little: at these
+sizes the programs' start-up weighs most):
+
+  benchmarks/backup_vs_tools.py --program build-bench/app/Strovia/strovia --quick
+
+The works, each with its goal (the ratio at most):
+
+  restore      the restore window's restore of a whole archive, through
+               build/benchmarks/restore_benchmark, against `unzip -o` followed by `sync`  (1.5)
   zip          ZIP backup of a mixed tree (headers, documentation, shared libraries, random
-               files) against `zip -6 -r`, with both archive sizes
+               files) against `zip -6 -r`, with both archive sizes                       (0.5)
+  pigz         the same against `tar -c | pigz -6 -p N`, N the processors this script may use
+                                                                                          (1.1)
   encrypted    the same with encryption into ".cry" against `zip -6 -r` followed by
-               `openssl enc -bf-cbc` (OpenSSL 3 needs the legacy provider for Blowfish)
-  copy         "File copy" of the mixed tree against `cp -a` followed by `sync`
-  unchanged    a second incremental run that finds nothing changed against a re-run of `rsync -a`
-  small        ZIP backup of many small files (1 to 4 KB) in a few hundred folders against `zip`
-  perfolder    ZIP backup of small files, one per folder, against `zip`
+               `openssl enc -bf-cbc` (OpenSSL 3 needs the legacy provider for Blowfish)   (0.5)
+  unchanged    a second incremental run that finds nothing changed against a re-run of
+               `rsync -a`                                                                 (0.9)
+  changed      an incremental run after 1% of the files changed against `rsync -a`        (0.9)
+  copy         "File copy" of the mixed tree against `cp -a` followed by `sync`           (1.2)
+  perfolder    ZIP backup of small files, one per folder, against `zip`                   (0.8)
+  small        ZIP backup of many small files (1 to 4 KB) in a few hundred folders against
+               `zip`                                                                      (0.8)
   longpaths    ZIP backup of small files with paths of about 230 characters against `zip`
-               (the memory column: the member list of a large part)
+               (the memory column: the member list of a large part)                       (none)
   search       the restore window's archive search over 30 archives of 5,000 members each
                (made with `zip`), through build/benchmarks/restore_search_benchmark, against
-               `unzip -l` over the same archives
+               `unzip -l` over the same archives                                          (0.13)
 
 The runs alternate (program, tool, program, tool ...) with the files in the page cache; the
 medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
-is printed per comparison. Every command's exit status is checked.
+is printed per comparison, with the ratio of each pair. Every command's exit status is checked.
+The sizes are options; the defaults are the sizes of the goals' measurements, --quick small ones.
 
-  backup_vs_tools.py --program BUILD/app/Strovia/strovia [--rounds N] [--mixed-mb N]
-                     [--small-files N] [--long-files N] [--only zip,copy,...] [--keep]
+  backup_vs_tools.py --program BUILD/app/Strovia/strovia [--quick] [--rounds N] [--mixed-mb N]
+                     [--small-files N] [--perfolder-files N] [--long-files N] [--restore-files N]
+                     [--archives N] [--members N] [--only zip,pigz,copy,...] [--keep]
                      [--search-program BUILD/benchmarks/restore_search_benchmark]
+                     [--restore-program BUILD/benchmarks/restore_benchmark]
 """
-
 import argparse
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -194,6 +215,43 @@ def folder_bytes(folder):
     return total
 
 
+# The goal of each work: the ratio program / tool at most (None: no goal, measured for its memory).
+GOALS = {
+    "restore": ("restore of a whole archive / unzip -o + sync", 1.5),
+    "zip": ("ZIP backup / zip -6 -r", 0.5),
+    "pigz": ("ZIP backup / tar | pigz -6", 1.1),
+    "encrypted": ("encrypted / zip + openssl enc -bf-cbc", 0.5),
+    "unchanged": ("unchanged re-run / rsync -a", 0.9),
+    "changed": ("1% changed / rsync -a", 0.9),
+    "copy": ("File copy / cp -a + sync", 1.2),
+    "perfolder": ("one file to a folder / zip", 0.8),
+    "small": ("small files / zip", 0.8),
+    "longpaths": ("long paths / zip", None),
+    "search": ("restore search / unzip -l", 0.13),
+}
+ALL_WORKS = ["restore", "zip", "pigz", "encrypted", "unchanged", "changed", "copy", "perfolder", "small",
+             "longpaths", "search"]
+
+# The ratio of each work measured: name -> (ratio of the medians, ratios of the pairs).
+RESULTS = {}
+
+
+def record(name, ours_wall, theirs_wall, ratios):
+    RESULTS[name] = (ours_wall / theirs_wall, ratios)
+
+
+def print_summary():
+    print("\n%-10s %-46s %7s %6s  %s" % ("work", "program / tool", "ratio", "goal", "pairs"))
+    for name in ALL_WORKS:
+        if name not in RESULTS:
+            continue
+        text, goal = GOALS[name]
+        ratio, pairs = RESULTS[name]
+        verdict = "" if goal is None else ("met" if ratio <= goal else "NOT met")
+        print("%-10s %-46s %7.2f %6s  %s %s" % (name, text, ratio, "-" if goal is None else "<=%.2f" % goal,
+                                                 " ".join("%.2f" % r for r in pairs), verdict), flush=True)
+
+
 def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
     """ours / theirs: (prepare, measure) pairs; prepare runs untimed before each measurement."""
     ours_runs, theirs_runs = [], []
@@ -204,6 +262,7 @@ def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
     ours_wall = statistics.median(w for w, _ in ours_runs)
     theirs_wall = statistics.median(w for w, _ in theirs_runs)
     ratios = [a[0] / b[0] for a, b in zip(ours_runs, theirs_runs)]
+    record(name, ours_wall, theirs_wall, ratios)
     line = "%-10s program %7.2f s %6.0f MB | tool %7.2f s %6.0f MB | ratio %.2f (pairs %s)" % (
         name, ours_wall, statistics.median(m for _, m in ours_runs) / 1024, theirs_wall,
         statistics.median(m for _, m in theirs_runs) / 1024, ours_wall / theirs_wall,
@@ -214,30 +273,89 @@ def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
     print(line, flush=True)
 
 
+def change_files(folder, share, rng):
+    """Writes 16 new bytes at the start of `share` of the files below folder (sizes kept, their
+    modification time now), as a day's work changes a few files."""
+    files = sorted(os.path.join(root, name) for root, _, names in os.walk(folder) for name in names)
+    for path in rng.sample(files, max(1, int(len(files) * share))):
+        if os.path.getsize(path) >= 16:
+            with open(path, "r+b") as out:
+                out.write(os.urandom(16))
+        os.utime(path)
+
+
+def benchmark_program(options, given, name):
+    """The benchmark program `name` of the build that made the program, unless given."""
+    path = given or os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(options.program)))),
+                                 "benchmarks", name)
+    if not os.access(path, os.X_OK):
+        sys.exit("%s is missing: build the benchmarks (-DSTROVIA_BUILD_BENCHMARKS=ON)" % path)
+    return path
+
+
+def measure_restore(options):
+    """The restore benchmark alternates its own runs with unzip; its medians and pairs are read
+    from its report."""
+    program = benchmark_program(options, options.restore_program, "restore_benchmark")
+    output = subprocess.run([program, "--files", str(options.restore_files), "--folders",
+                             str(max(1, options.restore_files // 30)), "--rounds", str(options.rounds)],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = output.stdout.decode(errors="replace")
+    found = re.search(r"program ([0-9.]+) s, unzip -o \+ sync ([0-9.]+) s .*pairs ([0-9. ]+)\)", text)
+    if output.returncode != 0 or not found:
+        sys.exit("restore_benchmark failed (%d):\n%s" % (output.returncode, text))
+    print("restore    " + text.strip(), flush=True)
+    record("restore", float(found.group(1)), float(found.group(2)), [float(r) for r in found.group(3).split()])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--mixed-mb", type=int, default=200)
-    parser.add_argument("--small-files", type=int, default=20000)
-    parser.add_argument("--long-files", type=int, default=20000)
-    parser.add_argument("--only", default="zip,encrypted,copy,unchanged,small,perfolder,longpaths,search")
+    parser.add_argument("--quick", action="store_true", help="small sizes and one round: a smoke run")
+    parser.add_argument("--rounds", type=int)
+    parser.add_argument("--mixed-mb", type=int)
+    parser.add_argument("--small-files", type=int)
+    parser.add_argument("--perfolder-files", type=int)
+    parser.add_argument("--long-files", type=int)
+    parser.add_argument("--restore-files", type=int)
+    parser.add_argument("--archives", type=int)
+    parser.add_argument("--members", type=int)
+    parser.add_argument("--only", default=",".join(ALL_WORKS))
     parser.add_argument("--search-program")
-    parser.add_argument("--archives", type=int, default=30)
-    parser.add_argument("--members", type=int, default=5000)
+    parser.add_argument("--restore-program")
     parser.add_argument("--folder")
     parser.add_argument("--keep", action="store_true")
     options = parser.parse_args()
-    for tool in ("zip", "unzip", "rsync", "openssl", "cp", "sync", "/usr/bin/time"):
+    # The sizes of the goals' measurements, or small ones for a smoke run.
+    sizes = dict(rounds=3, mixed_mb=570, small_files=50000, perfolder_files=20000, long_files=20000,
+                 restore_files=15000, archives=30, members=5000)
+    if options.quick:
+        sizes = dict(rounds=1, mixed_mb=16, small_files=1500, perfolder_files=1000, long_files=500,
+                     restore_files=600, archives=5, members=300)
+    for key, value in sizes.items():
+        if getattr(options, key) is None:
+            setattr(options, key, value)
+    chosen = set(options.only.split(","))
+    unknown = chosen - set(ALL_WORKS)
+    if unknown:
+        sys.exit("unknown works: %s (known: %s)" % (",".join(sorted(unknown)), ",".join(ALL_WORKS)))
+    tools = ["zip", "unzip", "rsync", "openssl", "cp", "sync", "/usr/bin/time"]
+    if "pigz" in chosen:
+        tools += ["tar", "pigz"]
+    for tool in tools:
         if shutil.which(tool) is None:
             sys.exit("%s is missing: run scripts/setup.sh" % tool)
-    chosen = set(options.only.split(","))
+    processors = len(os.sched_getaffinity(0))
+    print("load average %.1f %.1f %.1f on %d processors (%d for this run)" % (os.getloadavg() + (os.cpu_count(), processors)),
+          flush=True)
 
     root = options.folder or tempfile.mkdtemp(prefix="strovia-bench-")
     rng = random.Random(23)
     try:
+        if "restore" in chosen:
+            measure_restore(options)
         mixed = os.path.join(root, "mixed")
-        if chosen & {"zip", "encrypted", "copy", "unchanged"}:
+        if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed"}:
             size = make_mixed_tree(mixed, options.mixed_mb, rng)
             print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
         install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
@@ -262,6 +380,13 @@ def main():
         if "zip" in chosen:
             compare("zip", options.rounds, ours(all_files, [mixed]), zip_tool(mixed),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
+        if "pigz" in chosen:
+            tool_tar = os.path.join(root, "tool.tar.gz")
+            pipeline = 'tar -cf - -C "$0" "$1" | pigz -6 -p "$2" > "$3"'
+            compare("pigz", options.rounds, ours(all_files, [mixed]),
+                    (lambda: None, lambda: run_measured(["sh", "-c", pipeline, os.path.dirname(mixed),
+                                                         os.path.basename(mixed), str(processors), tool_tar])),
+                    lambda: folder_bytes(out), lambda: os.path.getsize(tool_tar))
         if "encrypted" in chosen:
             password = "bench password"
             encrypted = tool_zip + ".cry"
@@ -279,20 +404,26 @@ def main():
             compare("copy", options.rounds,
                     ours(all_files + ["optBuMode0=0", "optBuMode1=-1", "chkInclSubDirStruct=1"], [mixed]),
                     (lambda: shutil.rmtree(theirs_out, ignore_errors=True), copy_tool))
-        if "unchanged" in chosen:
+        if chosen & {"unchanged", "changed"}:
+            # The first runs take everything; the measured ones take what changed since.
             incremental = ["cmbBackupTypesListIndex=0"]
             empty_folder(out)
             install.forget_archive_state()
             install.write_profile([mixed], incremental)
-            run_measured(install.command(out), env=install.env)  # the first run takes everything
+            run_measured(install.command(out), env=install.env)
             shutil.rmtree(theirs_out, ignore_errors=True)
             run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])
-            compare("unchanged", options.rounds,
-                    (lambda: None, lambda: run_measured(install.command(out), env=install.env)),
-                    (lambda: None, lambda: run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])))
+            program_run = lambda: run_measured(install.command(out), env=install.env)
+            rsync_run = lambda: run_measured(["rsync", "-a", mixed + "/", theirs_out + "/"])
+            if "unchanged" in chosen:
+                compare("unchanged", options.rounds, (lambda: None, program_run), (lambda: None, rsync_run))
+            if "changed" in chosen:
+                # Each round changes other files; both take the same ones.
+                compare("changed", options.rounds, (lambda: change_files(mixed, 0.01, rng), program_run),
+                        (lambda: None, rsync_run))
         for name, count, per_folder, long_names in (
                 ("small", options.small_files, max(1, options.small_files // 221), False),
-                ("perfolder", options.small_files, 1, False),
+                ("perfolder", options.perfolder_files, 1, False),
                 ("longpaths", options.long_files, 100, True)):
             if name not in chosen:
                 continue
@@ -303,17 +434,14 @@ def main():
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
             shutil.rmtree(tree)
         if "search" in chosen:
-            search_program = options.search_program or os.path.join(
-                os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(options.program)))),
-                "benchmarks", "restore_search_benchmark")
-            if not os.access(search_program, os.X_OK):
-                sys.exit("%s is missing: build the benchmarks" % search_program)
+            search_program = benchmark_program(options, options.search_program, "restore_search_benchmark")
             archives = make_search_archives(root, options.archives, options.members, rng)
             print("search: %d archives of %d members" % (options.archives, options.members), flush=True)
             listing = 'for f in "$0"/*.zip; do unzip -l "$f" > /dev/null || exit 1; done'
             compare("search", options.rounds,
                     (lambda: None, lambda: run_measured([search_program, "--archives", archives, "--rounds", "1"])),
                     (lambda: None, lambda: run_measured(["sh", "-c", listing, archives])))
+        print_summary()
     finally:
         if options.keep:
             print("kept:", root)

@@ -6,7 +6,8 @@
 //
 //   restore_benchmark [--files N] [--folders N] [--rounds N] [--folder PATH] [--keep]
 //
-// Prints the members, the median of each and the ratio program / unzip.
+// Prints the members, the median of each, the ratio program / unzip beside its goal, and the ratio
+// of each pair. benchmarks/backup_vs_tools.py runs it as its "restore" work.
 
 #include "bench_support.h"
 #include "platform/zip_archive.h"
@@ -57,6 +58,9 @@ double secondsOf(const std::function<void()>& work) {
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The goal: the program's restore takes at most this many times unzip's.
+constexpr double kGoal = 1.5;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -116,8 +120,15 @@ int main(int argc, char** argv) {
   }
   const double program = median(ourTimes);
   const double unzip = median(theirTimes);
-  std::printf("%zu members, %s: program %.3f s, unzip -o + sync %.3f s (medians of %d), ratio %.2f\n", members.size(),
-              fs::file_size(archive) > 0 ? archive.filename().c_str() : "", program, unzip, options.rounds,
-              program / unzip);
+  std::string pairs;
+  for (std::size_t i = 0; i < ourTimes.size(); ++i) {
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%s%.2f", i == 0 ? "" : " ", ourTimes[i] / theirTimes[i]);
+    pairs += ratio;
+  }
+  std::printf("%zu members, %.1f MB: program %.3f s, unzip -o + sync %.3f s (medians of %d), ratio %.2f (goal <= %.1f; "
+              "pairs %s)\n",
+              members.size(), static_cast<double>(fs::file_size(archive)) / 1048576.0, program, unzip, options.rounds,
+              program / unzip, kGoal, pairs.c_str());
   return view.failures == 0 ? 0 : 1;
 }
