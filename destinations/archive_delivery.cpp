@@ -18,7 +18,6 @@
 #include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
-#include "engine/display_path.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
@@ -50,9 +49,6 @@ using platform::MsgBox;
 constexpr const char* kZipCopyPlace = "Zip_Copy";
 constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
 constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
-
-// The news box's first characters that say the run added no files.
-constexpr std::size_t kNoFilesCompared = 17;
 
 enum class CopyResult { Delivered, MediumFull, Failed };
 
@@ -91,7 +87,9 @@ class Delivery {
       }
 
       step_ = 5;
-      if (engine::firstCharacters(form_.RtbNews1.Text(), kNoFilesCompared) == langText(kTextNoFilesToSave)) {
+      // Nothing to deliver when the run has added nothing since its walk began (the run state's
+      // flag, whatever the news box shows in whatever language).
+      if (!run_.anythingAdded) {
         form_.txtZipArchive.setText("");
         settlePendingClears(false);
         return finish(true);

@@ -168,7 +168,8 @@ TEST_F(ArchiveDelivery, APartWithNeitherDriveNorFtpTickedIsNeverReportedAsDelive
 
 TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
   makePart(kPart, source);
-  g_LangText[116] = "No files to save.";  // its 17 characters are compared with the news box
+  runState().anythingAdded = false;
+  g_LangText[116] = "No files to save.";
   form->RtbNews1.setText("No files to save.\r\n\r\ntext 117");
   EXPECT_TRUE(Zip_Copy(true, true));
   EXPECT_TRUE(namesIn(dest).empty());
@@ -176,6 +177,41 @@ TEST_F(ArchiveDelivery, ARunThatAddedNoFilesDeliversNothingAndCleansUp) {
   EXPECT_TRUE(namesIn(temp).empty());
   EXPECT_FALSE(bitCleared());
   EXPECT_FALSE(runState().deliveryFailed);
+}
+
+// Whether there is anything to deliver is what the run added, never what the news box happens to
+// begin with: in another language the no-files text may be longer or shorter than 17 characters,
+// or begin as another line does.
+TEST_F(ArchiveDelivery, NothingToDeliverFollowsWhatTheRunAddedNotTheNewsBox) {
+  struct Case {
+    const char* name;
+    bool added;             // the run put a line on top of the news box since its walk began
+    const char* noFiles;    // the language's text 116
+    const char* newsBox;    // what the news box shows when the part is delivered
+  } cases[] = {
+      {"a file stored, its line begins as the no-files text", true, "/home/user/notes/", "/home/user/notes/todo.txt\r\n"},
+      {"a file stored, a line that begins as the no-files text", true, "Nichts gesichert.",
+       "Nichts gesichert.. noch: der Ordner wird gelesen\r\n"},
+      {"nothing added, a no-files text of another length", false, "Keine Dateien zu sichern.",
+       "Keine Dateien zu sichern.\r\n\r\ntext 117"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    const std::string file = sourceFile(std::string(c.noFiles).substr(0, 3) + ".txt", c.name);
+    makePart(kPart, file);
+    runState().anythingAdded = c.added;
+    g_LangText[116] = c.noFiles;
+    form->RtbNews1.setText(c.newsBox);
+
+    EXPECT_TRUE(Zip_Copy(true, true));
+
+    EXPECT_EQ(exists(dest + "/" + kPart), c.added);
+    EXPECT_EQ(!archiveStateStore().archiveBitSet(file), c.added);
+    EXPECT_TRUE(namesIn(temp).empty());
+    EXPECT_FALSE(runState().deliveryFailed);
+  }
 }
 
 TEST_F(ArchiveDelivery, AnArchiveThatCannotBeOpenedAgainIsNotDelivered) {

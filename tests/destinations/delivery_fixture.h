@@ -144,6 +144,7 @@ class DeliveryTest : public MainFormTest {
     run.LogFileNo.open(run.g_ZipLogPath);
     run.LogFileNo.writeLine(source + "  stored");
     engine::archiveStateStore().recordPendingClear(run.partId, source);
+    run.anythingAdded = true;  // as the writer's line for the file does
     return bytes;
   }
 
