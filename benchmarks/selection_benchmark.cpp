@@ -12,6 +12,7 @@
 #include "engine/archive_state_store.h"
 #include "engine/file_filters.h"
 #include "engine/folder_selection.h"
+#include "engine/run_state.h"
 #include "forms/main_form.h"
 
 #include <algorithm>
@@ -39,9 +40,9 @@ int main(int argc, char** argv) {
     strovia::engine::AddSub((root / "tree").string());
     files = 0;
     for (int i = 0; i < form.List1.ListCount(); ++i) {
-      g_FoundFiles.assign(1, "");
+      strovia::engine::runState().g_FoundFiles.assign(1, "");
       strovia::engine::Find_Files(form.List1.List(i));
-      files += static_cast<std::size_t>(std::count_if(g_FoundFiles.begin(), g_FoundFiles.end(),
+      files += static_cast<std::size_t>(std::count_if(strovia::engine::runState().g_FoundFiles.begin(), strovia::engine::runState().g_FoundFiles.end(),
                                                       [](const std::string& f) { return !f.empty(); }));
     }
   });

@@ -13,16 +13,6 @@ ArchiveBitSource& archiveBitSource() {
   return source;
 }
 
-struct LastStatus {
-  std::string path;
-  std::optional<struct stat> status;
-};
-
-LastStatus& lastStatus() {
-  static LastStatus last;
-  return last;
-}
-
 std::string lastComponent(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const auto slash = path.rfind('/');
@@ -54,36 +44,22 @@ std::int32_t attributeBits(const std::string& name, const struct stat& status, c
 
 namespace A_Strovia_Sub {
 
-std::int32_t GetAttributes(const std::string& path) {
+std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* read) {
   try {
-    strovia::LastStatus& last = strovia::lastStatus();
-    last.status.reset();
+    if (read) read->reset();
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
       if (errno != ENOENT && errno != ENOTDIR) throw std::system_error(errno, std::generic_category(), path);
       // A link whose target is missing is still an entry: neither a file nor a folder.
       if (lstat(path.c_str(), &status) != 0) return -1;
-    } else {
-      last.path = path;
-      last.status = status;
+    } else if (read) {
+      *read = status;
     }
     return strovia::attributeBits(strovia::lastComponent(path), status, path);
   } catch (...) {
     strovia::reportCurrentException("GetAttributes of Modul A_Strovia_Sub", 0);
     return 0;
   }
-}
-
-void handOverStatus(const std::string& path, const struct stat& status) {
-  strovia::LastStatus& last = strovia::lastStatus();
-  last.path = path;
-  last.status = status;
-}
-
-std::optional<struct stat> takeLastStatus(const std::string& path) {
-  strovia::LastStatus& last = strovia::lastStatus();
-  if (!last.status || last.path != path) return std::nullopt;
-  return std::exchange(last.status, std::nullopt);
 }
 
 }  // namespace A_Strovia_Sub

@@ -36,16 +36,8 @@ void setArchiveBitSource(ArchiveBitSource source);
 namespace A_Strovia_Sub {
 
 // The attribute bits of `path`; -1 (all bits set) when it does not exist; 0 when it cannot be read
-// (reported).
-std::int32_t GetAttributes(const std::string& path);
-
-// The status (links followed) that the last GetAttributes read, when it was asked about `path`,
-// handed over once: the walk reads each file's status there, and the copy of the file takes it
-// instead of stat'ing the file again. Empty for any other path, or once taken.
-std::optional<struct stat> takeLastStatus(const std::string& path);
-
-// Makes `status`, read earlier by GetAttributes for `path`, the one that takeLastStatus hands over
-// next: the walk's look-ahead reads files' attributes before the walk reaches them.
-void handOverStatus(const std::string& path, const struct stat& status);
+// (reported). With `status`, the status read (links followed) goes there, or nothing when the
+// entry could not be read so.
+std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* status = nullptr);
 
 }  // namespace A_Strovia_Sub

@@ -285,7 +285,7 @@ bool Copy_Now(const std::string& file) {
     const bool recorder = form.chkUseCDRecorder.ticked();
     // The file as the walk read it, just before: a change made since, or while it is copied, leaves
     // its archive bit set.
-    const std::optional<struct stat> walked = A_Strovia_Sub::takeLastStatus(file);
+    const std::optional<struct stat> walked = run.takeWalkedStatus(file);
     const std::optional<engine::FileIdentity> identity =
         walked ? std::optional<engine::FileIdentity>(engine::fileIdentity(*walked)) : engine::fileIdentity(file);
     const double size = identity ? static_cast<double>(identity->size) : QVZ_File_Dir::filelenDbl(file);

@@ -671,22 +671,22 @@ class BackupRun {
 
   // The files of one folder entry. False when the Stop button ended the walk.
   bool walkFolderEntry(const std::string& entry) {
-    g_FoundFiles.assign(1, std::string());
+    run_.g_FoundFiles.assign(1, std::string());
     Find_Files(entry);
     const std::string folder = entryPath(entry);
-    const int upper = static_cast<int>(g_FoundFiles.size()) - 1;
+    const int upper = static_cast<int>(run_.g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
     aheadNext_ = 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = kStepFolderFile;
       if (zipMode()) compressAhead(folder, upper);
-      const std::string path = g_FoundFiles[static_cast<std::size_t>(file_)];
+      const std::string path = run_.g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
       if (auto known = aheadAttributes_.find(path); known != aheadAttributes_.end()) {
         attributes = known->second.attributes;
         // The writer takes the status that the attributes were read from.
-        if (known->second.status) A_Strovia_Sub::handOverStatus(path, *known->second.status);
+        run_.handOverStatus(path, known->second.status);
         aheadAttributes_.erase(known);
       }
       if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
@@ -728,14 +728,15 @@ class BackupRun {
     std::vector<std::string> likely;
     auto consider = [&](const std::string& path, const std::string& itsFolder) {
       if (path.empty() || aheadAttributes_.count(path) != 0 || isProgramFileInDestination(itsFolder, path)) return;
-      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path);
-      aheadAttributes_.emplace(path, AheadFile{attributes, A_Strovia_Sub::takeLastStatus(path)});
+      std::optional<struct stat> status;
+      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path, &status);
+      aheadAttributes_.emplace(path, AheadFile{attributes, status});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
       likely.push_back(path);
     };
     while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
-      consider(g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
+      consider(run_.g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
     }
     if (aheadNext_ >= upper) {
       aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
@@ -764,7 +765,14 @@ class BackupRun {
   bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {}) {
     if (path.empty()) return false;
     line_ = folderEntry ? kStepFolderFile : kStepTickedFileAttributes;
-    const std::int32_t attributes = knownAttributes ? *knownAttributes : A_Strovia_Sub::GetAttributes(path);
+    std::int32_t attributes = 0;
+    if (knownAttributes) {
+      attributes = *knownAttributes;  // its status was handed over with them
+    } else {
+      std::optional<struct stat> status;
+      attributes = A_Strovia_Sub::GetAttributes(path, &status);
+      run_.handOverStatus(path, status);  // the writer or the copy takes the status read here
+    }
     form_.CurFileAttr = static_cast<std::int16_t>(attributes);
     if (leftOutByAttributes(attributes, folderEntry)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
@@ -852,12 +860,12 @@ class BackupRun {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kRunPlace, line_, error.number, error.text);
       const std::string entry =
           entry_ >= 0 && entry_ < form_.List1.ListCount() ? form_.List1.List(entry_) : std::string();
-      const std::string file = file_ >= 0 && static_cast<std::size_t>(file_) < g_FoundFiles.size()
-                                   ? g_FoundFiles[static_cast<std::size_t>(file_)]
+      const std::string file = file_ >= 0 && static_cast<std::size_t>(file_) < run_.g_FoundFiles.size()
+                                   ? run_.g_FoundFiles[static_cast<std::size_t>(file_)]
                                    : std::string();
       QVZ_ErrorLog::WriteErrorDetails(run_.DestDir, run_.TempDir, form_.txtMaxZIPsize.Text(),
                                       form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, entry, file,
-                                      form_.CurFileAttr, zipMode(), static_cast<long>(g_FoundFiles.size()) - 1);
+                                      form_.CurFileAttr, zipMode(), static_cast<long>(run_.g_FoundFiles.size()) - 1);
     } catch (...) {
       // The details only add to the failure reported before them.
     }

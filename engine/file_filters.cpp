@@ -7,6 +7,7 @@
 #include "engine/file_times.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/folder_listings.h"
+#include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -23,7 +24,6 @@
 #include <optional>
 #include <system_error>
 
-std::vector<std::string> g_FoundFiles;
 
 namespace strovia::engine {
 namespace {
@@ -58,6 +58,7 @@ std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
 void Find_Files(const std::string& pattern) {
   try {
     if (pattern.size() < 3) return;
+    std::vector<std::string>& g_FoundFiles = runState().g_FoundFiles;
     if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
     g_FoundFiles.emplace_back();  // grown by one slot before the first match
 

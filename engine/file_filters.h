@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-// The files found in the folder entry being walked (see Find_Files for the slot layout). The run
-// resets it to one empty slot before each folder entry.
-extern std::vector<std::string> g_FoundFiles;
-
 namespace strovia::engine {
 
-// `pattern` is a folder followed by "/*.*" ("/*.*" for the root). Appends the full paths of the
+// `pattern` is a folder followed by "/*.*" ("/*.*" for the root). Appends to the run's
+// g_FoundFiles (engine/run_state.h) the full paths of the
 // folder's files that match the pattern's last component: the list is first grown by one slot, the
 // first match goes into the slot below the upper bound, each further one into the next slot and the
 // list grows again, so exactly one empty slot ends the list (two when nothing was found).

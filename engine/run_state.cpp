@@ -61,7 +61,10 @@ void resetRunState() {
   state.pathsNotBackedUp.clear();
   state.ageCleanUp = {};
   state.partsDelivered = 0;
+  state.g_FoundFiles.clear();
   state.CurFileSize = 0;
+  state.walkedPath.clear();
+  state.walkedStatus.reset();
   state.TotalFiles = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;

@@ -6,9 +6,8 @@
 //
 // Some values of the run live elsewhere: g_BackupStarted (a run has been started since the program
 // started) and g_RunMode (started with "/run") with the other start-up values
-// (common/program_values.h); the files found in a folder entry in g_FoundFiles
-// (engine/file_filters.h); the attributes of the file being walked in the main window's CurFileAttr
-// and ArchiveBitSet (forms/main_form.h).
+// (common/program_values.h); the attributes of the file being walked in the main window's
+// CurFileAttr and ArchiveBitSet (forms/main_form.h).
 
 #include "common/program_values.h"
 #include "engine/age_cleanup_plan.h"
@@ -17,9 +16,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace strovia::platform {
 class ZipArchive;
@@ -81,8 +83,28 @@ struct RunState {
   AgeCleanUpPlan ageCleanUp;   // worked out before the walk
   int partsDelivered = 0;      // parts of this run committed at their destinations
 
+  // ---- The walk ----
+  // The files found in the folder entry being walked (Find_Files, engine/file_filters.h, gives the
+  // slot layout). The walk resets it to one empty slot before each folder entry.
+  std::vector<std::string> g_FoundFiles;
+
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes
+  // The status (links followed) that the walk read for the file it hands on: the archive writer or
+  // the file copy takes it once, for that path only, instead of reading the file again, so that a
+  // change made after the walk read the file keeps its archive bit set.
+  void handOverStatus(const std::string& path, const std::optional<struct stat>& status) {
+    walkedPath = path;
+    walkedStatus = status;
+  }
+  std::optional<struct stat> takeWalkedStatus(const std::string& path) {
+    if (!walkedStatus || walkedPath != path) return std::nullopt;
+    std::optional<struct stat> taken;
+    taken.swap(walkedStatus);
+    return taken;
+  }
+  std::string walkedPath;
+  std::optional<struct stat> walkedStatus;
 
   // ---- Totals (shown by engine/run_totals.h) ----
   long TotalFiles = 0;           // files stored or copied in this run

@@ -336,7 +336,7 @@ class FileStoring {
     step_ = kStepMeasureFile;
     // The walk has just read the file's status: it is taken instead of stat'ing the file again (a
     // second measure, after a new part or medium, reads the file anew).
-    walked_ = A_Strovia_Sub::takeLastStatus(request_.path);
+    walked_ = run_.takeWalkedStatus(request_.path);
     run_.CurFileSize = walked_ ? static_cast<double>(walked_->st_size) : QVZ_File_Dir::filelenDbl(request_.path);
     fileSize_ = static_cast<std::uint64_t>(std::max(0.0, run_.CurFileSize));
     bound_ = static_cast<double>(memberSizeBound(fileSize_, nameLength_));

@@ -126,24 +126,30 @@ TEST_F(FileCopy, ACopyKeepsTheSourcesPermissionBitsWhileTheProgramsOwnFilesStayP
   EXPECT_EQ(fs::status(dest + "/" + kPartName).permissions(), fs::perms(0600)) << "an archive stays 0600";
 }
 
-// The copy takes the file's status from the walk's attribute look-up, once and only for that file:
+// The copy takes the file's status that the walk handed over, once and only for that file:
 // a file changed after the walk read it is copied, but keeps its archive bit for the next run.
 TEST_F(FileCopy, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
-  A_Strovia_Sub::GetAttributes(file);
+  // As the walk does: the attributes' status is handed over with the file.
+  const auto walk = [](const std::string& path) {
+    std::optional<struct stat> status;
+    A_Strovia_Sub::GetAttributes(path, &status);
+    engine::runState().handOverStatus(path, status);
+  };
+  walk(file);
   writeFile(file, "Dear Anna, with a postscript");
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_TRUE(destinations::settleCopiedFiles());
   EXPECT_EQ(readFile(structuredTarget()), "Dear Anna, with a postscript");
   EXPECT_FALSE(bitCleared()) << "the walk's status no longer matches the file";
-  EXPECT_FALSE(A_Strovia_Sub::takeLastStatus(file)) << "handed over once";
+  EXPECT_FALSE(engine::runState().takeWalkedStatus(file)) << "handed over once";
 
   // Another file's look-up is not taken for this one; without a look-up the file is read now.
   const std::string other = sourceFile("docs/other.txt", "Dear Ben");
-  A_Strovia_Sub::GetAttributes(other);
+  walk(other);
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_TRUE(destinations::settleCopiedFiles());
   EXPECT_TRUE(bitCleared());
-  EXPECT_TRUE(A_Strovia_Sub::takeLastStatus(other));
+  EXPECT_TRUE(engine::runState().takeWalkedStatus(other));
 }
 
 // The missing levels of a target folder are made, however deep; a level that is a file fails the

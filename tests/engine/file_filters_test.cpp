@@ -1,5 +1,6 @@
 #include "engine/file_filters.h"
 
+#include "engine/run_state.h"
 #include "profiles/mask_tables.h"
 #include "support/file_times.h"
 #include "support/local_time_zone.h"
@@ -28,9 +29,9 @@ MaskTable table(std::initializer_list<const char*> masks) {
 class FindFilesTest : public test::MainFormTest {
  protected:
   std::vector<std::string> listed(const std::string& pattern) {
-    g_FoundFiles.assign(1, "");
+    engine::runState().g_FoundFiles.assign(1, "");
     Find_Files(pattern);
-    return g_FoundFiles;
+    return engine::runState().g_FoundFiles;
   }
   fs::path dir = test::makeTempDir("find");
 };

@@ -320,17 +320,19 @@ TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
   EXPECT_EQ(engine::archiveStateStore().latestCopy((sources / "b.txt").string()), "/backup/part.zip");
 }
 
-// The writer takes the file's status from the walk's attribute look-up just before it: a file
+// The writer takes the file's status that the walk read and handed over: a file
 // changed after the walk read it is stored, but its archive bit stays set for the next run.
 TEST_F(ZipWriter, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
   const fs::path file = sources / "a.txt";
   writeFile(file, "a");
   form->chkResetArchiveBit.setValue(1);
   form->ArchiveBitSet = true;
-  A_Strovia_Sub::GetAttributes(file.string());
+  std::optional<struct stat> walked;
+  A_Strovia_Sub::GetAttributes(file.string(), &walked);
+  runState().handOverStatus(file.string(), walked);
   writeFile(file, "a, and more");
   ASSERT_TRUE(WriteToZip(file.string(), false));
-  EXPECT_FALSE(A_Strovia_Sub::takeLastStatus(file.string())) << "taken by the writer";
+  EXPECT_FALSE(runState().takeWalkedStatus(file.string())) << "taken by the writer";
   engine::archiveStateStore().commitPart(runState().partId);
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(file.string()));
 }
