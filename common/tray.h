@@ -16,6 +16,10 @@ namespace QVZ_API {
 
 // g_TrayTip: the icon's tip.
 inline constexpr const char* kTrayTip = "qvz Strovia XP";
+// The status line's note when the window was minimised for want of a notification area: a start
+// in the tray then shows no window, and this says why once the window is opened again.
+inline constexpr const char* kNoTrayNote =
+    "The tray needs a notification area, which this desktop does not show: the window was minimised instead.";
 
 // Into the notification area. Called again while there, it changes nothing (one icon).
 void enterTray(strovia::controls::Window& window, strovia::controls::TrayIcon& icon);

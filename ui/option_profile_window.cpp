@@ -61,6 +61,9 @@ void cmdSaveProfile(MainForm& form) {
 
 void cmdSetTray(MainForm& form) {
   logOnError("cmdSetTray of Formular frmMain_Strovia", 10, [&] { QVZ_API::enterTray(form, form.trayIcon); });
+  logOnError("cmdSetTray of Formular frmMain_Strovia", 20, [&] {
+    if (!controls::trayAvailable()) form.sbStatusBar.setPanelText(1, QVZ_API::kNoTrayNote);
+  });
 }
 
 void leaveTray(MainForm& form) {

@@ -1,6 +1,7 @@
 // The option handlers through the main window's widgets under the offscreen platform: the
 // toolbar's Save, the destination picker, leaving a box, and the notification icon.
 
+#include "common/tray.h"
 #include "profiles/profile_store_fixture.h"
 #include "support/qt/qt_application.h"
 #include "support/scoped_home.h"
@@ -12,8 +13,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -185,6 +189,31 @@ TEST_F(OptionViews, TheNotificationIconFollowsTheModel) {
   EXPECT_FALSE(view->trayIcon()->isVisible());
   EXPECT_TRUE(form->Visible());
   setTrayAvailable(false);
+}
+
+TEST_F(OptionViews, WithoutANotificationAreaTheWindowIsMinimisedAndTheStatusLineSaysWhy) {
+  // As the program's Qt backend sets it: the offscreen platform shows no notification area.
+  setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+  ASSERT_FALSE(trayAvailable());
+  QLabel* status = view->window()->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Start in sys tray", [&] { form->cmdSetTray(); }},
+      {"Minimize", [&] { view->binder().toolbarAction(form->tbTools, "Minimize")->trigger(); }},
+  };
+  for (const auto& [way, intoTheTray] : ways) {
+    SCOPED_TRACE(way);
+    intoTheTray();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->window()->isMinimized()) << "minimised, so the task bar still reaches it";
+    EXPECT_TRUE(view->window()->isVisible()) << "not hidden without an icon to bring it back";
+    EXPECT_FALSE(view->trayIcon()->isVisible());
+    EXPECT_EQ(status->text().toStdString(), QVZ_API::kNoTrayNote) << "said once, not once per minimise";
+    view->window()->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(form->WindowState(), vbNormal);
+  }
+  EXPECT_TRUE(ui.boxes().empty()) << "the status line says it, no box";
 }
 
 }  // namespace
