@@ -156,6 +156,8 @@ QWidget* MainFormView::statistics(ViewBuilder& make) {
   auto* row = new QHBoxLayout(widget);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(frame, 1);
+  // Takes the frame's room while the frame is hidden (File sync), so the language column keeps its width.
+  row->addStretch(0);
   auto* side = new QVBoxLayout;
   side->addWidget(ViewBuilder::text("Language:"));
   side->addWidget(make.combo(form_.cmbLanguage));

@@ -132,6 +132,9 @@ TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
       {ui::kModeFileCopy, {true, true, false, false, false, true}},
       {ui::kModeZip, {false, false, true, true, true, true}},
   };
+  QWidget* language = view->binder().widgetOf(form->cmbLanguage);
+  ASSERT_NE(language, nullptr);
+  std::vector<int> languageWidths;
   for (const Case& c : cases) {
     form->optBuMode_Click(c.mode);
     QApplication::processEvents();
@@ -139,7 +142,9 @@ TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
       ASSERT_NE(widgets[i].second, nullptr) << widgets[i].first;
       EXPECT_EQ(!widgets[i].second->isHidden(), c.shown[i]) << "mode " << c.mode << ": " << widgets[i].first;
     }
+    languageWidths.push_back(language->width());
   }
+  EXPECT_EQ(languageWidths.front(), languageWidths.back()) << "the language list keeps its width without the statistics";
 }
 
 // Each row of waits reads "... Wait [30] seconds ...": the seconds box stands right after "Wait".
