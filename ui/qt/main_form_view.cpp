@@ -75,10 +75,16 @@ MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_uniq
   bindTray();
   followLogo();
   // A first start has no stored size: the window opens as large as the Backup tab needs, once.
+  // Until the window manager's frame is known the window is grown again at each reported move or
+  // resize, since placing the window inside its frame takes the frame's height from the page.
   placeWatch_ = form_.watch([this](const controls::Change& change) {
-    if (change.prop != controls::Prop::Visible || !form_.Visible() || shownOnce_) return;
-    shownOnce_ = true;
-    if (!form_.placeStored()) openLargeEnough();
+    if (form_.placeStored() || grownWithFrame_ || !form_.Visible()) return;
+    if (change.prop == controls::Prop::Visible && !shownOnce_) {
+      shownOnce_ = true;
+      openLargeEnough();
+    } else if (change.prop == controls::Prop::Geometry && shownOnce_) {
+      openLargeEnough();
+    }
   });
 }
 
@@ -93,18 +99,18 @@ MainFormView::~MainFormView() {
 void MainFormView::openLargeEnough() {
   // The window grows by what the Backup tab's page lacks, as far as the screen's free area allows
   // with the window manager's frame as far as it is known. The window is shown: its layout is
-  // done, and the binder stores the size it reports.
+  // done. The new place is the window's stored place, so that the binder keeps it when the frame
+  // becomes known.
+  const QRect frame = window_->frameGeometry();
+  if (frame != window_->geometry()) grownWithFrame_ = true;
   const QSize lacking =
       (backupPage_->widget()->sizeHint() - backupPage_->maximumViewportSize()).expandedTo(QSize(0, 0));
   if (lacking.isNull()) return;
-  const QRect frame = window_->frameGeometry();
-  const QRect client = window_->geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                         frame.bottom() - client.bottom());
   QRect outer(frame.topLeft(), frame.size() + lacking);
   if (const QScreen* screen = window_->screen()) outer = qt::WindowFrame::fittedOnto(outer, screen->availableGeometry());
-  window_->move(outer.topLeft());  // a window's position is its frame's
-  window_->resize(outer.size().shrunkBy(margins));
+  if (outer == frame) return;
+  form_.setGeometry(controls::pixelsToTwips(outer.x()), controls::pixelsToTwips(outer.y()),
+                    controls::pixelsToTwips(outer.width()), controls::pixelsToTwips(outer.height()));
 }
 
 QWidget* MainFormView::header(ViewBuilder& make) {

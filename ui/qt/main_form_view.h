@@ -75,6 +75,7 @@ class MainFormView {
   QScrollArea* backupPage_ = nullptr;
   controls::Observable::Subscription placeWatch_;
   bool shownOnce_ = false;
+  bool grownWithFrame_ = false;  // grown once with the window manager's frame known
 };
 
 }  // namespace strovia::ui
