@@ -543,7 +543,7 @@ class Delivery {
   void writeErrorDetails() {
     try {
       QVZ_ErrorLog::WriteErrorDetails(run_.g_ZipTempPath, run_.g_ZipDestPath, form_.txtMaxZIPsize.Text(),
-                                      form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, form_.CurFileAttr,
+                                      form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, run_.CurFileAttr,
                                       form_.optBuMode.contains(0) && form_.optBuMode(0).Value());
     } catch (...) {
       // The details only add to the failure reported before them.

@@ -773,7 +773,7 @@ class BackupRun {
       attributes = A_Strovia_Sub::GetAttributes(path, &status);
       run_.handOverStatus(path, status);  // the writer or the copy takes the status read here
     }
-    form_.CurFileAttr = static_cast<std::int16_t>(attributes);
+    run_.CurFileAttr = static_cast<std::int16_t>(attributes);
     if (leftOutByAttributes(attributes, folderEntry)) return false;
     form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? kStepFolderFileFilter : kStepTickedFileFilter;
@@ -865,7 +865,7 @@ class BackupRun {
                                    : std::string();
       QVZ_ErrorLog::WriteErrorDetails(run_.DestDir, run_.TempDir, form_.txtMaxZIPsize.Text(),
                                       form_.lblDriveInfo(1).Caption(), run_.g_MediaFreeSpace, entry, file,
-                                      form_.CurFileAttr, zipMode(), static_cast<long>(run_.g_FoundFiles.size()) - 1);
+                                      run_.CurFileAttr, zipMode(), static_cast<long>(run_.g_FoundFiles.size()) - 1);
     } catch (...) {
       // The details only add to the failure reported before them.
     }

@@ -63,6 +63,7 @@ void resetRunState() {
   state.partsDelivered = 0;
   state.g_FoundFiles.clear();
   state.CurFileSize = 0;
+  state.CurFileAttr = 0;
   state.walkedPath.clear();
   state.walkedStatus.reset();
   state.TotalFiles = 0;

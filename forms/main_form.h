@@ -70,7 +70,6 @@ class MainForm : public controls::Window {
 
   // Run variables of the file being walked, set by the run before it hands the file to a backup
   // type (engine/backup_types.h).
-  std::int16_t CurFileAttr = 0;  // its attribute bits (A_Strovia_Sub.GetAttributes)
   bool ArchiveBitSet = false;    // its archive bit (0x20) is set
 
   // ---- Controls, in the window's order ----

@@ -2,6 +2,7 @@
 
 #include "common/file_attributes.h"
 #include "engine/archive_state_store.h"
+#include "engine/run_state.h"
 #include "profiles/mask_tables.h"
 #include "support/file_times.h"
 #include "support/local_time_zone.h"
@@ -225,8 +226,8 @@ TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   };
   const std::string f = file("report.txt", fromLocalTime(2024, 3, 1));
   auto walkOneFile = [&] {
-    form->CurFileAttr = static_cast<std::int16_t>(A_Strovia_Sub::GetAttributes(f));
-    form->ArchiveBitSet = (form->CurFileAttr & kAttrArchive) != 0;
+    runState().CurFileAttr = static_cast<std::int16_t>(A_Strovia_Sub::GetAttributes(f));
+    form->ArchiveBitSet = (runState().CurFileAttr & kAttrArchive) != 0;
     return zipNow(f, false);
   };
   useType(0);
