@@ -775,7 +775,7 @@ class BackupRun {
     }
     run_.CurFileAttr = static_cast<std::int16_t>(attributes);
     if (leftOutByAttributes(attributes, folderEntry)) return false;
-    form_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
+    run_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? kStepFolderFileFilter : kStepTickedFileFilter;
     if (File_Filter(path)) return true;
     line_ = folderEntry ? kStepFolderFileStore : kStepTickedFileStore;

@@ -5,6 +5,7 @@
 #include "engine/age_cleanup_plan.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
+#include "engine/run_state.h"
 #include "engine/zip_writer.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
@@ -34,7 +35,7 @@ bool takes(ui::MainForm& form, int type, const std::string& file) {
     case 0:
     case 4: {
       const bool included = File_Included(file);  // asked first, in every case
-      return included || form.ArchiveBitSet || takenAgainForAgeCleanUp(file);
+      return included || runState().ArchiveBitSet || takenAgainForAgeCleanUp(file);
     }
     case 1: {
       // A file whose copy the age clean-up would delete is taken whatever its date.

@@ -15,7 +15,7 @@
 //   6 Instant backup                         box 0   never taken
 //
 // The archive bit is the archive-state store's (engine/archive_state_store.h): the run reads it
-// once per file into the main window's ArchiveBitSet; the writer that stores a taken file records
+// once per file into the run state's ArchiveBitSet; the writer that stores a taken file records
 // the pending clear when the box is 1 and the bit was set.
 //
 // With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1 and 4 also take every file

@@ -64,6 +64,7 @@ void resetRunState() {
   state.g_FoundFiles.clear();
   state.CurFileSize = 0;
   state.CurFileAttr = 0;
+  state.ArchiveBitSet = false;
   state.walkedPath.clear();
   state.walkedStatus.reset();
   state.TotalFiles = 0;

@@ -6,8 +6,7 @@
 //
 // Some values of the run live elsewhere: g_BackupStarted (a run has been started since the program
 // started) and g_RunMode (started with "/run") with the other start-up values
-// (common/program_values.h); whether the archive bit of the file being walked is set in the main
-// window's ArchiveBitSet (forms/main_form.h).
+// (common/program_values.h).
 
 #include "common/program_values.h"
 #include "engine/age_cleanup_plan.h"
@@ -91,6 +90,7 @@ struct RunState {
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes
   std::int16_t CurFileAttr = 0;  // its attribute bits as the walk read them (A_Strovia_Sub.GetAttributes)
+  bool ArchiveBitSet = false;    // its archive bit (0x20) is set
   // The status (links followed) that the walk read for the file it hands on: the archive writer or
   // the file copy takes it once, for that path only, instead of reading the file again, so that a
   // change made after the walk read the file keeps its archive bit set.

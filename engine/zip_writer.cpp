@@ -181,7 +181,7 @@ void recordStoredCopy(const std::string& path, const std::optional<FileIdentity>
   try {
     const std::optional<FileIdentity> read = identity ? identity : fileIdentity(path);
     if (!read) return;
-    const bool clears = form.chkResetArchiveBit.ticked() && form.ArchiveBitSet;
+    const bool clears = form.chkResetArchiveBit.ticked() && runState().ArchiveBitSet;
     archiveStateStore().recordPendingCopy(runState().partId, path, *read, clears, firstPartId);
   } catch (...) {
     reportCurrentException(kWriteToZipPlace, kStepArchiveBit);

@@ -68,10 +68,6 @@ class MainForm : public controls::Window {
 
   clsINI INI;  // the one INI object of the program
 
-  // Run variables of the file being walked, set by the run before it hands the file to a backup
-  // type (engine/backup_types.h).
-  bool ArchiveBitSet = false;    // its archive bit (0x20) is set
-
   // ---- Controls, in the window's order ----
   // Window level: toolbar, status bar, logo, error display, statistics, language list, menus.
   controls::Toolbar tbTools{*this, "tbTools"};

@@ -37,7 +37,7 @@ class FileCopy : public DeliveryTest {
     form->optBuMode(1).setValue(true);
     form->chkInclSubDirStruct.setValue(1);
     form->chkResetArchiveBit.setValue(1);
-    form->ArchiveBitSet = true;
+    engine::runState().ArchiveBitSet = true;
     form->txtTotalFiles.setText("0");
     file = sourceFile("docs/letter.txt", "Dear Anna");
     setModificationTime(file, platform::fromLocalTime(1999, 12, 24, 18));
@@ -292,7 +292,7 @@ TEST_F(FileCopy, WithoutResetArchiveBitTheBitStays) {
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_FALSE(bitCleared());
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = false;  // not set: nothing to clear
+  engine::runState().ArchiveBitSet = false;  // not set: nothing to clear
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_FALSE(bitCleared());
 }

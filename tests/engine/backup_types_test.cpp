@@ -77,9 +77,9 @@ TEST_F(BackupTypesTest, ArchiveBitTypesTakeChangedOrIncludedFiles) {
     stored.clear();
     boxWhenStored.clear();
     useType(type);
-    form->ArchiveBitSet = true;
+    runState().ArchiveBitSet = true;
     EXPECT_TRUE(zipNow(plain, false));
-    form->ArchiveBitSet = false;
+    runState().ArchiveBitSet = false;
     EXPECT_TRUE(zipNow(plain, false)) << "not taken: true without the worker";
     EXPECT_TRUE(zipNow(included, false)) << "an inclusion mask takes it without the bit";
     EXPECT_EQ(stored, (std::vector<std::string>{plain, included})) << "type " << type;
@@ -91,7 +91,7 @@ TEST_F(BackupTypesTest, TheInclusionMasksAreAskedFirstEvenWhenTheBitIsSet) {
   g_Inclusions.count = 1;
   g_Inclusions.mask[1] = "[NEVER-CLOSED";
   useType(0);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   EXPECT_TRUE(zipNow(file("a.txt", fromLocalTime(2024, 3, 1)), false));
   EXPECT_EQ(reportsOf("File_Included of Formular fMainForm"), 1) << "the bad mask was compiled, so it was asked";
   EXPECT_EQ(stored.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(BackupTypesTest, NormalAndCopyTakeEveryFile) {
   const std::string f = file("a.txt", fromLocalTime(1999, 1, 1));
   for (int type : {2, 3}) {
     useType(type);
-    form->ArchiveBitSet = false;
+    runState().ArchiveBitSet = false;
     EXPECT_TRUE(zipNow(f, true));
   }
   EXPECT_EQ(stored, (std::vector<std::string>{f + " (new part)", f + " (new part)"}));
@@ -186,7 +186,7 @@ TEST_F(BackupTypesTest, DailyTakesWhatWasWrittenTodayInLocalTime) {
 TEST_F(BackupTypesTest, InstantTakesNothingAndClearsTheBox) {
   useType(6);
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   EXPECT_TRUE(zipNow(file("a.txt", fromLocalTime(2024, 3, 10)), false));
   EXPECT_TRUE(CopyByBackupType(file("b.txt", fromLocalTime(2024, 3, 10))));
   EXPECT_TRUE(stored.empty());
@@ -221,13 +221,13 @@ TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   setArchiveBitSource([&](const std::string& path, const struct stat&) { return store.archiveBitSet(path); });
   zipWorker = [&](const std::string& path, bool) {
     stored.push_back(path);
-    if (form->chkResetArchiveBit.Value() == 1 && form->ArchiveBitSet) store.recordPendingClear("part 1", path);
+    if (form->chkResetArchiveBit.Value() == 1 && runState().ArchiveBitSet) store.recordPendingClear("part 1", path);
     return true;
   };
   const std::string f = file("report.txt", fromLocalTime(2024, 3, 1));
   auto walkOneFile = [&] {
     runState().CurFileAttr = static_cast<std::int16_t>(A_Strovia_Sub::GetAttributes(f));
-    form->ArchiveBitSet = (runState().CurFileAttr & kAttrArchive) != 0;
+    runState().ArchiveBitSet = (runState().CurFileAttr & kAttrArchive) != 0;
     return zipNow(f, false);
   };
   useType(0);

@@ -168,7 +168,7 @@ TEST_F(ZipWriter, TooLargeFilesAreSplitIntoAFolderOfTheirOwnAndJoinBack) {
   runState().MaxZipSize = 100000;
   form->chkSplit.setValue(1);
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = sources / "videos" / c.name;
@@ -210,7 +210,7 @@ TEST_F(ZipWriter, APieceThatCannotBeStoredFailsTheFileAndItsScriptIsLeftOut) {
   runState().MaxZipSize = 100000;
   form->chkSplit.setValue(1);
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   const fs::path big = sources / "disk.img";
   writeFile(big, randomBytes(250000));
   int writes = 0;
@@ -306,7 +306,7 @@ TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
   writeFile(sources / "a.txt", "a");
   writeFile(sources / "b.txt", "b");
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   ASSERT_TRUE(WriteToZip((sources / "a.txt").string(), false));
   form->chkResetArchiveBit.setValue(0);
   ASSERT_TRUE(WriteToZip((sources / "b.txt").string(), false));
@@ -326,7 +326,7 @@ TEST_F(ZipWriter, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
   const fs::path file = sources / "a.txt";
   writeFile(file, "a");
   form->chkResetArchiveBit.setValue(1);
-  form->ArchiveBitSet = true;
+  runState().ArchiveBitSet = true;
   std::optional<struct stat> walked;
   A_Strovia_Sub::GetAttributes(file.string(), &walked);
   runState().handOverStatus(file.string(), walked);
