@@ -322,7 +322,7 @@ bool Copy_Now(const std::string& file) {
     bool result = true;
     try {
       if (!recorder) noteFolderCopy(destination);
-      if (form.chkResetArchiveBit.ticked() && run.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
+      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
     } catch (...) {
       reportCurrentException(kCopyNowPlace, step);
       result = false;

@@ -68,7 +68,9 @@ bool storeByBackupType(const std::string& file, const char* place, const std::fu
     ui::MainForm& form = fMainForm();
     const int type = form.cmbBackupTypes.ListIndex();
     if (type < 0) return true;
-    form.chkResetArchiveBit.setValue(resetArchiveBitOf(type));
+    const int reset = resetArchiveBitOf(type);
+    runState().resetArchiveBit = reset == 1;
+    form.chkResetArchiveBit.setValue(reset);  // the box shows what the file's storing does
     if (!takes(form, type, file)) return true;
     return worker();
   } catch (...) {

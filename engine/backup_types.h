@@ -1,7 +1,8 @@
 #pragma once
 // The backup types: the seven entries of the main window's list cmbBackupTypes decide file by file
 // whether a file found by the run enters the backup, and whether its archive bit is cleared once it
-// has been stored ("Reset archive bit", written before every file):
+// has been stored ("Reset archive bit", the run state's resetArchiveBit, set before every file and
+// shown in the window's box):
 //
 //   0 Incremental (archive bit reset)        box 1   taken when an inclusion mask matches its name
 //                                                    or its archive bit is set (ArchiveBitSet)
@@ -16,7 +17,7 @@
 //
 // The archive bit is the archive-state store's (engine/archive_state_store.h): the run reads it
 // once per file into the run state's ArchiveBitSet; the writer that stores a taken file records
-// the pending clear when the box is 1 and the bit was set.
+// the pending clear when resetArchiveBit is set and the bit was set.
 //
 // With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1 and 4 also take every file
 // whose latest delivered copy lies in an archive that the clean-up will delete, has gone from the

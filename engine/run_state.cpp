@@ -65,6 +65,7 @@ void resetRunState() {
   state.CurFileSize = 0;
   state.CurFileAttr = 0;
   state.ArchiveBitSet = false;
+  state.resetArchiveBit = false;
   state.walkedPath.clear();
   state.walkedStatus.reset();
   state.TotalFiles = 0;

@@ -91,6 +91,9 @@ struct RunState {
   double CurFileSize = 0;      // its size in bytes
   std::int16_t CurFileAttr = 0;  // its attribute bits as the walk read them (A_Strovia_Sub.GetAttributes)
   bool ArchiveBitSet = false;    // its archive bit (0x20) is set
+  // Whether storing or copying it clears its archive bit: "Reset archive bit" of its backup type
+  // (engine/backup_types.h), which the window's box shows.
+  bool resetArchiveBit = false;
   // The status (links followed) that the walk read for the file it hands on: the archive writer or
   // the file copy takes it once, for that path only, instead of reading the file again, so that a
   // change made after the walk read the file keeps its archive bit set.

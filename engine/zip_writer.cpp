@@ -177,11 +177,10 @@ constexpr long kStepArchiveBit = 91;
 // stored all the same.
 void recordStoredCopy(const std::string& path, const std::optional<FileIdentity>& identity,
                       const std::string& firstPartId = "") {
-  auto& form = fMainForm();
   try {
     const std::optional<FileIdentity> read = identity ? identity : fileIdentity(path);
     if (!read) return;
-    const bool clears = form.chkResetArchiveBit.ticked() && runState().ArchiveBitSet;
+    const bool clears = runState().resetArchiveBit && runState().ArchiveBitSet;
     archiveStateStore().recordPendingCopy(runState().partId, path, *read, clears, firstPartId);
   } catch (...) {
     reportCurrentException(kWriteToZipPlace, kStepArchiveBit);

@@ -36,7 +36,7 @@ class FileCopy : public DeliveryTest {
     DeliveryTest::SetUp();
     form->optBuMode(1).setValue(true);
     form->chkInclSubDirStruct.setValue(1);
-    form->chkResetArchiveBit.setValue(1);
+    engine::runState().resetArchiveBit = true;
     engine::runState().ArchiveBitSet = true;
     form->txtTotalFiles.setText("0");
     file = sourceFile("docs/letter.txt", "Dear Anna");
@@ -288,10 +288,10 @@ TEST_F(FileCopy, AFailedCopyIsReportedNotCountedAndKeepsItsArchiveBit) {
 }
 
 TEST_F(FileCopy, WithoutResetArchiveBitTheBitStays) {
-  form->chkResetArchiveBit.setValue(0);
+  engine::runState().resetArchiveBit = false;
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_FALSE(bitCleared());
-  form->chkResetArchiveBit.setValue(1);
+  engine::runState().resetArchiveBit = true;
   engine::runState().ArchiveBitSet = false;  // not set: nothing to clear
   EXPECT_TRUE(Copy_Now(file));
   EXPECT_FALSE(bitCleared());

@@ -199,6 +199,7 @@ TEST_F(BackupTypesTest, TheTypeDecidesTheBoxBeforeEveryFileWhateverWasTickedByHa
   form->chkResetArchiveBit.setValue(1);  // ticked by hand
   EXPECT_TRUE(CopyByBackupType(file("a.txt", fromLocalTime(2024, 3, 10))));
   EXPECT_EQ(boxWhenStored, std::vector<int>{0});
+  EXPECT_FALSE(runState().resetArchiveBit) << "the run stores by the type's value, which the box shows";
 }
 
 TEST_F(BackupTypesTest, TheWorkersResultIsTheDispatchersAndNoTypeTakesNothing) {
@@ -221,7 +222,7 @@ TEST_F(BackupTypesTest, APendingClearCountsOnlyOnceItsPartIsDelivered) {
   setArchiveBitSource([&](const std::string& path, const struct stat&) { return store.archiveBitSet(path); });
   zipWorker = [&](const std::string& path, bool) {
     stored.push_back(path);
-    if (form->chkResetArchiveBit.Value() == 1 && runState().ArchiveBitSet) store.recordPendingClear("part 1", path);
+    if (runState().resetArchiveBit && runState().ArchiveBitSet) store.recordPendingClear("part 1", path);
     return true;
   };
   const std::string f = file("report.txt", fromLocalTime(2024, 3, 1));

@@ -167,7 +167,7 @@ TEST_F(ZipWriter, TooLargeFilesAreSplitIntoAFolderOfTheirOwnAndJoinBack) {
                {"app.log", "app.log.split2", true}};
   runState().MaxZipSize = 100000;
   form->chkSplit.setValue(1);
-  form->chkResetArchiveBit.setValue(1);
+  runState().resetArchiveBit = true;
   runState().ArchiveBitSet = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST_F(ZipWriter, TooLargeFilesAreSplitIntoAFolderOfTheirOwnAndJoinBack) {
 TEST_F(ZipWriter, APieceThatCannotBeStoredFailsTheFileAndItsScriptIsLeftOut) {
   runState().MaxZipSize = 100000;
   form->chkSplit.setValue(1);
-  form->chkResetArchiveBit.setValue(1);
+  runState().resetArchiveBit = true;
   runState().ArchiveBitSet = true;
   const fs::path big = sources / "disk.img";
   writeFile(big, randomBytes(250000));
@@ -305,10 +305,10 @@ TEST_F(ZipWriter, AVanishedFileIsSkippedAsLockedWithALogLineButNotCounted) {
 TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
   writeFile(sources / "a.txt", "a");
   writeFile(sources / "b.txt", "b");
-  form->chkResetArchiveBit.setValue(1);
+  runState().resetArchiveBit = true;
   runState().ArchiveBitSet = true;
   ASSERT_TRUE(WriteToZip((sources / "a.txt").string(), false));
-  form->chkResetArchiveBit.setValue(0);
+  runState().resetArchiveBit = false;
   ASSERT_TRUE(WriteToZip((sources / "b.txt").string(), false));
   EXPECT_EQ(engine::archiveStateStore().pendingCount(runState().partId), 1);
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((sources / "a.txt").string()));
@@ -325,7 +325,7 @@ TEST_F(ZipWriter, ArchiveBitIsClearedOnlyForItsPart) {
 TEST_F(ZipWriter, AFileChangedAfterTheWalkReadItKeepsItsArchiveBit) {
   const fs::path file = sources / "a.txt";
   writeFile(file, "a");
-  form->chkResetArchiveBit.setValue(1);
+  runState().resetArchiveBit = true;
   runState().ArchiveBitSet = true;
   std::optional<struct stat> walked;
   A_Strovia_Sub::GetAttributes(file.string(), &walked);
