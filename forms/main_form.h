@@ -318,7 +318,6 @@ class MainForm : public controls::Window {
   // Speech and the end of the program.
   Seam<void(const std::string& text)> speak{seams, "speak"};  // g_SpeechVoice.Speak text, 1
   Seam<void()> releaseSpeech{seams, "releaseSpeech"};  // unloading: releases g_SpeechVoice
-  Seam<void()> unloadOtherWindows{seams, "unloadOtherWindows"};  // unloading: every other loaded window
   Seam<void()> endProgram{seams, "endProgram"};  // the exit sequence's last step
 
   // ---- Life cycle (main_form_lifecycle.cpp) ----
@@ -378,6 +377,8 @@ class MainForm : public controls::Window {
   void deleteCurrentProfile();
   void checkForUpdate();
   void showChildWindow(const Seam<void()>& open);
+  // Unloading (main_form_lifecycle.cpp): every other loaded window, the one loaded last first.
+  void unloadOtherWindows();
 
   bool placeStored_ = false;
   bool runInProgress_ = false;

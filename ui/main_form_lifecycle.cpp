@@ -18,8 +18,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace strovia::ui {
 
@@ -138,6 +140,19 @@ void MainForm::Form_Unload(int& cancel) {
   logOnError(kUnloadPlace, 1, [&] { unloadOtherWindows(); });
   logOnError(kUnloadPlace, 2, [&] { closeRunFiles(); });
   logOnError(kUnloadPlace, 4, [&] { releaseSpeech(); });
+}
+
+void MainForm::unloadOtherWindows() {
+  std::vector<controls::Window*> refused;
+  for (;;) {
+    // Asked afresh each time: unloading one window may unload or destroy others.
+    const std::vector<controls::Window*> windows = controls::loadedWindows();
+    const auto last = std::find_if(windows.rbegin(), windows.rend(), [&](controls::Window* window) {
+      return window != this && std::find(refused.begin(), refused.end(), window) == refused.end();
+    });
+    if (last == windows.rend()) return;
+    if (!(*last)->Unload(vbFormCode)) refused.push_back(*last);
+  }
 }
 
 void MainForm::Form_Resize() {

@@ -19,11 +19,22 @@ int g_screenWidthPixels = 1024;
 int g_screenHeightPixels = 768;
 
 
+// The loaded windows, in the order they were loaded.
+std::vector<Window*>& loaded() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+
+void forget(Window* window) { std::erase(loaded(), window); }
+
 }  // namespace
 
 Window::Window(std::string name) : name_(std::move(name)) {}
 
-Window::~Window() { notify({Prop::Destroyed}); }
+Window::~Window() {
+  forget(this);
+  notify({Prop::Destroyed});
+}
 
 void Window::setCaption(std::string caption) {
   if (caption_ == caption) return;
@@ -68,6 +79,7 @@ void Window::setMousePointer(int pointer) {
 void Window::Load() {
   if (loaded_) return;
   loaded_ = true;
+  loaded().push_back(this);
   if (!initialized_) {
     initialized_ = true;
     Form_Initialize();
@@ -85,8 +97,11 @@ bool Window::Unload(int unloadMode) {
   modal_ = false;
   setVisible(false);
   loaded_ = false;
+  forget(this);
   return true;
 }
+
+std::vector<Window*> loadedWindows() { return loaded(); }
 
 void Window::setVisible(bool visible) {
   if (visible && !loaded_) Load();

@@ -133,6 +133,9 @@ class Window : public Observable, public TwipsGeometry<Window> {
   std::vector<Control*> controls_;
 };
 
+// The loaded windows, in the order they were loaded (the program's window collection).
+std::vector<Window*> loadedWindows();
+
 // What a modal Show does while the window is up. Without a display nobody can answer a window, so
 // the default returns at once (as the headless message box does); the Qt backend runs an event
 // loop until the window is hidden; a test installs a function that drives the window.

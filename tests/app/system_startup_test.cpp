@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/system_startup_steps.h"
 #include "common/program_values.h"
+#include "common/seam.h"
 #include "common/system_info.h"
 #include "forms/main_form.h"
 #include "platform/app_settings.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,31 @@ TEST_F(SystemStartup, RunStartsTheRunAndUnloadsTheWindowWithoutSaving) {
   EXPECT_FALSE(fMainForm().isLoaded());
   const std::string settings = fs::exists(settingsFile) ? test::readFile(settingsFile) : "";
   EXPECT_EQ(settings.find("MainLeft"), std::string::npos) << "a \"/run\" start saves no settings: " << settings;
+}
+
+// Every slot through which one part of the program calls another is plugged once start-up has made
+// the window: an empty one would do nothing and say nothing. The test starts from nothing plugged
+// (the test environment plugs some slots for every test) and lists the slots that stay empty.
+// The one slot that may stay empty here: the end of the program belongs to the display's event
+// loop, which plugs it (ui/qt/main_window_loop.h); without a display, the program ends when
+// start-up returns.
+TEST_F(SystemStartup, StartUpPlugsEverySlotThroughWhichThePartsCallEachOther) {
+  for (ui::SeamSet* set : ui::SeamSet::all()) set->unplugAll();
+  SystemStartupSteps steps;
+  runStartup({}, steps);
+
+  std::set<std::string> owners;
+  std::vector<std::string> empty;
+  for (const ui::SeamSet* set : ui::SeamSet::all()) {
+    owners.insert(set->owner());
+    for (const ui::SeamSet::Entry& entry : set->entries()) {
+      if (!entry.seam->plugged()) empty.push_back(set->owner() + "." + entry.name);
+    }
+  }
+  const std::set<std::string> expectedOwners = {"fMainForm", "engine::destinationCalls", "destinations::discRecorder",
+                                                "destinations::ftpServer"};
+  for (const std::string& owner : expectedOwners) EXPECT_EQ(owners.count(owner), 1u) << owner;
+  EXPECT_EQ(empty, std::vector<std::string>{"fMainForm.endProgram"});
 }
 
 }  // namespace

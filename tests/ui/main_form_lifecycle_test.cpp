@@ -162,15 +162,29 @@ TEST_F(MainFormTest, ClosingSavesTheSettingsUnlessStartedWithRun) {
   }
 }
 
+// A window that notes its unloading.
+struct OtherWindow : controls::Window {
+  OtherWindow(const std::string& name, std::function<void()> unloaded) : Window(name), unloaded_(std::move(unloaded)) {}
+  void Form_Unload(int&) override { unloaded_(); }
+  std::function<void()> unloaded_;
+};
+
 TEST_F(MainFormTest, UnloadingReleasesWhatTheProgramHolds) {
   form->saveSettings = record("save");
-  form->unloadOtherWindows = record("other windows");
   form->closeRunFiles = record("run files");
   form->releaseSpeech = record("speech");
+  OtherWindow restore("frmRestore", record("restore window"));
+  OtherWindow about("frmAbout", record("about window"));
+  OtherWindow neverLoaded("frmWizard", record("wizard"));
+  restore.Load();
   form->Load();
+  about.Load();
   form->Unload();
-  EXPECT_EQ(calls, (std::vector<std::string>{"save", "other windows", "run files", "speech"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"save", "about window", "restore window", "run files", "speech"}))
+      << "every other loaded window goes, the one loaded last first";
   EXPECT_FALSE(form->isLoaded());
+  EXPECT_FALSE(restore.isLoaded());
+  EXPECT_FALSE(about.isLoaded());
 }
 
 TEST_F(MainFormTest, TitleBarCloseGoesThroughTheExitSequence) {
