@@ -6,13 +6,13 @@
 #include "profiles/backup_statistics.h"
 #include "ui/option_handlers.h"
 
-namespace strovia::startup {
+namespace strovia::app {
 
-void connectMainFormEvents(ui::MainForm& form) {
+void connectMainFormEvents(forms::MainForm& form) {
   // The statistics count only this profile's archives, by the names the engine gives them.
   profiles::setArchivePartTest(&engine::isPartOfProfile);
   engine::connectFolderTree(form);
   ui::connectOptionHandlers(form);
 }
 
-}  // namespace strovia::startup
+}  // namespace strovia::app

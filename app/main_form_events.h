@@ -4,12 +4,12 @@
 // (ui/option_handlers.h). Start-up (plugMainFormOperations) and every test that works a main
 // window as the user does wire them through this one function.
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
-namespace strovia::startup {
+namespace strovia::app {
 
-void connectMainFormEvents(ui::MainForm& form);
+void connectMainFormEvents(forms::MainForm& form);
 
-}  // namespace strovia::startup
+}  // namespace strovia::app

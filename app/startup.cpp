@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace strovia::startup {
+namespace strovia::app {
 namespace {
 
 constexpr const char* kPlace = "Main of Modul A_Strovia_Main";
@@ -53,7 +53,7 @@ bool sameProfileName(const std::string& a, const std::string& b) { return lowerA
 // profile (or cannot name one) falls back to the entry at the stored index. Returns whether the
 // named profile was found.
 bool chooseProfile(const std::string& name, StartupSteps& steps) {
-  const bool valid = isValidProfileName(name);
+  const bool valid = profiles::isValidProfileName(name);
   bool current = false;
   step([&] { current = valid && sameProfileName(steps.profileText(), name); });
   if (current) return true;  // already loaded
@@ -93,7 +93,7 @@ std::string absoluteFolder(const std::string& folder) {
 }
 
 StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps& steps) {
-  const CommandLine line = parseCommandLine(arguments);
+  const profiles::CommandLine line = profiles::parseCommandLine(arguments);
   const bool display = steps.displayAvailable();
 
   // The short name is the constant product::kAppName; the help pages lie in the program folder.
@@ -185,13 +185,13 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
   return {false, kExitSuccess};
 }
 
-}  // namespace strovia::startup
+}  // namespace strovia::app
 
 namespace A_Strovia_Main {
 
 int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop) {
-  using namespace strovia::startup;
-  const CommandLine line = parseCommandLine(arguments);
+  using namespace strovia::app;
+  const strovia::profiles::CommandLine line = strovia::profiles::parseCommandLine(arguments);
   for (const std::string& argument : line.unknown) {
     std::fprintf(stderr, "%s: unknown argument \"%s\" ignored.\n", strovia::product::kAppName, argument.c_str());
   }

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace strovia::startup {
+namespace strovia::app {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailed = 1;
@@ -49,7 +49,7 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
 // taken from the current folder (a profile keeps it for runs started from anywhere).
 std::string absoluteFolder(const std::string& folder);
 
-}  // namespace strovia::startup
+}  // namespace strovia::app
 
 namespace A_Strovia_Main {
 

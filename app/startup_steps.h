@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace strovia::startup {
+namespace strovia::app {
 
 class StartupSteps {
  public:
@@ -69,4 +69,4 @@ class StartupSteps {
   virtual void DoEvents() = 0;
 };
 
-}  // namespace strovia::startup
+}  // namespace strovia::app

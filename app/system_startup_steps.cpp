@@ -44,7 +44,7 @@
 #include "ui/shutdown_program_link.h"
 #include "ui/support_links.h"
 
-namespace strovia::startup {
+namespace strovia::app {
 namespace {
 
 constexpr auto kPollPause = std::chrono::milliseconds(10);
@@ -57,7 +57,7 @@ std::filesystem::path instanceLockFile() {
 
 std::string applicationSettingsKey() { return std::string("QVZ\\") + product::kAppName + "\\" + g_UserName; }
 
-void plugMainFormOperations(ui::MainForm& form) {
+void plugMainFormOperations(forms::MainForm& form) {
   // The main window reaches the operations that other parts of the program provide through its
   // seams; each part plugs its operations in here as it comes. The end of the program
   // (endProgram) belongs to the event loop that runs the window (ui/qt/main_window_loop.h).
@@ -116,7 +116,7 @@ SystemStartupSteps::~SystemStartupSteps() {
   mainForm_.reset();
 }
 
-ui::MainForm& SystemStartupSteps::mainForm() {
+forms::MainForm& SystemStartupSteps::mainForm() {
   if (!mainForm_) throw Error(91, "Object variable or With block variable not set");
   return *mainForm_;
 }
@@ -174,7 +174,7 @@ void SystemStartupSteps::showSplash() {
 // ---- The main window ----
 
 void SystemStartupSteps::loadMainWindow() {
-  mainForm_ = std::make_unique<ui::MainForm>();
+  mainForm_ = std::make_unique<forms::MainForm>();
   plugMainFormOperations(*mainForm_);
   platform::createWindowView(*mainForm_);
   mainForm_->Load();
@@ -228,4 +228,4 @@ void SystemStartupSteps::unloadMainWindow() {
 
 void SystemStartupSteps::DoEvents() { ::DoEvents(); }
 
-}  // namespace strovia::startup
+}  // namespace strovia::app

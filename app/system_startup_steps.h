@@ -10,11 +10,11 @@
 namespace strovia::platform {
 class InstanceLock;
 }
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
-namespace strovia::startup {
+namespace strovia::app {
 
 // The lock file of the one running instance: "<USER>.lock" in the profiles folder below the
 // program folder, beside the user's settings file, so every start of this program folder by this
@@ -60,17 +60,17 @@ class SystemStartupSteps : public StartupSteps {
   void DoEvents() override;
 
  private:
-  ui::MainForm& mainForm();
+  forms::MainForm& mainForm();
 
   // Held until the program ends.
   std::unique_ptr<platform::InstanceLock> instanceLock_;
-  std::unique_ptr<ui::MainForm> mainForm_;
+  std::unique_ptr<forms::MainForm> mainForm_;
 };
 
 // Plugs into the main window the operations that other parts of the program provide.
-void plugMainFormOperations(ui::MainForm& form);
+void plugMainFormOperations(forms::MainForm& form);
 
 // The per-user application-settings key of this program: "QVZ\Strovia\" + the user name.
 std::string applicationSettingsKey();
 
-}  // namespace strovia::startup
+}  // namespace strovia::app

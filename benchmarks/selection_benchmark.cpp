@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   makeFolderTree(root / "tree", options.count("--folders"), 3, options.count("--files"), [](int f) { return std::to_string(f); });
   g_UserName = "BENCH";
 
-  strovia::ui::MainForm form;
+  strovia::forms::MainForm form;
   std::size_t files = 0;
   const double ours = bestOf(options.rounds, [&] {
     form.List1.Clear();

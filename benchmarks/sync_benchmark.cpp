@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < 20; ++f) writeFile(source / ("large" + std::to_string(f) + ".bin"), std::string(1 << 20, 'l'));
   warmCache(source);
 
-  strovia::ui::MainForm form;
+  strovia::forms::MainForm form;
   const auto sync = [&] {
     A_Strovia_FileSync::SynchronizeDirectoryTrees(source.string(), ours.string(), false);
     if (A_Strovia_FileSync::syncFailures() != 0) std::fprintf(stderr, "the sync reported failures\n");

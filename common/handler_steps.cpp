@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-namespace strovia::ui {
+namespace strovia {
 
 std::string handlerPlace(const CallPlace& where) {
-  // GCC and clang name a member as "void strovia::ui::MainForm::tbTools_ButtonClick(...)"; the
+  // GCC and clang name a member as "void strovia::forms::MainForm::tbTools_ButtonClick(...)"; the
   // handler is the last name before the parameters, its window the class before that. A function
   // outside a window class is named alone.
   std::string_view name = where.function_name();
@@ -21,4 +21,4 @@ std::string handlerPlace(const CallPlace& where) {
   return std::string(handler) + " of Formular " + std::string(owner);
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia

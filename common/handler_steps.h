@@ -16,7 +16,7 @@
 #include <source_location>
 #endif
 
-namespace strovia::ui {
+namespace strovia {
 
 #if defined(__cpp_lib_source_location)
 using CallPlace = std::source_location;
@@ -74,4 +74,4 @@ bool logOnError(const std::string& place, long step, Statement&& statement) noex
   }
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia

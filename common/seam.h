@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace strovia::ui {
+namespace strovia {
 
 // What a SeamSet knows of each of its slots.
 class SeamBase {
@@ -122,4 +122,4 @@ class Seam<Result(Args...)> final : public SeamBase {
   Function function_;
 };
 
-}  // namespace strovia::ui
+}  // namespace strovia

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace strovia::destinations {
+namespace strovia {
 
 StagedCopy::StagedCopy(std::string source, std::string target)
     : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
@@ -81,4 +81,4 @@ bool isMediumFull(const std::system_error& error) {
          code == std::error_code(EDQUOT, std::generic_category());
 }
 
-}  // namespace strovia::destinations
+}  // namespace strovia

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace strovia::destinations {
+namespace strovia {
 
 class StagedCopy {
  public:
@@ -64,4 +64,4 @@ class StagedCopy {
 // large for the file system): the new-medium case.
 bool isMediumFull(const std::system_error& error);
 
-}  // namespace strovia::destinations
+}  // namespace strovia

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace strovia::engine {
+namespace strovia {
 namespace fs = std::filesystem;
 
 fs::path resolvedPath(const std::string& path) {
@@ -100,4 +100,4 @@ bool ResolvedFolders::holdResolved(const fs::path& inner) const {
   return false;
 }
 
-}  // namespace strovia::engine
+}  // namespace strovia

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace strovia::engine {
+namespace strovia {
 
 // The last component a temporary folder must have.
 inline constexpr const char* kTempFolderName = "temp_qvz";
@@ -67,4 +67,4 @@ class ResolvedFolders {
   std::vector<std::filesystem::path> folders_;
 };
 
-}  // namespace strovia::engine
+}  // namespace strovia

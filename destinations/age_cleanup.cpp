@@ -132,7 +132,7 @@ int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chron
 
 engine::AgeCleanUpPlan planAgeCleanUp(const char* place) {
   engine::AgeCleanUpPlan plan;
-  ui::MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   // With the recorder the destination folder box is hidden and names no destination: nothing
   // there is the run's to delete.
   if (!form.chkDeleteArchive.ticked() || form.chkUseCDRecorder.ticked()) return plan;

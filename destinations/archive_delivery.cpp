@@ -490,7 +490,7 @@ class Delivery {
   void removeTemporaryFiles() {
     showStatus(kTextRemovingTempFiles);
     const std::string temp = run_.TempDir.empty() ? form_.txtPathTemp.Text() : run_.TempDir;
-    const std::string refusal = engine::tempFolderRefusal(temp, destinationFolder(), form_.fldrView.tickedPaths());
+    const std::string refusal = tempFolderRefusal(temp, destinationFolder(), form_.fldrView.tickedPaths());
     if (!refusal.empty()) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, 11, 0, refusal);
       return;
@@ -550,7 +550,7 @@ class Delivery {
     }
   }
 
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   RunState& run_;
   const bool cleanTemp_;
   const bool burnNow_;

@@ -372,7 +372,7 @@ void connectCdRecorderEvents(platform::CdRecordingControl& control) {
   on.WritingComplete = CDWriterXP1_WritingComplete;
 }
 
-void connectCdRecorder(ui::MainForm& form) {
+void connectCdRecorder(forms::MainForm& form) {
   form.chkUseCDRecorder.Click = [] { chkUseCDRecorder_Click(); };
   form.cboDevices.Click = [] { cboDevices_Click(); };
   form.cboWriteSpeed.Click = [] { cboWriteSpeed_Click(); };

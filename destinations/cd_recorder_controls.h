@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -58,7 +58,7 @@ void CDWriterXP1_WritingComplete();
 void connectCdRecorderEvents(platform::CdRecordingControl& control);
 
 // Wires the controls' handlers.
-void connectCdRecorder(ui::MainForm& form);
+void connectCdRecorder(forms::MainForm& form);
 
 // Plugs the recorder's operations of the media panel, delivery and the file copy into `recorder`.
 void plugDiscRecorder(DiscRecorder& recorder);

@@ -18,32 +18,32 @@
 namespace strovia::destinations {
 
 struct DiscRecorder {
-  ui::SeamSet seams{"destinations::discRecorder"};
+  SeamSet seams{"destinations::discRecorder"};
 
   // Adds `file` to the image below `imageFolder` (empty: the image's root). True when it was added.
-  ui::Seam<bool(const std::string& imageFolder, const std::string& file)> AddImage2CD{seams, "AddImage2CD"};
+  Seam<bool(const std::string& imageFolder, const std::string& file)> AddImage2CD{seams, "AddImage2CD"};
   // Takes `file` out of the image again (the same folder as it was added under).
-  ui::Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD{seams, "RemoveImage2CD"};
+  Seam<void(const std::string& imageFolder, const std::string& file)> RemoveImage2CD{seams, "RemoveImage2CD"};
   // Writes the image to the disc and waits until the recorder is done. True when the disc was written.
-  ui::Seam<bool()> BurnCD{seams, "BurnCD"};
+  Seam<bool()> BurnCD{seams, "BurnCD"};
   // Reads the disc in the recorder and prepares it for a further session. False when it cannot
   // take one (the user was told why).
-  ui::Seam<bool()> OpenCopy2CD{seams, "OpenCopy2CD"};
+  Seam<bool()> OpenCopy2CD{seams, "OpenCopy2CD"};
   // Whether the disc in the recorder is blank (what does not fit it fits no disc of its kind).
-  ui::Seam<bool()> discIsBlank{seams, "discIsBlank"};
+  Seam<bool()> discIsBlank{seams, "discIsBlank"};
   // The address of the chosen recorder (its device node, or "stdio:" and an image file).
-  ui::Seam<std::string()> recorderAddress{seams, "recorderAddress"};
+  Seam<std::string()> recorderAddress{seams, "recorderAddress"};
   // The names of the files at the root of the disc's last session.
-  ui::Seam<std::vector<std::string>()> listDiscFiles{seams, "listDiscFiles"};
+  Seam<std::vector<std::string>()> listDiscFiles{seams, "listDiscFiles"};
   // The bytes the whole image needs on the disc: the control's image size passed through its size
   // conversion with the second argument 1 (the conversion FreeCdSpace applies to the free capacity).
-  ui::Seam<double()> imageBytesNeeded{seams, "imageBytesNeeded"};
+  Seam<double()> imageBytesNeeded{seams, "imageBytesNeeded"};
   // The free bytes of the disc in the recorder (fMainForm.FreeCdSpace), which
   // A_Strovia_Disk::Get_DiskFree answers while the recorder is ticked.
-  ui::Seam<double()> FreeCdSpace{seams, "FreeCdSpace"};
+  Seam<double()> FreeCdSpace{seams, "FreeCdSpace"};
   // The media panel's recorder branch (disc state, sizes, g_MediaFreeSpace), which answers whether
   // the disc is usable; A_Strovia_Disk::Update_Media takes it while the recorder is ticked.
-  ui::Seam<bool()> updateCdRecorderMedia{seams, "updateCdRecorderMedia"};
+  Seam<bool()> updateCdRecorderMedia{seams, "updateCdRecorderMedia"};
 };
 
 // The program's one CD recorder, as delivery, the file copy and the media panel reach it.

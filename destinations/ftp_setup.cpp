@@ -183,7 +183,7 @@ void cmdTestFTPconnection_Click() {
   }
 }
 
-void connectFtp(ui::MainForm& form) {
+void connectFtp(forms::MainForm& form) {
   form.cmdFTPretrieve.Click = [] { cmdFTPretrieve_Click(); };
   form.cmdSelectPathFTPrestore.Click = [] { cmdSelectPathFTPrestore_Click(); };
   form.cmdTestFTPconnection.Click = [] { cmdTestFTPconnection_Click(); };

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -32,7 +32,7 @@ void cmdSelectPathFTPrestore_Click();
 void cmdTestFTPconnection_Click();
 
 // Wires the FTP page's buttons to the handlers above.
-void connectFtp(ui::MainForm& form);
+void connectFtp(forms::MainForm& form);
 
 // Plugs the FTP module's transfers into archive delivery (the upload) and into the run's part
 // numbering on the server (listing and retrieval).

@@ -10,14 +10,14 @@
 namespace strovia::destinations {
 
 struct FtpServer {
-  ui::SeamSet seams{"destinations::ftpServer"};
+  SeamSet seams{"destinations::ftpServer"};
 
   // Uploads the local file `localPath` into the profile's FTP folder under `remoteName`
   // (`createFolders`: create the remote folders first; delivery always passes false). True when
   // the server took the whole file. `replaceExisting` false: a file of that name on the server
   // (another run's part) is never replaced; finding one fails the upload, and the error log names
   // it.
-  ui::Seam<bool(bool createFolders, const std::string& localPath, const std::string& remoteName, bool replaceExisting)>
+  Seam<bool(bool createFolders, const std::string& localPath, const std::string& remoteName, bool replaceExisting)>
       FTPcopy_files{seams, "FTPcopy_files"};
 };
 

@@ -79,7 +79,7 @@ void removeIfThere(const std::string& path) {
 // Copies a file into the temporary folder: written under a temporary name and renamed into place,
 // letting window events run between blocks. Throws std::system_error.
 void copyFile(const std::string& from, const std::string& to) {
-  destinations::StagedCopy copy(from, to);
+  StagedCopy copy(from, to);
   copy.write();
   copy.commit(false, false);
 }
@@ -526,7 +526,7 @@ class PartOpening {
 
   const bool newPart_;
   RunState& run_;
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   long step_ = kStepStart;
   bool encrypted_ = false;
   bool drive_ = false;

@@ -178,7 +178,7 @@ class BackupRun {
     if (before) runUserProgram(program, kRunPlace, line_);
 
     line_ = kStepMode;
-    if (form_.optBuMode(ui::kModeFileSync).Value()) return synchronize();
+    if (form_.optBuMode(forms::kModeFileSync).Value()) return synchronize();
 
     buildBackupList();
 
@@ -390,7 +390,7 @@ class BackupRun {
   // are one) would be refused by the synchronisation: the run does not start, and says why in the
   // synchronisation's own words.
   bool syncPairAccepted() {
-    if (!form_.optBuMode(ui::kModeFileSync).Value()) return true;
+    if (!form_.optBuMode(forms::kModeFileSync).Value()) return true;
     const std::string source = form_.txtSourceSync.Text();
     const std::string destination = form_.txtDestinySync.Text();
     if (source.empty() || destination.empty()) return true;  // the sync step asks for both folders
@@ -817,15 +817,15 @@ class BackupRun {
     const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
                            run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
     // The parts are delivered all the same when it fails: only the clean-up is left undone.
-    if (allStored) ui::logOnError(kRunPlace, line_, [&] { destinationCalls().runAgeCleanUp(run_.ageCleanUp); });
+    if (allStored) logOnError(kRunPlace, line_, [&] { destinationCalls().runAgeCleanUp(run_.ageCleanUp); });
   }
 
   // After the walk: pending window messages run.
   void afterBackup() {
     line_ = kStepAfterBackup;
-    ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
-    ui::logOnError(kRunPlace, line_, [] { destinationCalls().Update_Media(); });
-    ui::logOnError(kRunPlace, line_, [&] {
+    logOnError(kRunPlace, line_, [] { DoEvents(); });
+    logOnError(kRunPlace, line_, [] { destinationCalls().Update_Media(); });
+    logOnError(kRunPlace, line_, [&] {
       bool after = false;
       const UserProgram program = programAfter(after);
       if (after) runUserProgram(program, kRunPlace, line_);
@@ -836,9 +836,9 @@ class BackupRun {
   // delivered), and no archive-bit clear that no delivery committed survives the run.
   void cleanUp() {
     line_ = kStepCleanUp;
-    ui::logOnError(kRunPlace, line_, [] { DoEvents(); });
+    logOnError(kRunPlace, line_, [] { DoEvents(); });
     closeRunFiles();
-    ui::logOnError(kRunPlace, line_, [&] {
+    logOnError(kRunPlace, line_, [&] {
       // A part that could not be delivered has its only copy there: the folder stays until the
       // next run (the delivery's message has said so).
       if (tempFolderSafe_ && !run_.deliveryFailed) removeTempFolder();
@@ -875,10 +875,10 @@ class BackupRun {
     if (form_.chkSound.ticked() && g_HasSound) form_.speak(text);
   }
 
-  bool zipMode() const { return form_.optBuMode(ui::kModeZip).Value(); }
+  bool zipMode() const { return form_.optBuMode(forms::kModeZip).Value(); }
   bool recorder() const { return form_.chkUseCDRecorder.ticked(); }
 
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   RunState& run_;
   long line_ = 0;
   std::string tempFolder_;

@@ -28,7 +28,7 @@ std::chrono::system_clock::time_point lastModified(const std::string& file) {
 }
 
 // Whether the type at list position `type` takes the file.
-bool takes(ui::MainForm& form, int type, const std::string& file) {
+bool takes(forms::MainForm& form, int type, const std::string& file) {
   using std::chrono::floor;
   using std::chrono::minutes;
   switch (type) {
@@ -65,7 +65,7 @@ bool takes(ui::MainForm& form, int type, const std::string& file) {
 
 bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker) {
   try {
-    ui::MainForm& form = fMainForm();
+    forms::MainForm& form = fMainForm();
     const int type = form.cmbBackupTypes.ListIndex();
     if (type < 0) return true;
     const int reset = resetArchiveBitOf(type);

@@ -17,41 +17,41 @@
 namespace strovia::engine {
 
 struct DestinationCalls {
-  ui::SeamSet seams{"engine::destinationCalls"};
+  SeamSet seams{"engine::destinationCalls"};
 
   // A_Strovia_Disk::Update_Media: refreshes the media panel; true when the destination can be used.
-  ui::Seam<bool()> Update_Media{seams, "Update_Media"};
+  Seam<bool()> Update_Media{seams, "Update_Media"};
   // A_Strovia_Disk::Get_DiskFree: the usable free bytes for writing to a folder.
-  ui::Seam<double(const std::string& path)> Get_DiskFree{seams, "Get_DiskFree"};
+  Seam<double(const std::string& path)> Get_DiskFree{seams, "Get_DiskFree"};
   // A_Strovia_CDWriterXP::OpenCopy2CD: prepares the disc in the recorder for a further session,
   // asking for another disc while it cannot take one. False when none was given (Cancel, or an
   // unattended run).
-  ui::Seam<bool()> OpenCopy2CD{seams, "OpenCopy2CD"};
+  Seam<bool()> OpenCopy2CD{seams, "OpenCopy2CD"};
   // The address of the chosen recorder (its device node, or "stdio:" and an image file).
-  ui::Seam<std::string()> recorderAddress{seams, "recorderAddress"};
+  Seam<std::string()> recorderAddress{seams, "recorderAddress"};
   // The names of the files at the root of the disc's last session: the parts already on the disc.
-  ui::Seam<std::vector<std::string>()> listDiscFiles{seams, "listDiscFiles"};
+  Seam<std::vector<std::string>()> listDiscFiles{seams, "listDiscFiles"};
   // destinations::burnDisc: writes the disc image and settles the archive bits that rode on it.
-  ui::Seam<bool()> burnDisc{seams, "burnDisc"};
+  Seam<bool()> burnDisc{seams, "burnDisc"};
   // destinations::settleCopiedFiles: one sync of the file system that "File copy" wrote to, then
   // the archive bits of the copies committed; false (reported, the run failed) when it could not.
-  ui::Seam<bool()> settleCopiedFiles{seams, "settleCopiedFiles"};
+  Seam<bool()> settleCopiedFiles{seams, "settleCopiedFiles"};
   // destinations::planAgeCleanUp: what the profile's age clean-up would delete now (nothing planned
   // when it is off or cannot work: an age limit that is no number is reported).
-  ui::Seam<AgeCleanUpPlan()> planAgeCleanUp{seams, "planAgeCleanUp"};
+  Seam<AgeCleanUpPlan()> planAgeCleanUp{seams, "planAgeCleanUp"};
   // destinations::runAgeCleanUp: deletes what is still aged of the planned archives.
-  ui::Seam<void(const AgeCleanUpPlan& plan)> runAgeCleanUp{seams, "runAgeCleanUp"};
+  Seam<void(const AgeCleanUpPlan& plan)> runAgeCleanUp{seams, "runAgeCleanUp"};
 
   // A_Strovia_InetFTP.FTPListDirectory: lists the remote folder (empty: the profile's FTP folder)
   // into the main window's lstServerFiles, one file name per entry. True on success.
-  ui::Seam<bool(const std::string& remoteFolder, bool flag)> FTPListDirectory{seams, "FTPListDirectory"};
+  Seam<bool(const std::string& remoteFolder, bool flag)> FTPListDirectory{seams, "FTPListDirectory"};
   // A_Strovia_InetFTP.FTPretrieve_files: fetches `remoteName` from the remote folder into the local
   // folder under `localName`. True when the connection and the listing worked.
-  ui::Seam<bool(const std::string& remoteFolder, const std::string& remoteName, const std::string& localFolder,
+  Seam<bool(const std::string& remoteFolder, const std::string& remoteName, const std::string& localFolder,
                 const std::string& localName)>
       FTPretrieve_files{seams, "FTPretrieve_files"};
   // The size of the file `name` as FTPListDirectory's last listing gave it; nothing when it gave none.
-  ui::Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListedSize{seams, "FTPListedSize"};
+  Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListedSize{seams, "FTPListedSize"};
 };
 
 // The program's one set of the run's calls into the destinations.

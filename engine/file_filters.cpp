@@ -116,7 +116,7 @@ std::chrono::sys_days fileDay(const std::string& path) {
 bool File_Filter(const std::string& path) {
   if (path.empty()) return true;
   try {
-    const ui::MainForm& form = fMainForm();
+    const forms::MainForm& form = fMainForm();
     if (form.chkUsingFilters.Value() != 1) return false;
     if (File_Excluded(path)) return true;
 
@@ -144,18 +144,18 @@ bool File_Filter(const std::string& path) {
 }
 
 bool File_Excluded(const std::string& path) {
-  return maskTableMatches(g_Exclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
+  return profiles::maskTableMatches(g_Exclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
                           "File_Excluded of Formular fMainForm");
 }
 
 bool File_Included(const std::string& path) {
-  return maskTableMatches(g_Inclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
+  return profiles::maskTableMatches(g_Inclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),
                           "File_Included of Formular fMainForm");
 }
 
 bool File_DirExcluded(const std::string& path) {
   std::string folder = path;
-  return maskTableMatches(g_DirExclusions, upperAscii(QVZ_File_Dir::sParseLastDir(folder)),
+  return profiles::maskTableMatches(g_DirExclusions, upperAscii(QVZ_File_Dir::sParseLastDir(folder)),
                           "File_DirExcluded of Formular fMainForm");
 }
 

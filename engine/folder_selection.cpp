@@ -162,7 +162,7 @@ std::string unreachable(const std::string& path, bool& isFolder) {
 }
 
 // The start of both tree-state procedures: the profiles folder, the profile name and the file.
-void pointIniAtProfile(ui::MainForm& form) {
+void pointIniAtProfile(forms::MainForm& form) {
   g_ProfilesDir = profiles::ensureUserProfilesFolder();
   if (trimBlanks(form.cmbProfiles.Text()).empty()) form.cmbProfiles.setText("Standard");
   form.INI.INIFile(g_ProfilesDir + form.cmbProfiles.Text() + ".pfl");
@@ -217,7 +217,7 @@ void Load_BackupList(FolderNode* node) {
 void addStoredTicks() {
   ListBuildScope scope;
   try {
-    ui::MainForm& form = fMainForm();
+    forms::MainForm& form = fMainForm();
     pointIniAtProfile(form);
     const std::string savedDefault = form.INI.DefaultReturnValue();
     form.INI.DefaultReturnValue("");
@@ -308,7 +308,7 @@ void Hide_Checkbox4Special_Folders(FolderNode&) {}
 void Save_fldrView_Settings() {
   long step = 1;
   try {
-    ui::MainForm& form = fMainForm();
+    forms::MainForm& form = fMainForm();
     pointIniAtProfile(form);
     step = 2;
     FolderNode* node = form.fldrView.SelectedNode();
@@ -331,7 +331,7 @@ void Save_fldrView_Settings() {
 void Load_fldrView_Settings() {
   long step = 1;
   try {
-    ui::MainForm& form = fMainForm();
+    forms::MainForm& form = fMainForm();
     pointIniAtProfile(form);
     step = 2;
     platform::FolderView& tree = form.fldrView;
@@ -375,7 +375,7 @@ void copyFolderTreeState(const std::string& fromFile, const std::string& toFile)
   to.Commit();
 }
 
-void connectFolderTree(ui::MainForm& form) {
+void connectFolderTree(forms::MainForm& form) {
   form.fldrView.NodeChecked = [](FolderNode& node) { fldrView_NodeChecked(node); };
   form.fldrView.OnAfterNodeAdd = [](FolderNode& node) { fldrView_OnAfterNodeAdd(node); };
   if (!form.chkHiddenFolders.Click) {

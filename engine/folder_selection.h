@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -62,6 +62,6 @@ void copyFolderTreeState(const std::string& fromFile, const std::string& toFile)
 
 // Connects fldrView's events to the procedures above, and, unless the window has a handler of its
 // own for it, "Include hidden files & folders" (chkHiddenFolders) to the tree's hidden folders.
-void connectFolderTree(ui::MainForm& form);
+void connectFolderTree(forms::MainForm& form);
 
 }  // namespace strovia::engine

@@ -483,10 +483,10 @@ void SynchronizeDirectoryTrees(const std::string& source, const std::string& des
 }
 
 std::string syncPairRefusal(const std::string& source, const std::string& destination) {
-  if (strovia::engine::liesWithin(destination, source))
+  if (strovia::liesWithin(destination, source))
     return "The destination folder " + destination + " is or lies inside the source folder " + source +
            ": the folders are not synchronized.";
-  if (strovia::engine::liesWithin(source, destination))
+  if (strovia::liesWithin(source, destination))
     return "The source folder " + source + " lies inside the destination folder " + destination +
            ": the folders are not synchronized.";
   return {};

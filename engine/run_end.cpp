@@ -33,7 +33,7 @@ constexpr const char* kRunEndPlace = "cmdStroviaNow";
 constexpr std::int32_t kPowerOff = 8;
 constexpr std::int32_t kForce = 1;
 
-void say(ui::MainForm& form, const std::string& text) {
+void say(forms::MainForm& form, const std::string& text) {
   if (form.chkSound.ticked() && g_HasSound) form.speak(text);
 }
 
@@ -41,7 +41,7 @@ void say(ui::MainForm& form, const std::string& text) {
 // window always comes back to its idle state.
 template <class Statement>
 void endStep(long step, Statement&& statement) {
-  ui::logOnError(kRunEndPlace, step, std::forward<Statement>(statement));
+  logOnError(kRunEndPlace, step, std::forward<Statement>(statement));
 }
 
 int outcomeText(RunOutcome outcome) {
@@ -57,7 +57,7 @@ int outcomeText(RunOutcome outcome) {
   return kTextBackupFailed;
 }
 
-std::string profileName(ui::MainForm& form) { return trimBlanks(form.cmbProfiles.Text()); }
+std::string profileName(forms::MainForm& form) { return trimBlanks(form.cmbProfiles.Text()); }
 
 void printReport(RunOutcome outcome) {
   auto& form = fMainForm();
@@ -75,10 +75,10 @@ void printReport(RunOutcome outcome) {
     return;
   }
   const std::string totals = totalFilesText() + " files, " + totalSizeText() + " MB";
-  if (form.optBuMode(ui::kModeFileSync).Value()) {
+  if (form.optBuMode(forms::kModeFileSync).Value()) {
     std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
                 profile.c_str(), form.txtSourceSync.Text().c_str(), form.txtDestinySync.Text().c_str());
-  } else if (form.optBuMode(ui::kModeFileCopy).Value()) {
+  } else if (form.optBuMode(forms::kModeFileCopy).Value()) {
     // With the CD recorder the copies went onto its disc, not into the destination folder.
     const std::string where = form.chkUseCDRecorder.ticked() ? "onto the disc in the recorder " + form.cboDevices.Text()
                                                               : "into " + form.txtPathBackUp.Text();

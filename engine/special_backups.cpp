@@ -36,7 +36,7 @@ constexpr const char* kAccountsKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\In
 // Restores the window's mouse pointer however the step ends.
 class BusyPointer {
  public:
-  explicit BusyPointer(ui::MainForm& form) : form_(form), saved_(form.MousePointer()) {
+  explicit BusyPointer(forms::MainForm& form) : form_(form), saved_(form.MousePointer()) {
     form_.setMousePointer(controls::vbHourglass);
   }
   ~BusyPointer() { form_.setMousePointer(saved_); }
@@ -44,7 +44,7 @@ class BusyPointer {
   BusyPointer& operator=(const BusyPointer&) = delete;
 
  private:
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   int saved_;
 };
 
@@ -117,7 +117,7 @@ std::string commandLineText(const platform::ProcessCommand& command) {
 }
 
 void RunSpecialBackups() {
-  ui::MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   BusyPointer busy(form);
   const std::string tempFolder = QVZ_File_Dir::sFixDirString(form.txtPathTemp.Text());
 

@@ -470,7 +470,7 @@ class FileStoring {
   }
 
   const StoreRequest& request_;
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   RunState& run_;
   long step_ = kStepNewPart;
   std::size_t nameLength_ = 0;

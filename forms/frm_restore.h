@@ -25,7 +25,7 @@ namespace strovia::platform {
 class ZipArchive;
 }
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 // Toolbar buttons by position.
 inline constexpr int kRestoreButton = 3;
@@ -132,4 +132,4 @@ class frmRestore : public controls::Window {
 // The result grid's sort kinds by column (true: text, false: number), for SortFlex.
 extern const std::vector<bool> kResultSortKinds;
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

@@ -12,7 +12,7 @@
 //   main_form_backup_mode.cpp  backup mode and backup type
 // Handlers of the individual settings belong to the modules that own them (the option tabs:
 // ui/option_handlers.h; the folder tree: engine/folder_selection.h); start-up wires them to the
-// controls' events when it makes the window (startup::plugMainFormOperations in app/).
+// controls' events when it makes the window (app::plugMainFormOperations in app/).
 //
 // Operations that other parts of the program provide are reached through Seam members (see
 // "Operations provided elsewhere" below): an empty seam does nothing and says nothing. Start-up
@@ -40,7 +40,7 @@ extern std::string g_SysStateBackupType;
 enum class WizardMode { None, NewProfile };
 extern WizardMode g_WizardMode;
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 // Tabs of SSTab1.
 inline constexpr int kTabBackup = 0;
@@ -370,7 +370,7 @@ class MainForm : public controls::Window {
   void designControls();
   void designToolbarAndMenus();
   // The window's own handlers: toolbar, menus, tabs, timer, mode and backup type. The folder
-  // tree's and the option tabs' events are wired from outside (startup::connectMainFormEvents).
+  // tree's and the option tabs' events are wired from outside (app::connectMainFormEvents).
   void wireHandlers();
   // Toolbar commands (main_form_toolbar.cpp).
   void saveProfileAs();
@@ -386,9 +386,9 @@ class MainForm : public controls::Window {
   bool exiting_ = false;
 };
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms
 
 // The program's main window. Throws std::logic_error when none exists.
-strovia::ui::MainForm& fMainForm();
+strovia::forms::MainForm& fMainForm();
 // Whether a main window exists.
 bool hasMainForm();

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 // The animated logo `AniGIF1`: a picture file that loops while playing. The view shows an animated
 // GIF as a movie and anything else as a still picture.
@@ -54,4 +54,4 @@ class InvisibleComponent : public controls::Control {
   const char* typeName_;
 };
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

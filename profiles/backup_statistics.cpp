@@ -29,7 +29,7 @@ constexpr const char* kWritePlace = "write_Backup_Statistic of Modul A_Strovia_S
 enum class StatKind { Decimal, Whole, Date, Average };
 
 struct Statistic {
-  controls::Label ui::MainForm::*label;
+  controls::Label forms::MainForm::*label;
   const char* key;
   StatKind kind;
   const char* fallback;
@@ -37,11 +37,11 @@ struct Statistic {
 };
 
 const Statistic kStatistics[] = {
-    {&ui::MainForm::lblTotalSizeOfArchives, "lblTotalSizeOfArchives", StatKind::Decimal, "0", 70},
-    {&ui::MainForm::lblNumberOfBackups, "lblNumberOfBackups", StatKind::Whole, "0", 80},
-    {&ui::MainForm::lblLastBackupDate, "lblLastBackupDate", StatKind::Date, kNoBackupDate, 90},
-    {&ui::MainForm::lblAverageBuTime, "lblAverageBuTime", StatKind::Average, "0", 100},
-    {&ui::MainForm::lblTotalNumOfFiles, "lblTotalNumOfFiles", StatKind::Whole, "0", 110},
+    {&forms::MainForm::lblTotalSizeOfArchives, "lblTotalSizeOfArchives", StatKind::Decimal, "0", 70},
+    {&forms::MainForm::lblNumberOfBackups, "lblNumberOfBackups", StatKind::Whole, "0", 80},
+    {&forms::MainForm::lblLastBackupDate, "lblLastBackupDate", StatKind::Date, kNoBackupDate, 90},
+    {&forms::MainForm::lblAverageBuTime, "lblAverageBuTime", StatKind::Average, "0", 100},
+    {&forms::MainForm::lblTotalNumOfFiles, "lblTotalNumOfFiles", StatKind::Whole, "0", 110},
 };
 
 ArchivePartTest g_archivePartTest = nullptr;
@@ -94,7 +94,7 @@ std::string shownText(const Statistic& statistic, const std::string& stored) {
 
 // The shared part of the reader, the writer and the reset: the INI object on the current profile's
 // file. Returns the step that failed, or 0.
-void chooseProfileFile(ui::MainForm& form, long& step) {
+void chooseProfileFile(forms::MainForm& form, long& step) {
   step = 20;
   g_ProfilesDir = userProfileFolder();
   step = 30;
@@ -107,7 +107,7 @@ void chooseProfileFile(ui::MainForm& form, long& step) {
 
 }  // namespace
 
-void writeLastBackupDate(ui::MainForm& form) {
+void writeLastBackupDate(forms::MainForm& form) {
   long step = 10;
   try {
     chooseProfileFile(form, step);
@@ -120,7 +120,7 @@ void writeLastBackupDate(ui::MainForm& form) {
   }
 }
 
-void frmZipStatistc_DblClick(ui::MainForm& form) {
+void frmZipStatistc_DblClick(forms::MainForm& form) {
   long step = 1;
   try {
     form.txtTotalFiles.setText("0");
@@ -151,7 +151,7 @@ using namespace strovia::profiles;
 void read_Backup_Statistic() {
   long step = 10;
   try {
-    strovia::ui::MainForm& form = fMainForm();
+    strovia::forms::MainForm& form = fMainForm();
     chooseProfileFile(form, step);
     step = 60;
     const std::string destination = QVZ_File_Dir::sFixDirString(form.txtPathBackUp.Text());
@@ -179,7 +179,7 @@ void read_Backup_Statistic() {
 void write_Backup_Statistic() {
   long step = 10;
   try {
-    strovia::ui::MainForm& form = fMainForm();
+    strovia::forms::MainForm& form = fMainForm();
     chooseProfileFile(form, step);
     clsINI::FileEdit edit = form.INI.EditFile();
 

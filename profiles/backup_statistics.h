@@ -28,7 +28,7 @@
 
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -45,10 +45,10 @@ inline constexpr const char* kNoBackupDate = "1900-01-01";
 // Stores only the last backup date (lblLastBackupDate's caption) in the current profile's
 // [Statistic]: the end of an unattended run, which keeps no statistics but moves the date that
 // "Incremental (since last backup date)" compares with. Failures are logged.
-void writeLastBackupDate(ui::MainForm& form);
+void writeLastBackupDate(forms::MainForm& form);
 
 // Resets the statistics: zeros and a blank date in the labels and in the file, and "0" in the run
 // totals txtTotalFiles, txtTotalSize and txtCompSize.
-void frmZipStatistc_DblClick(ui::MainForm& form);
+void frmZipStatistc_DblClick(forms::MainForm& form);
 
 }  // namespace strovia::profiles

@@ -2,7 +2,7 @@
 
 #include "platform/base/text.h"
 
-namespace strovia::startup {
+namespace strovia::profiles {
 namespace {
 
 // The rest of `argument` after `name` when the argument begins with it (case ignored).
@@ -59,4 +59,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-}  // namespace strovia::startup
+}  // namespace strovia::profiles

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace strovia::startup {
+namespace strovia::profiles {
 
 struct CommandLine {
   std::optional<std::string> profile;      // given "/profile:" (possibly with an empty name)
@@ -34,4 +34,4 @@ struct CommandLine {
 // The command line of the program's arguments (its own path not included).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-}  // namespace strovia::startup
+}  // namespace strovia::profiles

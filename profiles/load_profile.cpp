@@ -34,7 +34,7 @@ constexpr const char* kSettings = "Settings";
 // Runs one step; a failure is reported under its number and loading goes on.
 template <class Statement>
 void step(long number, Statement&& statement) {
-  ui::logOnError(kLoadProfilePlace, number, std::forward<Statement>(statement));
+  logOnError(kLoadProfilePlace, number, std::forward<Statement>(statement));
 }
 
 // Clears a handler while it lives and puts it back afterwards, so that values can be set without
@@ -54,7 +54,7 @@ class PausedHandler {
 
 class ProfileLoader {
  public:
-  explicit ProfileLoader(ui::MainForm& form) : form_(form) {}
+  explicit ProfileLoader(forms::MainForm& form) : form_(form) {}
 
   void run() {
     step(20, [&] { g_ProfilesDir = userProfileFolder(); });
@@ -182,7 +182,7 @@ class ProfileLoader {
     }
   }
 
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   bool readable_ = false;
 };
 

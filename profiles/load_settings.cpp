@@ -67,7 +67,7 @@ std::vector<std::string> tickedSources(clsINI& ini) {
 
 class SettingsLoader {
  public:
-  explicit SettingsLoader(ui::MainForm& form) : form_(form) {}
+  explicit SettingsLoader(forms::MainForm& form) : form_(form) {}
 
   void run() {
     step(20, [&] { form_.RtbNews1.setText(langText(kTextLoadingSettings)); });
@@ -77,7 +77,7 @@ class SettingsLoader {
     step(60, [&] { form_.Animation1.Open(commonFolder() + "/avi/findcomp.AVI"); });
     step(70, [&] { form_.Animation1.setVisible(true); });
     step(80, [&] { form_.Animation1.Play(); });
-    step(90, [&] { form_.SSTab1.setTab(ui::kTabSources); });
+    step(90, [&] { form_.SSTab1.setTab(forms::kTabSources); });
     step(100, [&] { form_.SSTab1.setEnabled(false); });
     step(110, [&] { form_.tbTools.setEnabled(false); });
     step(120, [&] { form_.Refresh(); });
@@ -102,7 +102,7 @@ class SettingsLoader {
 
     readProfileList();
     step(480, [] { A_Strovia_Sub::loadProfile(); });
-    step(490, [&] { form_.SSTab1.setTab(ui::kTabBackup); });
+    step(490, [&] { form_.SSTab1.setTab(forms::kTabBackup); });
     step(500, [] { platform::pumpEventsNow(); });
     step(510, [] { A_Strovia_Sub::read_Backup_Statistic(); });
     step(520, [&] { controls::raise(form_.chkUseCDRecorder.Click); });
@@ -113,7 +113,7 @@ class SettingsLoader {
     step(580, [&] { form_.Animation1.setVisible(false); });
     // In "File sync" mode the mode's handler keeps the backup-type frame hidden.
     step(590, [&] {
-      if (!form_.optBuMode(ui::kModeFileSync).Value()) form_.Frame7.setVisible(true);
+      if (!form_.optBuMode(forms::kModeFileSync).Value()) form_.Frame7.setVisible(true);
     });
     step(600, [&] { form_.SSTab1.setEnabled(true); });
     step(610, [&] { form_.tbTools.setEnabled(true); });
@@ -125,7 +125,7 @@ class SettingsLoader {
   // loading goes on with the next step, so the window always leaves its busy state.
   template <class Statement>
   void step(long number, Statement&& statement) {
-    if (ui::logOnError(kLoadSettingsPlace, number, std::forward<Statement>(statement))) return;
+    if (logOnError(kLoadSettingsPlace, number, std::forward<Statement>(statement))) return;
     try {
       QVZ_ErrorLog::WriteErrorDetails(lastListed_, form_.cmbProfiles.ListCount());
     } catch (...) {
@@ -185,7 +185,7 @@ class SettingsLoader {
     std::string refusal;
     step(530, [&] {
       temp = form_.txtPathTemp.Text();
-      refusal = engine::tempFolderRefusal(temp, form_.txtPathBackUp.Text(), tickedSources(form_.INI));
+      refusal = tempFolderRefusal(temp, form_.txtPathBackUp.Text(), tickedSources(form_.INI));
     });
     step(540, [&] {
       if (!refusal.empty() || !QVZ_File_Dir::DirExists(temp)) return;
@@ -193,7 +193,7 @@ class SettingsLoader {
     });
   }
 
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   std::string lastListed_;
 };
 

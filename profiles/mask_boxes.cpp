@@ -12,11 +12,11 @@
 namespace {
 
 // Parses `box` into `table` and reports each mask that does not compile, once, under `place`.
-void parseBox(strovia::controls::TextBox strovia::ui::MainForm::*box, strovia::MaskTable& table, bool fileMasks,
+void parseBox(strovia::controls::TextBox strovia::forms::MainForm::*box, strovia::profiles::MaskTable& table, bool fileMasks,
               const std::string& place) {
   try {
-    strovia::storeMasks(table, strovia::parseMaskList((fMainForm().*box).Text(), fileMasks));
-    strovia::engine::checkMaskTable(table, place);
+    strovia::profiles::storeMasks(table, strovia::profiles::parseMaskList((fMainForm().*box).Text(), fileMasks));
+    strovia::profiles::checkMaskTable(table, place);
   } catch (...) {
     strovia::reportCurrentException(place, 0);
   }
@@ -27,16 +27,16 @@ void parseBox(strovia::controls::TextBox strovia::ui::MainForm::*box, strovia::M
 namespace A_Strovia_Sub {
 
 void load_backup_exclusions() {
-  parseBox(&strovia::ui::MainForm::txtExclusions, g_Exclusions, true, "load_backup_exclusions of Modul A_Strovia_Sub");
+  parseBox(&strovia::forms::MainForm::txtExclusions, g_Exclusions, true, "load_backup_exclusions of Modul A_Strovia_Sub");
 }
 
 void load_backup_DirExclusions() {
-  parseBox(&strovia::ui::MainForm::txtDirExclusions, g_DirExclusions, false,
+  parseBox(&strovia::forms::MainForm::txtDirExclusions, g_DirExclusions, false,
            "load_backup_DirExclusions of Modul A_Strovia_Sub");
 }
 
 void load_backup_inclusions() {
-  parseBox(&strovia::ui::MainForm::txtInclusions, g_Inclusions, true, "load_backup_inclusions of Modul A_Strovia_Sub");
+  parseBox(&strovia::forms::MainForm::txtInclusions, g_Inclusions, true, "load_backup_inclusions of Modul A_Strovia_Sub");
 }
 
 }  // namespace A_Strovia_Sub

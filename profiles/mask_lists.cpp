@@ -4,7 +4,7 @@
 
 #include "platform/base/text.h"
 
-namespace strovia {
+namespace strovia::profiles {
 
 std::vector<std::string> parseMaskList(const std::string& text, bool fileMasks) {
   std::vector<std::string> masks;
@@ -38,4 +38,4 @@ void storeMasks(MaskTable& table, const std::vector<std::string>& masks) {
   table.count = count;
 }
 
-}  // namespace strovia
+}  // namespace strovia::profiles

@@ -18,7 +18,7 @@
 
 #include "profiles/mask_tables.h"
 
-namespace strovia {
+namespace strovia::profiles {
 
 // The masks of `text`; `fileMasks` adds "*." in front of a mask without a dot.
 std::vector<std::string> parseMaskList(const std::string& text, bool fileMasks);
@@ -27,4 +27,4 @@ std::vector<std::string> parseMaskList(const std::string& text, bool fileMasks);
 // they held (nobody reads them).
 void storeMasks(MaskTable& table, const std::vector<std::string>& masks);
 
-}  // namespace strovia
+}  // namespace strovia::profiles

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace strovia::engine {
+namespace strovia::profiles {
 namespace {
 
 constexpr long kErrInvalidPattern = 93;
@@ -45,4 +45,4 @@ void checkMaskTable(const MaskTable& table, const std::string& place) {
   for (int slot = 1; slot <= count; ++slot) compiled(table.mask[static_cast<std::size_t>(slot)], place);
 }
 
-}  // namespace strovia::engine
+}  // namespace strovia::profiles

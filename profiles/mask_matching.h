@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace strovia::engine {
+namespace strovia::profiles {
 
 // True when one of the masks 1 to count of `table` (at most 50) matches `subject` as a whole,
 // without regard to letter case. `place` is the place text of a report of an invalid mask.
@@ -19,4 +19,4 @@ bool maskTableMatches(const MaskTable& table, std::string_view subject, const st
 // parser's place text) right after the parse rather than during a run.
 void checkMaskTable(const MaskTable& table, const std::string& place);
 
-}  // namespace strovia::engine
+}  // namespace strovia::profiles

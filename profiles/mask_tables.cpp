@@ -1,5 +1,5 @@
 #include "profiles/mask_tables.h"
 
-strovia::MaskTable g_Exclusions;
-strovia::MaskTable g_DirExclusions;
-strovia::MaskTable g_Inclusions;
+strovia::profiles::MaskTable g_Exclusions;
+strovia::profiles::MaskTable g_DirExclusions;
+strovia::profiles::MaskTable g_Inclusions;

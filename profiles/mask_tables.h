@@ -14,7 +14,7 @@
 #include <array>
 #include <string>
 
-namespace strovia {
+namespace strovia::profiles {
 
 struct MaskTable {
   static constexpr int kMaxMasks = 50;
@@ -22,8 +22,8 @@ struct MaskTable {
   std::array<std::string, kMaxMasks + 1> mask;  // slots 1..50; mask[0] is not used
 };
 
-}  // namespace strovia
+}  // namespace strovia::profiles
 
-extern strovia::MaskTable g_Exclusions;     // file masks; a matching file is left out
-extern strovia::MaskTable g_DirExclusions;  // folder-name masks; a matching folder is left out
-extern strovia::MaskTable g_Inclusions;     // file masks; a matching file counts as included
+extern strovia::profiles::MaskTable g_Exclusions;     // file masks; a matching file is left out
+extern strovia::profiles::MaskTable g_DirExclusions;  // folder-name masks; a matching folder is left out
+extern strovia::profiles::MaskTable g_Inclusions;     // file masks; a matching file counts as included

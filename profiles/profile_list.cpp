@@ -21,7 +21,7 @@ constexpr long kErrBadFileName = 52;
 constexpr const char* kExtension = ".pfl";
 
 // The entry of the list that equals `name` ignoring case; -1 when there is none.
-int listedPosition(const ui::MainForm& form, const std::string& name) {
+int listedPosition(const forms::MainForm& form, const std::string& name) {
   const std::string wanted = upperAscii(name);
   for (int position = 0; position < form.cmbProfiles.ListCount(); ++position) {
     if (upperAscii(form.cmbProfiles.List(position)) == wanted) return position;
@@ -46,7 +46,7 @@ std::vector<std::string> profileFileNames() {
   return names;
 }
 
-std::string normalizeProfileText(ui::MainForm& form) {
+std::string normalizeProfileText(forms::MainForm& form) {
   if (trimBlanks(form.cmbProfiles.Text()).empty()) form.cmbProfiles.setText(kStandardProfile);
   const int position = listedPosition(form, form.cmbProfiles.Text());
   if (position >= 0 && form.cmbProfiles.List(position) != form.cmbProfiles.Text())
@@ -54,7 +54,7 @@ std::string normalizeProfileText(ui::MainForm& form) {
   return form.cmbProfiles.Text();
 }
 
-std::string currentProfileName(ui::MainForm& form) {
+std::string currentProfileName(forms::MainForm& form) {
   const std::string name = normalizeProfileText(form);
   if (!isValidProfileName(name))
     throw Error(kErrBadFileName,
@@ -66,7 +66,7 @@ std::string currentProfileName(ui::MainForm& form) {
 
 namespace A_Strovia_Sub {
 
-using strovia::ui::MainForm;
+using strovia::forms::MainForm;
 
 void add_profile(const std::string& name, int count) {
   const std::string place = "add_profile of Modul A_Strovia_Sub";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -20,9 +20,9 @@ std::vector<std::string> profileFileNames();
 // The profile list's text made fit to name the current profile: a blank text becomes "Standard",
 // and a text that equals an entry ignoring case takes that entry's spelling (so "daily" opens and
 // saves the listed "Daily" instead of a second file that no list shows). Returns the text.
-std::string normalizeProfileText(ui::MainForm& form);
+std::string normalizeProfileText(forms::MainForm& form);
 // normalizeProfileText, and then the check that the name can name a file in the user's profile
 // folder (profiles/profile_name.h); throws strovia::Error 52 "Bad file name or number" when not.
-std::string currentProfileName(ui::MainForm& form);
+std::string currentProfileName(forms::MainForm& form);
 
 }  // namespace strovia::profiles

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace strovia {
+namespace strovia::profiles {
 
 bool isValidProfileName(const std::string& name) {
   if (name.empty()) return false;
@@ -20,4 +20,4 @@ bool refusedNewProfileName(const std::string& name, bool blankInside) {
   return name.find_first_of(blankInside ? "\\/:?*<>|\" " : "\\/:?*<>|\"") != std::string::npos;
 }
 
-}  // namespace strovia
+}  // namespace strovia::profiles

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace strovia {
+namespace strovia::profiles {
 
 // False for the empty name, a name holding "/" or "..", and a name holding a control character
 // (0x00 to 0x1F and 0x7F: a line break would split an INI line or a log line).
@@ -17,4 +17,4 @@ bool isValidProfileName(const std::string& name);
 // as well (`blankInside`); the "save as" prompt lets it through to that check.
 bool refusedNewProfileName(const std::string& name, bool blankInside);
 
-}  // namespace strovia
+}  // namespace strovia::profiles

@@ -10,7 +10,6 @@
 namespace strovia::profiles {
 namespace {
 
-using ui::logOnError;
 
 // Leaving a mask box saves the profile and parses the box again.
 void maskBoxLostFocus(const char* place, void (*parse)()) {
@@ -20,11 +19,11 @@ void maskBoxLostFocus(const char* place, void (*parse)()) {
 
 }  // namespace
 
-void cmbProfiles_GotFocus(ui::MainForm&) {
+void cmbProfiles_GotFocus(forms::MainForm&) {
   logOnError("cmbProfiles_GotFocus of Formular frmMain_Strovia", 20, [] { A_Strovia_Sub::Save_Settings(); });
 }
 
-void cmbProfiles_Click(ui::MainForm& form) {
+void cmbProfiles_Click(forms::MainForm& form) {
   const char* place = "cmbProfiles_click of Formular frmMain_Strovia";
   int pointer = controls::vbDefault;
   logOnError(place, 30, [&] { pointer = form.MousePointer(); });
@@ -36,7 +35,7 @@ void cmbProfiles_Click(ui::MainForm& form) {
   logOnError(place, 110, [&] { form.setMousePointer(pointer); });
 }
 
-void connectProfileStore(ui::MainForm& form) {
+void connectProfileStore(forms::MainForm& form) {
   form.saveSettings = [] { A_Strovia_Sub::Save_Settings(); };
   form.loadSettings = [] { A_Strovia_Sub::Load_Settings(); };
   form.readBackupStatistic = [] { A_Strovia_Sub::read_Backup_Statistic(); };

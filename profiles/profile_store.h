@@ -11,16 +11,16 @@
 //
 // Start-up calls it once, right after it has created the main window.
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
 namespace strovia::profiles {
 
-void connectProfileStore(ui::MainForm& form);
+void connectProfileStore(forms::MainForm& form);
 
 // The handlers, as connectProfileStore wires them.
-void cmbProfiles_GotFocus(ui::MainForm& form);
-void cmbProfiles_Click(ui::MainForm& form);
+void cmbProfiles_GotFocus(forms::MainForm& form);
+void cmbProfiles_Click(forms::MainForm& form);
 
 }  // namespace strovia::profiles

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kProgramSettingsPlace = "Save_Settings of Modul A_Strovia_Sub";
 
 // The value of a key as the window holds it.
-std::string currentValue(const SettingsKey& key, ui::MainForm& form) {
+std::string currentValue(const SettingsKey& key, forms::MainForm& form) {
   const std::string name = key.key;
   switch (key.kind) {
     case SettingKind::Placement:
@@ -81,9 +81,9 @@ namespace A_Strovia_Sub {
 
 void Save_Settings() {
   using namespace strovia::profiles;
-  strovia::ui::MainForm* form = nullptr;
+  strovia::forms::MainForm* form = nullptr;
   std::optional<clsINI::FileEdit> edit;
-  const auto step = [](long number, auto&& statement) { strovia::ui::logOnError(kProgramSettingsPlace, number, statement); };
+  const auto step = [](long number, auto&& statement) { strovia::logOnError(kProgramSettingsPlace, number, statement); };
   step(20, [&] {
     form = &fMainForm();
     g_ProfilesDir = profilesFolder();

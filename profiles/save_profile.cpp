@@ -50,7 +50,7 @@ void saveProfile() {
   using namespace strovia::profiles;
   long step = 10;
   try {
-    strovia::ui::MainForm& form = fMainForm();
+    strovia::forms::MainForm& form = fMainForm();
     g_ProfilesDir = userProfileFolder();
     createProfileFolders(true);
     step = 20;

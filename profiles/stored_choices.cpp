@@ -21,11 +21,11 @@ enum class Range { ListPosition, OptionGroup, WholeNumber };
 struct StoredChoice {
   const char* name;  // the key, or for an option group the group's control name
   Range range;
-  bool (*applies)(const ui::MainForm& form);
+  bool (*applies)(const forms::MainForm& form);
 };
 
-bool always(const ui::MainForm&) { return true; }
-bool ageCleanUpTicked(const ui::MainForm& form) { return form.chkDeleteArchive.ticked(); }
+bool always(const forms::MainForm&) { return true; }
+bool ageCleanUpTicked(const forms::MainForm& form) { return form.chkDeleteArchive.ticked(); }
 
 const StoredChoice kStoredChoices[] = {
     {"cmbBackupTypesListIndex", Range::ListPosition, always},
@@ -45,7 +45,7 @@ std::optional<Number> numberOf(const std::string& text, Number (*convert)(std::s
 
 class ChoiceCheck {
  public:
-  ChoiceCheck(ui::MainForm& form, clsINI& ini) : form_(form), ini_(ini) {}
+  ChoiceCheck(forms::MainForm& form, clsINI& ini) : form_(form), ini_(ini) {}
 
   std::string problem(const StoredChoice& choice) {
     switch (choice.range) {
@@ -94,13 +94,13 @@ class ChoiceCheck {
     return "none of " + list + " is chosen";
   }
 
-  ui::MainForm& form_;
+  forms::MainForm& form_;
   clsINI& ini_;
 };
 
 }  // namespace
 
-std::string unusableStoredChoice(ui::MainForm& form) {
+std::string unusableStoredChoice(forms::MainForm& form) {
   clsINI ini;
   try {
     ini.INIFile(profileFile(currentProfileName(form)));

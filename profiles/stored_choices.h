@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -24,6 +24,6 @@ namespace strovia::profiles {
 // The first of these choices in the current profile's file that lies outside its range, as
 // "key=value" followed by the reason; empty when every one is usable. A profile file that cannot
 // be read gives a text that says so.
-std::string unusableStoredChoice(ui::MainForm& form);
+std::string unusableStoredChoice(forms::MainForm& form);
 
 }  // namespace strovia::profiles

@@ -13,10 +13,10 @@ enum class Opening { Opened, NotOpened, NotDecrypted };
 Opening openForSearch(const SearchRequest& request, const std::string& archivePath, const std::string& entry,
                       platform::ZipArchive& zip, WorkCopies& workCopies, SearchView& view) {
   if (!isEncryptedArchiveName(entry)) {
-    return ui::logOnError(kSearchPlace, 94, [&] { zip.Open(archivePath); }) ? Opening::Opened : Opening::NotOpened;
+    return logOnError(kSearchPlace, 94, [&] { zip.Open(archivePath); }) ? Opening::Opened : Opening::NotOpened;
   }
   bool decrypted = false;
-  ui::logOnError(kSearchPlace, 93, [&] {
+  logOnError(kSearchPlace, 93, [&] {
     view.decrypting();
     decrypted = workCopies.decrypt(archivePath, request.password, kSearchWorkCopy);
   });
@@ -24,8 +24,8 @@ Opening openForSearch(const SearchRequest& request, const std::string& archivePa
     view.decryptionFailed();
     return Opening::NotDecrypted;
   }
-  const bool opened = ui::logOnError(kSearchPlace, 93, [&] { zip.Open(workCopies.pathOf(kSearchWorkCopy)); });
-  ui::logOnError(kSearchPlace, 93, [&] { view.decrypted(); });
+  const bool opened = logOnError(kSearchPlace, 93, [&] { zip.Open(workCopies.pathOf(kSearchWorkCopy)); });
+  logOnError(kSearchPlace, 93, [&] { view.decrypted(); });
   return opened ? Opening::Opened : Opening::NotOpened;
 }
 
@@ -34,9 +34,9 @@ bool searchMembers(const SearchRequest& request, const ChosenArchive& archive, c
                    platform::ZipArchive& zip, SearchView& view) {
   bool firstInArchive = true;
   long count = 0;
-  ui::logOnError(kSearchPlace, 96, [&] { count = zip.Files.Count(); });
+  logOnError(kSearchPlace, 96, [&] { count = zip.Files.Count(); });
   for (long j = 0; j < count; ++j) {
-    ui::logOnError(kSearchPlace, 96, [&] {
+    logOnError(kSearchPlace, 96, [&] {
       const platform::ZipMember member = zip.Files.Item(j);
       const std::string& name = member.Name();
       view.memberSearched(archive.listIndex);
@@ -65,10 +65,10 @@ void searchArchives(const SearchRequest& request, platform::ZipArchive& zip, Wor
       view.pumpMessages();
       continue;
     }
-    ui::logOnError(kSearchPlace, 95, [&] { view.archiveSearched(archiveCount); });
+    logOnError(kSearchPlace, 95, [&] { view.archiveSearched(archiveCount); });
     // An archive that cannot be opened or listed is passed over; its failure is in the log.
     if (opening == Opening::Opened && !searchMembers(request, archive, archivePath, zip, view)) return;
-    ui::logOnError(kSearchPlace, 97, [&] { zip.Close(); });
+    logOnError(kSearchPlace, 97, [&] { zip.Close(); });
     view.pumpMessages();
   }
 }

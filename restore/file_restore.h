@@ -64,7 +64,7 @@ class RestoreView {
 // True when the step ran through.
 template <class Statement>
 bool restoreStep(RestoreState& state, RestoreView& view, long number, Statement&& statement) {
-  if (ui::logOnError(kRestorePlace, number, std::forward<Statement>(statement))) return true;
+  if (logOnError(kRestorePlace, number, std::forward<Statement>(statement))) return true;
   state.failed = true;
   view.stepFailed(state.nameInHand);
   return false;

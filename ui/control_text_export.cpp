@@ -59,14 +59,14 @@ ControlTexts exportControlTexts(const controls::Window& window) {
   return texts;
 }
 
-void Command1_Click(MainForm& form) {
+void Command1_Click(forms::MainForm& form) {
   ControlTexts texts;
   skipOnError([&] { texts = exportControlTexts(form); });
   writeFile(programFolder() + "/a_strovia.eng", texts.keyFile);
   writeFile(programFolder() + "/a_strovia2.tmp", texts.codeFile);
 }
 
-void plugControlTextExport(MainForm& form) {
+void plugControlTextExport(forms::MainForm& form) {
   form.Command1.Click = [&form] { Command1_Click(form); };
 }
 

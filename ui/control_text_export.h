@@ -18,9 +18,11 @@ namespace strovia::controls {
 class Window;
 }
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 struct ControlTexts {
   std::string keyFile;   // the text of a_strovia.eng
@@ -30,7 +32,7 @@ struct ControlTexts {
 // The two texts for the controls of `window`.
 ControlTexts exportControlTexts(const controls::Window& window);
 
-void Command1_Click(MainForm& form);
-void plugControlTextExport(MainForm& form);
+void Command1_Click(forms::MainForm& form);
+void plugControlTextExport(forms::MainForm& form);
 
 }  // namespace strovia::ui

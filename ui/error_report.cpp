@@ -25,7 +25,7 @@ constexpr int kPasses = 8;
 std::string pictureFile(int pass) { return commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"; }
 
 // The archive. Throws at the first failure, leaving the archive as far as it got.
-void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long& step) {
+void packReport(forms::MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long& step) {
   step = 1;
   zip = std::make_unique<platform::ZipArchive>();
   zip->Create(errorReportArchive());
@@ -89,7 +89,7 @@ void packReport(MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long
 
 std::string errorReportArchive() { return commonFolder() + "/error.zip"; }
 
-void lblBugReport_Click(MainForm& form, int index) {
+void lblBugReport_Click(forms::MainForm& form, int index) {
   std::unique_ptr<platform::ZipArchive> zip;
   long step = 0;
   try {

@@ -21,13 +21,15 @@
 
 #include <string>
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 // "error.zip" in the shared Common folder.
 std::string errorReportArchive();
 
-void lblBugReport_Click(MainForm& form, int index);
+void lblBugReport_Click(forms::MainForm& form, int index);
 
 }  // namespace strovia::ui

@@ -58,16 +58,16 @@ const std::vector<frmAbout::Tool>& frmAbout::systemInformationTools() {
 }
 
 void frmAbout::Form_Load() {
-  ui::skipOnError([&] {
+  skipOnError([&] {
     lblVersion.setCaption("Version " + std::to_string(product::kVersionMajor) + "." +
                           std::to_string(product::kVersionMinor) + "." + std::to_string(product::kVersionRevision));
   });
-  ui::skipOnError([&] { lblTitle.setCaption(product::kProductName); });
-  ui::skipOnError([&] { setCaption(std::string("About ") + product::kProductName); });
+  skipOnError([&] { lblTitle.setCaption(product::kProductName); });
+  skipOnError([&] { setCaption(std::string("About ") + product::kProductName); });
 }
 
 void frmAbout::closeWindow() {
-  if (!ui::logOnError("lblOk_Click of Formular frmAbout", 1, [&] { Unload(); })) return;
+  if (!logOnError("lblOk_Click of Formular frmAbout", 1, [&] { Unload(); })) return;
   platform::pumpEventsNow();
 }
 
@@ -90,25 +90,25 @@ void frmAbout::StartSysInfo() {
       MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info");
     }
   } catch (...) {
-    ui::skipOnError([] { MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info"); });
+    skipOnError([] { MsgBox(kUnavailable, vbOKOnly | vbSystemModal, "Info"); });
   }
   pumpEventsNow();
 }
 
 void frmAbout::openHomePage() {
-  ui::skipOnError([] { static_cast<void>(openWebPage(g_UrlHome)); });
+  skipOnError([] { static_cast<void>(openWebPage(g_UrlHome)); });
 }
 
 void frmAbout::pressFace(Image& face, Label& caption, int button) {
   if (button != vbLeftButton) return;
-  ui::skipOnError([&] {
+  skipOnError([&] {
     face.setPicture(imgButton(1).Picture());
     caption.setForeColor(kPressedCaptionColor);
   });
 }
 
 void frmAbout::releaseFace(Image& face, Label& caption) {
-  ui::skipOnError([&] {
+  skipOnError([&] {
     face.setPicture(imgButton(0).Picture());
     caption.setForeColor(kReleasedCaptionColor);
   });
@@ -123,6 +123,6 @@ void showAboutWindow() {
   if (about.isLoaded()) about.Unload();
 }
 
-void plugAboutWindow(MainForm& form) { form.openAbout = [] { showAboutWindow(); }; }
+void plugAboutWindow(forms::MainForm& form) { form.openAbout = [] { showAboutWindow(); }; }
 
 }  // namespace strovia::ui

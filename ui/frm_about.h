@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace strovia::ui {
+namespace strovia::forms {
 class MainForm;
 }
 
@@ -66,6 +66,6 @@ namespace strovia::ui {
 void showAboutWindow();
 
 // Plugs showAboutWindow into the main window's "About" slot.
-void plugAboutWindow(MainForm& form);
+void plugAboutWindow(forms::MainForm& form);
 
 }  // namespace strovia::ui

@@ -32,7 +32,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 
@@ -327,11 +327,11 @@ void frmRestore::tbTools_ButtonClick(ToolbarButton& button) {
 void frmRestore::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   const std::string& key = menu.Key;
   if (sameButtonKey(key, "Product")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(maker::kProductPage); });
+    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::kProductPage); });
   } else if (sameButtonKey(key, "Tips")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(maker::kOnlineHelpPage); });
+    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::kOnlineHelpPage); });
   } else if (sameButtonKey(key, "Forum")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(maker::forumPageOfProduct()); });
+    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::forumPageOfProduct()); });
   } else if (sameButtonKey(key, "About")) {
     skipOnError([&] { fMainForm().openAbout(); });
   }
@@ -362,4 +362,4 @@ void frmRestore::stopAnimation() {
 
 void frmRestore::countUp(Label& counter) { counter.setCaption(std::to_string(textToLong(counter.Caption()) + 1)); }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

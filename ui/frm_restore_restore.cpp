@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 using platform::MsgBox;
@@ -98,4 +98,4 @@ void frmRestore::cmdRestore_Click() {
   });
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

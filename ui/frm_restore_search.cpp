@@ -17,7 +17,7 @@
 #include "restore/result_row.h"
 #include "restore/work_copies.h"
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 using platform::MsgBox;
@@ -139,4 +139,4 @@ void frmRestore::cmdSearch_Click() {
   searchRunning_ = false;
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

@@ -17,7 +17,7 @@ namespace {
 // A wizard name must be one word of a file name: no blank, none of \ / : ? * < > | ", and nothing
 // the profile store refuses (control characters, "..").
 bool refusedWizardName(const std::string& name) {
-  if (name.empty() || !isValidProfileName(name)) return true;
+  if (name.empty() || !profiles::isValidProfileName(name)) return true;
   return name.find_first_of("\\/:?*<>| \"") != std::string::npos;
 }
 
@@ -120,7 +120,7 @@ void frmWizard::cmdFinish_Click() {
     cmdBack_Click();
     return;
   }
-  ui::MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   const int pointer = form.MousePointer();
   form.setMousePointer(vbHourglass);
   A_Strovia_Sub::cmdClearProfile_Click();
@@ -146,7 +146,7 @@ void showWizard() {
   if (wizard.isLoaded()) wizard.Unload();
 }
 
-void plugWizard(MainForm& form) {
+void plugWizard(forms::MainForm& form) {
   form.openWizard = [] { showWizard(); };
 }
 

@@ -57,13 +57,15 @@ class frmWizard : public strovia::controls::Window {
   int currentStep_ = 0;
 };
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 // One opening: a fresh wizard, shown modally, unloaded when it closes.
 void showWizard();
 // Plugs showWizard into the main window's "New" slot.
-void plugWizard(MainForm& form);
+void plugWizard(forms::MainForm& form);
 
 }  // namespace strovia::ui

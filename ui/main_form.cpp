@@ -12,21 +12,21 @@ WizardMode g_WizardMode = WizardMode::None;
 namespace {
 
 // The windows in their order of creation; the newest is the main window.
-std::vector<strovia::ui::MainForm*>& mainForms() {
-  static std::vector<strovia::ui::MainForm*> forms;
+std::vector<strovia::forms::MainForm*>& mainForms() {
+  static std::vector<strovia::forms::MainForm*> forms;
   return forms;
 }
 
 }  // namespace
 
-strovia::ui::MainForm& fMainForm() {
+strovia::forms::MainForm& fMainForm() {
   if (mainForms().empty()) throw std::logic_error("the main window does not exist");
   return *mainForms().back();
 }
 
 bool hasMainForm() { return !mainForms().empty(); }
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 
@@ -288,4 +288,4 @@ void MainForm::wireHandlers() {
   cmbBackupTypes.Click = [this] { cmbBackupTypes_Click(); };
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 
@@ -140,4 +140,4 @@ void MainForm::cmbBackupTypes_Click() {
   platform::pumpEventsNow();
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

@@ -1,24 +1,24 @@
 #include "forms/main_form_components.h"
 
-namespace strovia::ui {
+namespace strovia::forms {
 
-void AnimatedPicture::LoadFile(std::string path) {
+void forms::AnimatedPicture::LoadFile(std::string path) {
   setPicture(std::move(path));
   Stop();
 }
 
-void AnimatedPicture::Play() {
+void forms::AnimatedPicture::Play() {
   if (playing_) return;
   playing_ = true;
   notify({controls::Prop::Animation});
 }
 
-void AnimatedPicture::Stop() {
+void forms::AnimatedPicture::Stop() {
   if (!playing_) return;
   playing_ = false;
   notify({controls::Prop::Animation});
 }
 
-void AnimatedPicture::setLoop(bool loop) { assign(loop_, loop, {controls::Prop::Animation}); }
+void forms::AnimatedPicture::setLoop(bool loop) { assign(loop_, loop, {controls::Prop::Animation}); }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

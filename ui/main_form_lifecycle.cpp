@@ -23,7 +23,7 @@
 #include <limits>
 #include <vector>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 
@@ -89,7 +89,7 @@ void MainForm::Form_Load() {
     }
     const std::string profileFile =
         QVZ_File_Dir::sFixDirString(programFolderSlash + "profiles/" + g_UserName) + name + ".pfl";
-    const bool exists = isValidProfileName(name) && QVZ_File_Dir::FileExists(profileFile);
+    const bool exists = profiles::isValidProfileName(name) && QVZ_File_Dir::FileExists(profileFile);
     cmbProfiles.setText(exists ? name : "Standard");
   });
   logOnError(kLoadPlace, 7, [&] { txtProfile.setText(cmbProfiles.Text()); });
@@ -115,7 +115,7 @@ void MainForm::Form_Load() {
   });
   logOnError(kLoadPlace, 14, [&] {
     RtbNews1.setText(langText(kTextProgramReady) + "\r\n\r\n" + langText(kTextWelcome) + "\r\n" +
-                     langText(kTextTickAndStart) + "\r\n" + langText(kTextNewsOnTheWeb) + " - " + maker::kHomePage);
+                     langText(kTextTickAndStart) + "\r\n" + langText(kTextNewsOnTheWeb) + " - " + ui::maker::kHomePage);
   });
   logOnError(kLoadPlace, 15, [&] {
     Refresh();
@@ -195,4 +195,4 @@ void MainForm::cmdBackUpNow() {
   }
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

@@ -29,7 +29,7 @@
 
 #include <string_view>
 
-namespace strovia::ui {
+namespace strovia::forms {
 
 using namespace controls;
 using namespace platform;
@@ -78,9 +78,9 @@ void MainForm::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   if (sameKey(key, "Product")) {
     skipOnError([&] { mnuProduct_Click(); });
   } else if (sameKey(key, "Online")) {
-    skipOnError([&] { openPage(maker::kOnlineHelpPage); });
+    skipOnError([&] { openPage(ui::maker::kOnlineHelpPage); });
   } else if (sameKey(key, "Forum")) {
-    skipOnError([&] { openPage(maker::forumPageOfProduct()); });
+    skipOnError([&] { openPage(ui::maker::forumPageOfProduct()); });
   } else if (sameKey(key, "About")) {
     skipOnError([&] { openAbout(); });
   }
@@ -101,7 +101,7 @@ void MainForm::saveProfileAs() {
     txtProfile.setText(InputBox(langText(kTextSaveProfileAs), langText(kTextSaveProfileTitle), cmbProfiles.Text()));
     name = txtProfile.Text();
   });
-  if (refusedNewProfileName(name, false)) {
+  if (profiles::refusedNewProfileName(name, false)) {
     skipOnError([&] {
       MsgBox(langText(kTextProfileNameNotUsable) + "\r\n" + langText(kTextProfileNameCharacters), vbExclamation,
              langText(kTextInfoTitle));
@@ -185,11 +185,11 @@ void MainForm::mnuExit_Click() {
 
 void MainForm::mnuExit1_Click() { skipOnError([&] { mnuExit_Click(); }); }
 
-void MainForm::mnuHelp_Click() { skipOnError([&] { openPage(maker::kOnlineHelpPage); }); }
+void MainForm::mnuHelp_Click() { skipOnError([&] { openPage(ui::maker::kOnlineHelpPage); }); }
 
 void MainForm::mnuHelp1_Click() { skipOnError([&] { mnuHelp_Click(); }); }
 
-void MainForm::mnuProduct_Click() { skipOnError([&] { openPage(maker::kProductPage); }); }
+void MainForm::mnuProduct_Click() { skipOnError([&] { openPage(ui::maker::kProductPage); }); }
 
 void MainForm::mnuAbout_Click() { skipOnError([&] { openAbout(); }); }
 
@@ -204,7 +204,7 @@ void MainForm::mnuShow_Click() {
 void MainForm::AniGIF1_click() {
   logOnError("AniGIF1_click of Formular fMainForm", 1, [&] {
     const std::string linkFile = QVZ_File_Dir::sFixDirString(programFolder()) + "link.txt";
-    std::string address = maker::kHomePage;
+    std::string address = ui::maker::kHomePage;
     if (QVZ_File_Dir::FileExists(linkFile)) {
       // The file's line end (an editor always writes one) is no part of the address.
       address = QVZ_File_Dir::ReadFileText(linkFile);
@@ -233,4 +233,4 @@ void MainForm::SSTab1_Click(int previousTab) {
   if (previousTab == kTabSchedule) SSTab2_LostFocus();
 }
 
-}  // namespace strovia::ui
+}  // namespace strovia::forms

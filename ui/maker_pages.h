@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace strovia::maker {
+namespace strovia::ui::maker {
 
 inline constexpr const char* kHomePage = product::kHomePage;
 // The news text that "Home" loads into the news box.
@@ -27,4 +27,4 @@ inline std::string forumPageOfProduct() {
   return std::string(kForumPage) + "?show=subject&page=1&subject=" + product::kProductNumber;
 }
 
-}  // namespace strovia::maker
+}  // namespace strovia::ui::maker

@@ -20,7 +20,7 @@ namespace {
 
 // Ticking a box from here runs its handler again inside this one; that pass finds a destination
 // chosen and does nothing, so the message appears once.
-void keepOneDestination(MainForm& form) {
+void keepOneDestination(forms::MainForm& form) {
   if (!form.chkFTP.ticked() && !form.chkDrive.ticked() && !form.chkSendEmail.ticked()) {
     platform::MsgBox(langText(kTextOneDestinationNeeded), platform::vbInformation | platform::vbOKOnly,
                      langText(kTextInfoTitle));
@@ -30,15 +30,15 @@ void keepOneDestination(MainForm& form) {
 
 }  // namespace
 
-void chkDrive_Click(MainForm& form) { skipOnError([&] { keepOneDestination(form); }); }
+void chkDrive_Click(forms::MainForm& form) { skipOnError([&] { keepOneDestination(form); }); }
 
-void chkFTP_Click(MainForm& form) {
+void chkFTP_Click(forms::MainForm& form) {
   const std::string place = "chkFTP_Click of Formular frmMain_Strovia";
   logOnError(place, 10, [&] { keepOneDestination(form); });
   logOnError(place, 20, [] { DoEvents(); });
 }
 
-void chkSendEmail_Click(MainForm& form) {
+void chkSendEmail_Click(forms::MainForm& form) {
   const std::string place = "chkSendEmail_Click of Formular frmMain_Strovia";
   logOnError(place, 10, [&] {
     if (form.chkSendEmail.ticked()) {
@@ -50,7 +50,7 @@ void chkSendEmail_Click(MainForm& form) {
   logOnError(place, 30, [] { DoEvents(); });
 }
 
-void chkAppendArchive_Click(MainForm& form) {
+void chkAppendArchive_Click(forms::MainForm& form) {
   const std::string place = "chkAppendArchive_Click of Formular frmMain_Strovia";
   if (!logOnError(place, 10, [&] {
         if (form.chkUseCDRecorder.ticked() && form.chkAppendArchive.ticked()) {
@@ -63,18 +63,18 @@ void chkAppendArchive_Click(MainForm& form) {
   logOnError(place, 20, [] { DoEvents(); });
 }
 
-void cmdSetupMedia_Click(MainForm& form) {
+void cmdSetupMedia_Click(forms::MainForm& form) {
   skipOnError([&] { form.Frame3.setVisible(true); });
   skipOnError([&] { form.Frame10.setVisible(false); });
   skipOnError([&] { form.chkDrive.setValue(controls::vbChecked); });
 }
 
-void cmdSetupFTP_Click(MainForm& form) {
+void cmdSetupFTP_Click(forms::MainForm& form) {
   skipOnError([&] { form.Frame3.setVisible(false); });
   skipOnError([&] { form.Frame10.setVisible(true); });
 }
 
-void chkWinOnTop_Click(MainForm& form) {
+void chkWinOnTop_Click(forms::MainForm& form) {
   logOnError("chkWinOnTop_Click of Formular frmMain_Strovia", 10, [&] {
     if (form.chkWinOnTop.ticked())
       QVZ_WindowsTopMost::MakeTopMost(form);

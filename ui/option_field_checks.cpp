@@ -54,7 +54,7 @@ std::string roundedLeadingValue(const std::string& text) { return wholeNumberTex
 
 }  // namespace
 
-void txtPathBackUp_LostFocus(MainForm& form) {
+void txtPathBackUp_LostFocus(forms::MainForm& form) {
   const std::string place = "txtPathBackUp_LostFocus of Formular frmMain_Strovia";
   std::string destination;
   if (!logOnError(place, 10, [&] {
@@ -79,7 +79,7 @@ void txtPathBackUp_LostFocus(MainForm& form) {
   logOnError(place, 50, [] { DoEvents(); });
 }
 
-void txtPathTemp_LostFocus(MainForm& form) {
+void txtPathTemp_LostFocus(forms::MainForm& form) {
   const std::string place = "txtPathTemp_LostFocus of Formular frmMain_Strovia";
   std::string temp;
   if (!logOnError(place, 10, [&] {
@@ -103,7 +103,7 @@ void txtPathTemp_LostFocus(MainForm& form) {
   logOnError(place, 30, [] { DoEvents(); });
 }
 
-void txtMaxZIPsize_LostFocus(MainForm& form) {
+void txtMaxZIPsize_LostFocus(forms::MainForm& form) {
   const std::string place = "txtMaxZIPsize_LostFocus of Formular frmMain_Strovia";
   logOnError(place, 10, [&] { form.txtMaxZIPsize.setText(roundedLeadingValue(form.txtMaxZIPsize.Text())); });
   bool numeric = false;
@@ -121,7 +121,7 @@ void txtMaxZIPsize_LostFocus(MainForm& form) {
   });
 }
 
-void txtMaxFiles_LostFocus(MainForm& form) {
+void txtMaxFiles_LostFocus(forms::MainForm& form) {
   // A failing step goes on with the next one without a log line: the steps after it judge the text.
   skipOnError([&] { form.txtMaxFiles.setText(roundedLeadingValue(form.txtMaxFiles.Text())); });
   bool numeric = false;
@@ -147,7 +147,7 @@ void txtMaxFiles_LostFocus(MainForm& form) {
 // The spare space is normalised when the user has finished editing it (a "-" or "1." may stand in
 // the box while typing) and the media panel is refreshed once. A negative spare space would claim
 // room that the medium does not have, so it becomes 0.
-void txtSpareSpace_LostFocus(MainForm& form) {
+void txtSpareSpace_LostFocus(forms::MainForm& form) {
   const std::string place = "txtSpareSpace_LostFocus of Formular frmMain_Strovia";
   logOnError(place, 10, [&] {
     const std::string text = form.txtSpareSpace.Text();
@@ -163,7 +163,7 @@ void txtSpareSpace_LostFocus(MainForm& form) {
 
 // A negative age limit would let the age clean-up delete archives dated in the future: it is
 // refused and the box gets the default limit back. (A run checks the limit again.)
-void txtDeleteArchive_LostFocus(MainForm& form) {
+void txtDeleteArchive_LostFocus(forms::MainForm& form) {
   const std::string place = "txtDeleteArchive_LostFocus of Formular frmMain_Strovia";
   logOnError(place, 10, [&] {
     const std::string text = form.txtDeleteArchive.Text();

@@ -4,8 +4,8 @@
 
 namespace strovia::ui {
 
-void connectOptionHandlers(MainForm& form) {
-  MainForm* f = &form;
+void connectOptionHandlers(forms::MainForm& form) {
+  forms::MainForm* f = &form;
   // Field checks.
   form.txtPathBackUp.LostFocus = [f] { txtPathBackUp_LostFocus(*f); };
   form.txtPathTemp.LostFocus = [f] { txtPathTemp_LostFocus(*f); };

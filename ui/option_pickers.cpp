@@ -51,7 +51,7 @@ void putFolder(controls::TextBox& box, const std::string& chosen) {
   QVZ_File_Dir::CreateDirectoryStruct(box.Text());
 }
 
-void pickFolderInto(MainForm& form, controls::TextBox& box) {
+void pickFolderInto(forms::MainForm& form, controls::TextBox& box) {
   std::string chosen;
   skipOnError(
       [&] { chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart()); });
@@ -60,7 +60,7 @@ void pickFolderInto(MainForm& form, controls::TextBox& box) {
   skipOnError([&] { QVZ_File_Dir::CreateDirectoryStruct(box.Text()); });
 }
 
-void pickProgramInto(MainForm& form, controls::TextBox& box, const char* place) {
+void pickProgramInto(forms::MainForm& form, controls::TextBox& box, const char* place) {
   if (!logOnError(place, 10, [&] {
         form.dlgCommonDialog.DialogTitle = langText(kTextSelectProgram);
         form.dlgCommonDialog.Filter = kProgramFilter;
@@ -75,7 +75,7 @@ void pickProgramInto(MainForm& form, controls::TextBox& box, const char* place) 
 
 }  // namespace
 
-void cmdSelectPath_Click(MainForm& form) {
+void cmdSelectPath_Click(forms::MainForm& form) {
   std::string chosen;
   skipOnError([&] {
     chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectDestinationFolder), programFolderStart());
@@ -87,7 +87,7 @@ void cmdSelectPath_Click(MainForm& form) {
   skipOnError([&] { form.txtZipArchive.setText(""); });
 }
 
-void cmdSelectPathTemp_Click(MainForm& form) {
+void cmdSelectPathTemp_Click(forms::MainForm& form) {
   std::string chosen;
   skipOnError([&] {
     chosen = QVZ_FilePathInput::BrowseForFolder(&form, langText(kTextSelectFolder), programFolderStart());
@@ -106,11 +106,11 @@ void cmdSelectPathTemp_Click(MainForm& form) {
   skipOnError([&] { QVZ_File_Dir::CreateDirectoryStruct(form.txtPathTemp.Text()); });
 }
 
-void cmdSelectSyncSourceDirectory_Click(MainForm& form) { pickFolderInto(form, form.txtSourceSync); }
+void cmdSelectSyncSourceDirectory_Click(forms::MainForm& form) { pickFolderInto(form, form.txtSourceSync); }
 
-void cmdSelectSyncDestinyDirectory_Click(MainForm& form) { pickFolderInto(form, form.txtDestinySync); }
+void cmdSelectSyncDestinyDirectory_Click(forms::MainForm& form) { pickFolderInto(form, form.txtDestinySync); }
 
-void cmdOutlookPath_Click(MainForm& form) {
+void cmdOutlookPath_Click(forms::MainForm& form) {
   const std::string place = "cmdOutlookPath_Click of Formular frmMain_Strovia";
   std::string chosen;
   if (!logOnError(place, 10, [&] {
@@ -122,15 +122,15 @@ void cmdOutlookPath_Click(MainForm& form) {
   logOnError(place, 30, [] { DoEvents(); });
 }
 
-void cmdSelectPathBefore_Click(MainForm& form) {
+void cmdSelectPathBefore_Click(forms::MainForm& form) {
   pickProgramInto(form, form.txtPathBefore, "cmdSelectPathBefore_Click of Formular frmMain_Strovia");
 }
 
-void cmdSelectPathAfter_Click(MainForm& form) {
+void cmdSelectPathAfter_Click(forms::MainForm& form) {
   pickProgramInto(form, form.txtPathAfter, "cmdSelectPathAfter_Click of Formular frmMain_Strovia");
 }
 
-void cmdShowBackupLog_Click(MainForm& form) {
+void cmdShowBackupLog_Click(forms::MainForm& form) {
   const std::string place = "cmdShowBackupLog_Click of Formular frmMain_Strovia";
   if (!logOnError(place, 10, [&] {
         form.dlgCommonDialog.DialogTitle = "Select a Logfile";
@@ -145,7 +145,7 @@ void cmdShowBackupLog_Click(MainForm& form) {
   logOnError(place, 20, [] { DoEvents(); });
 }
 
-void ErrorIndicator_DblClick(MainForm& form) {
+void ErrorIndicator_DblClick(forms::MainForm& form) {
   const std::string place = "ErrorIndicator_DblClick of Formular frmMain_Strovia";
   logOnError(place, 10, [&] { lblError_Click(form); });
   logOnError(place, 20, [] { DoEvents(); });

@@ -27,11 +27,11 @@ namespace {
 
 }  // namespace
 
-void cmdSaveProfile(MainForm& form) {
+void cmdSaveProfile(forms::MainForm& form) {
   const std::string place = "cmdSaveProfile_Click of Formular frmMain_Strovia";
   std::string name;
   logOnError(place, 10, [&] { name = form.txtProfile.Text(); });
-  if (refusedNewProfileName(name, true)) {
+  if (profiles::refusedNewProfileName(name, true)) {
     logOnError(place, 20, [] {
       platform::MsgBox(langText(kTextProfileNameNotUsable) + "\r\n" + langText(kTextProfileNameNoBlanks) + "\r\n" +
                            langText(kTextProfileNameCharacters),
@@ -59,30 +59,30 @@ void cmdSaveProfile(MainForm& form) {
   });
 }
 
-void cmdSetTray(MainForm& form) {
+void cmdSetTray(forms::MainForm& form) {
   logOnError("cmdSetTray of Formular frmMain_Strovia", 10, [&] { QVZ_API::enterTray(form, form.trayIcon); });
   logOnError("cmdSetTray of Formular frmMain_Strovia", 20, [&] {
     if (!controls::trayAvailable()) form.sbStatusBar.setPanelText(1, QVZ_API::kNoTrayNote);
   });
 }
 
-void leaveTray(MainForm& form) {
+void leaveTray(forms::MainForm& form) {
   logOnError("leaveTray of Formular frmMain_Strovia", 10, [&] { QVZ_API::leaveTray(form, form.trayIcon); });
 }
 
-void cmdSetupEmail_Click(MainForm&) {
+void cmdSetupEmail_Click(forms::MainForm&) {
   const std::string place = "cmdSetupEmail_Click of Formular frmMain_Strovia";
   logOnError(place, 10, [] { QVZ_ErrorLog::InNextVersion(); });
   logOnError(place, 20, [] { DoEvents(); });
 }
 
-void chkWinXPStyle_Click(MainForm& form) {
+void chkWinXPStyle_Click(forms::MainForm& form) {
   const std::string place = "chkWinXPStyle_Click of Formular frmMain_Strovia";
   logOnError(place, 10, [&] { platform::storeDesktopStyle(form.chkWinXPStyle.ticked()); });
   logOnError(place, 20, [] { DoEvents(); });
 }
 
-void chkStartWithWindow_Click(MainForm& form) {
+void chkStartWithWindow_Click(forms::MainForm& form) {
   logOnError("chkStartWithWindow_Click of Formular frmMain_Strovia", 10, [&] {
     if (form.chkStartWithWindow.ticked()) {
       const std::string executable = programExecutable();

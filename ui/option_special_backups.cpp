@@ -21,16 +21,16 @@ void refusedSpecialBackup_Click(controls::CheckBox& box) {
   });
 }
 
-void cmdAddSpecialFile_Click(MainForm&) { skipOnError([] { QVZ_ErrorLog::InNextVersion(); }); }
+void cmdAddSpecialFile_Click(forms::MainForm&) { skipOnError([] { QVZ_ErrorLog::InNextVersion(); }); }
 
-void cmdRemoveSpecialFile_Click(MainForm& form) {
+void cmdRemoveSpecialFile_Click(forms::MainForm& form) {
   skipOnError([&] {
     const int current = form.lstUserDefinedSpecialFiles.ListIndex();
     if (current >= 0) form.lstUserDefinedSpecialFiles.RemoveItem(current);
   });
 }
 
-void lstUserDefinedSpecialFiles_ItemCheck(MainForm& form, int index) {
+void lstUserDefinedSpecialFiles_ItemCheck(forms::MainForm& form, int index) {
   skipOnError([&] {
     if (form.lstUserDefinedSpecialFiles.Selected(index) && g_WinVersion < 20) {
       QVZ_ErrorLog::InNTVersion();

@@ -7,7 +7,7 @@
 namespace strovia::ui {
 
 void showRestoreWindow() {
-  frmRestore form;
+  forms::frmRestore form;
   platform::createWindowView(form);  // before loading, so that the loading shows on the screen
   form.Show(controls::vbModal);
   // Closed by its own button or close box it is unloaded already; a modal show that returned at
@@ -15,7 +15,7 @@ void showRestoreWindow() {
   if (form.isLoaded()) form.Unload();
 }
 
-void plugRestoreWindow(MainForm& form) {
+void plugRestoreWindow(forms::MainForm& form) {
   form.openRestoreWindow = [] { showRestoreWindow(); };
 }
 

@@ -6,14 +6,16 @@
 // views (platform/window_views.h); without one it runs on its model alone and a modal show returns
 // at once.
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 // One opening: a fresh window, shown modally, unloaded and destroyed when it closes.
 void showRestoreWindow();
 
 // Plugs showRestoreWindow into the main window's "Restore" slot.
-void plugRestoreWindow(MainForm& form);
+void plugRestoreWindow(forms::MainForm& form);
 
 }  // namespace strovia::ui

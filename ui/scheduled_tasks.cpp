@@ -85,13 +85,13 @@ class ScheduledActionFailure {
 std::string scheduledTaskNamed(const std::string& name) { return "The scheduled task \"" + name + "\""; }
 
 // The name of the chosen entry; nothing when none is chosen.
-std::optional<std::string> chosenTask(MainForm& form) {
+std::optional<std::string> chosenTask(forms::MainForm& form) {
   const int index = form.lstTasks.ListIndex();
   if (index < 0) return std::nullopt;
   return form.lstTasks.List(index);
 }
 
-bool listed(MainForm& form, const std::string& name) {
+bool listed(forms::MainForm& form, const std::string& name) {
   for (int i = 0; i < form.lstTasks.ListCount(); ++i)
     if (form.lstTasks.List(i) == name) return true;
   // The list may be up to one refresh old: the scheduler's own tasks count as well.
@@ -102,7 +102,7 @@ bool listed(MainForm& form, const std::string& name) {
 }
 
 // Asks for a new task's name until it is usable; nothing when the user gave up.
-std::optional<std::string> askTaskName(MainForm& form) {
+std::optional<std::string> askTaskName(forms::MainForm& form) {
   for (;;) {
     const std::string name = platform::InputBox(langText(kTextScheduledTaskName), product::kAppName,
                                                 langText(kTextScheduledTaskDefaultName));
@@ -139,7 +139,7 @@ std::string taskTimeText(std::chrono::system_clock::time_point instant) {
   return buffer;
 }
 
-void RefreshList(MainForm& form) {
+void RefreshList(forms::MainForm& form) {
   // Emptying the list also takes its choice away; the value labels keep what they show.
   skipOnError([&] { form.lstTasks.Clear(); });
   skipOnError([&] {
@@ -149,7 +149,7 @@ void RefreshList(MainForm& form) {
   });
 }
 
-void lstTasks_Click(MainForm& form) {
+void lstTasks_Click(forms::MainForm& form) {
   skipOnError([&] {
     const auto name = chosenTask(form);
     if (!name) return;
@@ -164,7 +164,7 @@ void lstTasks_Click(MainForm& form) {
   });
 }
 
-void cmdNew_Click(MainForm& form) {
+void cmdNew_Click(forms::MainForm& form) {
   std::optional<std::string> name;
   if (!logOnError(kNewPlace, 1, [&] { name = askTaskName(form); }) || !name) return;
 
@@ -177,7 +177,7 @@ void cmdNew_Click(MainForm& form) {
   });
   failure.step(kNewPlace, 3, false, [&] {
     const std::string profile = form.cmbProfiles.Text();
-    if (!isValidProfileName(profile))
+    if (!profiles::isValidProfileName(profile))
       throw Error(5, "The profile name \"" + profile + "\" cannot be given to a scheduled task");
     task.arguments = {"/run", "/profile:" + profile, "/dir:" + form.txtPathBackUp.Text()};
   });
@@ -202,7 +202,7 @@ void cmdNew_Click(MainForm& form) {
   logOnError(kNewPlace, 9, [&] { RefreshList(form); });
 }
 
-void cmdProps_Click(MainForm& form) {
+void cmdProps_Click(forms::MainForm& form) {
   const auto name = chosenTask(form);
   if (!name) return;
   ScheduledActionFailure failure;
@@ -215,7 +215,7 @@ void cmdProps_Click(MainForm& form) {
   skipOnError([&] { RefreshList(form); });
 }
 
-void cdmDelete_Click(MainForm& form) {
+void cdmDelete_Click(forms::MainForm& form) {
   const auto name = chosenTask(form);
   if (!name) return;
   int answer = platform::vbNo;
@@ -230,7 +230,7 @@ void cdmDelete_Click(MainForm& form) {
   skipOnError([&] { RefreshList(form); });
 }
 
-void cmdRun_Click(MainForm& form) {
+void cmdRun_Click(forms::MainForm& form) {
   const auto name = chosenTask(form);
   if (!name) return;
   ScheduledActionFailure failure;
@@ -238,7 +238,7 @@ void cmdRun_Click(MainForm& form) {
   failure.show(scheduledTaskNamed(*name) + " was not started.");
 }
 
-void plugScheduledTasks(MainForm& form) {
+void plugScheduledTasks(forms::MainForm& form) {
   form.RefreshList = [&form] { RefreshList(form); };
   form.lstTasks.Click = [&form] { lstTasks_Click(form); };
   form.cmdNew.Click = [&form] { cmdNew_Click(form); };

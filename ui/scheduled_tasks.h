@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <string>
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 // The flags text of the task flags: the texts of the set bits in a fixed order, each ending in
 // " - "; other bits add nothing.
@@ -24,14 +26,14 @@ std::string TaskFlagsText(std::int32_t flags);
 // "HH:MM:SS DD-MMM-YYYY" in local time with the locale's abbreviated month name.
 std::string taskTimeText(std::chrono::system_clock::time_point instant);
 
-void RefreshList(MainForm& form);
-void lstTasks_Click(MainForm& form);
-void cmdNew_Click(MainForm& form);
-void cmdProps_Click(MainForm& form);
-void cdmDelete_Click(MainForm& form);
-void cmdRun_Click(MainForm& form);
+void RefreshList(forms::MainForm& form);
+void lstTasks_Click(forms::MainForm& form);
+void cmdNew_Click(forms::MainForm& form);
+void cmdProps_Click(forms::MainForm& form);
+void cdmDelete_Click(forms::MainForm& form);
+void cmdRun_Click(forms::MainForm& form);
 
 // Wires the handlers above to the tab's controls and the RefreshList seam.
-void plugScheduledTasks(MainForm& form);
+void plugScheduledTasks(forms::MainForm& form);
 
 }  // namespace strovia::ui

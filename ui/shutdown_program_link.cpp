@@ -41,7 +41,7 @@ std::string shellWord(const std::string& text) {
   return out + "'";
 }
 
-void cmdConfigAS_Click(MainForm& form) {
+void cmdConfigAS_Click(forms::MainForm& form) {
   const std::string program = haltwellProgramFile();
   platform::RunningPrograms& programs = platform::runningPrograms();
 
@@ -81,7 +81,7 @@ void cmdConfigAS_Click(MainForm& form) {
     showError(langText(kTextShutdownProgramNotStarted) + kCrLf + langText(kTextShutdownSettingsWritten));
 }
 
-void plugShutdownProgramLink(MainForm& form) {
+void plugShutdownProgramLink(forms::MainForm& form) {
   form.cmdConfigAS.Click = [&form] { cmdConfigAS_Click(form); };
 }
 

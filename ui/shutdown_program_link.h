@@ -12,9 +12,11 @@
 
 #include <string>
 
-namespace strovia::ui {
-
+namespace strovia::forms {
 class MainForm;
+}
+
+namespace strovia::ui {
 
 // Haltwell's program file and pid file.
 std::string haltwellProgramFile();
@@ -24,7 +26,7 @@ std::string haltwellApplicationKey();
 // A text quoted so that a shell (and splitArguments) reads it back as one word, unchanged.
 std::string shellWord(const std::string& text);
 
-void cmdConfigAS_Click(MainForm& form);
-void plugShutdownProgramLink(MainForm& form);
+void cmdConfigAS_Click(forms::MainForm& form);
+void plugShutdownProgramLink(forms::MainForm& form);
 
 }  // namespace strovia::ui

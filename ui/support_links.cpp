@@ -12,7 +12,7 @@
 #include "ui/maker_pages.h"
 
 namespace strovia::ui {
-void OpenHomeAndLoadNews(MainForm& form) {
+void OpenHomeAndLoadNews(forms::MainForm& form) {
   skipOnError([] { static_cast<void>(openWebPage(maker::kHomePage)); });
   skipOnError([&] {
     const platform::WebFetchResult news = platform::fetchWebDocument(maker::kNewsDocument);
@@ -25,18 +25,18 @@ void OpenProductsPage() {
   skipOnError([] { static_cast<void>(openWebPage(maker::kProductSuitePage)); });
 }
 
-void lblError_Click(MainForm& form) {
+void lblError_Click(forms::MainForm& form) {
   const std::string place = "lblError_Click of Formular FrmMain";
   bool opened = false;
   logOnError(place, 1, [&] { opened = openOrExplain(errorlog::logFile(), place, 1); });
   // The indicator and the link are the only pointer to the error: they stay until the log is shown.
   if (!opened) return;
-  logOnError(place, 2, [&] { form.ErrorIndicator.setBackColor(kIndicatorOkColor); });
+  logOnError(place, 2, [&] { form.ErrorIndicator.setBackColor(forms::kIndicatorOkColor); });
   logOnError(place, 3, [&] { form.lblError.setVisible(false); });
   errorlog::forgetReportedError();
 }
 
-void connectSupportLinks(MainForm& form) {
+void connectSupportLinks(forms::MainForm& form) {
   form.OpenHomeAndLoadNews = [&form] { OpenHomeAndLoadNews(form); };
   form.Label32.Click = [] { OpenProductsPage(); };
   form.lblQVZHome.Click = [] { OpenProductsPage(); };

@@ -9,15 +9,17 @@
 // Pages open in the desktop's browser (platform/ui_services.h, xdg-open); only http and https
 // addresses are opened. The news is fetched through platform/web_fetch.h and shown as plain text.
 
+namespace strovia::forms {
+class MainForm;
+}
+
 namespace strovia::ui {
 
-class MainForm;
-
-void OpenHomeAndLoadNews(MainForm& form);
+void OpenHomeAndLoadNews(forms::MainForm& form);
 void OpenProductsPage();
-void lblError_Click(MainForm& form);
+void lblError_Click(forms::MainForm& form);
 
 // Wires the handlers above (and the error report) to the main window's controls and slots.
-void connectSupportLinks(MainForm& form);
+void connectSupportLinks(forms::MainForm& form);
 
 }  // namespace strovia::ui

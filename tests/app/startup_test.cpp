@@ -24,7 +24,7 @@
 namespace {
 
 using namespace strovia;
-using namespace strovia::startup;
+using namespace strovia::app;
 using Calls = std::vector<std::string>;
 
 // Records every step that acts; answers the questions start-up asks from its settings below.

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace strovia;
-using namespace strovia::startup;
+using namespace strovia::app;
 
 class SystemStartup : public ::testing::Test {
  protected:
@@ -60,7 +60,7 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
 
   EXPECT_FALSE(result.programEnds);
   ASSERT_TRUE(hasMainForm());
-  ui::MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   EXPECT_TRUE(form.isLoaded());
   EXPECT_EQ(form.Caption(), product::kProductName);
   EXPECT_EQ(form.cmbProfiles.Text(), "Daily");
@@ -78,7 +78,7 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
 TEST_F(SystemStartup, TheOptionTabsAndTheFolderTreeAreWiredWhenTheWindowIsMade) {
   SystemStartupSteps steps;
   runStartup({}, steps);
-  ui::MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   form.txtWaitSecondsBefore.setText("-7.5 s");
   EXPECT_EQ(form.txtWaitSecondsBefore.Text(), "7");
   EXPECT_TRUE(form.chkWinOnTop.Click);
@@ -130,15 +130,15 @@ TEST_F(SystemStartup, RunStartsTheRunAndUnloadsTheWindowWithoutSaving) {
 // loop, which plugs it (ui/qt/main_window_loop.h); without a display, the program ends when
 // start-up returns.
 TEST_F(SystemStartup, StartUpPlugsEverySlotThroughWhichThePartsCallEachOther) {
-  for (ui::SeamSet* set : ui::SeamSet::all()) set->unplugAll();
+  for (SeamSet* set : SeamSet::all()) set->unplugAll();
   SystemStartupSteps steps;
   runStartup({}, steps);
 
   std::set<std::string> owners;
   std::vector<std::string> empty;
-  for (const ui::SeamSet* set : ui::SeamSet::all()) {
+  for (const SeamSet* set : SeamSet::all()) {
     owners.insert(set->owner());
-    for (const ui::SeamSet::Entry& entry : set->entries()) {
+    for (const SeamSet::Entry& entry : set->entries()) {
       if (!entry.seam->plugged()) empty.push_back(set->owner() + "." + entry.name);
     }
   }

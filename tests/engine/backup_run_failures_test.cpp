@@ -276,7 +276,7 @@ TEST_F(BackupRunFailures, ATickedDestinationIsWalkedWithoutTheProgramsOwnFiles) 
 }
 
 TEST_F(BackupRunFailures, FileCopyModeRefusesATickedFolderThatHoldsTheDestination) {
-  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  form->optBuMode(forms::kModeFileCopy).setValue(true);
   destination = docs / "copies";
   form->txtPathBackUp.setText(destination.string());
   std::vector<std::string> copied;

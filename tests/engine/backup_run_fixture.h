@@ -59,7 +59,7 @@ class BackupRunTest : public ArchivePartsTest {
     disk.totalBytes = disk.freeBytes = disk.availableBytes = 100ull << 30;
     drives.add("/", disk);
     form->runBackup = [] { engine::cmdBackUpNow(); };
-    form->optBuMode(ui::kModeZip).setValue(true);
+    form->optBuMode(forms::kModeZip).setValue(true);
     form->cmbBackupTypes.setListIndex(0);
     form->chkWriteLog.setValue(1);
     form->Slider1.setValue(6);

@@ -408,7 +408,7 @@ TEST_F(BackupRun, ASecondIncrementalRunTakesOnlyTheChangedFiles) {
 }
 
 TEST_F(BackupRun, FileCopyModeCountsAFailedCopyAsAFailedRun) {
-  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  form->optBuMode(forms::kModeFileCopy).setValue(true);
   std::vector<std::string> copied;
   form->Copy_Now = [&](const std::string& file) {
     copied.push_back(file);
@@ -423,7 +423,7 @@ TEST_F(BackupRun, FileCopyModeCountsAFailedCopyAsAFailedRun) {
 }
 
 TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
-  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->optBuMode(forms::kModeFileSync).setValue(true);
   form->txtSourceSync.setText("");
   form->txtDestinySync.setText((root / "mirror").string());
   form->cmdBackUpNow();
@@ -464,7 +464,7 @@ TEST_F(BackupRun, ASyncPairTheSynchronisationWouldRefuseIsRefusedBeforeTheRunSta
       {"the destination inside the source", docs, docs / "mirror"},
       {"the source inside the destination", docs / "sub", docs},
   };
-  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->optBuMode(forms::kModeFileSync).setValue(true);
   form->chkSyncSubDirs.setValue(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -521,8 +521,8 @@ TEST_P(RunTotals, TheBoxesAfterARunShowTheRunState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunTotals,
-                         ::testing::Values(TotalsCase{"Zip", ui::kModeZip, "0.00"},
-                                           TotalsCase{"FileCopy", ui::kModeFileCopy, ""}),
+                         ::testing::Values(TotalsCase{"Zip", forms::kModeZip, "0.00"},
+                                           TotalsCase{"FileCopy", forms::kModeFileCopy, ""}),
                          [](const ::testing::TestParamInfo<TotalsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRun, TheSummaryShowsTheTotalsAsTheyStandWithTheirLabelsBlanksKept) {

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::fromLocalTime;
 
-MaskTable table(std::initializer_list<const char*> masks) {
-  MaskTable t;
+profiles::MaskTable table(std::initializer_list<const char*> masks) {
+  profiles::MaskTable t;
   for (const char* mask : masks) t.mask[static_cast<std::size_t>(++t.count)] = mask;
   return t;
 }

@@ -520,7 +520,7 @@ namespace strovia::test {
 namespace {
 
 TEST_F(FolderSync, ASyncRunThatCouldNotCopyAFileFailsAndSaysHowMany) {
-  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->optBuMode(forms::kModeFileSync).setValue(true);
   form->chkSyncSubDirs.setValue(1);
   put(src / "a.txt", "a", 0);
   put(src / "sub/b.txt", "b", 0);

@@ -82,7 +82,7 @@ TEST_F(RunRefusals, AnEncryptedZipRunWithoutAPasswordDoesNotStart) {
 }
 
 TEST_F(RunRefusals, FileCopyDoesNotEncryptAndRunsWithoutAPassword) {
-  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  form->optBuMode(forms::kModeFileCopy).setValue(true);
   form->chkEncrypt.setValue(1);
   form->txtEncryptPassword.setText("");
   std::vector<std::string> copied;

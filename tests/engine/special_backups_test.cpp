@@ -211,7 +211,7 @@ TEST_F(SpecialBackups, TheBackupToolJobsAreLoggedAsNotAvailableAndTheRunGoesOn) 
   form->cmdBackUpNow();
   EXPECT_EQ(errorLogLinesWith("not available").size(), 1u);
   logLinesReset();
-  form->optBuMode(ui::kModeFileCopy).setValue(true);
+  form->optBuMode(forms::kModeFileCopy).setValue(true);
   form->Copy_Now = [](const std::string&) { return true; };
   form->cmdBackUpNow();
   EXPECT_TRUE(errorLogLinesWith("not available").empty());

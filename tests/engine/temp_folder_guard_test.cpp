@@ -12,8 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using strovia::engine::tempFolderRefusal;
-using strovia::engine::tempFolderUsable;
+using strovia::tempFolderRefusal;
+using strovia::tempFolderUsable;
 
 class TempFolderGuard : public ::testing::Test {
  protected:
@@ -85,7 +85,7 @@ namespace {
 
 TEST_F(TempFolderGuard, FoldersResolvedOnceHoldWhatLiesWithinThem) {
   fs::create_directory_symlink(root_ / "backups", root_ / "link to backups");
-  const strovia::engine::ResolvedFolders leftOut({at("prog/temp_qvz"), at("backups/"), ""});
+  const strovia::ResolvedFolders leftOut({at("prog/temp_qvz"), at("backups/"), ""});
   struct Case {
     std::string path;
     bool held;
@@ -102,11 +102,11 @@ TEST_F(TempFolderGuard, FoldersResolvedOnceHoldWhatLiesWithinThem) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leftOut.hold(c.path), c.held) << c.path;
-    EXPECT_EQ(leftOut.hold(c.path), strovia::engine::liesWithin(c.path, at("prog/temp_qvz")) ||
-                                        strovia::engine::liesWithin(c.path, at("backups")))
+    EXPECT_EQ(leftOut.hold(c.path), strovia::liesWithin(c.path, at("prog/temp_qvz")) ||
+                                        strovia::liesWithin(c.path, at("backups")))
         << "the same answer as liesWithin: " << c.path;
   }
-  EXPECT_FALSE(strovia::engine::ResolvedFolders().hold(at("docs")));
+  EXPECT_FALSE(strovia::ResolvedFolders().hold(at("docs")));
 }
 
 }  // namespace
@@ -125,9 +125,9 @@ TEST_F(TempFolderGuard, FoldersResolvedFromTheirParentsMatchTheFullResolution) {
       at("docs"),        at("docs/a"),          at("docs/a/b"),  at("docs/c"),     at("docs/link"),
       at("docs/link/inner"), at("docs/c/file.txt"), at("docs/a/b/"), at("docs/a/.."), at("docs/missing"),
       at("docs/a"),      "/",                    at("prog/temp_qvz")};
-  strovia::engine::FolderResolver resolver;
+  strovia::FolderResolver resolver;
   for (const std::string& folder : walk) {
-    EXPECT_EQ(resolver.resolve(folder), strovia::engine::resolvedPath(folder)) << folder;
+    EXPECT_EQ(resolver.resolve(folder), strovia::resolvedPath(folder)) << folder;
   }
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-using strovia::startup::CommandLine;
-using strovia::startup::parseCommandLine;
+using strovia::profiles::CommandLine;
+using strovia::profiles::parseCommandLine;
 
 struct Case {
   const char* what;
@@ -73,12 +73,12 @@ TEST(CommandLine, TableOfSwitches) {
 
 TEST(ProfileName, RefusesNamesThatWouldLeaveTheProfileFolder) {
   for (const char* good : {"Standard", "Daily", "my-profile_2", "Mehrfach ä", ".hidden", "a.b"}) {
-    EXPECT_TRUE(strovia::isValidProfileName(good)) << good;
+    EXPECT_TRUE(strovia::profiles::isValidProfileName(good)) << good;
   }
   for (const std::string& bad : {std::string(""), std::string("a/b"), std::string("/"), std::string(".."),
                                 std::string("../x"), std::string("a..b"), std::string("tab\there"),
                                 std::string("line\nbreak"), std::string("nul\0x", 5), std::string("del\x7f")}) {
-    EXPECT_FALSE(strovia::isValidProfileName(bad)) << bad;
+    EXPECT_FALSE(strovia::profiles::isValidProfileName(bad)) << bad;
   }
 }
 

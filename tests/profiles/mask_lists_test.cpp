@@ -9,9 +9,9 @@
 
 namespace {
 
-using strovia::MaskTable;
-using strovia::parseMaskList;
-using strovia::storeMasks;
+using strovia::profiles::MaskTable;
+using strovia::profiles::parseMaskList;
+using strovia::profiles::storeMasks;
 using Masks = std::vector<std::string>;
 
 TEST(MaskLists, ParseTheBoxesTextIntoMasks) {

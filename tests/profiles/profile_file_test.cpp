@@ -127,7 +127,7 @@ TEST_F(ProfileFile, AFreshProfileHasATemporaryFolderTheRunAccepts) {
   const std::string temp = form->txtPathTemp.Text();
   const std::string destination = form->txtPathBackUp.Text();
   EXPECT_EQ(fs::path(temp).filename(), "temp_qvz");
-  EXPECT_EQ(strovia::engine::tempFolderRefusal(temp, destination, {}), "");
+  EXPECT_EQ(strovia::tempFolderRefusal(temp, destination, {}), "");
 }
 
 TEST_F(ProfileFile, TheKeyTableNamesEveryControlOfTheWindowAndEachPositionOnce) {
@@ -171,8 +171,8 @@ TEST_F(ProfileFile, EveryKindOfValueRoundTrips) {
   f.lstUserDefinedSpecialFiles.setSelected(2, true);
   saveProfile("Round");
 
-  strovia::ui::MainForm fresh;  // the newest window is the program's main window
-  strovia::startup::connectMainFormEvents(fresh);
+  strovia::forms::MainForm fresh;  // the newest window is the program's main window
+  strovia::app::connectMainFormEvents(fresh);
   strovia::profiles::connectProfileStore(fresh);
   // The window takes back a user-defined entry's mark on this system (it answers as an older
   // one); the store's own round trip is tested without that handler.

@@ -77,7 +77,7 @@ TEST_F(Settings, LoadingFillsTheWindowWithTheSettingsAndTheirDefaults) {
   EXPECT_EQ(f.RtbNews1.Text(), "text 3");
   EXPECT_TRUE(f.SSTab1.Enabled());
   EXPECT_TRUE(f.tbTools.Enabled());
-  EXPECT_EQ(f.SSTab1.Tab(), strovia::ui::kTabBackup);
+  EXPECT_EQ(f.SSTab1.Tab(), strovia::forms::kTabBackup);
   EXPECT_EQ(f.MousePointer(), vbDefault);
   EXPECT_FALSE(f.Animation1.Visible());
   EXPECT_TRUE(f.Frame7.Visible());
@@ -247,8 +247,8 @@ TEST_F(Settings, TheLastProfileOpensAgainAtTheNextStart) {
   form->cmbProfiles.setListIndex(form->cmbProfiles.findItem("Work"));
   form->Unload();  // closing saves the settings: "Work" is the current profile
 
-  strovia::ui::MainForm next;
-  strovia::startup::connectMainFormEvents(next);
+  strovia::forms::MainForm next;
+  strovia::app::connectMainFormEvents(next);
   strovia::profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();

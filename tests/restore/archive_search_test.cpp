@@ -32,7 +32,7 @@ class SearchTest : public RestoreWindowTest {
     std::sort(texts.begin(), texts.end());
     return texts;
   }
-  static std::vector<std::string> counters(const ui::frmRestore& w) {
+  static std::vector<std::string> counters(const forms::frmRestore& w) {
     return {w.lblSearchedFiles.Caption(), w.lblSearchedArchives.Caption(), w.lblFoundFiles.Caption(),
             w.lblFoundArchives.Caption()};
   }
@@ -61,7 +61,7 @@ TEST_F(SearchTest, PatternsFindTheirMembersInPlainAndEncryptedArchives) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern + (c.caseSensitive ? " (case sensitive)" : ""));
-    ui::frmRestore& w = openWindow();
+    forms::frmRestore& w = openWindow();
     search(w, c.pattern, c.caseSensitive);
     std::vector<std::string> expected;
     for (const auto& name : c.names) expected.push_back(name);
@@ -80,7 +80,7 @@ TEST_F(SearchTest, PatternsFindTheirMembersInPlainAndEncryptedArchives) {
 TEST_F(SearchTest, ARowShowsTheMembersValues) {
   const fs::path file = source("Sub Dir/Big File.TXT", std::string(1234, 'a'));
   archive("one.zip", {source("first.txt", "1"), file});
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   search(w, "big*");
   ASSERT_EQ(w.FG3.Rows(), 2);
   EXPECT_EQ(w.FG3.TextMatrix(1, 0), "");
@@ -106,7 +106,7 @@ TEST_F(SearchTest, OnlyTheChosenEntriesAreSearchedAndEntryZeroMeansAll) {
   archive("a.zip", {source("a/match.txt", "1"), source("a/other.bin", "2")});
   archive("b.zip", {source("b/other.bin", "3")});
   archive("c.zip", {source("c/match.txt", "4")});
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   ASSERT_EQ(w.List3.ListCount(), 4);
 
   // Entries 1 and 2 chosen: two archives searched, one with a match.
@@ -151,7 +151,7 @@ TEST_F(SearchTest, RefusesToSearchWithoutFolderPatternOrArchives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
     ui.clear();
-    ui::frmRestore& w = openWindow();
+    forms::frmRestore& w = openWindow();
     w.txtPathSearch.setText(c.folder);
     ui.answerNextBox(platform::vbOK);
     search(w, c.pattern);
@@ -160,13 +160,13 @@ TEST_F(SearchTest, RefusesToSearchWithoutFolderPatternOrArchives) {
     EXPECT_EQ(ui.boxes()[0].title, "Error");
     EXPECT_EQ(ui.boxes()[0].style, c.style);
     EXPECT_EQ(w.FG3.Rows(), 1);
-    EXPECT_TRUE(w.tbTools.Buttons(ui::kSearchButton).Enabled());
+    EXPECT_TRUE(w.tbTools.Buttons(forms::kSearchButton).Enabled());
   }
 }
 
 TEST_F(SearchTest, AnUnclosedBracketIsToldOnceAndNothingIsSearched) {
   archive("a.zip", {source("a.txt", "1"), source("b.txt", "2")});
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   ui.answerNextBox(platform::vbOK);
   search(w, "[a-c.txt");
   ASSERT_EQ(ui.boxes().size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(SearchTest, AWrongPasswordIsToldPerArchiveAndLeavesNoWorkCopy) {
   makeArchives();
   fs::remove(archives / "plain.zip");
   archive("other.CRY", {files[0]});  // upper-case extension: also decrypted
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   w.txtEncryptPassword.setText("wrong");
   ui.answerNextBox(platform::vbOK);
   ui.answerNextBox(platform::vbOK);
@@ -205,7 +205,7 @@ TEST_F(SearchTest, AWrongPasswordIsToldPerArchiveAndLeavesNoWorkCopy) {
 TEST_F(SearchTest, ADamagedArchiveIsLoggedAndTheSearchGoesOn) {
   strovia::test::writeFile(archives / "a_broken.zip", "this is no zip file");
   archive("b_good.zip", {source("good.txt", "1")});
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   search(w, "*.txt");
   EXPECT_EQ(column(w, 1), (std::vector<std::string>{"good.txt"}));
   EXPECT_EQ(counters(w), (std::vector<std::string>{"1", "2", "1", "1"}));
@@ -218,11 +218,11 @@ TEST_F(SearchTest, CancelKeepsTheRowsFoundSoFarAndEndsTheSearch) {
   for (int i = 0; i < 200; ++i) many.push_back(source("many/f" + std::to_string(i) + ".txt", "x"));
   archive("a.zip", many);
   archive("b.zip", many);
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   // The user's click on "Cancel Search" arrives with the first pending messages of the search.
   platform::setEventPumpBackend([&] {
-    if (w.searchRunning() && w.tbTools.Buttons(ui::kCancelButton).Enabled())
-      w.tbTools.raiseButtonClick(ui::kCancelButton);
+    if (w.searchRunning() && w.tbTools.Buttons(forms::kCancelButton).Enabled())
+      w.tbTools.raiseButtonClick(forms::kCancelButton);
   });
   // The pump is time-sliced: let the slice of any earlier pump end, so the search's first call pumps.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -234,8 +234,8 @@ TEST_F(SearchTest, CancelKeepsTheRowsFoundSoFarAndEndsTheSearch) {
   EXPECT_LT(searched, 400);
   EXPECT_EQ(w.FG3.Rows() - 1, searched);  // every member searched so far matched and was kept
   EXPECT_EQ(w.lblSearchedArchives.Caption(), "1");
-  EXPECT_TRUE(w.tbTools.Buttons(ui::kSearchButton).Enabled());
-  EXPECT_FALSE(w.tbTools.Buttons(ui::kCancelButton).Enabled());
+  EXPECT_TRUE(w.tbTools.Buttons(forms::kSearchButton).Enabled());
+  EXPECT_FALSE(w.tbTools.Buttons(forms::kCancelButton).Enabled());
   EXPECT_FALSE(w.searchRunning());
   EXPECT_EQ(w.ProgressBar3.Value(), 0);
   EXPECT_FALSE(w.Animation2.Visible());

@@ -26,7 +26,7 @@ TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
   // The root already holds "report.doc" (lower case) with other content; "Report.doc" is missing.
   writeFile(restored(memberOf(lower)), "newer lower");
 
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.doc");
   ASSERT_EQ(w.FG3.Rows(), 3);
   EXPECT_EQ(column(w, 1), (std::vector<std::string>{"Report.doc", "report.doc"}));  // as stored: two files
@@ -42,8 +42,8 @@ TEST_F(RestoreTest, AnswerNoKeepsExistingFilesByTheirRealNames) {
   EXPECT_EQ(ui.boxes()[1].title, "Info");
   EXPECT_TRUE(logLines().empty()) << (logLines().empty() ? "" : logLines().back());
   // Restore stays off until the next click; Search is back.
-  EXPECT_FALSE(w.tbTools.Buttons(ui::kRestoreButton).Enabled());
-  EXPECT_TRUE(w.tbTools.Buttons(ui::kSearchButton).Enabled());
+  EXPECT_FALSE(w.tbTools.Buttons(forms::kRestoreButton).Enabled());
+  EXPECT_TRUE(w.tbTools.Buttons(forms::kSearchButton).Enabled());
   EXPECT_EQ(w.ProgressBar3.Value(), 0);
 }
 
@@ -51,7 +51,7 @@ TEST_F(RestoreTest, AnswerYesReplacesExistingFiles) {
   const fs::path file = source("data/a.txt", "archived");
   archive("a.zip", {file});
   writeFile(restored(memberOf(file)), "changed since");
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "a.txt");
   restoreRows(w, 1, 1, platform::vbYes);
   EXPECT_EQ(readFile(restored(memberOf(file))), "archived");
@@ -69,7 +69,7 @@ TEST_F(RestoreTest, SeveralRowsOfOneEncryptedArchiveAreDecryptedOnce) {
   writeFile(tempFolder / "Standard_Strovia_d_20240101.zip", "a part the restore must not touch");
   writeFile(tempFolder / "_Strovia_secret.crytemp.zip", "stale copy of an earlier restore");
 
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   ASSERT_EQ(w.FG3.Rows(), 4);
   int decryptions = 0;
@@ -92,7 +92,7 @@ TEST_F(RestoreTest, SeveralRowsOfOneEncryptedArchiveAreDecryptedOnce) {
 TEST_F(RestoreTest, AWrongPasswordSkipsTheRowsWithItsOwnMessage) {
   const fs::path a = source("s/a.txt", "A");
   archive("secret.cry", {a});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   w.txtEncryptPassword.setText("wrong");
   selectRows(w, 1, 1);
@@ -109,7 +109,7 @@ TEST_F(RestoreTest, AMissingArchiveIsToldForEachFailingStepOfItsRowsFromTheLower
   const fs::path a = source("m/a.txt", "A");
   const fs::path b = source("m/b.txt", "B");
   archive("gone.zip", {a, b});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   fs::remove(archives / "gone.zip");
 
@@ -127,7 +127,7 @@ TEST_F(RestoreTest, AnArchiveChangedSinceTheSearchRestoresNothingWrong) {
   const fs::path a = source("c/a.txt", "A");
   const fs::path b = source("c/b.txt", "B");
   archive("a.zip", {a, b});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "a.txt");
   ASSERT_EQ(w.FG3.TextMatrix(1, 5), "0");
   archive("a.zip", {b, a});  // a newer run wrote the same archive with another order
@@ -142,7 +142,7 @@ TEST_F(RestoreTest, AnArchiveChangedSinceTheSearchRestoresNothingWrong) {
 TEST_F(RestoreTest, ChangingTheFolderAfterTheSearchStillRestoresFromTheSearchedArchive) {
   const fs::path a = source("f/a.txt", "from the searched archive");
   archive("a.zip", {a});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "a.txt");
   const fs::path elsewhere = strovia::test::makeTempDir("elsewhere");
   w.txtPathSearch.setText(elsewhere.string());
@@ -156,7 +156,7 @@ TEST_F(RestoreTest, CraftedMemberNamesNeverLeaveTheRoot) {
                                  {"/abs/y.txt", "evil absolute"},
                                  {"ok/z.txt", "good"},
                                  {"ok/../../w.txt", "evil inner"}});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   ASSERT_EQ(w.FG3.Rows(), 5);
   restoreRows(w, 1, 4, platform::vbYes);
@@ -174,7 +174,7 @@ TEST_F(RestoreTest, TheRootPutsEachFileBackToItsOriginalPlace) {
   const fs::path file = source("original/place/a.txt", "archived");
   archive("a.zip", {file});
   fs::remove_all(sources / "original");
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   ASSERT_EQ(w.Drive1.Text(), "/");
   search(w, "a.txt");
   restoreRows(w, 1, 1, platform::vbNo);
@@ -185,7 +185,7 @@ TEST_F(RestoreTest, TheRootPutsEachFileBackToItsOriginalPlace) {
 TEST_F(RestoreTest, NoChosenPlaceRestoresNothing) {
   const fs::path a = source("n/a.txt", "A");
   archive("a.zip", {a});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "a.txt");
   w.Drive1.Clear();
   restoreRows(w, 1, 1, platform::vbYes);
@@ -195,7 +195,7 @@ TEST_F(RestoreTest, NoChosenPlaceRestoresNothing) {
 }
 
 TEST_F(RestoreTest, NothingHappensBeforeASearch) {
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   w.cmdRestore_Click();
   EXPECT_TRUE(ui.boxes().empty());
 }

@@ -47,7 +47,7 @@ TEST_F(RestoreBatchTest, EachArchiveIsOpenedOnceForAllItsRows) {
   const fs::path b = source("o/b.txt", "B");
   const fs::path c = source("o/c.txt", "C");
   archive("one.zip", {a, b, c});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   ASSERT_EQ(w.FG3.Rows(), 4);
   // The archive goes away once the second row is under way: only an archive opened once for all
@@ -80,7 +80,7 @@ TEST_P(RowsNamingOneFile, LeaveWhatARestoreRowByRowLeaves) {
   const fs::path file = threeVersions();
   const fs::path target = restored(memberOf(file));
   if (c.exists) writeFile(target, "on disk");
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   ASSERT_EQ(w.FG3.Rows(), 10);  // p1's three files, then p2's, then p3's
   if (*c.gone) fs::remove(archives / c.gone);
@@ -133,7 +133,7 @@ TEST_F(RestoreBatchTest, AMissingArchiveAmongSeveralCostsOnlyItsOwnRows) {
   archive("b.zip", {b1, b2});
   archive("c.zip", {c});
   writeFile(restored(memberOf(b2)), "kept");  // answered No: this row is passed over silently
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.txt");
   ASSERT_EQ(w.FG3.Rows(), 5);
   fs::remove(archives / "b.zip");
@@ -174,7 +174,7 @@ TEST_F(RestoreBatchTest, ManyRowsFromSeveralArchivesRestoreEveryByteAndDateWithO
     }
     archive("part" + std::to_string(part) + ".zip", files);
   }
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*.bin");
   ASSERT_EQ(w.FG3.Rows(), 121);
   // Sorted by name, the rows of the three archives interleave.
@@ -200,7 +200,7 @@ TEST_F(RestoreBatchTest, ManyRowsFromSeveralArchivesRestoreEveryByteAndDateWithO
 TEST_F(RestoreBatchTest, AFailedFlushAtTheEndIsToldAsAProblem) {
   const fs::path a = source("s/a.txt", "A");
   archive("a.zip", {a});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "a.txt");
   strovia::test::FailingIo flushes(fileio::Operation::Sync, 1);
   restoreRows(w, 1, 1, platform::vbNo);

@@ -79,28 +79,28 @@ class RestoreWindowTest : public MainFormTest {
   }
 
   // Opens a fresh restore window (Form_Load runs).
-  ui::frmRestore& openWindow() {
-    restore = std::make_unique<ui::frmRestore>();
+  forms::frmRestore& openWindow() {
+    restore = std::make_unique<forms::frmRestore>();
     restore->Load();
     return *restore;
   }
 
   // The window, its root set to `root`.
-  ui::frmRestore& openWindowWithRoot() {
-    ui::frmRestore& w = openWindow();
+  forms::frmRestore& openWindowWithRoot() {
+    forms::frmRestore& w = openWindow();
     w.Drive1.AddItem(root.string());
     w.Drive1.setListIndex(w.Drive1.ListCount() - 1);
     return w;
   }
 
-  void search(ui::frmRestore& w, const std::string& pattern, bool caseSensitive = false) {
+  void search(forms::frmRestore& w, const std::string& pattern, bool caseSensitive = false) {
     w.txtFileSearch.setText(pattern);
     w.chkCaseSensitive.setValue(caseSensitive ? 1 : 0);
     w.cmdSearch_Click();
   }
 
   // The texts of grid column `col`, top to bottom.
-  static std::vector<std::string> column(const ui::frmRestore& w, int col) {
+  static std::vector<std::string> column(const forms::frmRestore& w, int col) {
     std::vector<std::string> texts;
     for (int row = 1; row < w.FG3.Rows(); ++row) texts.push_back(w.FG3.TextMatrix(row, col));
     return texts;
@@ -108,20 +108,20 @@ class RestoreWindowTest : public MainFormTest {
 
   // The user selects rows `from` to `to` (the grid's current row and the selection's end) and
   // clicks, as the view reports it.
-  static void selectRows(ui::frmRestore& w, int from, int to) {
+  static void selectRows(forms::frmRestore& w, int from, int to) {
     w.FG3.raiseUserSelection(from, 1, to, 6);
     w.FG3.raiseClick();
   }
 
   // The grid row whose path column is `member` (lower-cased as shown); 0 when none.
-  static int rowOf(const ui::frmRestore& w, const std::string& member) {
+  static int rowOf(const forms::frmRestore& w, const std::string& member) {
     for (int row = 1; row < w.FG3.Rows(); ++row)
       if (w.FG3.TextMatrix(row, 6) == member) return row;
     return 0;
   }
 
   // Restores rows `from` to `to` with the overwrite answer `answer`; the final box is answered OK.
-  void restoreRows(ui::frmRestore& w, int from, int to, int answer) {
+  void restoreRows(forms::frmRestore& w, int from, int to, int answer) {
     selectRows(w, from, to);
     ui.answerNextBox(answer);
     w.cmdRestore_Click();
@@ -150,7 +150,7 @@ class RestoreWindowTest : public MainFormTest {
   fs::path sources;
   fs::path tempFolder;
   fs::path root;
-  std::unique_ptr<ui::frmRestore> restore;
+  std::unique_ptr<forms::frmRestore> restore;
 };
 
 }  // namespace strovia::test

@@ -20,7 +20,7 @@ using strovia::test::readFile;
 using strovia::test::writeFile;
 namespace fs = std::filesystem;
 
-std::vector<std::string> listEntries(const ui::frmRestore& w) {
+std::vector<std::string> listEntries(const forms::frmRestore& w) {
   std::vector<std::string> entries;
   for (int i = 0; i < w.List3.ListCount(); ++i) entries.push_back(w.List3.List(i));
   return entries;
@@ -35,7 +35,7 @@ TEST_F(RestoreWindowTest, ListsTheFoldersArchivesWhateverTheirLetterCase) {
   fs::create_directory(archives / "folder.zip");
   fs::create_symlink(archives / "missing", archives / "dangling.zip");
 
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   EXPECT_EQ(w.txtPathSearch.Text(), archives.string());
   EXPECT_EQ(listEntries(w), (std::vector<std::string>{"text 243", "A.ZIP", "b.Cry"}));
   EXPECT_EQ(w.List3.ListIndex(), 0);
@@ -44,7 +44,7 @@ TEST_F(RestoreWindowTest, ListsTheFoldersArchivesWhateverTheirLetterCase) {
 }
 
 TEST_F(RestoreWindowTest, TypingAFolderCreatesNothing) {
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   const std::string typed = (root / "ab").string();
   std::string text;
   for (const char c : typed) {
@@ -62,7 +62,7 @@ TEST_F(RestoreWindowTest, TypingAFolderCreatesNothing) {
 
 TEST_F(RestoreWindowTest, SearchValuesAreStoredOnClosingAndShownAtTheNextOpening) {
   {
-    ui::frmRestore& w = openWindow();
+    forms::frmRestore& w = openWindow();
     EXPECT_EQ(w.txtFileSearch.Text(), "*.*");
     EXPECT_EQ(w.chkCaseSensitive.Value(), 0);
     EXPECT_TRUE(w.txtEncryptPassword.masked());
@@ -78,16 +78,16 @@ TEST_F(RestoreWindowTest, SearchValuesAreStoredOnClosingAndShownAtTheNextOpening
   EXPECT_EQ(ini.GetKeyValue("Settings", "chkCaseSensitive"), "1");
   EXPECT_EQ(fs::status(profilesFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
-  ui::frmRestore& again = openWindow();
+  forms::frmRestore& again = openWindow();
   EXPECT_EQ(again.txtFileSearch.Text(), "*.doc");
   EXPECT_EQ(again.chkCaseSensitive.Value(), 1);
-  EXPECT_EQ(again.tbTools.Buttons(ui::kRestoreButton).Enabled(), false);
-  EXPECT_EQ(again.tbTools.Buttons(ui::kCancelButton).Enabled(), false);
-  EXPECT_EQ(again.tbTools.Buttons(ui::kSearchButton).Enabled(), true);
+  EXPECT_EQ(again.tbTools.Buttons(forms::kRestoreButton).Enabled(), false);
+  EXPECT_EQ(again.tbTools.Buttons(forms::kCancelButton).Enabled(), false);
+  EXPECT_EQ(again.tbTools.Buttons(forms::kSearchButton).Enabled(), true);
 }
 
 TEST_F(RestoreWindowTest, RestoreToOffersTheRootFirst) {
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   ASSERT_GE(w.Drive1.ListCount(), 1);
   EXPECT_EQ(w.Drive1.List(0), "/");
   EXPECT_EQ(w.Drive1.Text(), "/");
@@ -98,7 +98,7 @@ TEST_F(RestoreWindowTest, TheGridClickTakesWholeRowsAndTheDoubleClickSortsOnTheC
   const fs::path small = source("small.bin", std::string(900, 'y'));
   const fs::path tiny = source("tiny.bin", std::string(25, 'z'));
   archive("a.zip", {big, small, tiny});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   search(w, "*");
   ASSERT_EQ(w.FG3.Rows(), 4);
 
@@ -109,10 +109,10 @@ TEST_F(RestoreWindowTest, TheGridClickTakesWholeRowsAndTheDoubleClickSortsOnTheC
   EXPECT_EQ(w.FG3.Col(), 1);
   EXPECT_EQ(w.FG3.ColSel(), 6);
   EXPECT_EQ(w.FG3.RowSel(), 3);
-  EXPECT_TRUE(w.tbTools.Buttons(ui::kRestoreButton).Enabled());
+  EXPECT_TRUE(w.tbTools.Buttons(forms::kRestoreButton).Enabled());
 
   w.FG3.raiseDblClick();
-  EXPECT_FALSE(w.tbTools.Buttons(ui::kRestoreButton).Enabled());
+  EXPECT_FALSE(w.tbTools.Buttons(forms::kRestoreButton).Enabled());
   EXPECT_EQ(w.FG3.TextMatrix(0, 3), "File Size ^");
   EXPECT_EQ(column(w, 3), (std::vector<std::string>{"25", "900", "1000"}));
 
@@ -125,7 +125,7 @@ TEST_F(RestoreWindowTest, TheGridClickTakesWholeRowsAndTheDoubleClickSortsOnTheC
 }
 
 TEST_F(RestoreWindowTest, ResizingFollowsTheWindowAndLogsImpossibleSizesWithoutABox) {
-  ui::frmRestore& w = openWindow();
+  forms::frmRestore& w = openWindow();
   w.setGeometry(0, 0, 12000, 9000);
   EXPECT_EQ(w.FG3.Width(), 12000 - 650);
   EXPECT_EQ(w.FG3.Height(), 9000 - 4500);
@@ -143,7 +143,7 @@ TEST_F(RestoreWindowTest, TheMainWindowsRestoreButtonOpensAndUnloadsTheWindow) {
   int views = 0;
   platform::setWindowViewFactory([&](Window& window) {
     ++views;
-    EXPECT_NE(dynamic_cast<ui::frmRestore*>(&window), nullptr);
+    EXPECT_NE(dynamic_cast<forms::frmRestore*>(&window), nullptr);
     EXPECT_FALSE(window.isLoaded());  // the view comes before the loading
   });
   form->Load();

@@ -19,82 +19,82 @@ using strovia::test::MainFormTest;
 // after each mode (nullopt: the mode leaves it alone).
 struct ModeRow {
   std::string name;
-  std::function<int(ui::MainForm&)> get;
-  std::function<void(ui::MainForm&, int)> set;
+  std::function<int(forms::MainForm&)> get;
+  std::function<void(forms::MainForm&, int)> set;
   std::optional<int> after[3];
 };
 
-ModeRow visibility(std::string name, std::function<Control&(ui::MainForm&)> control, std::optional<int> zip,
+ModeRow visibility(std::string name, std::function<Control&(forms::MainForm&)> control, std::optional<int> zip,
                    std::optional<int> copy, std::optional<int> sync) {
-  return {name, [control](ui::MainForm& f) { return control(f).Visible() ? 1 : 0; },
-          [control](ui::MainForm& f, int v) { control(f).setVisible(v != 0); }, {zip, copy, sync}};
+  return {name, [control](forms::MainForm& f) { return control(f).Visible() ? 1 : 0; },
+          [control](forms::MainForm& f, int v) { control(f).setVisible(v != 0); }, {zip, copy, sync}};
 }
 
-ModeRow enabled(std::string name, std::function<Control&(ui::MainForm&)> control, std::optional<int> zip,
+ModeRow enabled(std::string name, std::function<Control&(forms::MainForm&)> control, std::optional<int> zip,
                 std::optional<int> copy, std::optional<int> sync) {
-  return {name, [control](ui::MainForm& f) { return control(f).Enabled() ? 1 : 0; },
-          [control](ui::MainForm& f, int v) { control(f).setEnabled(v != 0); }, {zip, copy, sync}};
+  return {name, [control](forms::MainForm& f) { return control(f).Enabled() ? 1 : 0; },
+          [control](forms::MainForm& f, int v) { control(f).setEnabled(v != 0); }, {zip, copy, sync}};
 }
 
 ModeRow tabVisible(int tab, std::optional<int> zip, std::optional<int> copy, std::optional<int> sync) {
-  return {"tab " + std::to_string(tab), [tab](ui::MainForm& f) { return f.SSTab1.TabVisible(tab) ? 1 : 0; },
-          [tab](ui::MainForm& f, int v) { f.SSTab1.setTabVisible(tab, v != 0); }, {zip, copy, sync}};
+  return {"tab " + std::to_string(tab), [tab](forms::MainForm& f) { return f.SSTab1.TabVisible(tab) ? 1 : 0; },
+          [tab](forms::MainForm& f, int v) { f.SSTab1.setTabVisible(tab, v != 0); }, {zip, copy, sync}};
 }
 
 std::vector<ModeRow> modeTable() {
   constexpr int shown = 1, hidden = 0, on = 1, off = 0;
   const std::nullopt_t kept = std::nullopt;
   std::vector<ModeRow> rows = {
-      {"heading", [](ui::MainForm& f) { return f.Label1(0).Caption() == "text 285" ? 285 : f.Label1(0).Caption() == "text 284" ? 284 : 0; },
-       [](ui::MainForm& f, int) { f.Label1(0).setCaption("other"); },
+      {"heading", [](forms::MainForm& f) { return f.Label1(0).Caption() == "text 285" ? 285 : f.Label1(0).Caption() == "text 284" ? 284 : 0; },
+       [](forms::MainForm& f, int) { f.Label1(0).setCaption("other"); },
        {284, 284, 285}},
       tabVisible(3, shown, shown, hidden),
       tabVisible(4, shown, hidden, hidden),
-      visibility("fldrView", [](ui::MainForm& f) -> Control& { return f.fldrView; }, shown, shown, hidden),
-      visibility("picSync", [](ui::MainForm& f) -> Control& { return f.picSync; }, hidden, hidden, shown),
-      visibility("Label26", [](ui::MainForm& f) -> Control& { return f.Label26; }, hidden, hidden, shown),
-      visibility("Label43(0)", [](ui::MainForm& f) -> Control& { return f.Label43(0); }, shown, shown, hidden),
-      visibility("txtTotalFiles", [](ui::MainForm& f) -> Control& { return f.txtTotalFiles; }, shown, shown, hidden),
-      visibility("txtTotalSize", [](ui::MainForm& f) -> Control& { return f.txtTotalSize; }, shown, shown, hidden),
-      visibility("Label44(0)", [](ui::MainForm& f) -> Control& { return f.Label44(0); }, shown, shown, hidden),
-      visibility("Label56", [](ui::MainForm& f) -> Control& { return f.Label56; }, shown, shown, hidden),
-      visibility("txtCompSize", [](ui::MainForm& f) -> Control& { return f.txtCompSize; }, shown, shown, hidden),
-      visibility("Label42", [](ui::MainForm& f) -> Control& { return f.Label42; }, shown, shown, hidden),
-      visibility("ProgressBar1", [](ui::MainForm& f) -> Control& { return f.ProgressBar1; }, shown, shown, hidden),
-      visibility("ProgressBar2", [](ui::MainForm& f) -> Control& { return f.ProgressBar2; }, shown, shown, hidden),
-      visibility("Frame7", [](ui::MainForm& f) -> Control& { return f.Frame7; }, shown, shown, hidden),
-      visibility("Frame5", [](ui::MainForm& f) -> Control& { return f.Frame5; }, shown, shown, hidden),
-      visibility("Frame12", [](ui::MainForm& f) -> Control& { return f.Frame12; }, shown, shown, hidden),
-      visibility("Frame4", [](ui::MainForm& f) -> Control& { return f.Frame4; }, shown, shown, hidden),
-      {"Restore button", [](ui::MainForm& f) { return f.tbTools.Buttons("Restore").Enabled() ? 1 : 0; },
-       [](ui::MainForm& f, int v) { f.tbTools.Buttons("Restore").setEnabled(v != 0); },
+      visibility("fldrView", [](forms::MainForm& f) -> Control& { return f.fldrView; }, shown, shown, hidden),
+      visibility("picSync", [](forms::MainForm& f) -> Control& { return f.picSync; }, hidden, hidden, shown),
+      visibility("Label26", [](forms::MainForm& f) -> Control& { return f.Label26; }, hidden, hidden, shown),
+      visibility("Label43(0)", [](forms::MainForm& f) -> Control& { return f.Label43(0); }, shown, shown, hidden),
+      visibility("txtTotalFiles", [](forms::MainForm& f) -> Control& { return f.txtTotalFiles; }, shown, shown, hidden),
+      visibility("txtTotalSize", [](forms::MainForm& f) -> Control& { return f.txtTotalSize; }, shown, shown, hidden),
+      visibility("Label44(0)", [](forms::MainForm& f) -> Control& { return f.Label44(0); }, shown, shown, hidden),
+      visibility("Label56", [](forms::MainForm& f) -> Control& { return f.Label56; }, shown, shown, hidden),
+      visibility("txtCompSize", [](forms::MainForm& f) -> Control& { return f.txtCompSize; }, shown, shown, hidden),
+      visibility("Label42", [](forms::MainForm& f) -> Control& { return f.Label42; }, shown, shown, hidden),
+      visibility("ProgressBar1", [](forms::MainForm& f) -> Control& { return f.ProgressBar1; }, shown, shown, hidden),
+      visibility("ProgressBar2", [](forms::MainForm& f) -> Control& { return f.ProgressBar2; }, shown, shown, hidden),
+      visibility("Frame7", [](forms::MainForm& f) -> Control& { return f.Frame7; }, shown, shown, hidden),
+      visibility("Frame5", [](forms::MainForm& f) -> Control& { return f.Frame5; }, shown, shown, hidden),
+      visibility("Frame12", [](forms::MainForm& f) -> Control& { return f.Frame12; }, shown, shown, hidden),
+      visibility("Frame4", [](forms::MainForm& f) -> Control& { return f.Frame4; }, shown, shown, hidden),
+      {"Restore button", [](forms::MainForm& f) { return f.tbTools.Buttons("Restore").Enabled() ? 1 : 0; },
+       [](forms::MainForm& f, int v) { f.tbTools.Buttons("Restore").setEnabled(v != 0); },
        {on, on, kept}},
-      visibility("Label41(0)", [](ui::MainForm& f) -> Control& { return f.Label41(0); }, shown, hidden, hidden),
-      visibility("txtZipSize", [](ui::MainForm& f) -> Control& { return f.txtZipSize; }, shown, hidden, hidden),
-      visibility("Label18", [](ui::MainForm& f) -> Control& { return f.Label18; }, shown, hidden, hidden),
-      visibility("txtAnzFiles", [](ui::MainForm& f) -> Control& { return f.txtAnzFiles; }, shown, hidden, hidden),
-      visibility("Label19", [](ui::MainForm& f) -> Control& { return f.Label19; }, shown, hidden, hidden),
-      visibility("txtZipArchive", [](ui::MainForm& f) -> Control& { return f.txtZipArchive; }, shown, hidden, hidden),
-      {"Frame2 height", [](ui::MainForm& f) { return f.Frame2.Height(); },
-       [](ui::MainForm& f, int v) { f.Frame2.setHeight(v == 920 ? 1830 : 920); },
+      visibility("Label41(0)", [](forms::MainForm& f) -> Control& { return f.Label41(0); }, shown, hidden, hidden),
+      visibility("txtZipSize", [](forms::MainForm& f) -> Control& { return f.txtZipSize; }, shown, hidden, hidden),
+      visibility("Label18", [](forms::MainForm& f) -> Control& { return f.Label18; }, shown, hidden, hidden),
+      visibility("txtAnzFiles", [](forms::MainForm& f) -> Control& { return f.txtAnzFiles; }, shown, hidden, hidden),
+      visibility("Label19", [](forms::MainForm& f) -> Control& { return f.Label19; }, shown, hidden, hidden),
+      visibility("txtZipArchive", [](forms::MainForm& f) -> Control& { return f.txtZipArchive; }, shown, hidden, hidden),
+      {"Frame2 height", [](forms::MainForm& f) { return f.Frame2.Height(); },
+       [](forms::MainForm& f, int v) { f.Frame2.setHeight(v == 920 ? 1830 : 920); },
        {920, 1830, 1830}},
-      enabled("Frame8", [](ui::MainForm& f) -> Control& { return f.Frame8; }, on, off, off),
+      enabled("Frame8", [](forms::MainForm& f) -> Control& { return f.Frame8; }, on, off, off),
       // Each mode shows the options and figures it uses: the statistics of the runs that back files
       // up, File copy's folder structure with its note, ZIP archive's compression.
-      visibility("frmZipStatistc", [](ui::MainForm& f) -> Control& { return f.frmZipStatistc; }, shown, shown, hidden),
-      visibility("chkInclSubDirStruct", [](ui::MainForm& f) -> Control& { return f.chkInclSubDirStruct; }, hidden,
+      visibility("frmZipStatistc", [](forms::MainForm& f) -> Control& { return f.frmZipStatistc; }, shown, shown, hidden),
+      visibility("chkInclSubDirStruct", [](forms::MainForm& f) -> Control& { return f.chkInclSubDirStruct; }, hidden,
                  shown, hidden),
-      visibility("Label3", [](ui::MainForm& f) -> Control& { return f.Label3; }, hidden, shown, hidden),
-      visibility("Frame6", [](ui::MainForm& f) -> Control& { return f.Frame6; }, shown, hidden, hidden),
-      visibility("pctArchive", [](ui::MainForm& f) -> Control& { return f.pctArchive; }, shown, hidden, hidden),
-      visibility("chkSendEmail", [](ui::MainForm& f) -> Control& { return f.chkSendEmail; }, shown, hidden, kept),
-      visibility("chkFTP", [](ui::MainForm& f) -> Control& { return f.chkFTP; }, shown, hidden, kept),
-      enabled("chkDrive", [](ui::MainForm& f) -> Control& { return f.chkDrive; }, on, off, kept),
-      {"chkDrive value", [](ui::MainForm& f) { return f.chkDrive.Value(); },
-       [](ui::MainForm& f, int v) { f.chkDrive.setValue(v); }, {kept, vbChecked, kept}},
-      visibility("cmdSetupMedia", [](ui::MainForm& f) -> Control& { return f.cmdSetupMedia; }, shown, hidden, kept),
-      visibility("cmdSetupFTP", [](ui::MainForm& f) -> Control& { return f.cmdSetupFTP; }, shown, hidden, kept),
-      visibility("cmdSetupEmail", [](ui::MainForm& f) -> Control& { return f.cmdSetupEmail; }, shown, hidden, kept),
+      visibility("Label3", [](forms::MainForm& f) -> Control& { return f.Label3; }, hidden, shown, hidden),
+      visibility("Frame6", [](forms::MainForm& f) -> Control& { return f.Frame6; }, shown, hidden, hidden),
+      visibility("pctArchive", [](forms::MainForm& f) -> Control& { return f.pctArchive; }, shown, hidden, hidden),
+      visibility("chkSendEmail", [](forms::MainForm& f) -> Control& { return f.chkSendEmail; }, shown, hidden, kept),
+      visibility("chkFTP", [](forms::MainForm& f) -> Control& { return f.chkFTP; }, shown, hidden, kept),
+      enabled("chkDrive", [](forms::MainForm& f) -> Control& { return f.chkDrive; }, on, off, kept),
+      {"chkDrive value", [](forms::MainForm& f) { return f.chkDrive.Value(); },
+       [](forms::MainForm& f, int v) { f.chkDrive.setValue(v); }, {kept, vbChecked, kept}},
+      visibility("cmdSetupMedia", [](forms::MainForm& f) -> Control& { return f.cmdSetupMedia; }, shown, hidden, kept),
+      visibility("cmdSetupFTP", [](forms::MainForm& f) -> Control& { return f.cmdSetupFTP; }, shown, hidden, kept),
+      visibility("cmdSetupEmail", [](forms::MainForm& f) -> Control& { return f.cmdSetupEmail; }, shown, hidden, kept),
   };
   return rows;
 }
@@ -110,15 +110,15 @@ int startValue(const ModeRow& row, int mode, int keptValue) {
 
 TEST_F(MainFormTest, EachBackupModeFromTheOppositeState) {
   const auto rows = modeTable();
-  for (int mode = ui::kModeZip; mode <= ui::kModeFileSync; ++mode) {
+  for (int mode = forms::kModeZip; mode <= forms::kModeFileSync; ++mode) {
     for (int keptValue : {0, 1}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", rows left alone start at " + std::to_string(keptValue));
-      ui::MainForm window;
+      forms::MainForm window;
       bool tab4VisibleWhenStatisticsRead = false;
       int statisticsRead = 0;
       window.readBackupStatistic = [&] {
         ++statisticsRead;
-        tab4VisibleWhenStatisticsRead = window.SSTab1.TabVisible(ui::kTabZipOptions);
+        tab4VisibleWhenStatisticsRead = window.SSTab1.TabVisible(forms::kTabZipOptions);
       };
       for (const auto& row : rows) row.set(window, startValue(row, mode, keptValue));
       const std::vector<int> before = [&] {
@@ -136,7 +136,7 @@ TEST_F(MainFormTest, EachBackupModeFromTheOppositeState) {
           EXPECT_NE(before[i], *rows[i].after[mode]) << "the row must start opposite";
         }
       }
-      EXPECT_EQ(statisticsRead, mode == ui::kModeZip ? 1 : 0);
+      EXPECT_EQ(statisticsRead, mode == forms::kModeZip ? 1 : 0);
       EXPECT_FALSE(tab4VisibleWhenStatisticsRead) << "the statistics are read before tab 4 comes back";
     }
   }
@@ -144,7 +144,7 @@ TEST_F(MainFormTest, EachBackupModeFromTheOppositeState) {
 
 TEST_F(MainFormTest, AModeOutsideTheGroupChangesNothing) {
   const auto rows = modeTable();
-  form->optBuMode_Click(ui::kModeFileSync);
+  form->optBuMode_Click(forms::kModeFileSync);
   std::vector<int> before;
   for (const auto& row : rows) before.push_back(row.get(*form));
   for (int index : {-1, 3, 100}) {
@@ -154,20 +154,20 @@ TEST_F(MainFormTest, AModeOutsideTheGroupChangesNothing) {
 }
 
 TEST_F(MainFormTest, ChoosingAModeButtonRunsTheModeHandler) {
-  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->optBuMode(forms::kModeFileSync).setValue(true);
   EXPECT_FALSE(form->fldrView.Visible());
-  EXPECT_FALSE(form->SSTab1.TabVisible(ui::kTabMedia));
-  form->optBuMode(ui::kModeZip).raiseUserChoice();
+  EXPECT_FALSE(form->SSTab1.TabVisible(forms::kTabMedia));
+  form->optBuMode(forms::kModeZip).raiseUserChoice();
   EXPECT_TRUE(form->fldrView.Visible());
-  EXPECT_TRUE(form->SSTab1.TabVisible(ui::kTabMedia));
+  EXPECT_TRUE(form->SSTab1.TabVisible(forms::kTabMedia));
 }
 
 TEST_F(MainFormTest, FileCopyTicksTheDriveAndZipGivesItBackWithItsValue) {
   form->chkDrive.setValue(vbUnchecked);
-  form->optBuMode_Click(ui::kModeFileCopy);
+  form->optBuMode_Click(forms::kModeFileCopy);
   EXPECT_EQ(form->chkDrive.Value(), vbChecked);
   EXPECT_FALSE(form->chkDrive.Enabled());
-  form->optBuMode_Click(ui::kModeZip);
+  form->optBuMode_Click(forms::kModeZip);
   EXPECT_EQ(form->chkDrive.Value(), vbChecked);
   EXPECT_TRUE(form->chkDrive.Enabled());
 }
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, EachBackupTypeFromTheOppositeState) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE("position " + std::to_string(row.position));
-    ui::MainForm window;
+    forms::MainForm window;
     window.chkResetArchiveBit.setValue(row.resetArchiveBit == vbChecked ? vbUnchecked : vbChecked);
     window.Frame14.setVisible(!row.specialBackups);
     g_SysStateBackupType = "before";

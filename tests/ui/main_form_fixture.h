@@ -35,9 +35,9 @@ class MainFormTest : public FreshErrorLog {
     g_ProfilesDir.clear();
     g_SysStateBackupType.clear();
     g_WizardMode = WizardMode::None;
-    form = std::make_unique<ui::MainForm>();
+    form = std::make_unique<forms::MainForm>();
     // The folder tree's and the option tabs' events, as start-up wires them.
-    startup::connectMainFormEvents(*form);
+    app::connectMainFormEvents(*form);
   }
   void TearDown() override {
     form.reset();
@@ -60,7 +60,7 @@ class MainFormTest : public FreshErrorLog {
   platform::ScopedUiServices installedUi{ui};
   platform::FakeClock clock{std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 30)};
   platform::ScopedClock installedClock{clock};
-  std::unique_ptr<ui::MainForm> form;
+  std::unique_ptr<forms::MainForm> form;
 };
 
 }  // namespace strovia::test

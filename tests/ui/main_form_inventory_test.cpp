@@ -169,7 +169,7 @@ TEST_F(MainFormTest, DesignTimeValuesOthersRelyOn) {
 TEST_F(MainFormTest, TheNewestWindowIsTheMainWindow) {
   EXPECT_EQ(&fMainForm(), form.get());
   {
-    ui::MainForm second;
+    forms::MainForm second;
     EXPECT_EQ(&fMainForm(), &second);
   }
   EXPECT_EQ(&fMainForm(), form.get());

@@ -29,7 +29,7 @@ TEST_F(MainFormTest, LoadWithAnEmptySettingsFileTakesEveryDefault) {
   EXPECT_EQ(form->cmbProfiles.Text(), "Standard");
   EXPECT_EQ(form->txtProfile.Text(), "Standard");
   EXPECT_TRUE(form->Visible());
-  EXPECT_EQ(form->SSTab1.Tab(), ui::kTabBackup);
+  EXPECT_EQ(form->SSTab1.Tab(), forms::kTabBackup);
   EXPECT_TRUE(form->tbTools.Buttons("Start").Enabled());
   EXPECT_FALSE(form->TimerRT.Enabled());
   EXPECT_EQ(g_ProfilesDir, profilesFolder().string() + "/");
@@ -111,7 +111,7 @@ TEST_F(MainFormTest, CurrentProfileNameAtLoading) {
     if (c.profileText) settings += std::string("ProfileText=") + c.profileText + "\r\n";
     writeSettings(settings);
     if (c.profileFileExists) writeFile(profilesFolder() / "TESTER" / "Work.pfl", "");
-    ui::MainForm window;
+    forms::MainForm window;
     window.cmbProfiles.setText(c.textBefore);
     window.Load();
     EXPECT_EQ(window.cmbProfiles.Text(), c.expected);
@@ -121,7 +121,7 @@ TEST_F(MainFormTest, CurrentProfileNameAtLoading) {
 
 TEST_F(MainFormTest, NewsBoxHoldsFiveLinesAfterLoading) {
   form->Load();
-  EXPECT_EQ(form->RtbNews1.Text(), std::string("text 3\r\n\r\ntext 205\r\ntext 206\r\ntext 207 - ") + maker::kHomePage);
+  EXPECT_EQ(form->RtbNews1.Text(), std::string("text 3\r\n\r\ntext 205\r\ntext 206\r\ntext 207 - ") + ui::maker::kHomePage);
 }
 
 TEST_F(MainFormTest, LogoIsLoadedFromTheProgramFolderAndLoops) {
@@ -131,7 +131,7 @@ TEST_F(MainFormTest, LogoIsLoadedFromTheProgramFolderAndLoops) {
 
   const auto logo = std::filesystem::path(programFolder()) / "logo.gif";
   writeFile(logo, "GIF89a");
-  ui::MainForm second;
+  forms::MainForm second;
   second.Load();
   EXPECT_EQ(second.AniGIF1.Picture(), logo.string());
   EXPECT_TRUE(second.AniGIF1.isPlaying());
@@ -143,7 +143,7 @@ TEST_F(MainFormTest, LoadingRegistersTheErrorDisplay) {
   form->Load();
   form->chkErrMsgBox.setValue(vbChecked);
   QVZ_ErrorLog::ReportError(true, "Strovia", "Test of Modul X", 10, 53, "File not found");
-  EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorErrorColor);
+  EXPECT_EQ(form->ErrorIndicator.BackColor(), forms::kIndicatorErrorColor);
   EXPECT_TRUE(form->lblError.Visible());
   ASSERT_EQ(ui.boxes().size(), 1u) << "the error box follows the window's switch";
   ui.clear();
@@ -154,7 +154,7 @@ TEST_F(MainFormTest, ClosingSavesTheSettingsUnlessStartedWithRun) {
     SCOPED_TRACE(runMode ? "/run" : "from the window");
     calls.clear();
     g_RunMode = runMode;
-    ui::MainForm window;
+    forms::MainForm window;
     window.saveSettings = record("save");
     window.Load();
     EXPECT_TRUE(window.Unload(vbFormCode)) << "closing is never cancelled";
@@ -219,7 +219,7 @@ TEST_F(MainFormTest, ExitSaysGoodbyeOnlyWithSound) {
                  (c.speechObject ? " speech" : " no speech"));
     g_HasSound = c.hasSound;
     std::vector<std::string> spoken;
-    ui::MainForm window;
+    forms::MainForm window;
     if (c.speechObject) window.speak = [&](const std::string& text) { spoken.push_back(text); };
     window.Load();
     window.chkSound.setValue(c.sound);
@@ -277,11 +277,11 @@ TEST_F(MainFormTest, ARunDoesNotStartTwice) {
 
 TEST_F(MainFormTest, RunningAndIdleStates) {
   form->Load();
-  form->SSTab1.setTab(ui::kTabMedia);
+  form->SSTab1.setTab(forms::kTabMedia);
   form->TimerRT.setEnabled(true);
 
   form->showRunningState();
-  EXPECT_EQ(form->SSTab1.Tab(), ui::kTabBackup);
+  EXPECT_EQ(form->SSTab1.Tab(), forms::kTabBackup);
   EXPECT_FALSE(form->SSTab1.Enabled());
   EXPECT_FALSE(form->Frame7.Visible());
   EXPECT_FALSE(form->tbTools.Buttons("Start").Enabled());
@@ -300,7 +300,7 @@ TEST_F(MainFormTest, RunningAndIdleStates) {
 
 TEST_F(MainFormTest, IdleStateKeepsTheTypeFrameHiddenInFileSyncMode) {
   form->Load();
-  form->optBuMode(ui::kModeFileSync).setValue(true);
+  form->optBuMode(forms::kModeFileSync).setValue(true);
   form->showRunningState();
   form->showIdleState();
   EXPECT_FALSE(form->Frame7.Visible());

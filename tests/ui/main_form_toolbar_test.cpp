@@ -272,8 +272,8 @@ TEST_F(ToolbarTest, HelpMenuItemsOpenTheirPages) {
   choose("Forum");
   choose("About");
   choose("Unknown");
-  EXPECT_EQ(ui.opened(), (std::vector<std::string>{maker::kProductPage, maker::kOnlineHelpPage,
-                                                   std::string(maker::kForumPage) +
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{ui::maker::kProductPage, ui::maker::kOnlineHelpPage,
+                                                   std::string(ui::maker::kForumPage) +
                                                        "?show=subject&page=1&subject=300"}));
   EXPECT_EQ(calls, std::vector<std::string>{"about"});
 }
@@ -284,7 +284,7 @@ TEST_F(ToolbarTest, MenuEntries) {
   form->removeTrayIcon = record("tray icon removed");
   form->mnuHelp.raiseClick();
   form->mnuHelp1.raiseClick();
-  EXPECT_EQ(ui.opened(), (std::vector<std::string>{maker::kOnlineHelpPage, maker::kOnlineHelpPage}));
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{ui::maker::kOnlineHelpPage, ui::maker::kOnlineHelpPage}));
   form->mnuAbout.raiseClick();
   form->Hide();
   form->mnuShow.raiseClick();
@@ -308,7 +308,7 @@ TEST_F(ToolbarTest, LogoOpensTheHomePageOrTheAddressOfLinkTxt) {
   writeFile(linkFile, "https://mirror.example/strovia\r\n");
   form->AniGIF1.raiseClick();
   std::filesystem::remove(linkFile);
-  EXPECT_EQ(ui.opened(), (std::vector<std::string>{maker::kHomePage, "https://mirror.example/strovia"}));
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{ui::maker::kHomePage, "https://mirror.example/strovia"}));
 }
 
 TEST_F(ToolbarTest, ScheduleTabRefreshesTheTaskListWhileItHasTheFocus) {
@@ -334,7 +334,7 @@ TEST_F(ToolbarTest, ScheduleTabRefreshesTheTaskListWhileItHasTheFocus) {
 }
 
 TEST_F(ToolbarTest, AFailingCommandIsLoggedUnderTheHandlerWithoutABoxAndTheWindowGoesOn) {
-  const std::pair<const char*, ui::Seam<void()>*> cases[] = {
+  const std::pair<const char*, Seam<void()>*> cases[] = {
       {"Stop", &form->cmdCancelBackUp_Click},
       {"Minimize", &form->cmdSetTray},
   };

@@ -351,9 +351,9 @@ TEST_F(ScheduledTasksTest, TheListIsRefreshedEveryFiveSecondsWhileTheTabHasTheFo
 // starts the refresh, and leaving it stops the refresh, however the tab was reached.
 TEST_F(ScheduledTasksTest, ShowingTheScheduleTabListsTheTasksAndLeavingItEndsTheRefresh) {
   existingTask("A task");
-  form->SSTab1.setTab(ui::kTabOptions);
+  form->SSTab1.setTab(forms::kTabOptions);
   EXPECT_EQ(listed(), Lines{});
-  form->SSTab1.setTab(ui::kTabSchedule);
+  form->SSTab1.setTab(forms::kTabSchedule);
   EXPECT_EQ(listed(), (Lines{"A task"}));
   EXPECT_TRUE(form->TimerRT.Enabled());
 
@@ -362,7 +362,7 @@ TEST_F(ScheduledTasksTest, ShowingTheScheduleTabListsTheTasksAndLeavingItEndsThe
   controls::fireDueTimers();
   EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
 
-  form->SSTab1.setTab(ui::kTabBackup);
+  form->SSTab1.setTab(forms::kTabBackup);
   EXPECT_FALSE(form->TimerRT.Enabled());
   existingTask("C task");
   clock.advance(std::chrono::seconds(10));

@@ -90,7 +90,7 @@ TEST_F(SupportLinksTest, TheReportPacksTheLogAndOnePictureOfEachPassThenOpensThe
   // The pictures lived only until they were packed; the window is back on its first tab.
   for (int pass = 0; pass < 8; ++pass) EXPECT_FALSE(fs::exists(commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"));
   EXPECT_EQ(form->SSTab1.Tab(), 0);
-  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{ui::maker::kProblemReportPage});
 }
 
 // The one box the report shows, the e-mail set-up's notice, says where the archive goes; the same
@@ -124,14 +124,14 @@ TEST_F(SupportLinksTest, APictureThatCannotBeTakenIsLoggedAndLeftOut) {
   form->lblBugReport(0).raiseClick();
   EXPECT_TRUE(members().empty());
   EXPECT_EQ(reportsOf("Capture_Desktop of Modul QVZ_Capture"), 8);
-  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{ui::maker::kProblemReportPage});
 }
 
 TEST_F(SupportLinksTest, AReportThatCannotBeWrittenIsLoggedAndStillOpensTheProblemPage) {
   fs::create_directories(ui::errorReportArchive() + "/in-the-way");
   form->lblBugReport(0).raiseClick();
   EXPECT_EQ(reportsOf("lblBugReport_Click of Formular FrmMain"), 1);
-  EXPECT_EQ(ui.opened(), std::vector<std::string>{maker::kProblemReportPage});
+  EXPECT_EQ(ui.opened(), std::vector<std::string>{ui::maker::kProblemReportPage});
   fs::remove_all(ui::errorReportArchive());
 }
 
@@ -140,7 +140,7 @@ TEST_F(SupportLinksTest, TheErrorLogLinkShowsTheLogAndTurnsTheIndicatorGreen) {
   ASSERT_TRUE(form->lblError.Visible());
   form->lblError.raiseClick();
   EXPECT_EQ(ui.opened(), std::vector<std::string>{errorlog::logFile()});
-  EXPECT_EQ(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
+  EXPECT_EQ(form->ErrorIndicator.BackColor(), forms::kIndicatorOkColor);
   EXPECT_FALSE(form->lblError.Visible());
 
 }
@@ -160,7 +160,7 @@ TEST_F(SupportLinksTest, TheErrorLogLinkStaysWhenTheLogCannotBeShown) {
     const int before = reportsOf("lblError_Click of Formular FrmMain");
     form->ErrorIndicator.raiseDblClick();
     EXPECT_EQ(reportsOf("lblError_Click of Formular FrmMain"), before + 1);
-    EXPECT_NE(form->ErrorIndicator.BackColor(), ui::kIndicatorOkColor);
+    EXPECT_NE(form->ErrorIndicator.BackColor(), forms::kIndicatorOkColor);
     EXPECT_TRUE(form->lblError.Visible());
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_NE(ui.boxes()[0].prompt.find(errorlog::logFile()), std::string::npos) << ui.boxes()[0].prompt;
@@ -175,7 +175,7 @@ TEST_F(SupportLinksTest, TheMakerLinksOpenTheirPages) {
   form->OpenHomeAndLoadNews();
   // No network here: the news box keeps its text.
   EXPECT_EQ(form->RtbNews1.Text(), news);
-  EXPECT_EQ(ui.opened(), (std::vector<std::string>{maker::kProductSuitePage, maker::kProductSuitePage, maker::kHomePage}));
+  EXPECT_EQ(ui.opened(), (std::vector<std::string>{ui::maker::kProductSuitePage, ui::maker::kProductSuitePage, ui::maker::kHomePage}));
 }
 
 }  // namespace

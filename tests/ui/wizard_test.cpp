@@ -175,8 +175,8 @@ TEST_F(WizardTest, AProfileMadeThroughNewIsListedAtTheNextStart) {
   EXPECT_TRUE(form->Visible());
   form->Unload();  // closing saves the settings and the new profile
 
-  ui::MainForm next;
-  startup::connectMainFormEvents(next);
+  forms::MainForm next;
+  app::connectMainFormEvents(next);
   profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();

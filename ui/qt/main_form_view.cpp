@@ -40,7 +40,7 @@ bool endsWithGif(const std::string& path) {
 
 }  // namespace
 
-MainFormView::MainFormView(MainForm& form) : form_(form), window_(std::make_unique<QMainWindow>()) {
+MainFormView::MainFormView(forms::MainForm& form) : form_(form), window_(std::make_unique<QMainWindow>()) {
   window_->setObjectName(QStringLiteral("fMainForm"));
   binder_ = std::make_unique<qt::Binder>(form_, window_.get());
   ViewBuilder make(*binder_);

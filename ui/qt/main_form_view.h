@@ -31,7 +31,7 @@ class ViewBuilder;
 
 class MainFormView {
  public:
-  explicit MainFormView(MainForm& form);
+  explicit MainFormView(forms::MainForm& form);
   ~MainFormView();
   MainFormView(const MainFormView&) = delete;
   MainFormView& operator=(const MainFormView&) = delete;
@@ -61,7 +61,7 @@ class MainFormView {
   void followLogo();
   void openLargeEnough();
 
-  MainForm& form_;
+  forms::MainForm& form_;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<qt::Binder> binder_;
   QMenu* popup_ = nullptr;

@@ -11,7 +11,7 @@ int runMainWindowEventLoop() {
   // sits in the notification area must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   if (!hasMainForm()) return 0;
-  MainForm& form = fMainForm();
+  forms::MainForm& form = fMainForm();
   form.endProgram = [] { QCoreApplication::quit(); };
   // An exit taken while start-up still ran has unloaded the window before the loop could see it.
   if (!form.isLoaded()) return 0;

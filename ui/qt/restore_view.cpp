@@ -27,7 +27,7 @@ namespace strovia::ui {
 
 using namespace controls;
 
-RestoreView::RestoreView(frmRestore& form, QWidget* parent) : QWidget(parent) {
+RestoreView::RestoreView(forms::frmRestore& form, QWidget* parent) : QWidget(parent) {
   toolbar_ = new QToolBar(this);
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   statusBar_ = new QStatusBar(this);

@@ -19,7 +19,7 @@ namespace strovia::ui {
 
 class RestoreView : public QWidget {
  public:
-  explicit RestoreView(frmRestore& form, QWidget* parent = nullptr);
+  explicit RestoreView(forms::frmRestore& form, QWidget* parent = nullptr);
   ~RestoreView() override;
 
   qt::Binder& binder() { return *binder_; }

@@ -30,9 +30,9 @@ QtWindowViews::~QtWindowViews() {
 void QtWindowViews::createView(controls::Window& window) {
   if (auto* splash = dynamic_cast<frmSplash*>(&window)) {
     keep(window, std::make_shared<SplashView>(*splash));
-  } else if (auto* form = dynamic_cast<MainForm*>(&window)) {
+  } else if (auto* form = dynamic_cast<forms::MainForm*>(&window)) {
     keep(window, std::make_shared<MainFormView>(*form));
-  } else if (auto* restore = dynamic_cast<frmRestore*>(&window)) {
+  } else if (auto* restore = dynamic_cast<forms::frmRestore*>(&window)) {
     keep(window, std::make_shared<RestoreView>(*restore));
   } else if (auto* wizard = dynamic_cast<frmWizard*>(&window)) {
     keep(window, std::make_shared<WizardView>(*wizard));

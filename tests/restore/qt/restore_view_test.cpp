@@ -36,7 +36,7 @@ class RestoreViewTest : public RestoreWindowTest {
 TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   archive("a.zip", {source("v/big.bin", std::string(1000, 'x')), source("v/small.bin", std::string(900, 'y')),
                     source("v/tiny.bin", std::string(25, 'z'))});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   ui::RestoreView view(w);
   EXPECT_EQ(view.binder().unboundControls(), std::vector<std::string>{"FG3"});  // bound by its own binding
 
@@ -63,7 +63,7 @@ TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   EXPECT_EQ(w.FG3.RowSel(), 3);
   EXPECT_EQ(grid->selectedRanges().size(), 1);
   EXPECT_EQ(grid->selectedRanges().front().columnCount(), 6);
-  EXPECT_TRUE(w.tbTools.Buttons(ui::kRestoreButton).Enabled());
+  EXPECT_TRUE(w.tbTools.Buttons(forms::kRestoreButton).Enabled());
 
   QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, sizeHeader);
   EXPECT_EQ(w.FG3.TextMatrix(0, 3), "File Size ^");
@@ -95,7 +95,7 @@ std::vector<QWidget*> placedWidgets(QWidget* container) {
 // and the date column shows its whole text.
 TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
   archive("a.zip", {source("v/a.bin", "x")});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   ui::RestoreView view(w);
   search(w, "*.bin");
   for (Label* counter : {&w.lblSearchedFiles, &w.lblSearchedArchives, &w.lblFoundFiles, &w.lblFoundArchives})
@@ -147,7 +147,7 @@ TEST_F(RestoreViewTest, TheLayoutGrowsWithTheWindowWithoutOverlapsOrCutTexts) {
 // one; the path takes what the others leave, and every header reads in full.
 TEST_F(RestoreViewTest, TheColumnsShareTheGridsWidthAndTheirHeadersReadInFull) {
   archive("a.zip", {source("v/a.bin", "x")});
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   ui::RestoreView view(w);
   search(w, "*.bin");
   view.show();
@@ -178,7 +178,7 @@ TEST_F(RestoreViewTest, TheColumnsShareTheGridsWidthAndTheirHeadersReadInFull) {
 }
 
 TEST_F(RestoreViewTest, EscapeClosesTheWindow) {
-  ui::frmRestore& w = openWindowWithRoot();
+  forms::frmRestore& w = openWindowWithRoot();
   ui::RestoreView view(w);
   view.show();
   view.activateWindow();

@@ -65,12 +65,12 @@ TEST_F(MainFormViewTest, TheViewFollowsTheBackupMode) {
   form->Load();
   QTabWidget* tabs = mainTabs();
   ASSERT_NE(tabs, nullptr);
-  form->optBuMode_Click(ui::kModeFileSync);
-  EXPECT_FALSE(tabs->isTabVisible(ui::kTabMedia));
-  EXPECT_FALSE(tabs->isTabVisible(ui::kTabZipOptions));
-  form->optBuMode_Click(ui::kModeZip);
-  EXPECT_TRUE(tabs->isTabVisible(ui::kTabMedia));
-  EXPECT_TRUE(tabs->isTabVisible(ui::kTabZipOptions));
+  form->optBuMode_Click(forms::kModeFileSync);
+  EXPECT_FALSE(tabs->isTabVisible(forms::kTabMedia));
+  EXPECT_FALSE(tabs->isTabVisible(forms::kTabZipOptions));
+  form->optBuMode_Click(forms::kModeZip);
+  EXPECT_TRUE(tabs->isTabVisible(forms::kTabMedia));
+  EXPECT_TRUE(tabs->isTabVisible(forms::kTabZipOptions));
 }
 
 TEST_F(MainFormViewTest, TheWriteSpeedCaptionShowsOnlyWithTheSpeedList) {
@@ -93,12 +93,12 @@ TEST_F(MainFormViewTest, TheSyncFieldsShowInFileSyncModeOnly) {
   QWidget* tree = view->window()->findChild<QWidget*>(QStringLiteral("fldrView"));
   ASSERT_NE(sync, nullptr);
   ASSERT_NE(tree, nullptr);
-  mainTabs()->setCurrentIndex(ui::kTabSources);
-  for (const int mode : {ui::kModeZip, ui::kModeFileCopy, ui::kModeFileSync, ui::kModeZip}) {
+  mainTabs()->setCurrentIndex(forms::kTabSources);
+  for (const int mode : {forms::kModeZip, forms::kModeFileCopy, forms::kModeFileSync, forms::kModeZip}) {
     SCOPED_TRACE(mode);
     form->optBuMode_Click(mode);
     QApplication::processEvents();
-    const bool syncMode = mode == ui::kModeFileSync;
+    const bool syncMode = mode == forms::kModeFileSync;
     EXPECT_EQ(sync->isVisibleTo(view->window()), syncMode);
     EXPECT_EQ(tree->isVisibleTo(view->window()), !syncMode);
     if (syncMode) {
@@ -128,9 +128,9 @@ TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
     bool shown[6];
   };
   const Case cases[] = {
-      {ui::kModeFileSync, {false, false, false, false, false, false}},
-      {ui::kModeFileCopy, {true, true, false, false, false, true}},
-      {ui::kModeZip, {false, false, true, true, true, true}},
+      {forms::kModeFileSync, {false, false, false, false, false, false}},
+      {forms::kModeFileCopy, {true, true, false, false, false, true}},
+      {forms::kModeZip, {false, false, true, true, true, true}},
   };
   QWidget* language = view->binder().widgetOf(form->cmbLanguage);
   ASSERT_NE(language, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using strovia::ui::MainForm;
+using strovia::forms::MainForm;
 using strovia::ui::runMainWindowEventLoop;
 
 class MainWindowLoop : public ::testing::Test {

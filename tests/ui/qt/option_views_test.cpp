@@ -89,8 +89,8 @@ TEST_F(OptionViews, ToolbarSaveCreatesAProfileThatTheNextStartLists) {
 
   // The next start: a new window reads the settings and the profile folder.
   view.reset();
-  form = std::make_unique<ui::MainForm>();
-  startup::connectMainFormEvents(*form);
+  form = std::make_unique<forms::MainForm>();
+  app::connectMainFormEvents(*form);
   profiles::connectProfileStore(*form);
   openWindow();
   const auto names = listed();

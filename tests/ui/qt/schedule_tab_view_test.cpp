@@ -49,26 +49,26 @@ class ScheduleTabView : public test::MainFormTest {
 
 TEST_F(ScheduleTabView, AClickOnTheTabListsTheTasksAndLeavingItEndsTheRefresh) {
   ASSERT_NE(bar, nullptr);
-  clickTab(ui::kTabSchedule);
-  EXPECT_EQ(form->SSTab1.Tab(), ui::kTabSchedule);
+  clickTab(forms::kTabSchedule);
+  EXPECT_EQ(form->SSTab1.Tab(), forms::kTabSchedule);
   EXPECT_EQ(refreshed, 1);
   EXPECT_TRUE(form->TimerRT.Enabled());
-  clickTab(ui::kTabSchedule);
+  clickTab(forms::kTabSchedule);
   EXPECT_EQ(refreshed, 1) << "a click on the tab already shown changes nothing";
-  clickTab(ui::kTabBackup);
+  clickTab(forms::kTabBackup);
   EXPECT_FALSE(form->TimerRT.Enabled());
   EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(ScheduleTabView, TheKeyboardReachesTheTabToo) {
   ASSERT_NE(bar, nullptr);
-  form->SSTab1.setTab(ui::kTabZipOptions);
+  form->SSTab1.setTab(forms::kTabZipOptions);
   QApplication::processEvents();
   EXPECT_EQ(refreshed, 0);
   bar->setFocus(Qt::TabFocusReason);
   QTest::keyClick(bar, Qt::Key_Right);
   QApplication::processEvents();
-  EXPECT_EQ(form->SSTab1.Tab(), ui::kTabSchedule);
+  EXPECT_EQ(form->SSTab1.Tab(), forms::kTabSchedule);
   EXPECT_EQ(refreshed, 1);
   EXPECT_TRUE(form->TimerRT.Enabled());
   QTest::keyClick(bar, Qt::Key_Left);

@@ -76,8 +76,8 @@ TEST_F(WizardViewTest, NewWizardFinishMakesAProfileThatTheNextStartLists) {
   EXPECT_EQ(form->cmbProfiles.Text(), "Holidays");
   form->Unload();  // closing saves the settings and the new profile
 
-  ui::MainForm next;
-  startup::connectMainFormEvents(next);
+  forms::MainForm next;
+  app::connectMainFormEvents(next);
   profiles::connectProfileStore(next);
   next.Load();
   A_Strovia_Sub::Load_Settings();
