@@ -144,8 +144,8 @@ TEST_F(LargeFileRunView, BackupTimeMovesWhileOneLargeFileIsStored) {
     tick(large);
     form->cmdBackUpNow();
     ASSERT_GE(shown.size(), 2u) << "the window's messages run while the file is stored";
-    EXPECT_EQ(shown.front(), "0");
-    EXPECT_NE(shown.back(), "0") << "the time moved while the file was stored";
+    // (the passes before the file's storing began may already have moved the time)
+    EXPECT_NE(shown.back(), shown.front()) << "the time moved while the file was stored";
     EXPECT_GT(std::stol(time->text().toStdString()), 1);
   }
 }
