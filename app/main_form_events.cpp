@@ -10,7 +10,7 @@ namespace strovia::app {
 
 void connectMainFormEvents(forms::MainForm& form) {
   // The statistics count only this profile's archives, by the names the engine gives them.
-  profiles::setArchivePartTest(&engine::isPartOfProfile);
+  form.isArchivePartOfProfile = &engine::isPartOfProfile;
   engine::connectFolderTree(form);
   ui::connectOptionHandlers(form);
 }

@@ -290,6 +290,10 @@ class MainForm : public controls::Window {
   Seam<void()> loadSettings{seams, "loadSettings"};  // A_Strovia_Sub.Load_Settings: settings and the current profile
   // A_Strovia_Sub.read_Backup_Statistic: the statistics labels.
   Seam<void()> readBackupStatistic{seams, "readBackupStatistic"};
+  // Whether `fileName` is an archive part (or its run log) of the profile `profileName`: the
+  // engine's naming rule, by which the statistics count this profile's archives.
+  Seam<bool(const std::string& fileName, const std::string& profileName)> isArchivePartOfProfile{
+      seams, "isArchivePartOfProfile"};
   Seam<void()> cmdSaveProfile{seams, "cmdSaveProfile"};  // saves under the name in txtProfile (after "SaveAs")
   // Backup selection: the folder tree's check marks from the current profile.
   Seam<void()> Load_fldrView_Settings{seams, "Load_fldrView_Settings"};

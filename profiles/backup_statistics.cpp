@@ -44,10 +44,8 @@ const Statistic kStatistics[] = {
     {&forms::MainForm::lblTotalNumOfFiles, "lblTotalNumOfFiles", StatKind::Whole, "0", 110},
 };
 
-ArchivePartTest g_archivePartTest = nullptr;
-
 // The current profile's archive parts in `folder` (none when it cannot be listed).
-long countProfileArchives(const std::string& folder, const std::string& profileName) {
+long countProfileArchives(forms::MainForm& form, const std::string& folder, const std::string& profileName) {
   long count = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -55,7 +53,7 @@ long countProfileArchives(const std::string& folder, const std::string& profileN
     if (!it->is_regular_file(kindError)) continue;
     const std::string name = it->path().filename().string();
     if (!name.ends_with(".zip") && !name.ends_with(".cry")) continue;
-    if (!g_archivePartTest || g_archivePartTest(name, profileName)) ++count;
+    if (!form.isArchivePartOfProfile || form.isArchivePartOfProfile(name, profileName)) ++count;
   }
   return count;
 }
@@ -140,8 +138,6 @@ void frmZipStatistc_DblClick(forms::MainForm& form) {
   }
 }
 
-void setArchivePartTest(ArchivePartTest test) { g_archivePartTest = test; }
-
 }  // namespace strovia::profiles
 
 namespace A_Strovia_Sub {
@@ -155,7 +151,7 @@ void read_Backup_Statistic() {
     chooseProfileFile(form, step);
     step = 60;
     const std::string destination = QVZ_File_Dir::sFixDirString(form.txtPathBackUp.Text());
-    const long archives = countProfileArchives(destination, form.cmbProfiles.Text());
+    const long archives = countProfileArchives(form, destination, form.cmbProfiles.Text());
     form.lblAnzOfArchives.setCaption(std::to_string(archives));
     for (const Statistic& statistic : kStatistics) {
       step = statistic.readStep;

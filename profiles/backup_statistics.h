@@ -15,8 +15,8 @@
 //
 // lblAnzOfArchives shows the number of the current profile's archive parts (".zip" and ".cry") in
 // the destination folder, as the frame's caption "for current profile" says; it is counted, never
-// stored. Which names are a profile's parts is the engine's naming rule, installed at start-up
-// (setArchivePartTest); until one is installed every ".zip" and ".cry" file counts.
+// stored. Which names are a profile's parts is the engine's naming rule, the main window's
+// isArchivePartOfProfile; while that is empty every ".zip" and ".cry" file counts.
 //
 //   A_Strovia_Sub::read_Backup_Statistic   fills the labels from the file; a stored value that is not
 //                                          a number of its kind is reported once and shows its default
@@ -36,9 +36,6 @@ namespace strovia::profiles {
 
 inline constexpr const char* kStatisticSection = "Statistic";
 
-// Whether `fileName` is an archive part (or its run log) of the profile `profileName`.
-using ArchivePartTest = bool (*)(const std::string& fileName, const std::string& profileName);
-void setArchivePartTest(ArchivePartTest test);
 // The default of lblLastBackupDate: no run yet.
 inline constexpr const char* kNoBackupDate = "1900-01-01";
 
