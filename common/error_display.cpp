@@ -57,7 +57,7 @@ void setDisplay(ErrorDisplay* display) {
 
 ErrorDisplay* display() { return g_display; }
 
-void openErrorLog() { platform::uiServices().openLinkOrFile(logFile()); }
+void openErrorLog() { static_cast<void>(platform::uiServices().openLinkOrFile(logFile())); }
 
 }  // namespace errorlog
 }  // namespace strovia

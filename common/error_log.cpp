@@ -279,7 +279,7 @@ void CreateErrorLogHeader() {
 
 void Email_Error(const std::string& text) {
   try {
-    strovia::platform::uiServices().openLinkOrFile(mailLink(text, strovia::platform::clock().wallNow()));
+    static_cast<void>(strovia::platform::uiServices().openLinkOrFile(mailLink(text, strovia::platform::clock().wallNow())));
   } catch (...) {
     strovia::reportCurrentException("Email_Error of Modul QVZ_ErrorLog", 0);
   }

@@ -167,7 +167,7 @@ void cboDevices_Click() {
     const int index = form.cboDevices.ListIndex();
     g_CDBusy = false;
     step = 2;
-    CDWriterXP1().selectRecorder(index);
+    static_cast<void>(CDWriterXP1().selectRecorder(index));
     step = 3;
     LoadWriteSpeedCombo();
     step = 4;

@@ -162,7 +162,7 @@ bool AddImage2CD(const std::string& folder, const std::string& file) {
 
 void RemoveImage2CD(const std::string& folder, const std::string& file) {
   try {
-    CDWriterXP1().removeFile(imagePath(folder, file));
+    static_cast<void>(CDWriterXP1().removeFile(imagePath(folder, file)));
   } catch (...) {
     strovia::reportCurrentException(optionsPlace("RemoveImage2CD"), 6);
   }

@@ -60,7 +60,7 @@ std::string LogindSessionControl::endSession(SessionEnd kind) {
   ProcessStatus status = runner.status(start.pid);
   while (status.state == ProcessState::Running) {
     if (clock().monotonicNow() >= deadline) {
-      runner.terminate(start.pid);
+      static_cast<void>(runner.terminate(start.pid));  // the answer below says it failed either way
       return commandText(command) + " did not answer";
     }
     clock().pause(kPollPause);

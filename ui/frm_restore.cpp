@@ -327,11 +327,11 @@ void frmRestore::tbTools_ButtonClick(ToolbarButton& button) {
 void frmRestore::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   const std::string& key = menu.Key;
   if (sameButtonKey(key, "Product")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::kProductPage); });
+    skipOnError([&] { static_cast<void>(platform::uiServices().openLinkOrFile(ui::maker::kProductPage)); });
   } else if (sameButtonKey(key, "Tips")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::kOnlineHelpPage); });
+    skipOnError([&] { static_cast<void>(platform::uiServices().openLinkOrFile(ui::maker::kOnlineHelpPage)); });
   } else if (sameButtonKey(key, "Forum")) {
-    skipOnError([&] { platform::uiServices().openLinkOrFile(ui::maker::forumPageOfProduct()); });
+    skipOnError([&] { static_cast<void>(platform::uiServices().openLinkOrFile(ui::maker::forumPageOfProduct())); });
   } else if (sameButtonKey(key, "About")) {
     skipOnError([&] { fMainForm().openAbout(); });
   }

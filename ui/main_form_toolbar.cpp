@@ -41,7 +41,7 @@ bool sameKey(std::string_view a, std::string_view b) {
 }
 
 
-void openPage(const std::string& address) { uiServices().openLinkOrFile(address); }
+void openPage(const std::string& address) { static_cast<void>(uiServices().openLinkOrFile(address)); }
 
 }  // namespace
 

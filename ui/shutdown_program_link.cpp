@@ -49,7 +49,7 @@ void cmdConfigAS_Click(forms::MainForm& form) {
   std::optional<int> running;
   skipOnError([&] { running = programs.find(program, haltwellPidFile()); });
   while (running) {
-    skipOnError([&] { programs.askToClose(*running, program); });
+    skipOnError([&] { static_cast<void>(programs.askToClose(*running, program)); });
     skipOnError([&] { QVZ_Time::Wait(1); });
     ++requests;
     if (requests >= kCloseRequests) {
