@@ -29,15 +29,19 @@ TEST(ProgramOnDisplay, ShowsItsMainWindowUnderXvfb) {
   if (!onPath("xvfb-run") || !onPath("xwininfo")) GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
   const fs::path app = strovia::test::makeInstallation();
 
-  // Starts the program, waits up to 30 seconds for a window named after the product, ends it.
+  // Starts the program, waits up to 30 seconds for a window named after the product, ends it. A
+  // program that ends before its window showed is named with its exit status, and the X server's
+  // own messages are kept, so that a failure says which of the two went.
   const std::string script =
       "unset QT_QPA_PLATFORM WAYLAND_DISPLAY; STROVIA_HOME=" + quoted((app / "Strovia").string()) + " " +
       quoted(STROVIA_PROGRAM_PATH) + " & pid=$!; found=0; i=0; while [ $i -lt 150 ]; do " +
       "if xwininfo -root -tree | grep -F " + quoted(std::string("\"") + strovia::product::kProductName + "\"") +
-      " >/dev/null; then found=1; break; fi; sleep 0.2; i=$((i+1)); done; " +
+      " >/dev/null; then found=1; break; fi; " +
+      "if ! kill -0 $pid 2>/dev/null; then wait $pid; echo \"the program ended with status $? before its window showed\"; " +
+      "exit 1; fi; sleep 0.2; i=$((i+1)); done; " +
       "kill $pid; wait $pid; [ $found = 1 ]";
   std::string output;
-  EXPECT_EQ(runProgram({"xvfb-run", "-a", "sh", "-c", script}, &output), 0) << output;
+  EXPECT_EQ(runProgram({"xvfb-run", "-a", "-e", "/dev/stderr", "sh", "-c", script}, &output), 0) << output;
 }
 
 }  // namespace
