@@ -735,6 +735,9 @@ class BackupRun {
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
       likely.push_back(path);
     };
+    // Files the walk has passed are never named again: a name kept for a file that is not reached
+    // any more would hold a place of the look-ahead for the rest of the run.
+    aheadNext_ = std::max(aheadNext_, file_);
     while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
       consider(run_.g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
     }

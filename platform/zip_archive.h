@@ -19,6 +19,7 @@
 #include "platform/base/error.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -149,6 +150,9 @@ class ZipFiles {
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: forgets the files named to CompressAhead and what was prepared of them.
   void DiscardCompressedAhead();
+  // Our own, for tests: how many files CompressAhead was given since the archive object was made;
+  // a file named again after its add counts again.
+  std::size_t NamedAheadCount() const;
 
   ZipFiles(const ZipFiles&) = delete;
   ZipFiles& operator=(const ZipFiles&) = delete;

@@ -42,6 +42,7 @@ struct CompressedAhead::State {
   std::size_t cursor = 0;   // items before it were taken or dropped
   std::size_t used = 0;
   std::size_t prepared = 0;
+  std::size_t named = 0;
   unsigned activeJobs = 0;
   std::size_t heldOpen = 0;  // prepared files kept open for the add
   std::size_t mostHeldOpen = 0;
@@ -227,6 +228,7 @@ void CompressedAhead::add(const std::vector<std::string>& paths, int level) {
       item->level = level;
       state.indexOf[path] = state.items.size();
       state.items.push_back(std::move(item));
+      ++state.named;
     }
   }
   startJobs(state_);
@@ -270,6 +272,11 @@ std::size_t CompressedAhead::bytesHeld() const {
 std::size_t CompressedAhead::preparedCount() const {
   std::lock_guard lock(state_->mutex);
   return state_->prepared;
+}
+
+std::size_t CompressedAhead::namedCount() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->named;
 }
 
 }  // namespace strovia::platform::zip

@@ -60,6 +60,8 @@ class CompressedAhead {
   // For tests: bytes held or reserved now, and files prepared so far.
   std::size_t bytesHeld() const;
   std::size_t preparedCount() const;
+  // Files named so far (a file named again after it was taken or dropped counts again).
+  std::size_t namedCount() const;
 
   struct State;
 

@@ -194,6 +194,8 @@ void ZipFiles::DiscardCompressedAhead() {
   if (owner_.ahead_) owner_.ahead_->discard();
 }
 
+std::size_t ZipFiles::NamedAheadCount() const { return owner_.ahead_ ? owner_.ahead_->namedCount() : 0; }
+
 // ---- ZipArchive ----
 
 ZipArchive::ZipArchive() : ZipArchive(zip::defaultWorkerCount()) {}

@@ -3,11 +3,13 @@
 // workers joined.
 
 #include "engine/backup_run_fixture.h"
+#include "engine/run_state.h"
 #include "platform/zip/compression_workers.h"
 #include "platform/zip_archive.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +71,32 @@ TEST_F(CompressAheadRun, AStopAfterTwoFilesEndsTheWalkAndJoinsTheWorkers) {
   EXPECT_EQ(adds, 2) << "no file is added after the Stop";
   EXPECT_FALSE(fs::exists(destination / kPart1));
   EXPECT_EQ(platform::zip::CompressionWorkers::liveThreads(), 0);
+}
+
+// Folders of 40 files each: the walk names the next folders' files while it stores the current
+// one, and must go on naming them to the last folder. A file named again after its add would keep
+// a place of the look-ahead for good, and once they fill it the later folders' files are compressed
+// by their adds alone.
+TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeItsAdd) {
+  const fs::path tree = sources / "tree";
+  constexpr int kFolders = 15;
+  constexpr int kFilesPerFolder = 40;
+  for (int f = 0; f < kFolders; ++f) {
+    for (int i = 0; i < kFilesPerFolder; ++i) {
+      writeFile(tree / ("d" + std::to_string(10 + f)) / ("f" + std::to_string(10 + i) + ".txt"),
+                std::string(200 + i, static_cast<char>('a' + f)));
+    }
+  }
+  std::shared_ptr<platform::ZipArchive> zip;
+  const auto keeping = afterEachStoredFile([&](int) { zip = engine::runState().Zip; });
+  tick(tree);
+  form->cmdBackUpNow();
+
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->Files.NamedAheadCount(), static_cast<std::size_t>(kFolders * kFilesPerFolder));
+  platform::ZipArchive part(1);
+  part.Open((destination / kPart1).string());
+  EXPECT_EQ(part.Files.Count(), kFolders * kFilesPerFolder);
 }
 
 }  // namespace
