@@ -44,6 +44,8 @@ bool StagedCopy::writeVerified() {
     if (file_.readBack(offset, back.data(), n) != n || std::memcmp(read.data(), back.data(), n) != 0) return false;
     offset += n;
     if (n < kBlock) return true;  // read stops short only at the end of the source
+    // The copy is flushed at its commit: the disk starts on it every 8 blocks meanwhile.
+    if (offset % (8 * kBlock) == 0) file_.startWriteback();
     DoEvents();
   }
 }

@@ -124,6 +124,8 @@ void File::writeAll(const void* data, std::size_t size) {
   }
 }
 
+void startWriteback(int fd) { static_cast<void>(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE)); }
+
 void File::sync() {
   if (::fsync(fd_) != 0) fail(errno, "cannot flush", path_);
 }
@@ -246,6 +248,8 @@ void ReplacingFile::setModificationTime(const struct ::timespec& modified) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
   if (::futimens(file_.fd_, times) != 0) fail(errno, "cannot set the modification time of", temporary_);
 }
+
+void ReplacingFile::startWriteback() { fileio::startWriteback(file_.fd_); }
 
 std::size_t ReplacingFile::readBack(std::uint64_t offset, void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);

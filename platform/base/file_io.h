@@ -121,6 +121,8 @@ class ReplacingFile {
   // Reads `size` bytes of the new file from `offset` (fewer only at its end), for a comparison of
   // what was written. A failing read throws std::system_error, through the same test seam as read.
   std::size_t readBack(std::uint64_t offset, void* buffer, std::size_t size);
+  // startWriteback for the new file.
+  void startWriteback();
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
   // Renames the new file to `target` only when no file of that name exists (renameWithoutReplacing).
@@ -148,6 +150,12 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // exclusively under `to` reserves the name and the rename goes over it. True when `from` is now
 // `to`; false when the name was taken (`from` is left as it was). Throws std::system_error.
 [[nodiscard]] bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Asks the kernel to start writing the dirty pages of the open file `fd` to the disk and returns
+// without waiting for them. A large file that is flushed at its end (an archive part, a verified
+// copy) calls this as it grows, so the disk writes while the program goes on and the flush at the
+// end waits only for the last pages. Only a hint: a write failure shows at that flush.
+void startWriteback(int fd);
 
 // Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
 // written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that

@@ -48,6 +48,8 @@ class ArchiveFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::uint64_t initialSize_ = 0;
+  static constexpr std::uint64_t kWritebackStep = 8u << 20;
+  std::uint64_t written_ = 0;  // since the disk was last asked to start writing
 };
 
 // The operating system's text for an errno value.
