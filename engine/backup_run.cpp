@@ -711,6 +711,7 @@ class BackupRun {
   void forgetLookAhead() {
     aheadAttributes_.clear();
     aheadEntry_ = 0;
+    aheadWaitingEntry_ = -1;
     if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
   }
 
@@ -744,10 +745,16 @@ class BackupRun {
     if (aheadNext_ >= upper) {
       aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
       while (aheadAttributes_.size() < kFilesAhead && aheadEntry_ < form_.List1.ListCount()) {
+        // A folder that did not fit is looked at again only once its files fit, not at every file.
+        if (aheadEntry_ == aheadWaitingEntry_ && aheadAttributes_.size() + aheadWaitingFiles_ > kFilesAhead) break;
         const std::string entry = form_.List1.List(aheadEntry_);
         if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
           const std::vector<std::string> files = filesOfFolderEntry(entry);
-          if (aheadAttributes_.size() + files.size() > kFilesAhead) break;
+          if (aheadAttributes_.size() + files.size() > kFilesAhead) {
+            aheadWaitingEntry_ = aheadEntry_;
+            aheadWaitingFiles_ = files.size();
+            break;
+          }
           const std::string itsFolder = entryPath(entry);
           for (const std::string& file : files) consider(file, itsFolder);
         }
@@ -911,6 +918,9 @@ class BackupRun {
   std::unordered_map<std::string, AheadFile> aheadAttributes_;
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
+  // The list entry whose folder had too many files to be named when it was listed, and how many.
+  int aheadWaitingEntry_ = -1;
+  std::size_t aheadWaitingFiles_ = 0;
 };
 
 }  // namespace
