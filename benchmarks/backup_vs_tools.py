@@ -418,9 +418,13 @@ def main():
             if "unchanged" in chosen:
                 compare("unchanged", options.rounds, (lambda: None, program_run), (lambda: None, rsync_run))
             if "changed" in chosen:
-                # Each round changes other files; both take the same ones.
-                compare("changed", options.rounds, (lambda: change_files(mixed, 0.01, rng), program_run),
-                        (lambda: None, rsync_run))
+                # Each round changes other files; both take the same ones. The changes are on the
+                # disk before either runs, as a day's work is long before its backup: a run that
+                # flushes its archive would otherwise also wait for the changed files' writeback.
+                def change_and_sync():
+                    change_files(mixed, 0.01, rng)
+                    os.sync()
+                compare("changed", options.rounds, (change_and_sync, program_run), (lambda: None, rsync_run))
         for name, count, per_folder, long_names in (
                 ("small", options.small_files, max(1, options.small_files // 221), False),
                 ("perfolder", options.perfolder_files, 1, False),
