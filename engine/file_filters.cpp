@@ -45,8 +45,12 @@ std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
   std::string folder = prefix;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::vector<std::string> files;
-  if (folder.empty() || onVirtualFileSystem(folder)) return files;
-  std::optional<std::vector<std::string>> kept = keptFolderFiles(folder, take);
+  if (folder.empty()) return files;
+  // One look at the folder serves both questions.
+  struct stat status {};
+  const struct stat* now = ::stat(folder.c_str(), &status) == 0 ? &status : nullptr;
+  if (onVirtualFileSystem(folder, now)) return files;
+  std::optional<std::vector<std::string>> kept = keptFolderFiles(folder, take, now);
   for (const std::string& name : kept ? *kept : listFolderFiles(folder)) {
     if (fileSearch::matchesPattern(namePattern, name)) files.push_back(prefix + name);
   }

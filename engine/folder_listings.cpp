@@ -58,14 +58,19 @@ void keepFolderListing(const std::string& folder, const struct stat& status, con
 }
 
 std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take) {
+  if (listings().byFolder.count(folder) == 0) return std::nullopt;
+  struct stat now {};
+  return keptFolderFiles(folder, take, ::stat(folder.c_str(), &now) == 0 ? &now : nullptr);
+}
+
+std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take, const struct stat* now) {
   Listings& kept = listings();
   const auto found = kept.byFolder.find(folder);
   if (found == kept.byFolder.end()) return std::nullopt;
   const Listing& listing = found->second;
-  struct stat now {};
   std::optional<std::vector<std::string>> files;
-  if (::stat(folder.c_str(), &now) == 0 && now.st_dev == listing.device && now.st_ino == listing.inode &&
-      sameTime(now.st_mtim, listing.modified) && sameTime(now.st_ctim, listing.changed)) {
+  if (now != nullptr && now->st_dev == listing.device && now->st_ino == listing.inode &&
+      sameTime(now->st_mtim, listing.modified) && sameTime(now->st_ctim, listing.changed)) {
     files = take ? std::move(found->second.files) : listing.files;
   }
   if (take || !files) {
@@ -82,16 +87,15 @@ void forgetFolderListings() {
   kept.virtualByDevice.clear();
 }
 
-bool onVirtualFileSystem(const std::string& folder) {
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return isVirtualFileSystem(folder);
+bool onVirtualFileSystem(const std::string& folder, const struct stat* now) {
+  if (now == nullptr) return isVirtualFileSystem(folder);
   // Same device as its "parent": only the path is tested (/proc, /sys, /dev), nothing is asked.
-  if (isVirtualFileSystem(folder, status.st_dev, status.st_dev)) return true;
+  if (isVirtualFileSystem(folder, now->st_dev, now->st_dev)) return true;
   auto& known = listings().virtualByDevice;
-  const auto found = known.find(status.st_dev);
+  const auto found = known.find(now->st_dev);
   if (found != known.end()) return found->second;
   const bool isVirtual = isVirtualFileSystem(folder);
-  known.emplace(status.st_dev, isVirtual);
+  known.emplace(now->st_dev, isVirtual);
   return isVirtual;
 }
 

@@ -27,6 +27,8 @@ void keepFolderListing(const std::string& folder, const struct ::stat& status, c
 // The kept file names of `folder` (a path without a trailing "/", or "/"), in name order, when it
 // is unchanged since; nothing when none is kept or it changed. `take`: the listing is used up.
 std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take);
+// The same with the folder's status as stat() gave it just now (nullptr: it could not be read).
+std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take, const struct ::stat* now);
 
 // Forgets the kept listings and the file systems' answers below.
 void forgetFolderListings();
@@ -34,7 +36,8 @@ void forgetFolderListings();
 // Whether `folder` is one that no walk enters (isVirtualFileSystem), with the file system asked
 // once per device until forgetFolderListings: the look-ahead and the walk each list a folder, and
 // the folders of a tree share a few file systems. A folder that cannot be examined is asked as
-// before (and counts as not virtual).
-bool onVirtualFileSystem(const std::string& folder);
+// before (and counts as not virtual). `now` is the folder's status as stat() gave it just now
+// (nullptr: it could not be read), so that a caller that also asks for the kept listing reads it once.
+bool onVirtualFileSystem(const std::string& folder, const struct ::stat* now);
 
 }  // namespace strovia::engine
