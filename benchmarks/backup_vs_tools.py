@@ -357,6 +357,9 @@ def main():
         mixed = os.path.join(root, "mixed")
         if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed"}:
             size = make_mixed_tree(mixed, options.mixed_mb, rng)
+            # The data lies on the disk before anything is measured, as a user's files do: the
+            # writeback of a tree just made would otherwise fall into the first measurements.
+            os.sync()
             print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
         install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
         out = os.path.join(root, "out")
@@ -433,6 +436,7 @@ def main():
                 continue
             tree = os.path.join(root, name)
             make_small_files(tree, count, per_folder, rng, long_names)
+            os.sync()
             print("%s: %d files, %d to a folder" % (name, count, per_folder), flush=True)
             compare(name, options.rounds, ours(all_files, [tree]), zip_tool(tree),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
