@@ -4,10 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <system_error>
-#include <vector>
 
 namespace strovia {
 
@@ -32,20 +33,24 @@ void StagedCopy::write() {
 bool StagedCopy::writeVerified() {
   // Large blocks: the few system calls of a part of hundreds of megabytes keep the copy short.
   constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<char> read(kBlock);
-  std::vector<char> back(kBlock);
   fileio::File input = fileio::File::openForReading(source_);
   sourceStatus_ = input.openedStatus();
+  // A small file (a run log) gets buffers of its size and one byte more, so that its first read
+  // already meets its end; neither buffer is zeroed, since each byte is read into before use.
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(sourceStatus_->st_size, 0));
+  const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size + 1));
+  const auto read = std::make_unique_for_overwrite<char[]>(block);
+  const auto back = std::make_unique_for_overwrite<char[]>(block);
   std::uint64_t offset = 0;
   for (;;) {
-    const std::size_t n = input.read(read.data(), kBlock);
+    const std::size_t n = input.read(read.get(), block);
     if (n == 0) return true;
-    file_.write(read.data(), n);
-    if (file_.readBack(offset, back.data(), n) != n || std::memcmp(read.data(), back.data(), n) != 0) return false;
+    file_.write(read.get(), n);
+    if (file_.readBack(offset, back.get(), n) != n || std::memcmp(read.get(), back.get(), n) != 0) return false;
     offset += n;
-    if (n < kBlock) return true;  // read stops short only at the end of the source
-    // The copy is flushed at its commit: the disk starts on it every 8 blocks meanwhile.
-    if (offset % (8 * kBlock) == 0) file_.startWriteback();
+    if (n < block) return true;  // read stops short only at the end of the source
+    // The copy is flushed at its commit: the disk starts on it every 8 MiB meanwhile.
+    if (offset % (8 * kBlock) < block) file_.startWriteback();
     DoEvents();
   }
 }

@@ -115,6 +115,9 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     // those files are backed up once more.
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
+    // The statement journal of a commit's INSERT OR REPLACE ... SELECT stays in memory instead of
+    // a file made and removed in the system's temporary folder at every commit.
+    execute("PRAGMA temp_store=MEMORY");
     execute(
         "CREATE TABLE IF NOT EXISTS cleared ("
         " path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"

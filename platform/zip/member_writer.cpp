@@ -46,7 +46,11 @@ struct PieceSignal {
 }  // namespace
 
 MemberWriter::MemberWriter(std::shared_ptr<CompressionWorkers> workers)
-    : input_(kInputBlock), output_(kOutputBlock), workers_(std::move(workers)) {}
+    // Left uninitialised: every byte is written before it is read, and zeroing two megabytes would
+    // cost a run that adds a few small files more than their compression.
+    : input_(std::make_unique_for_overwrite<unsigned char[]>(kInputBlock)),
+      output_(std::make_unique_for_overwrite<unsigned char[]>(kOutputBlock)),
+      workers_(std::move(workers)) {}
 
 MemberWriter::~MemberWriter() {
   if (streamReady_) deflateEnd(&stream_);
@@ -74,10 +78,10 @@ void MemberWriter::prepareDeflate(int level) {
 
 void MemberWriter::changeLevel(int level) {
   for (;;) {
-    stream_.next_out = output_.data() + outputUsed_;
-    stream_.avail_out = static_cast<uInt>(output_.size() - outputUsed_);
+    stream_.next_out = output_.get() + outputUsed_;
+    stream_.avail_out = static_cast<uInt>(kOutputBlock - outputUsed_);
     int result = deflateParams(&stream_, level, Z_DEFAULT_STRATEGY);
-    outputUsed_ = output_.size() - stream_.avail_out;
+    outputUsed_ = kOutputBlock - stream_.avail_out;
     if (result == Z_OK) break;
     // The pending block did not fit the output buffer: write the buffer out and go on.
     if (result != Z_BUF_ERROR || outputUsed_ == 0) {
@@ -93,7 +97,7 @@ void MemberWriter::flushOutput() {
   if (writeOffset_ + outputUsed_ > limit_) {
     throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64 records");
   }
-  archive_->writeAll(writeOffset_, output_.data(), outputUsed_);
+  archive_->writeAll(writeOffset_, output_.get(), outputUsed_);
   writeOffset_ += outputUsed_;
   outputUsed_ = 0;
   headerInBuffer_ = false;
@@ -101,13 +105,13 @@ void MemberWriter::flushOutput() {
 
 void MemberWriter::emit(const unsigned char* data, std::size_t length) {
   while (length > 0) {
-    std::size_t room = output_.size() - outputUsed_;
+    std::size_t room = kOutputBlock - outputUsed_;
     std::size_t part = std::min(room, length);
-    std::memcpy(output_.data() + outputUsed_, data, part);
+    std::memcpy(output_.get() + outputUsed_, data, part);
     outputUsed_ += part;
     data += part;
     length -= part;
-    if (outputUsed_ == output_.size()) flushOutput();
+    if (outputUsed_ == kOutputBlock) flushOutput();
   }
 }
 
@@ -185,12 +189,12 @@ std::uint32_t MemberWriter::writeInPieces(SourceFile& source, int level) {
 
 void MemberWriter::deflateBlock(int flush, const std::string& name) {
   for (;;) {
-    stream_.next_out = output_.data() + outputUsed_;
-    stream_.avail_out = static_cast<uInt>(output_.size() - outputUsed_);
+    stream_.next_out = output_.get() + outputUsed_;
+    stream_.avail_out = static_cast<uInt>(kOutputBlock - outputUsed_);
     int result = deflate(&stream_, flush);
-    outputUsed_ = output_.size() - stream_.avail_out;
+    outputUsed_ = kOutputBlock - stream_.avail_out;
     if (result == Z_STREAM_ERROR) throw ZipError(ZipErrc::ArchiveWriteError, "Compression failed for " + name);
-    if (outputUsed_ == output_.size()) {
+    if (outputUsed_ == kOutputBlock) {
       flushOutput();
       continue;  // the compressor may hold more
     }
@@ -206,25 +210,25 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
   // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
   // keeps its new tail for the next backup, a file that shrinks fails the add.
   while (total < source.size()) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), source.size() - total));
-    std::size_t got = source.read(input_.data(), want);
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kInputBlock, source.size() - total));
+    std::size_t got = source.read(input_.get(), want);
     if (got == 0) {
       throwShorter(source, total);
     }
-    crc = crc32_z(crc, input_.data(), got);
+    crc = crc32_z(crc, input_.get(), got);
     total += got;
     if (level == 0) {
-      emit(input_.data(), got);
+      emit(input_.get(), got);
     } else {
-      if (storing && shrinksAtLevelOne(input_.data(), got, kProbeSample, kCompressibleAgain)) {
+      if (storing && shrinksAtLevelOne(input_.get(), got, kProbeSample, kCompressibleAgain)) {
         changeLevel(level);
         storing = false;
       }
-      stream_.next_in = input_.data();
+      stream_.next_in = input_.get();
       stream_.avail_in = static_cast<uInt>(got);
       uLong outBefore = stream_.total_out;
       deflateBlock(Z_NO_FLUSH, source.path());
-      if (!storing && got == input_.size() && total < source.size() &&
+      if (!storing && got == kInputBlock && total < source.size() &&
           static_cast<double>(stream_.total_out - outBefore) >= kIncompressible * static_cast<double>(got)) {
         changeLevel(0);
         storing = true;
@@ -303,7 +307,7 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
   put32(sizes + 8, static_cast<std::uint32_t>(entry.uncompressedSize));
   if (headerInBuffer_) {
     // Small members: header and data leave in one write.
-    std::memcpy(output_.data() + 14, sizes, sizeof sizes);
+    std::memcpy(output_.get() + 14, sizes, sizeof sizes);
     flushOutput();
   } else {
     flushOutput();

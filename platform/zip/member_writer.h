@@ -54,8 +54,8 @@ class MemberWriter {
   z_stream stream_{};
   bool streamReady_ = false;
   int streamLevel_ = -1;
-  std::vector<unsigned char> input_;
-  std::vector<unsigned char> output_;
+  std::unique_ptr<unsigned char[]> input_;   // kInputBlock bytes
+  std::unique_ptr<unsigned char[]> output_;  // kOutputBlock bytes
   std::size_t outputUsed_ = 0;
   // Where the output buffer goes in the archive, and whether the buffer still holds the header.
   ArchiveFile* archive_ = nullptr;
