@@ -208,8 +208,11 @@ bool SystemDriveProbe::remeasure(const std::string& path, VolumeInfo& volume) {
     if (existing.empty() || isMediaMountBase(existing) || ::stat(existing.c_str(), &status) != 0) return false;
   }
   // An unmounted medium leaves its mount point missing or an empty folder of the file system
-  // below it, whose device differs: the destination would then lie on another disk.
-  if (static_cast<std::uint64_t>(status.st_dev) != volume.deviceId || !onDevice(volume.mountPoint, volume.deviceId)) {
+  // below it, whose device differs: the destination would then lie on another disk. A destination
+  // that is there itself answers for its file system; a folder above it that stands in for a
+  // missing one may lie above the mount point, which is then asked as well.
+  if (static_cast<std::uint64_t>(status.st_dev) != volume.deviceId ||
+      (existing != path && !onDevice(volume.mountPoint, volume.deviceId))) {
     return false;
   }
   VolumeInfo measured = volume;
