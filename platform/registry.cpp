@@ -298,6 +298,12 @@ void Registry::RegWrite(const std::string& path, const RegValue& value, const st
   Key& key = keys[lowerAscii(parsed.keyPath)];
   if (key.path.empty()) key.path = parsed.keyPath;
   if (StoredValue* existing = findValue(key, stored.name)) {
+    // A value written again with what it holds leaves the store as it is: the program writes some
+    // settings at every start, and rewriting the store costs a flush to the disk each time.
+    if (existing->isDword == stored.isDword &&
+        (stored.isDword ? existing->dword == stored.dword : existing->text == stored.text)) {
+      return;
+    }
     stored.name = existing->name;  // keep the case first written
     *existing = std::move(stored);
   } else {

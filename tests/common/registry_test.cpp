@@ -131,6 +131,32 @@ TEST_F(Registry, StoreIsPrivateAndReplacedWhole) {
   EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
+// The store is replaced by a new file (a new inode) whenever it changes, and only then.
+TEST_F(Registry, AValueWrittenAgainWithWhatItHoldsLeavesTheStoreAsItIs) {
+  const auto inode = [] {
+    struct stat status {};
+    EXPECT_EQ(stat(strovia::platform::registryFile().c_str(), &status), 0);
+    return status.st_ino;
+  };
+  CreateKey(std::string(kSettingsKey) + "Text", "one");
+  CreateNumericKey(std::string(kSettingsKey) + "Number", RegValue(-1));
+  const auto written = inode();
+  const std::string text = storeText();
+  CreateKey(std::string(kSettingsKey) + "Text", "one");
+  CreateNumericKey(std::string(kSettingsKey) + "Number", RegValue(-1));
+  CreateKey(std::string(kSettingsKey) + "TEXT", "one");  // names ignore case
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(storeText(), text);
+
+  CreateNumericKey(std::string(kSettingsKey) + "Number", RegValue(-2));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(ReadKey(std::string(kSettingsKey) + "Number"), "-2");
+  const auto changed = inode();
+  CreateKey(std::string(kSettingsKey) + "Number", "-2");  // the same digits as text are another value
+  EXPECT_NE(inode(), changed);
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(Registry, FailedWriteIsLogged) {
   SaveSettingLM(kApp, "Settings", "UseCounter", 7);
   // The store cannot be replaced: a folder stands where the temporary file must be renamed to.
