@@ -115,8 +115,8 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     // those files are backed up once more.
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
-    // The statement journal of a commit's INSERT OR REPLACE ... SELECT stays in memory instead of
-    // a file made and removed in the system's temporary folder at every commit.
+    // The statement journal of a commit's INSERT OR REPLACE ... SELECT stays in memory: SQLite
+    // would otherwise make and remove a file under /var/tmp at every commit.
     execute("PRAGMA temp_store=MEMORY");
     execute(
         "CREATE TABLE IF NOT EXISTS cleared ("
