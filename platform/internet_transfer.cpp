@@ -331,8 +331,10 @@ struct InternetTransfer::Session {
     states.push_back(icError);
   }
 
-  // A refusal without any network traffic (a request the server would refuse anyway).
+  // A refusal of the request without any network traffic (a request the server would refuse
+  // anyway): the states show it asked for and answered with an error.
   void refuse(const std::string& why) {
+    states.push_back(icRequesting);
     steps.clear();
     running = false;
     failed = true;
@@ -614,7 +616,6 @@ struct InternetTransfer::Session {
   // empty name is refused (no steps).
   std::deque<Step> changeFolderSteps(const FtpRequest& request) {
     if (request.remote.empty()) {
-      states.push_back(icRequesting);
       refuse("The folder name is empty");
       return {};
     }
@@ -636,7 +637,6 @@ struct InternetTransfer::Session {
   // "MKDIR" and "DELETE" in the current folder. An empty name is refused (no steps).
   std::deque<Step> folderCommandSteps(const FtpRequest& request) {
     if (request.remote.empty()) {
-      states.push_back(icRequesting);
       refuse("The name is empty");
       return {};
     }
