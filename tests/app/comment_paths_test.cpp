@@ -58,15 +58,9 @@ std::vector<std::string> missingNames(const fs::path& root) {
   return found;
 }
 
-std::string linesOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST(CommentPaths, EveryFileNamedInACommentExists) {
   const auto missing = missingNames(STROVIA_SOURCE_DIR);
-  EXPECT_TRUE(missing.empty()) << linesOf(missing);
+  EXPECT_TRUE(missing.empty()) << joinedLines(missing);
 }
 
 TEST(CommentPaths, FindsPlantedNamesOfMissingFiles) {
@@ -81,7 +75,7 @@ TEST(CommentPaths, FindsPlantedNamesOfMissingFiles) {
                 comment + "  platform/qt/binder.cpp, tests/engine/run_test.cpp\n");
   writeFile(root / "tests/app/some_test.cpp", comment + "common/file_io.cpp\n");
 
-  EXPECT_EQ(linesOf(missingNames(root)),
+  EXPECT_EQ(joinedLines(missingNames(root)),
             "engine/run.cpp:2: common/file_io.h\n"
             "engine/run.cpp:2: ui/main_form.h\n"
             "engine/run.cpp:4: platform/qt/binder.cpp\n"

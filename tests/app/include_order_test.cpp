@@ -81,15 +81,9 @@ std::vector<std::string> orderViolations(const fs::path& root) {
   return found;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST(IncludeOrder, ProductCodeIncludesOnlyEarlierFolders) {
   const auto violations = orderViolations(STROVIA_SOURCE_DIR);
-  EXPECT_TRUE(violations.empty()) << joined(violations);
+  EXPECT_TRUE(violations.empty()) << joinedLines(violations);
 }
 
 TEST(IncludeOrder, FindsPlantedViolations) {
@@ -103,7 +97,7 @@ TEST(IncludeOrder, FindsPlantedViolations) {
   writeFile(root / "newfolder/thing.cpp", "\n");
   writeFile(root / "tests/engine/run_test.cpp", "#include \"app/main.h\"\n");
 
-  EXPECT_EQ(joined(orderViolations(root)),
+  EXPECT_EQ(joinedLines(orderViolations(root)),
             "newfolder/thing.cpp: folder not in the order\n"
             "platform/drives.cpp -> engine/run.h\n"
             "platform/mounts.cpp -> engine/run_state.h\n"
@@ -129,7 +123,7 @@ TEST(IncludeOrder, ArchitecturePageShowsThisOrderAndNamesRealFiles) {
     }
   }
   EXPECT_EQ(folders, kIncludeOrder);
-  EXPECT_TRUE(missing.empty()) << joined(missing);
+  EXPECT_TRUE(missing.empty()) << joinedLines(missing);
 }
 
 }  // namespace

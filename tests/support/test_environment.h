@@ -25,6 +25,9 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // The whole content of `path`; throws when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// The lines, each followed by "\n": a list of findings shown in a failure message.
+std::string joinedLines(const std::vector<std::string>& lines);
+
 // `size` bytes that do not compress, the same for the same `seed`.
 std::string randomBytes(std::size_t size, unsigned seed);
 
