@@ -35,6 +35,14 @@ class MainFormViewTest : public MainFormTest {
     view.reset();
     MainFormTest::TearDown();
   }
+  // The window's widget of type T that shows `text` (the last of several; nullptr: none).
+  template <typename T>
+  T* widgetWithText(const char* text) const {
+    T* found = nullptr;
+    for (T* candidate : view->window()->findChildren<T*>())
+      if (candidate->text() == text) found = candidate;
+    return found;
+  }
   QTabWidget* mainTabs() const {
     for (QTabWidget* tabs : view->window()->findChildren<QTabWidget*>())
       if (tabs->count() == 6) return tabs;
@@ -74,9 +82,7 @@ TEST_F(MainFormViewTest, TheViewFollowsTheBackupMode) {
 }
 
 TEST_F(MainFormViewTest, TheWriteSpeedCaptionShowsOnlyWithTheSpeedList) {
-  QLabel* caption = nullptr;
-  for (QLabel* label : view->window()->findChildren<QLabel*>())
-    if (label->text() == "Write speed:") caption = label;
+  QLabel* caption = widgetWithText<QLabel>("Write speed:");
   ASSERT_NE(caption, nullptr);
   EXPECT_TRUE(caption->isHidden());
   form->cboWriteSpeed.setVisible(true);
@@ -111,9 +117,7 @@ TEST_F(MainFormViewTest, TheSyncFieldsShowInFileSyncModeOnly) {
 // and current archive, the statistics of the modes that back files up; none of them in File sync.
 TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
   form->Load();
-  QLabel* archiveCaption = nullptr;
-  for (QLabel* label : view->window()->findChildren<QLabel*>())
-    if (label->text() == "Current archive:") archiveCaption = label;
+  QLabel* archiveCaption = widgetWithText<QLabel>("Current archive:");
   ASSERT_NE(archiveCaption, nullptr);
   const std::pair<const char*, QWidget*> widgets[] = {
       {"folder structure", view->binder().widgetOf(form->chkInclSubDirStruct)},
@@ -167,9 +171,7 @@ TEST_F(MainFormViewTest, TheSecondsBoxStandsRightAfterItsWaitOption) {
 
 TEST_F(MainFormViewTest, AClickOnACheckBoxReachesTheModel) {
   form->Load();
-  QCheckBox* box = nullptr;
-  for (QCheckBox* candidate : view->window()->findChildren<QCheckBox*>())
-    if (candidate->text() == "Use the file filters") box = candidate;
+  QCheckBox* box = widgetWithText<QCheckBox>("Use the file filters");
   ASSERT_NE(box, nullptr);
   box->click();
   EXPECT_EQ(form->chkUsingFilters.Value(), vbChecked);
