@@ -41,6 +41,7 @@ bool StagedCopy::writeVerified() {
   const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size + 1));
   const auto read = std::make_unique_for_overwrite<char[]>(block);
   const auto back = std::make_unique_for_overwrite<char[]>(block);
+  fileio::WritebackPacer writeback;
   std::uint64_t offset = 0;
   for (;;) {
     const std::size_t n = input.read(read.get(), block);
@@ -50,7 +51,7 @@ bool StagedCopy::writeVerified() {
     offset += n;
     if (n < block) return true;  // read stops short only at the end of the source
     // The copy is flushed at its commit: the disk starts on it every 8 MiB meanwhile.
-    if (offset % (8 * kBlock) < block) file_.startWriteback();
+    if (writeback.due(n)) file_.startWriteback();
     DoEvents();
   }
 }

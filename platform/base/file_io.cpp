@@ -126,6 +126,14 @@ void File::writeAll(const void* data, std::size_t size) {
 
 void startWriteback(int fd) { static_cast<void>(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE)); }
 
+bool WritebackPacer::due(std::size_t bytes) {
+  constexpr std::uint64_t kStep = std::uint64_t{8} << 20;
+  sinceStart_ += bytes;
+  if (sinceStart_ < kStep) return false;
+  sinceStart_ = 0;
+  return true;
+}
+
 void File::sync() {
   if (::fsync(fd_) != 0) fail(errno, "cannot flush", path_);
 }

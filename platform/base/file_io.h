@@ -157,6 +157,16 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // end waits only for the last pages. Only a hint: a write failure shows at that flush.
 void startWriteback(int fd);
 
+// When a writer of such a file calls startWriteback: once for every 8 MiB written.
+class WritebackPacer {
+ public:
+  // True when `bytes` more written complete the next 8 MiB since the last true.
+  [[nodiscard]] bool due(std::size_t bytes);
+
+ private:
+  std::uint64_t sinceStart_ = 0;
+};
+
 // Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
 // written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that
 // fails, throws std::system_error naming the folder, after the other file systems were flushed.

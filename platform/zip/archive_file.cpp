@@ -95,11 +95,7 @@ void ArchiveFile::writeAll(std::uint64_t offset, const void* data, std::size_t l
     }
     if (n == 0) fail(ZipErrc::ArchiveWriteError, "Cannot write to the archive", ENOSPC);
     // Close flushes the archive: the disk starts on it every 8 MiB meanwhile.
-    written_ += static_cast<std::uint64_t>(n);
-    if (written_ >= kWritebackStep) {
-      fileio::startWriteback(fd_);
-      written_ = 0;
-    }
+    if (writeback_.due(static_cast<std::size_t>(n))) fileio::startWriteback(fd_);
     done += static_cast<std::size_t>(n);
   }
 }

@@ -2,6 +2,7 @@
 // The archive's file: positioned reads and writes on one descriptor, each failure raised as a
 // ZipError that names the archive, the step and the operating system's reason.
 
+#include "platform/base/file_io.h"
 #include "platform/zip_archive.h"
 
 #include <cstdint>
@@ -48,8 +49,7 @@ class ArchiveFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   std::uint64_t initialSize_ = 0;
-  static constexpr std::uint64_t kWritebackStep = 8u << 20;
-  std::uint64_t written_ = 0;  // since the disk was last asked to start writing
+  fileio::WritebackPacer writeback_;
 };
 
 // The operating system's text for an errno value.
