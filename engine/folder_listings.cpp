@@ -57,12 +57,6 @@ void keepFolderListing(const std::string& folder, const struct stat& status, con
   if (added) kept.bytes += place->second.bytes;
 }
 
-std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take) {
-  if (listings().byFolder.count(folder) == 0) return std::nullopt;
-  struct stat now {};
-  return keptFolderFiles(folder, take, ::stat(folder.c_str(), &now) == 0 ? &now : nullptr);
-}
-
 std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take, const struct stat* now) {
   Listings& kept = listings();
   const auto found = kept.byFolder.find(folder);

@@ -26,8 +26,7 @@ void keepFolderListing(const std::string& folder, const struct ::stat& status, c
 
 // The kept file names of `folder` (a path without a trailing "/", or "/"), in name order, when it
 // is unchanged since; nothing when none is kept or it changed. `take`: the listing is used up.
-std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take);
-// The same with the folder's status as stat() gave it just now (nullptr: it could not be read).
+// `now` is the folder's status as stat() gave it just now (nullptr: it could not be read).
 std::optional<std::vector<std::string>> keptFolderFiles(const std::string& folder, bool take, const struct ::stat* now);
 
 // Forgets the kept listings and the file systems' answers below.

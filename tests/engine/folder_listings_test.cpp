@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ class FolderListings : public ::testing::Test {
   void settle() const {
     struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  }
+  // The kept listing as the look-ahead (false) or the walk (true) asks for it, with the folder's
+  // status read just now.
+  std::optional<Names> kept(bool take) const {
+    struct stat now {};
+    return keptFolderFiles(folder.string(), take, ::stat(folder.c_str(), &now) == 0 ? &now : nullptr);
   }
   // Keeps the folder's listing as the backup list's build does.
   void keep() const {
@@ -60,12 +67,12 @@ class FolderListings : public ::testing::Test {
 
 TEST_F(FolderListings, AnUnchangedFolderIsServedItsKeptFilesUntilTheWalkTakesThem) {
   keepMadeUp({"kept-1.txt", "kept-2.txt"});
-  EXPECT_EQ(keptFolderFiles(folder.string(), false), (Names{"kept-1.txt", "kept-2.txt"})) << "the look-ahead";
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), (Names{"kept-1.txt", "kept-2.txt"})) << "the walk";
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), std::nullopt) << "used up";
+  EXPECT_EQ(kept(false), (Names{"kept-1.txt", "kept-2.txt"})) << "the look-ahead";
+  EXPECT_EQ(kept(true), (Names{"kept-1.txt", "kept-2.txt"})) << "the walk";
+  EXPECT_EQ(kept(true), std::nullopt) << "used up";
 
   keep();
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), (Names{"a.txt", "b.txt"}));
+  EXPECT_EQ(kept(true), (Names{"a.txt", "b.txt"}));
 }
 
 TEST_F(FolderListings, AnyChangeOfTheFoldersEntriesOrTheFolderItselfMakesTheWalkListItAgain) {
@@ -89,8 +96,8 @@ TEST_F(FolderListings, AnyChangeOfTheFoldersEntriesOrTheFolderItselfMakesTheWalk
     SCOPED_TRACE(change);
     keep();
     make();
-    EXPECT_EQ(keptFolderFiles(folder.string(), false), std::nullopt);
-    EXPECT_EQ(keptFolderFiles(folder.string(), true), std::nullopt) << "a stale listing is dropped";
+    EXPECT_EQ(kept(false), std::nullopt);
+    EXPECT_EQ(kept(true), std::nullopt) << "a stale listing is dropped";
     settle();
   }
 }
@@ -98,7 +105,7 @@ TEST_F(FolderListings, AnyChangeOfTheFoldersEntriesOrTheFolderItselfMakesTheWalk
 TEST_F(FolderListings, AFolderChangedMomentsBeforeItsListingIsNotKept) {
   test::writeFile(folder / "c.txt", "c");  // its modification time is now: a change in the same
   keep();                                  // tick of the clock could go unnoticed
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), std::nullopt);
+  EXPECT_EQ(kept(true), std::nullopt);
 }
 
 TEST_F(FolderListings, TheKeptNamesStayBounded) {
@@ -107,9 +114,9 @@ TEST_F(FolderListings, TheKeptNamesStayBounded) {
   Names many;
   for (int i = 0; i < 9000; ++i) many.push_back(longName + std::to_string(i));
   keepMadeUp(many);
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), std::nullopt);
+  EXPECT_EQ(kept(true), std::nullopt);
   keepMadeUp({"small.txt"});
-  EXPECT_EQ(keptFolderFiles(folder.string(), true), Names{"small.txt"});
+  EXPECT_EQ(kept(true), Names{"small.txt"});
 }
 
 }  // namespace
