@@ -1,33 +1,29 @@
-// The program's entry point. With a display the Qt application object, the Qt backends and the
-// windows' views are set up first; without one (a scheduled run) the program runs on its window
-// models alone. Start-up reads the command line and brings up the windows; the program ends with
-// its exit status (app/startup.h).
+// The program's entry point. With a display the program hands its start to the window-views module
+// (app/main_with_views.h); without one (a scheduled run) it runs on its window models alone and
+// loads no Qt. Start-up reads the command line and brings up the windows; the program ends with its
+// exit status (app/startup.h).
 
+#include "app/main_with_views.h"
 #include "app/startup.h"
 #include "common/program_folder.h"
-#include "platform/qt/gui_application.h"
-#include "ui/qt/main_window_loop.h"
-#include "ui/qt/window_views.h"
+#include "platform/base/product.h"
+#include "platform/display.h"
+#include "platform/shared_module.h"
 
-#include <QIcon>
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-  const auto gui = strovia::qt::createGuiApplication(argc, argv);
-  std::optional<strovia::ui::QtWindowViews> views;
-  std::function<int()> eventLoop;
-  if (gui) {
-    // The program's own icon, shipped beside its help pages; the windows and the desktop entry show it.
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(strovia::shippedProgramFolder() + "/strovia.svg")));
-    views.emplace();
-    eventLoop = strovia::ui::runMainWindowEventLoop;
+  if (strovia::platform::displayState() == strovia::platform::DisplayState::Open) {
+    std::string error;
+    const auto mainWithViews = reinterpret_cast<decltype(&strovia_main_with_views)>(
+        strovia::platform::moduleSymbol(strovia::windowViewsModule(), strovia::app::kMainWithViewsSymbol, error));
+    if (mainWithViews) return mainWithViews(argc, argv);
+    // A broken installation: say so rather than start without the windows the display expects.
+    std::fprintf(stderr, "%s: the windows cannot be shown: %s\n", strovia::product::kAppName, error.c_str());
+    return strovia::app::kExitRunFailed;
   }
-  // The application object has taken its own arguments out of argv.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return A_Strovia_Main::Main(arguments, eventLoop);
+  return A_Strovia_Main::Main(arguments, {});
 }

@@ -68,6 +68,12 @@ std::string shippedCommonFolder() {
   return (executablePath().parent_path().parent_path() / "Common").string();
 }
 
+std::string windowViewsModule() {
+  constexpr const char* kModule = "strovia-views.so";
+  if (installed()) return (executablePath().parent_path().parent_path() / "lib/strovia" / kModule).string();
+  return (executablePath().parent_path() / kModule).string();
+}
+
 std::string programFileName() { return executablePath().stem().string(); }
 
 std::string programExecutable() { return executablePath().string(); }

@@ -9,7 +9,8 @@
 //
 // The shipped files (language files, help pages) are read from the tree the executable lies in:
 // <build>/app/Strovia/strovia with <build>/app/Common/ beside it, or <prefix>/bin/strovia with
-// <prefix>/share/strovia/Common/ and <prefix>/share/strovia/Strovia/ once installed.
+// <prefix>/share/strovia/Common/ and <prefix>/share/strovia/Strovia/ once installed (the Qt views,
+// which the program loads as a module, then lie in <prefix>/lib/strovia/).
 
 #include <string>
 
@@ -28,6 +29,10 @@ void ensureProgramFolders();
 // The shipped program folder (help/) and Common folder (language/) of the running executable.
 std::string shippedProgramFolder();
 std::string shippedCommonFolder();
+
+// The window-views module of the running executable (app/main_with_views.h): strovia-views.so
+// beside it in the runnable tree, <prefix>/lib/strovia/strovia-views.so once installed.
+std::string windowViewsModule();
 
 // The running executable's file name without its extension ("strovia").
 std::string programFileName();

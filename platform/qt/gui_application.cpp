@@ -4,7 +4,6 @@
 #include "platform/controls/timer.h"
 #include "platform/controls/tray_icon.h"
 #include "platform/controls/window.h"
-#include "platform/display.h"
 #include "platform/event_pump.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/qt/qt_window_capture.h"
@@ -98,11 +97,5 @@ GuiApplication::GuiApplication(int& argc, char** argv) : app_(argc, argv) {
 }
 
 GuiApplication::~GuiApplication() { removeQtBackends(); }
-
-std::unique_ptr<GuiApplication> createGuiApplication(int& argc, char** argv) {
-  // A display that cannot be opened would end the program inside Qt; the caller runs headless then.
-  if (platform::displayState() != platform::DisplayState::Open) return nullptr;
-  return std::make_unique<GuiApplication>(argc, argv);
-}
 
 }  // namespace strovia::qt

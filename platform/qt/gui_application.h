@@ -5,8 +5,6 @@
 
 #include <QApplication>
 
-#include <memory>
-
 namespace strovia::qt {
 
 // Installs the Qt backends for the existing application object: the event pump
@@ -31,8 +29,5 @@ class GuiApplication {
  private:
   QApplication app_;
 };
-
-// The application when a display is available (platform::displayAvailable), else nullptr.
-std::unique_ptr<GuiApplication> createGuiApplication(int& argc, char** argv);
 
 }  // namespace strovia::qt
