@@ -1,9 +1,8 @@
 #include "platform/internet_transfer.h"
 
 #include "platform/base/error.h"
+#include "platform/curl_library.h"
 #include "platform/ftp_listing.h"
-
-#include <curl/curl.h>
 
 #include <cctype>
 #include <cstdio>
@@ -42,8 +41,8 @@ std::optional<std::string> urlHost(const std::string& host) {
 }
 
 void ensureCurlInitialised() {
-  static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  if (!initialised) throw Error(kInvalidCall, "The transfer library could not be initialised");
+  std::string reason;
+  if (!openCurlLibrary(reason)) throw Error(kInvalidCall, "The transfer library could not be initialised: " + reason);
 }
 
 using SlistHolder = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -197,10 +196,10 @@ struct InternetTransfer::Session {
 
   void close() {
     if (easy) {
-      if (inMulti) curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      if (inMulti) curl().multi_remove_handle(multi, easy);
+      curl().easy_cleanup(easy);
     }
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curl().multi_cleanup(multi);
     easy = nullptr;
     multi = nullptr;
     inMulti = false;
@@ -209,10 +208,10 @@ struct InternetTransfer::Session {
   }
 
   std::string escaped(const std::string& name) {
-    char* out = curl_easy_escape(easy, name.c_str(), static_cast<int>(name.size()));
+    char* out = curl().easy_escape(easy, name.c_str(), static_cast<int>(name.size()));
     if (!out) throw Error(7, "Out of memory");
     std::string text(out);
-    curl_free(out);
+    curl().free(out);
     return text;
   }
 
@@ -249,14 +248,14 @@ struct InternetTransfer::Session {
     auto raw = std::make_shared<std::string>();
     return Step{[this, raw, mlsd](CURL* handle) {
                   raw->clear();
-                  curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
-                  if (mlsd) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
-                  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendData);
-                  curl_easy_setopt(handle, CURLOPT_WRITEDATA, raw.get());
+                  curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  if (mlsd) curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
+                  curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendData);
+                  curl().easy_setopt(handle, CURLOPT_WRITEDATA, raw.get());
                 },
                 [this, raw, mlsd, use](CURLcode result) {
                   long code = 0;
-                  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+                  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
                   if (mlsd && result != CURLE_OK && (code == 500 || code == 501 || code == 502 || code == 504)) {
                     mlsdRefused = true;
                     steps.push_front(listingStep(use, false));
@@ -269,42 +268,42 @@ struct InternetTransfer::Session {
   void prepare() {
     if (!multi) {
       ensureCurlInitialised();
-      multi = curl_multi_init();
-      easy = curl_easy_init();
+      multi = curl().multi_init();
+      easy = curl().easy_init();
       if (!multi || !easy) throw Error(7, "Out of memory");
     }
     if (inMulti) {
-      curl_multi_remove_handle(multi, easy);
+      curl().multi_remove_handle(multi, easy);
       inMulti = false;
     }
-    curl_easy_reset(easy);
+    curl().easy_reset(easy);
     errorBuffer[0] = '\0';
     lastReply.clear();
     replies.clear();
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);  // verbose output would print the login
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_VERBOSE, 0L);  // verbose output would print the login
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     // Straight to the host: no HTTP or SOCKS proxy from the environment (ftp_proxy, all_proxy).
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Session::onReply);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl().easy_setopt(easy, CURLOPT_PROXY, "");
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+    curl().easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl().easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Session::onReply);
+    curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Session::onProgress);
+    curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   }
 
   void startNextStep() {
     prepare();
     steps.front().configure(easy);
     receiving = false;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw Error(kInvalidCall, "The transfer could not start");
+    if (curl().multi_add_handle(multi, easy) != CURLM_OK) throw Error(kInvalidCall, "The transfer could not start");
     inMulti = true;
   }
 
@@ -319,14 +318,14 @@ struct InternetTransfer::Session {
       return;
     }
     long code = 0;
-    if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (easy) curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     responseCode = code;
     if (code >= 400 && lastReply.size() > 4) {
       responseInfo = lastReply.substr(4);
     } else if (errorBuffer[0] != '\0') {
       responseInfo = errorBuffer;
     } else {
-      responseInfo = curl_easy_strerror(result);
+      responseInfo = curl().easy_strerror(result);
     }
     states.push_back(icError);
   }
@@ -347,9 +346,9 @@ struct InternetTransfer::Session {
   void stepDone(CURLcode result) {
     if (!connected) {
       long connects = 0;
-      curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+      curl().easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
       long code = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
       if (result == CURLE_OK || code >= 300) {
         connected = true;
         states.push_back(icConnected);
@@ -393,7 +392,7 @@ struct InternetTransfer::Session {
 
   Refusal refusalOf(CURLcode result) {
     Refusal refusal{result, 0, lastReply, errorBuffer};
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &refusal.code);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &refusal.code);
     return refusal;
   }
 
@@ -413,12 +412,12 @@ struct InternetTransfer::Session {
   Step commandStep(const std::shared_ptr<Upload>& upload, std::initializer_list<std::string> lines,
                    std::function<void(CURLcode)> done) {
     curl_slist* list = nullptr;
-    for (const std::string& line : lines) list = curl_slist_append(list, line.c_str());
-    upload->commands.emplace_back(list, &curl_slist_free_all);
+    for (const std::string& line : lines) list = curl().slist_append(list, line.c_str());
+    upload->commands.emplace_back(list, curl().slist_free_all);
     return Step{[this, list, upload](CURL* handle) {
-                  curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
-                  curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-                  curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list);
+                  curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  curl().easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                  curl().easy_setopt(handle, CURLOPT_POSTQUOTE, list);
                 },
                 std::move(done)};
   }
@@ -441,10 +440,10 @@ struct InternetTransfer::Session {
     }
     // 2. The upload under the temporary name, never under the final one.
     steps.push_back({[this, upload](CURL* handle) {
-                       curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder, upload->temp).c_str());
-                       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-                       curl_easy_setopt(handle, CURLOPT_READDATA, upload->file.get());
-                       curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, upload->size);
+                       curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder, upload->temp).c_str());
+                       curl().easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+                       curl().easy_setopt(handle, CURLOPT_READDATA, upload->file.get());
+                       curl().easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, upload->size);
                      },
                      [this, upload](CURLcode sent) { uploaded(upload, sent); }});
   }
@@ -624,8 +623,8 @@ struct InternetTransfer::Session {
     change.push_back({[this, level](CURL* handle) {
                         std::vector<std::string> target = folder;
                         target.push_back(level);
-                        curl_easy_setopt(handle, CURLOPT_URL, urlOf(target).c_str());
-                        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                        curl().easy_setopt(handle, CURLOPT_URL, urlOf(target).c_str());
+                        curl().easy_setopt(handle, CURLOPT_NOBODY, 1L);
                       },
                       [this, level, done = failedUnlessOk()](CURLcode result) {
                         if (result == CURLE_OK) folder.push_back(level);
@@ -641,12 +640,12 @@ struct InternetTransfer::Session {
       return {};
     }
     const std::string command = (request.operation == FtpOperation::MakeFolder ? "MKD " : "DELE ") + request.remote;
-    auto commands = std::make_shared<SlistHolder>(curl_slist_append(nullptr, command.c_str()), &curl_slist_free_all);
+    auto commands = std::make_shared<SlistHolder>(curl().slist_append(nullptr, command.c_str()), curl().slist_free_all);
     std::deque<Step> sent;
     sent.push_back({[this, commands](CURL* handle) {
-                      curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
-                      curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-                      curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands->get());
+                      curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                      curl().easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                      curl().easy_setopt(handle, CURLOPT_POSTQUOTE, commands->get());
                     },
                     failedUnlessOk()});
     return sent;
@@ -690,9 +689,9 @@ struct InternetTransfer::Session {
     if (!*file) throw Error(75, "Path/File access error: " + temp.string());
     std::deque<Step> fetching;
     fetching.push_back({[this, file, name](CURL* handle) {
-                          curl_easy_setopt(handle, CURLOPT_URL, urlOf(folder, name).c_str());
-                          curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeToFile);
-                          curl_easy_setopt(handle, CURLOPT_WRITEDATA, file->get());
+                          curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder, name).c_str());
+                          curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeToFile);
+                          curl().easy_setopt(handle, CURLOPT_WRITEDATA, file->get());
                         },
                         [this, file, temp, target](CURLcode result) { downloaded(file, temp, target, result); }});
     return fetching;
@@ -741,20 +740,20 @@ struct InternetTransfer::Session {
 
   void advance() {
     int stillRunning = 0;
-    curl_multi_perform(multi, &stillRunning);
+    curl().multi_perform(multi, &stillRunning);
     if (receiving && !receivingRaised) {
       receivingRaised = true;
       states.push_back(icReceivingResponse);
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
         const CURLcode result = message->data.result;
         stepDone(result);
         return;
       }
     }
-    if (stillRunning > 0) curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+    if (stillRunning > 0) curl().multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
   }
 };
 

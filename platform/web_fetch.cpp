@@ -1,14 +1,12 @@
 #include "platform/web_fetch.h"
 
+#include "platform/curl_library.h"
 #include "platform/event_pump.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
 namespace strovia::platform {
 namespace {
@@ -52,11 +50,6 @@ std::string joinedSchemes() {
   return joined;
 }
 
-void initialiseCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 const WebFetchSettings& webFetchSettings() { return settings(); }
@@ -86,9 +79,14 @@ WebFetchResult fetchWebDocument(const std::string& address) {
     result.error = "the address is not of an allowed kind (" + joinedSchemes() + "): " + address;
     return result;
   }
-  initialiseCurl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+  std::string reason;
+  const CurlLibrary* curl = openCurlLibrary(reason);
+  if (!curl) {
+    result.error = "the transfer library could not be set up: " + reason;
+    return result;
+  }
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl->easy_init(), curl->easy_cleanup);
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl->multi_init(), curl->multi_cleanup);
   if (!easy || !multi) {
     result.error = "the transfer library could not be set up";
     return result;
@@ -99,33 +97,33 @@ WebFetchResult fetchWebDocument(const std::string& address) {
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string schemes = joinedSchemes();
   CURL* handle = easy.get();
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, schemes.c_str());
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(current.connectTimeout.count()));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(current.totalLimit.count()));
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Strovia");
-  curl_multi_add_handle(multi.get(), handle);
+  curl->easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, schemes.c_str());
+  curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
+  curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+  curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(current.connectTimeout.count()));
+  curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(current.totalLimit.count()));
+  curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+  curl->easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+  curl->easy_setopt(handle, CURLOPT_USERAGENT, "Strovia");
+  curl->multi_add_handle(multi.get(), handle);
 
   // The transfer moves in short waits on its sockets; between them the window's messages run. The
   // total limit set above ends it in any case.
   int running = 1;
   while (running > 0) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (curl->multi_perform(multi.get(), &running) != CURLM_OK) break;
     if (running == 0) break;
-    curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+    curl->multi_poll(multi.get(), nullptr, 0, 50, nullptr);
     DoEvents();
     if (g_cancelCount.load() != cancelCountAtStart) {
-      curl_multi_remove_handle(multi.get(), handle);
+      curl->multi_remove_handle(multi.get(), handle);
       result.cancelled = true;
       result.error = "the fetch was cancelled: " + address;
       return result;
@@ -133,10 +131,10 @@ WebFetchResult fetchWebDocument(const std::string& address) {
   }
   CURLcode code = CURLE_FAILED_INIT;
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+  while (CURLMsg* message = curl->multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE) code = message->data.result;
   }
-  curl_multi_remove_handle(multi.get(), handle);
+  curl->multi_remove_handle(multi.get(), handle);
   if (code == CURLE_OK) {
     result.ok = true;
     result.body = std::move(transfer.body);
@@ -145,7 +143,7 @@ WebFetchResult fetchWebDocument(const std::string& address) {
   if (transfer.tooLarge) {
     result.error = "the document is larger than " + std::to_string(current.maxBytes) + " bytes: " + address;
   } else {
-    result.error = std::string(errorText[0] ? errorText : curl_easy_strerror(code)) + ": " + address;
+    result.error = std::string(errorText[0] ? errorText : curl->easy_strerror(code)) + ": " + address;
   }
   return result;
 }

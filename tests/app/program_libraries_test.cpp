@@ -1,6 +1,7 @@
-// The windows' Qt views are a module that the real program loads only when a display is there: a
-// start without one loads no Qt library, and a start with one finds the module beside the program
-// in the runnable tree and in an installed prefix, or says that the windows cannot be shown.
+// The real program loads the large libraries only when it uses them. The windows' Qt views are a
+// module loaded only when a display is there: a start without one loads no Qt library, and a start
+// with one finds the module beside the program in the runnable tree and in an installed prefix, or
+// says that the windows cannot be shown. libcurl is loaded only by a start that transfers.
 
 #include "support/test_environment.h"
 
@@ -50,6 +51,16 @@ TEST(WindowViewsModule, OnlyAStartWithADisplayLoadsQt) {
   EXPECT_TRUE(loaded(shown, fs::path(STROVIA_PROGRAM_PATH).parent_path() / "strovia-views.so")) << shown.output;
   EXPECT_TRUE(loaded(shown, "libQt6Widgets")) << shown.output;
   EXPECT_NE(shown.output.find("the profile \"NoSuch\" does not exist"), std::string::npos) << shown.output;
+}
+
+TEST(TransferLibrary, AStartThatTransfersNothingDoesNotLoadIt) {
+  const fs::path home = makeTempDir("views-home") / "Strovia";
+  for (const std::string qtPlatform : {"", "offscreen"}) {
+    SCOPED_TRACE(qtPlatform);
+    const Start start = startRun(STROVIA_PROGRAM_PATH, qtPlatform, home);
+    EXPECT_NE(start.output.find("the profile \"NoSuch\" does not exist"), std::string::npos) << start.output;
+    EXPECT_FALSE(loaded(start, "libcurl")) << start.output;
+  }
 }
 
 // The module is found where the program lies: beside it in the runnable tree, in lib/strovia of an
