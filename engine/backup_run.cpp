@@ -606,9 +606,13 @@ class BackupRun {
 
       line_ = kStepEntry;
       const std::string entry = form_.List1.List(entry_);
-      if (!isLeftOut(entry)) {
+      // A folder the look-ahead listed was not left out, and its files are known.
+      auto listedAhead = aheadListings_.extract(entry_);
+      if (listedAhead || !isLeftOut(entry)) {
         if (!entry.empty() && entry.back() == '*') {
-          if (!walkFolderEntry(entry)) return Next::AfterBackup;
+          std::optional<std::vector<std::string>> files;
+          if (listedAhead) files = std::move(listedAhead.mapped());
+          if (!walkFolderEntry(entry, std::move(files))) return Next::AfterBackup;
         } else {
           line_ = kStepTickedFile;
           if (QVZ_File_Dir::FileExists(entry)) {
@@ -669,10 +673,15 @@ class BackupRun {
     return liesWithin(folder, destination_) && liesWithin(destination_, folder);
   }
 
-  // The files of one folder entry. False when the Stop button ended the walk.
-  bool walkFolderEntry(const std::string& entry) {
+  // The files of one folder entry, listed now or by the look-ahead. False when the Stop button
+  // ended the walk.
+  bool walkFolderEntry(const std::string& entry, std::optional<std::vector<std::string>> listedAhead) {
     run_.g_FoundFiles.assign(1, std::string());
-    Find_Files(entry);
+    if (listedAhead) {
+      appendFoundFiles(std::move(*listedAhead));
+    } else {
+      Find_Files(entry);
+    }
     const std::string folder = entryPath(entry);
     const int upper = static_cast<int>(run_.g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
@@ -710,6 +719,7 @@ class BackupRun {
 
   void forgetLookAhead() {
     aheadAttributes_.clear();
+    aheadListings_.clear();
     aheadEntry_ = 0;
     aheadWaitingEntry_ = -1;
     if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
@@ -748,8 +758,17 @@ class BackupRun {
         // A folder that did not fit is looked at again only once its files fit, not at every file.
         if (aheadEntry_ == aheadWaitingEntry_ && aheadAttributes_.size() + aheadWaitingFiles_ > kFilesAhead) break;
         const std::string entry = form_.List1.List(aheadEntry_);
-        if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
-          const std::vector<std::string> files = filesOfFolderEntry(entry);
+        const std::vector<std::string>* listed = nullptr;
+        if (auto known = aheadListings_.find(aheadEntry_); known != aheadListings_.end()) {
+          listed = &known->second;
+        } else if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
+          // A folder that cannot be listed is listed again by the walk, which says why.
+          if (auto files = filesOfFolderEntry(entry)) {
+            listed = &aheadListings_.emplace(aheadEntry_, std::move(*files)).first->second;
+          }
+        }
+        if (listed) {
+          const std::vector<std::string>& files = *listed;
           if (aheadAttributes_.size() + files.size() > kFilesAhead) {
             aheadWaitingEntry_ = aheadEntry_;
             aheadWaitingFiles_ = files.size();
@@ -916,6 +935,8 @@ class BackupRun {
     std::optional<struct stat> status;
   };
   std::unordered_map<std::string, AheadFile> aheadAttributes_;
+  // The files of the folder entries the look-ahead has listed and the walk has not reached.
+  std::unordered_map<int, std::vector<std::string>> aheadListings_;
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
   // The list entry whose folder had too many files to be named when it was listed, and how many.

@@ -59,13 +59,35 @@ std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
 
 }  // namespace
 
+namespace {
+
+// The list grown by one slot before the first match.
+std::vector<std::string>& grownFoundFiles() {
+  std::vector<std::string>& g_FoundFiles = runState().g_FoundFiles;
+  if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
+  g_FoundFiles.emplace_back();
+  return g_FoundFiles;
+}
+
+void appendToGrown(std::vector<std::string>& g_FoundFiles, std::vector<std::string> files) {
+  bool first = true;
+  for (std::string& file : files) {
+    if (first) {
+      g_FoundFiles[g_FoundFiles.size() - 2] = std::move(file);
+      first = false;
+    } else {
+      g_FoundFiles.back() = std::move(file);
+      g_FoundFiles.emplace_back();
+    }
+  }
+}
+
+}  // namespace
+
 void Find_Files(const std::string& pattern) {
   try {
     if (pattern.size() < 3) return;
-    std::vector<std::string>& g_FoundFiles = runState().g_FoundFiles;
-    if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
-    g_FoundFiles.emplace_back();  // grown by one slot before the first match
-
+    std::vector<std::string>& g_FoundFiles = grownFoundFiles();
     std::vector<std::string> files;
     try {
       files = matchingFiles(pattern, true);
@@ -77,27 +99,26 @@ void Find_Files(const std::string& pattern) {
       if (!isMissingFolderError(e.code())) countNotBackedUp(folder, e.code().message(), kFindFilesPlace, 1);
       return;
     }
-    bool first = true;
-    for (std::string& file : files) {
-      if (first) {
-        g_FoundFiles[g_FoundFiles.size() - 2] = std::move(file);
-        first = false;
-      } else {
-        g_FoundFiles.back() = std::move(file);
-        g_FoundFiles.emplace_back();
-      }
-    }
+    appendToGrown(g_FoundFiles, std::move(files));
   } catch (...) {
     reportCurrentException(kFindFilesPlace, 0);
   }
 }
 
-std::vector<std::string> filesOfFolderEntry(const std::string& pattern) {
-  if (pattern.size() < 3) return {};
+std::optional<std::vector<std::string>> filesOfFolderEntry(const std::string& pattern) {
+  if (pattern.size() < 3) return std::nullopt;
   try {
-    return matchingFiles(pattern, false);
+    return matchingFiles(pattern, true);
   } catch (...) {
-    return {};  // Find_Files reports the folder when the walk reaches it
+    return std::nullopt;  // Find_Files reports the folder when the walk reaches it
+  }
+}
+
+void appendFoundFiles(std::vector<std::string> files) {
+  try {
+    appendToGrown(grownFoundFiles(), std::move(files));
+  } catch (...) {
+    reportCurrentException(kFindFilesPlace, 0);
   }
 }
 

@@ -14,6 +14,7 @@
 //   user's local dates (DTPicker1, today on the program's clock).
 // - Names are compared with the masks without regard to letter case.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@ namespace strovia::engine {
 // first match goes into the slot below the upper bound, each further one into the next slot and the
 // list grows again, so exactly one empty slot ends the list (two when nothing was found).
 void Find_Files(const std::string& pattern);
-// The same files as a list, without a word on a folder that cannot be read (nothing then): for
-// looking ahead at the folders the walk reaches next.
-std::vector<std::string> filesOfFolderEntry(const std::string& pattern);
+// The same files as a list, for looking ahead at the folders the walk reaches next: the folder's
+// kept listing is used up as by Find_Files, and the walk hands the list to appendFoundFiles instead
+// of listing the folder again. Nothing (std::nullopt) when the folder cannot be listed: Find_Files
+// says why when the walk reaches it.
+std::optional<std::vector<std::string>> filesOfFolderEntry(const std::string& pattern);
+// Appends to g_FoundFiles what Find_Files would append for a folder whose files are `files`.
+void appendFoundFiles(std::vector<std::string> files);
 
 // True when the file is left out: an empty path; otherwise, with "Use the file filters" on, a file
 // that an exclusion mask matches, is older or younger than DTPicker1 (when those are ticked), or is

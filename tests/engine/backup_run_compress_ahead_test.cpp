@@ -77,16 +77,22 @@ TEST_F(CompressAheadRun, AStopAfterTwoFilesEndsTheWalkAndJoinsTheWorkers) {
 // one, and must go on naming them to the last folder. A file named again after its add would keep
 // a place of the look-ahead for good, and once they fill it the later folders' files are compressed
 // by their adds alone.
-TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeItsAdd) {
-  const fs::path tree = sources / "tree";
-  constexpr int kFolders = 15;
-  constexpr int kFilesPerFolder = 40;
+constexpr int kFolders = 15;
+constexpr int kFilesPerFolder = 40;
+
+// The folders d10 ... d24 of 40 files each.
+fs::path writeTreeOfFolders(const fs::path& tree) {
   for (int f = 0; f < kFolders; ++f) {
     for (int i = 0; i < kFilesPerFolder; ++i) {
       writeFile(tree / ("d" + std::to_string(10 + f)) / ("f" + std::to_string(10 + i) + ".txt"),
                 std::string(200 + i, static_cast<char>('a' + f)));
     }
   }
+  return tree;
+}
+
+TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeItsAdd) {
+  const fs::path tree = writeTreeOfFolders(sources / "tree");
   std::shared_ptr<platform::ZipArchive> zip;
   const auto keeping = afterEachStoredFile([&](int) { zip = engine::runState().Zip; });
   tick(tree);
@@ -97,6 +103,26 @@ TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeI
   platform::ZipArchive part(1);
   part.Open((destination / kPart1).string());
   EXPECT_EQ(part.Files.Count(), kFolders * kFilesPerFolder);
+}
+
+// The walk takes the files of a folder from the look-ahead's listing. A folder that could not be
+// listed ahead (here it became a link to itself after the first add) is listed again by the walk,
+// which says that its files were not backed up.
+TEST_F(CompressAheadRun, AFolderTheLookAheadCannotListIsReportedByTheWalk) {
+  const fs::path tree = writeTreeOfFolders(sources / "tree");
+  const fs::path broken = tree / "d20";
+  const auto breaking = afterEachStoredFile([&](int stored) {
+    if (stored != 1) return;
+    fs::rename(broken, root / "away");
+    fs::create_directory_symlink(broken, broken);
+  });
+  tick(tree);
+  form->cmdBackUpNow();
+
+  platform::ZipArchive part(1);
+  part.Open((destination / kPart1).string());
+  EXPECT_EQ(part.Files.Count(), (kFolders - 1) * kFilesPerFolder);
+  EXPECT_NE(form->txtNews.Text().find("1 chosen file was not backed up"), std::string::npos) << form->txtNews.Text();
 }
 
 }  // namespace
