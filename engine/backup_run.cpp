@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -686,17 +687,21 @@ class BackupRun {
     const int upper = static_cast<int>(run_.g_FoundFiles.size()) - 1;
     form_.ProgressBar2.setValue(0);
     const float fileStepWidth = upper > 0 ? 100.0f / static_cast<float>(upper) : 0.0f;
-    aheadNext_ = 0;
+    // A folder whose entry the look-ahead has passed has had its files looked at already.
+    aheadNext_ = aheadEntry_ > entry_ ? upper : 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = kStepFolderFile;
       if (zipMode()) compressAhead(folder, upper);
       const std::string path = run_.g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
-      if (auto known = aheadAttributes_.find(path); known != aheadAttributes_.end()) {
-        attributes = known->second.attributes;
+      // The look-ahead looks at the files in the walk's order.
+      if (!ahead_.empty() && ahead_.front().path == path) {
+        const AheadFile& known = ahead_.front();
+        attributes = known.attributes;
         // The writer takes the status that the attributes were read from.
-        run_.handOverStatus(path, known->second.status);
-        aheadAttributes_.erase(known);
+        run_.handOverStatus(path, known.status);
+        if (known.named) --aheadNamed_;
+        ahead_.pop_front();
       }
       if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
         DoEvents();
@@ -718,8 +723,9 @@ class BackupRun {
   }
 
   void forgetLookAhead() {
-    aheadAttributes_.clear();
+    ahead_.clear();
     aheadListings_.clear();
+    aheadNamed_ = 0;
     aheadEntry_ = 0;
     aheadWaitingEntry_ = -1;
     if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
@@ -730,33 +736,40 @@ class BackupRun {
   // list (a folder too large to be named whole is named when the walk reaches it). Their
   // attributes and status are read once, here, and the file step and the writer use them. A file
   // a filter leaves out after all costs only a worker's time; one not named is compressed by its
-  // add.
+  // add. Where the archive bit decides, most files are passed over: the look-ahead then looks at
+  // up to 4096 files to find those to name, so that a changed file among thousands of unchanged
+  // ones is compressed before the walk reaches it.
   void compressAhead(const std::string& folder, int upper) {
     constexpr std::size_t kFilesAhead = 256;
-    if (aheadAttributes_.size() >= kFilesAhead / 2) return;
+    constexpr std::size_t kFilesLookedAt = 4096;
     const int type = form_.cmbBackupTypes.ListIndex();
     const bool archiveBitDecides = type == 0 || type == 4;
+    const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : kFilesAhead;
+    if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= kFilesAhead / 2) return;
+    const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= kFilesAhead; };
     std::vector<std::string> likely;
     auto consider = [&](const std::string& path, const std::string& itsFolder) {
-      if (path.empty() || aheadAttributes_.count(path) != 0 || isProgramFileInDestination(itsFolder, path)) return;
+      if (path.empty() || isProgramFileInDestination(itsFolder, path)) return;
       std::optional<struct stat> status;
       const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path, &status);
-      aheadAttributes_.emplace(path, AheadFile{attributes, status});
+      AheadFile& ahead = ahead_.emplace_back(AheadFile{path, attributes, status, false});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
+      ahead.named = true;
+      ++aheadNamed_;
       likely.push_back(path);
     };
     // Files the walk has passed are never named again: a name kept for a file that is not reached
     // any more would hold a place of the look-ahead for the rest of the run.
     aheadNext_ = std::max(aheadNext_, file_);
-    while (aheadNext_ < upper && aheadAttributes_.size() < kFilesAhead) {
+    while (aheadNext_ < upper && !full()) {
       consider(run_.g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
     }
     if (aheadNext_ >= upper) {
       aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
-      while (aheadAttributes_.size() < kFilesAhead && aheadEntry_ < form_.List1.ListCount()) {
+      while (!full() && aheadEntry_ < form_.List1.ListCount()) {
         // A folder that did not fit is looked at again only once its files fit, not at every file.
-        if (aheadEntry_ == aheadWaitingEntry_ && aheadAttributes_.size() + aheadWaitingFiles_ > kFilesAhead) break;
+        if (aheadEntry_ == aheadWaitingEntry_ && ahead_.size() + aheadWaitingFiles_ > mostLookedAt) break;
         const std::string entry = form_.List1.List(aheadEntry_);
         const std::vector<std::string>* listed = nullptr;
         if (auto known = aheadListings_.find(aheadEntry_); known != aheadListings_.end()) {
@@ -769,7 +782,7 @@ class BackupRun {
         }
         if (listed) {
           const std::vector<std::string>& files = *listed;
-          if (aheadAttributes_.size() + files.size() > kFilesAhead) {
+          if (ahead_.size() + files.size() > mostLookedAt) {
             aheadWaitingEntry_ = aheadEntry_;
             aheadWaitingFiles_ = files.size();
             break;
@@ -927,16 +940,19 @@ class BackupRun {
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
-  // Looking ahead in ZIP mode: the attributes (and the status they were read from) of files named
-  // to the archive's workers and not yet reached, the folder's next file to look at, and the next
-  // list entry to look at.
+  // Looking ahead in ZIP mode: the files looked at and not yet reached, in the walk's order, with
+  // their attributes and the status they were read from; the folder's next file to look at, and
+  // the next list entry to look at.
   struct AheadFile {
+    std::string path;
     std::int32_t attributes = 0;
     std::optional<struct stat> status;
+    bool named = false;  // named to the workers
   };
-  std::unordered_map<std::string, AheadFile> aheadAttributes_;
+  std::deque<AheadFile> ahead_;
   // The files of the folder entries the look-ahead has listed and the walk has not reached.
   std::unordered_map<int, std::vector<std::string>> aheadListings_;
+  std::size_t aheadNamed_ = 0;  // of them named to the workers
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
   // The list entry whose folder had too many files to be named when it was listed, and how many.

@@ -111,7 +111,9 @@ TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeI
 TEST_F(CompressAheadRun, AFolderTheLookAheadCannotListIsReportedByTheWalk) {
   const fs::path tree = writeTreeOfFolders(sources / "tree");
   const fs::path broken = tree / "d20";
+  std::shared_ptr<platform::ZipArchive> zip;
   const auto breaking = afterEachStoredFile([&](int stored) {
+    zip = engine::runState().Zip;
     if (stored != 1) return;
     fs::rename(broken, root / "away");
     fs::create_directory_symlink(broken, broken);
@@ -119,10 +121,51 @@ TEST_F(CompressAheadRun, AFolderTheLookAheadCannotListIsReportedByTheWalk) {
   tick(tree);
   form->cmdBackUpNow();
 
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->Files.NamedAheadCount(), static_cast<std::size_t>((kFolders - 1) * kFilesPerFolder))
+      << "the folders after it are named ahead as before";
   platform::ZipArchive part(1);
   part.Open((destination / kPart1).string());
   EXPECT_EQ(part.Files.Count(), (kFolders - 1) * kFilesPerFolder);
   EXPECT_NE(form->txtNews.Text().find("1 chosen file was not backed up"), std::string::npos) << form->txtNews.Text();
+}
+
+// An incremental run after a few files of a large tree changed: the walk passes over thousands of
+// unchanged files between two changed ones, and names every changed file to the workers before it
+// adds the first, so that none waits for its compression when the walk reaches it.
+TEST_F(CompressAheadRun, AnIncrementalRunNamesTheChangedFilesOfTheTreeBeforeItsFirstAdd) {
+  const fs::path tree = sources / "tree";
+  std::vector<fs::path> all;
+  for (int f = 0; f < 20; ++f) {
+    for (int i = 0; i < 100; ++i) {
+      all.push_back(tree / ("d" + std::to_string(10 + f)) / ("f" + std::to_string(100 + i) + ".txt"));
+      writeFile(all.back(), "unchanged " + std::to_string(f * 100 + i));
+    }
+  }
+  tick(tree);
+  form->cmdBackUpNow();  // takes every file; the delivery commits their archive bits
+  ASSERT_TRUE(fs::exists(destination / kPart1));
+
+  std::vector<fs::path> changed;
+  for (std::size_t i = 150; i < all.size(); i += 200) changed.push_back(all[i]);
+  for (const fs::path& file : changed) writeFile(file, "changed since the first run");
+  std::shared_ptr<platform::ZipArchive> zip;
+  std::size_t namedAtFirstAdd = 0;
+  int adds = 0;
+  const auto adding = beforeEachAdd([&](int count) {
+    adds = count;
+    if (count > 1) return;
+    zip = engine::runState().Zip;
+    namedAtFirstAdd = zip->Files.NamedAheadCount();
+  });
+  form->cmdBackUpNow();
+
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(adds, static_cast<int>(changed.size()));
+  EXPECT_EQ(zip->Files.NamedAheadCount(), namedAtFirstAdd) << "no file was named after the first add";
+  platform::ZipArchive part(1);
+  part.Open((destination / kPart2).string());
+  EXPECT_EQ(part.Files.Count(), static_cast<long>(changed.size()));
 }
 
 }  // namespace
