@@ -115,7 +115,7 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     // those files are backed up once more.
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
-    // The statement journal of a commit's INSERT OR REPLACE ... SELECT stays in memory: SQLite
+    // The statement journal of a commit's INSERT ... SELECT stays in memory: SQLite
     // would otherwise make and remove a file under /var/tmp at every commit.
     execute("PRAGMA temp_store=MEMORY");
     execute(
@@ -299,19 +299,24 @@ int ArchiveStateStore::commitPart(const std::string& partId, const std::string& 
     Statement name(*this, "INSERT OR REPLACE INTO delivered_parts (part_id, name) VALUES (?1, ?2)");
     name.bind(1, partId).bind(2, deliveredAs);
     name.step();
+    // A file's row is updated where it stands: a replace would delete it and insert it anew at the
+    // end of the table, writing two table pages and the key's index page for each file.
     Statement clear(*this,
-                    "INSERT OR REPLACE INTO cleared (path, device, inode, size, modified_ns, changed_ns)"
+                    "INSERT INTO cleared (path, device, inode, size, modified_ns, changed_ns)"
                     " SELECT path, device, inode, size, modified_ns, changed_ns FROM pending"
-                    " WHERE part_id = ?1 AND clears <> 0");
+                    " WHERE part_id = ?1 AND clears <> 0"
+                    " ON CONFLICT (path) DO UPDATE SET device = excluded.device, inode = excluded.inode,"
+                    " size = excluded.size, modified_ns = excluded.modified_ns, changed_ns = excluded.changed_ns");
     clear.bind(1, partId);
     clear.step();
     const int count = sqlite3_changes(db_);
     // A file split over several parts has its copy from the part of its first piece on.
     Statement copy(*this,
-                   "INSERT OR REPLACE INTO copies (path, part)"
+                   "INSERT INTO copies (path, part)"
                    " SELECT path, CASE WHEN first_part_id IS NULL THEN ?2 ELSE"
                    " COALESCE((SELECT name FROM delivered_parts WHERE part_id = first_part_id), '') END"
-                   " FROM pending WHERE part_id = ?1");
+                   " FROM pending WHERE part_id = ?1"
+                   " ON CONFLICT (path) DO UPDATE SET part = excluded.part");
     copy.bind(1, partId).bind(2, deliveredAs);
     copy.step();
     Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
