@@ -34,8 +34,8 @@ The works, each with its goal (the ratio at most):
                (made with `zip`), through build/benchmarks/restore_search_benchmark, against
                `unzip -l` over the same archives                                          (0.13)
 
-The runs alternate (program, tool, program, tool ...) with the files in the page cache; the
-medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
+The runs alternate (program, tool, program, tool ...) with the files in the page cache and,
+after a sync, nothing left to write back from the run before; the medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
 is printed per comparison, with the ratio of each pair. Every command's exit status is checked.
 The sizes are options; the defaults are the sizes of the goals' measurements, --quick small ones.
 
@@ -258,6 +258,10 @@ def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
     for _ in range(rounds):
         for (prepare, measure), runs in ((ours, ours_runs), (theirs, theirs_runs)):
             prepare()
+            # Nothing is left to write back from what ran before (the other command, its clean-up,
+            # the previous work): a command that flushes its files, as the program flushes its parts
+            # and copies, would otherwise also wait for those writes.
+            os.sync()
             runs.append(measure())
     ours_wall = statistics.median(w for w, _ in ours_runs)
     theirs_wall = statistics.median(w for w, _ in theirs_runs)
@@ -422,12 +426,9 @@ def main():
                 compare("unchanged", options.rounds, (lambda: None, program_run), (lambda: None, rsync_run))
             if "changed" in chosen:
                 # Each round changes other files; both take the same ones. The changes are on the
-                # disk before either runs, as a day's work is long before its backup: a run that
-                # flushes its archive would otherwise also wait for the changed files' writeback.
-                def change_and_sync():
-                    change_files(mixed, 0.01, rng)
-                    os.sync()
-                compare("changed", options.rounds, (change_and_sync, program_run), (lambda: None, rsync_run))
+                # disk before either runs (compare syncs), as a day's work is long before its backup.
+                compare("changed", options.rounds, (lambda: change_files(mixed, 0.01, rng), program_run),
+                        (lambda: None, rsync_run))
         for name, count, per_folder, long_names in (
                 ("small", options.small_files, max(1, options.small_files // 221), False),
                 ("perfolder", options.perfolder_files, 1, False),
