@@ -727,7 +727,6 @@ class BackupRun {
     aheadListings_.clear();
     aheadNamed_ = 0;
     aheadEntry_ = 0;
-    aheadWaitingEntry_ = -1;
     if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
   }
 
@@ -768,8 +767,6 @@ class BackupRun {
     if (aheadNext_ >= upper) {
       aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
       while (!full() && aheadEntry_ < form_.List1.ListCount()) {
-        // A folder that did not fit is looked at again only once its files fit, not at every file.
-        if (aheadEntry_ == aheadWaitingEntry_ && ahead_.size() + aheadWaitingFiles_ > mostLookedAt) break;
         const std::string entry = form_.List1.List(aheadEntry_);
         const std::vector<std::string>* listed = nullptr;
         if (auto known = aheadListings_.find(aheadEntry_); known != aheadListings_.end()) {
@@ -782,11 +779,8 @@ class BackupRun {
         }
         if (listed) {
           const std::vector<std::string>& files = *listed;
-          if (ahead_.size() + files.size() > mostLookedAt) {
-            aheadWaitingEntry_ = aheadEntry_;
-            aheadWaitingFiles_ = files.size();
-            break;
-          }
+          // A folder too large for what is left waits, listed, until its files fit.
+          if (ahead_.size() + files.size() > mostLookedAt) break;
           const std::string itsFolder = entryPath(entry);
           for (const std::string& file : files) consider(file, itsFolder);
         }
@@ -955,9 +949,6 @@ class BackupRun {
   std::size_t aheadNamed_ = 0;  // of them named to the workers
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
-  // The list entry whose folder had too many files to be named when it was listed, and how many.
-  int aheadWaitingEntry_ = -1;
-  std::size_t aheadWaitingFiles_ = 0;
 };
 
 }  // namespace
