@@ -59,35 +59,29 @@ std::vector<std::string> matchingFiles(const std::string& pattern, bool take) {
 
 }  // namespace
 
-namespace {
-
-// The list grown by one slot before the first match.
-std::vector<std::string>& grownFoundFiles() {
-  std::vector<std::string>& g_FoundFiles = runState().g_FoundFiles;
-  if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
-  g_FoundFiles.emplace_back();
-  return g_FoundFiles;
-}
-
-void appendToGrown(std::vector<std::string>& g_FoundFiles, std::vector<std::string> files) {
-  bool first = true;
-  for (std::string& file : files) {
-    if (first) {
-      g_FoundFiles[g_FoundFiles.size() - 2] = std::move(file);
-      first = false;
-    } else {
-      g_FoundFiles.back() = std::move(file);
-      g_FoundFiles.emplace_back();
+void appendFoundFiles(std::vector<std::string> files) {
+  try {
+    std::vector<std::string>& g_FoundFiles = runState().g_FoundFiles;
+    if (g_FoundFiles.empty()) g_FoundFiles.emplace_back();
+    g_FoundFiles.emplace_back();  // grown by one slot before the first match
+    bool first = true;
+    for (std::string& file : files) {
+      if (first) {
+        g_FoundFiles[g_FoundFiles.size() - 2] = std::move(file);
+        first = false;
+      } else {
+        g_FoundFiles.back() = std::move(file);
+        g_FoundFiles.emplace_back();
+      }
     }
+  } catch (...) {
+    reportCurrentException(kFindFilesPlace, 0);
   }
 }
-
-}  // namespace
 
 void Find_Files(const std::string& pattern) {
   try {
     if (pattern.size() < 3) return;
-    std::vector<std::string>& g_FoundFiles = grownFoundFiles();
     std::vector<std::string> files;
     try {
       files = matchingFiles(pattern, true);
@@ -97,9 +91,8 @@ void Find_Files(const std::string& pattern) {
       std::string folder = pattern.substr(0, pattern.size() - 3);
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       if (!isMissingFolderError(e.code())) countNotBackedUp(folder, e.code().message(), kFindFilesPlace, 1);
-      return;
     }
-    appendToGrown(g_FoundFiles, std::move(files));
+    appendFoundFiles(std::move(files));  // the list is grown also when nothing was found
   } catch (...) {
     reportCurrentException(kFindFilesPlace, 0);
   }
@@ -111,14 +104,6 @@ std::optional<std::vector<std::string>> filesOfFolderEntry(const std::string& pa
     return matchingFiles(pattern, true);
   } catch (...) {
     return std::nullopt;  // Find_Files reports the folder when the walk reaches it
-  }
-}
-
-void appendFoundFiles(std::vector<std::string> files) {
-  try {
-    appendToGrown(grownFoundFiles(), std::move(files));
-  } catch (...) {
-    reportCurrentException(kFindFilesPlace, 0);
   }
 }
 
