@@ -17,9 +17,11 @@
 int main(int argc, char** argv) {
   if (strovia::platform::displayState() == strovia::platform::DisplayState::Open) {
     std::string error;
-    const auto mainWithViews = reinterpret_cast<decltype(&strovia_main_with_views)>(
-        strovia::platform::moduleSymbol(strovia::windowViewsModule(), strovia::app::kMainWithViewsSymbol, error));
-    if (mainWithViews) return mainWithViews(argc, argv);
+    if (void* module = strovia::platform::openModule(strovia::windowViewsModule(), error)) {
+      const auto mainWithViews = reinterpret_cast<decltype(&strovia_main_with_views)>(
+          strovia::platform::moduleSymbol(module, strovia::app::kMainWithViewsSymbol, error));
+      if (mainWithViews) return mainWithViews(argc, argv);
+    }
     // A broken installation: say so rather than start without the windows the display expects.
     std::fprintf(stderr, "%s: the windows cannot be shown: %s\n", strovia::product::kAppName, error.c_str());
     return strovia::app::kExitRunFailed;

@@ -17,11 +17,12 @@ struct Opened {
 const Opened& opened() {
   static const Opened once = [] {
     Opened result;
-    const std::string name = "libcurl.so.4";
+    void* module = openModule("libcurl.so.4", result.error);
+    if (module == nullptr) return result;
 #define STROVIA_CURL_LOOKUP(function)                                                               \
   if (result.error.empty())                                                                         \
     result.library.function = reinterpret_cast<decltype(&curl_##function)>(                         \
-        moduleSymbol(name, "curl_" #function, result.error));
+        moduleSymbol(module, "curl_" #function, result.error));
     STROVIA_CURL_FUNCTIONS(STROVIA_CURL_LOOKUP)
 #undef STROVIA_CURL_LOOKUP
     if (!result.error.empty()) return result;

@@ -6,10 +6,13 @@
 
 namespace strovia::platform {
 
-// The address of `symbol` in the module at `path` (a path, or a library's name for the loader's
-// search), the module opened with all its references resolved. nullptr when the module or the
-// symbol cannot be found or the module's references cannot be resolved; `error` then holds the
-// loader's reason.
-void* moduleSymbol(const std::string& path, const char* symbol, std::string& error);
+// The module at `path` (a path, or a library's name for the loader's search), opened with all its
+// references resolved. nullptr when it cannot be found or its references cannot be resolved;
+// `error` then holds the loader's reason.
+void* openModule(const std::string& path, std::string& error);
+
+// The address of `symbol` in a module that openModule returned; nullptr when the module has no such
+// symbol, with the loader's reason in `error`.
+void* moduleSymbol(void* module, const char* symbol, std::string& error);
 
 }  // namespace strovia::platform
