@@ -35,8 +35,9 @@ The works, each with its goal (the ratio at most):
                `unzip -l` over the same archives                                          (0.13)
 
 The runs alternate (program, tool, program, tool ...) with the files in the page cache and,
-after a sync, nothing left to write back from the run before; the medians of wall time and peak memory (of the largest process) count, and the ratio program / tool
-is printed per comparison, with the ratio of each pair. Every command's exit status is checked.
+after a sync, nothing left to write back from the run before; the medians of wall time and peak
+memory (of the largest process) count, and the ratio program / tool is printed per comparison,
+with the ratio of each pair. Every command's exit status is checked.
 The sizes are options; the defaults are the sizes of the goals' measurements, --quick small ones.
 
   backup_vs_tools.py --program BUILD/app/Strovia/strovia [--quick] [--rounds N] [--mixed-mb N]
@@ -259,8 +260,8 @@ def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
         for (prepare, measure), runs in ((ours, ours_runs), (theirs, theirs_runs)):
             prepare()
             # Nothing is left to write back from what ran before (the other command, its clean-up,
-            # the previous work): a command that flushes its files, as the program flushes its parts
-            # and copies, would otherwise also wait for those writes.
+            # the previous work, a tree just made): a command that flushes its files, as the program
+            # flushes its parts and copies, would otherwise also wait for those writes.
             os.sync()
             runs.append(measure())
     ours_wall = statistics.median(w for w, _ in ours_runs)
@@ -361,9 +362,6 @@ def main():
         mixed = os.path.join(root, "mixed")
         if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed"}:
             size = make_mixed_tree(mixed, options.mixed_mb, rng)
-            # The data lies on the disk before anything is measured, as a user's files do: the
-            # writeback of a tree just made would otherwise fall into the first measurements.
-            os.sync()
             print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
         install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
         out = os.path.join(root, "out")
@@ -437,7 +435,6 @@ def main():
                 continue
             tree = os.path.join(root, name)
             make_small_files(tree, count, per_folder, rng, long_names)
-            os.sync()
             print("%s: %d files, %d to a folder" % (name, count, per_folder), flush=True)
             compare(name, options.rounds, ours(all_files, [tree]), zip_tool(tree),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_zip))
