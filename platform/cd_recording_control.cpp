@@ -14,8 +14,10 @@ using namespace burn;
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace strovia::platform {
 namespace {
@@ -29,6 +31,17 @@ constexpr int kDvdKilobytesPerX = 1385;
 constexpr std::int64_t kSessionOverhead = 256 * 1024;
 constexpr std::int64_t kPerFileOverhead = 4 * 1024;
 
+// libburn's note, sent by a write thread once it is done with the drive (its transfer buffer given
+// back, its write options let go): code 0x00020178 of libburn's message list, severity DEBUG. The
+// drive's idle status does not tell this on an image file: there libburn reports the drive idle
+// from inside the write thread, before the thread gives back the buffer that writing the image
+// head (isoburn_activate_session) swaps in and out.
+constexpr int kWriteThreadEndedCode = 0x00020178;
+// How long that note is awaited once the drive reports idle. The thread sends it at once after a
+// good write and half a second after a failed one; a write that libburn refused has no thread and
+// no note, and ends as failed when this time is up.
+constexpr std::chrono::seconds kWriteThreadEndWait{10};
+
 std::int64_t roundUpToBlock(std::int64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
 
 std::int64_t fileSize(const std::string& path) {
@@ -37,7 +50,13 @@ std::int64_t fileSize(const std::string& path) {
   return static_cast<std::int64_t>(status.st_size);
 }
 
-// libburn and libisoburn are set up once for the process; their messages are queued, never printed.
+// libburn's messages are queued, never printed: from SORRY up for the error reports, and during a
+// write from DEBUG up, so that the write thread's note of its end is queued too.
+void queueLibraryMessagesFrom(const char* severity) {
+  burn_msgs_set_severities(const_cast<char*>(severity), const_cast<char*>("NEVER"), const_cast<char*>("strovia : "));
+}
+
+// libburn and libisoburn are set up once for the process.
 bool libraryReady() {
   static std::once_flag once;
   static bool ready = false;
@@ -46,21 +65,32 @@ bool libraryReady() {
     if (isoburn_initialize(message, 0) <= 0) return;
     // The program's own signal handling stays as it is.
     burn_set_signal_handling(nullptr, nullptr, 1);
-    burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("strovia : "));
+    queueLibraryMessagesFrom("SORRY");
     ready = true;
   });
   return ready;
 }
 
-// The most recent message libburn queued, for the error report; older ones are dropped.
-std::string lastLibraryMessage() {
-  std::string last;
+// What libburn queued since the last look; the messages leave the queue.
+struct LibraryMessages {
+  std::string lastComplaint;      // the most recent message of severity SORRY or worse, for the error report
+  bool writeThreadEnded = false;  // the write thread's note of its end was among them
+};
+
+LibraryMessages takeLibraryMessages() {
+  LibraryMessages taken;
+  int sorry = 0;
+  burn_text_to_sev(const_cast<char*>("SORRY"), &sorry, 0);
   char text[BURN_MSGS_MESSAGE_LEN] = {};
   char severity[80] = {};
   int code = 0;
   int osErrno = 0;
-  while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &osErrno, severity) > 0) last = text;
-  return last;
+  while (burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &osErrno, severity) > 0) {
+    if (code == kWriteThreadEndedCode) taken.writeThreadEnded = true;
+    int level = 0;
+    if (burn_text_to_sev(severity, &level, 0) > 0 && level >= sorry) taken.lastComplaint = text;
+  }
+  return taken;
 }
 
 struct Recorder {
@@ -94,8 +124,11 @@ class BurnRecordingControl : public CdRecordingControl {
   ~BurnRecordingControl() override {
     if (writing_) {
       burn_drive_cancel(drive());
-      while (drive() && burn_drive_get_status(drive(), nullptr) != BURN_DRIVE_IDLE) usleep(100000);
+      while (drive() && (burn_drive_get_status(drive(), nullptr) != BURN_DRIVE_IDLE || !writeThreadOver())) {
+        usleep(100000);
+      }
       freeWriteJob();
+      queueLibraryMessagesFrom("SORRY");
     }
     release();
   }
@@ -315,9 +348,12 @@ class BurnRecordingControl : public CdRecordingControl {
     closingTrack_ = false;
     closingSession_ = false;
     cancelled_ = false;
-    lastLibraryMessage();  // what was said before this write is not its concern
+    said_.clear();
+    writeThreadEnded_ = false;
+    idleSince_.reset();
+    takeLibraryMessages();  // what was said before this write is not its concern
+    queueLibraryMessagesFrom("DEBUG");
     isoburn_disc_write(writeOptions_, disc_);
-    for (int i = 0; i < 1000 && burn_drive_get_status(drive(), nullptr) == BURN_DRIVE_SPAWNING; ++i) usleep(1000);
     writing_ = true;
     if (events.PreparingToWrite) events.PreparingToWrite();
     return true;
@@ -337,11 +373,11 @@ class BurnRecordingControl : public CdRecordingControl {
     burn_progress progress {};
     const burn_drive_status status = burn_drive_get_status(drive(), &progress);
     if (status != BURN_DRIVE_IDLE) {
+      idleSince_.reset();
       report(status, progress);
-      polling_ = false;
-      return;
+    } else if (writeThreadOver()) {
+      finishWrite();
     }
-    finishWrite();
     polling_ = false;
   }
 
@@ -362,7 +398,7 @@ class BurnRecordingControl : public CdRecordingControl {
   }
 
   bool fail(const std::string& text) {
-    const std::string library = lastLibraryMessage();
+    const std::string library = takeLibraryMessages().lastComplaint;
     error_ = library.empty() ? text : text + ": " + library;
     failedCode_ = kDeviceUnknownExtended;
     return false;
@@ -545,29 +581,45 @@ class BurnRecordingControl : public CdRecordingControl {
     }
   }
 
+  // Called while the drive reports idle: true once libburn's write thread has said that it is done
+  // with the drive, or once it has not said so within kWriteThreadEndWait (the write then fails).
+  bool writeThreadOver() {
+    collectLibraryMessages();
+    if (writeThreadEnded_) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!idleSince_) idleSince_ = now;
+    return now - *idleSince_ >= kWriteThreadEndWait;
+  }
+
+  void collectLibraryMessages() {
+    LibraryMessages taken = takeLibraryMessages();
+    if (taken.writeThreadEnded) writeThreadEnded_ = true;
+    if (!taken.lastComplaint.empty()) said_ = taken.lastComplaint;
+  }
+
   void finishWrite() {
     const std::int64_t total = disc_ ? sessionBytes() : 0;
-    // The drive reports idle before the write's threads have ended; the session is completed only
-    // once they have.
+    // libisofs' thread that produces the image may still be ending; the session is completed only
+    // once it has.
     isoburn_sync_after_write(drive(), nullptr, 0);
+    collectLibraryMessages();
+    queueLibraryMessagesFrom("SORRY");
     // libburn counts a write it refused (nothing written) as written well; what it said tells.
-    const std::string said = lastLibraryMessage();
-    const bool wroteWell = !cancelled_ && said.empty() && isoburn_drive_wrote_well(drive()) == 1;
+    const bool wroteWell = !cancelled_ && writeThreadEnded_ && said_.empty() && isoburn_drive_wrote_well(drive()) == 1;
 
     bool activated = false;
     if (wroteWell) activated = isoburn_activate_session(drive()) > 0;
     if (!wroteWell || !activated) {
-      const std::string reason = cancelled_ ? "The write was cancelled" : "The session was not written completely";
-      error_ = said.empty() ? reason : reason + ": " + said;
+      const std::string reason = cancelled_          ? "The write was cancelled"
+                                 : writeThreadEnded_ ? "The session was not written completely"
+                                                     : "The recorder's write was not seen to end";
+      error_ = said_.empty() ? reason : reason + ": " + said_;
       failedCode_ = kDeviceUnknownExtended;
     }
     freeWriteJob();
     writing_ = false;
     // The disc has changed: it is read afresh, and what was written leaves the image.
     release();
-    // libburn's write thread ends a moment after the drive reports idle; a next write before that
-    // would be refused.
-    usleep(200000);
     if (wroteWell && activated) {
       // A write quicker than the looks at it still shows its track, written to the end.
       if (!trackAnnounced_ && events.PreparingToWriteTrack) events.PreparingToWriteTrack(1, total);
@@ -607,6 +659,9 @@ class BurnRecordingControl : public CdRecordingControl {
   bool writing_ = false;
   bool polling_ = false;
   bool cancelled_ = false;
+  bool writeThreadEnded_ = false;  // libburn's write thread has sent its note of its end
+  std::optional<std::chrono::steady_clock::time_point> idleSince_;  // first look at the drive idle
+  std::string said_;  // libburn's latest complaint during the write
   bool trackAnnounced_ = false;
   bool cacheAnnounced_ = false;
   bool closingTrack_ = false;

@@ -154,6 +154,33 @@ TEST_F(CdRecordingControlTest, TwoSessionsAreWrittenAndTheSecondShowsTheFilesOfT
   EXPECT_EQ(readFile(out / "sub" / "P_Strovia_d_20050215__2.zip"), second) << extracted;
 }
 
+// A write that libburn's thread fails ends with WriteError and libburn's reason. On an image file
+// libburn reports the drive idle half a second before that thread has ended, and while it has not, a
+// new write is refused; the failed write ends only with its thread, so a write started at once after
+// it is taken and written.
+TEST_F(CdRecordingControlTest, AWriteStartedRightAfterAFailedOneIsTakenAndWritten) {
+  writeFile(folder_ / "src" / "a.zip", std::string(300000, 'a'));
+  Ends ends;
+  auto control = recorderFor(image_, 700 * kMiB, ends);
+  control->readDisc();
+  ASSERT_TRUE(control->addFile("a.zip", (folder_ / "src" / "a.zip").string()));
+  fs::create_directory(image_);  // a folder where the image file goes: the write thread cannot open it
+  ASSERT_TRUE(control->startWriting()) << control->extendedErrorData();
+  pollToEnd(*control);
+  EXPECT_EQ(ends.completed, 0);
+  EXPECT_EQ(ends.errors, 1);
+  EXPECT_NE(control->extendedErrorData().find("The session was not written completely: "), std::string::npos)
+      << control->extendedErrorData();
+
+  fs::remove(image_);
+  control->readDisc();
+  ASSERT_TRUE(control->startWriting()) << control->extendedErrorData();
+  pollToEnd(*control);
+  EXPECT_EQ(ends.completed, 1) << control->extendedErrorData();
+  control->readDisc();
+  EXPECT_EQ(control->lastSessionFiles(), std::vector<std::string>{"a.zip"});
+}
+
 TEST_F(CdRecordingControlTest, ASessionLargerThanTheFreeCapacityIsNotStarted) {
   writeFile(folder_ / "big.zip", std::string(3 * kMiB, 'x'));
   Ends ends;
