@@ -6,7 +6,7 @@
 // there, so that a start without one does not load the Qt and desktop libraries.
 
 // The module's entry point, looked up by this name. It takes main's arguments and returns the
-// program's exit status.
+// program's exit status. The program calls it only when its probe found the display open.
 extern "C" int strovia_main_with_views(int argc, char** argv);
 
 namespace strovia::app {

@@ -11,7 +11,6 @@
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
-#include "platform/display.h"
 #include "platform/ui_services.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_name.h"
@@ -189,14 +188,15 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
 
 namespace A_Strovia_Main {
 
-int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop) {
+int Main(const std::vector<std::string>& arguments, strovia::platform::DisplayState display,
+         const std::function<int()>& eventLoop) {
   using namespace strovia::app;
   const strovia::profiles::CommandLine line = strovia::profiles::parseCommandLine(arguments);
   for (const std::string& argument : line.unknown) {
     std::fprintf(stderr, "%s: unknown argument \"%s\" ignored.\n", strovia::product::kAppName, argument.c_str());
   }
   // Only a run can do without the display the environment names; a window cannot.
-  if (!line.run && strovia::platform::displayState() == strovia::platform::DisplayState::Unreachable) {
+  if (!line.run && display == strovia::platform::DisplayState::Unreachable) {
     std::fprintf(stderr, "%s: cannot open the display; start it with /run to run a backup without one.\n",
                  strovia::product::kAppName);
     return kExitRunFailed;
@@ -213,7 +213,7 @@ int Main(const std::vector<std::string>& arguments, const std::function<int()>& 
     strovia::errorlog::setUnattended(true);
   }
   // The steps hold the instance lock and the windows until the program ends.
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(display == strovia::platform::DisplayState::Open);
   const StartupResult result = runStartup(arguments, steps);
   if (result.programEnds || !eventLoop) return result.exitStatus;
   return eventLoop();

@@ -21,6 +21,7 @@
 // Every argument the program does not know is named on standard error and changes nothing else.
 
 #include "app/startup_steps.h"
+#include "platform/display.h"
 
 #include <functional>
 #include <string>
@@ -55,8 +56,10 @@ namespace A_Strovia_Main {
 
 // The program from its start to its end, with the real start-up steps: start-up, then, when
 // start-up leaves the program to the main window, `eventLoop` (the display's event loop; empty
-// without a display) until the main window is unloaded; then the windows go. Returns the exit
+// without a display) until the main window is unloaded; then the windows go. `display` is the
+// answer of the program's one display probe (Open only with an event loop). Returns the exit
 // status. With "/run" the headless UI services answer every box from the start.
-int Main(const std::vector<std::string>& arguments, const std::function<int()>& eventLoop = {});
+int Main(const std::vector<std::string>& arguments, strovia::platform::DisplayState display,
+         const std::function<int()>& eventLoop = {});
 
 }  // namespace A_Strovia_Main

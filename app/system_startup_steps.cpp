@@ -29,7 +29,6 @@
 #include "platform/base/error.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/drives.h"
 #include "platform/event_pump.h"
 #include "platform/instance_lock.h"
@@ -109,7 +108,7 @@ void plugMainFormOperations(forms::MainForm& form) {
   ui::plugAboutWindow(form);
 }
 
-SystemStartupSteps::SystemStartupSteps() = default;
+SystemStartupSteps::SystemStartupSteps(bool display) : display_(display) {}
 
 SystemStartupSteps::~SystemStartupSteps() {
   // The windows go before the lock: the program has ended when another instance can start.
@@ -121,7 +120,7 @@ forms::MainForm& SystemStartupSteps::mainForm() {
   return *mainForm_;
 }
 
-bool SystemStartupSteps::displayAvailable() { return platform::displayAvailable(); }
+bool SystemStartupSteps::displayAvailable() { return display_; }
 
 std::int16_t SystemStartupSteps::GetWinVersionNum() { return QVZ_GetSystemInfos::GetWinVersionNum(); }
 

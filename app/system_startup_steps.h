@@ -23,7 +23,8 @@ std::filesystem::path instanceLockFile();
 
 class SystemStartupSteps : public StartupSteps {
  public:
-  SystemStartupSteps();
+  // `display`: whether the program has a display to show its windows on (main's probe).
+  explicit SystemStartupSteps(bool display);
   ~SystemStartupSteps() override;
 
   bool displayAvailable() override;
@@ -62,6 +63,7 @@ class SystemStartupSteps : public StartupSteps {
  private:
   forms::MainForm& mainForm();
 
+  const bool display_;
   // Held until the program ends.
   std::unique_ptr<platform::InstanceLock> instanceLock_;
   std::unique_ptr<forms::MainForm> mainForm_;

@@ -19,5 +19,6 @@ extern "C" __attribute__((visibility("default"))) int strovia_main_with_views(in
   strovia::ui::QtWindowViews views;
   // The application object has taken its own arguments out of argv.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return A_Strovia_Main::Main(arguments, strovia::ui::runMainWindowEventLoop);
+  return A_Strovia_Main::Main(arguments, strovia::platform::DisplayState::Open,
+                              strovia::ui::runMainWindowEventLoop);
 }

@@ -9,11 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace strovia::test {
@@ -29,6 +40,120 @@ std::string deadDisplay() {
   }
   return {};
 }
+
+// An X display of the test's own that refuses its first client with the X protocol's "failed" answer
+// and accepts every later one, as an X server does that was resetting when the first client came.
+// It serves on its own thread until it is destroyed, on the abstract socket that xcb tries first,
+// and holds the lock file of its display number so that no X server starts on it meanwhile.
+class XDisplayRefusingItsFirstClient {
+ public:
+  XDisplayRefusingItsFirstClient() {
+    for (int number = 150; number < 200 && name_.empty(); ++number) claim(number);
+    if (!name_.empty()) thread_ = std::thread([this] { serve(); });
+  }
+  ~XDisplayRefusingItsFirstClient() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+    if (!lockFile_.empty()) fs::remove(lockFile_);
+  }
+  XDisplayRefusingItsFirstClient(const XDisplayRefusingItsFirstClient&) = delete;
+  XDisplayRefusingItsFirstClient& operator=(const XDisplayRefusingItsFirstClient&) = delete;
+
+  // ":<number>"; empty when no display number was free.
+  const std::string& name() const { return name_; }
+
+ private:
+  void claim(int number) {
+    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lockFile = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (fs::exists(socketPath)) return;
+    const int lock = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (lock < 0) return;
+    char pid[16];
+    const int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
+    const bool written = ::write(lock, pid, static_cast<size_t>(length)) == length;
+    ::close(lock);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, socketPath.data(), socketPath.size());  // abstract: a leading 0
+    const auto addressLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketPath.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!written || listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), addressLength) != 0 ||
+        ::listen(listener, 8) != 0) {
+      if (listener >= 0) ::close(listener);
+      fs::remove(lockFile);
+      return;
+    }
+    listener_ = listener;
+    lockFile_ = lockFile;
+    name_ = ":" + std::to_string(number);
+  }
+
+  void serve() {
+    bool first = true;
+    while (!stop_) {
+      pollfd wait{listener_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (connection < 0) continue;
+      answer(connection, first);
+      first = false;
+      ::close(connection);
+    }
+  }
+
+  // Reads `size` bytes, waiting at most two seconds for each part.
+  static bool readFully(int connection, char* into, size_t size) {
+    while (size > 0) {
+      pollfd wait{connection, POLLIN, 0};
+      if (::poll(&wait, 1, 2000) <= 0) return false;
+      const ssize_t got = ::read(connection, into, size);
+      if (got <= 0) return false;
+      into += got;
+      size -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+  // Reads the client's connection set-up and answers it: "failed" with a reason, or "success" with
+  // the fixed part of a set-up that names no screen. The client writes in this machine's byte order
+  // and is answered in it.
+  static void answer(int connection, bool refuse) {
+    char request[12];
+    if (!readFully(connection, request, sizeof request)) return;
+    std::uint16_t nameLength = 0;
+    std::uint16_t dataLength = 0;
+    std::memcpy(&nameLength, request + 6, 2);
+    std::memcpy(&dataLength, request + 8, 2);
+    std::vector<char> authorisation((nameLength + 3u) / 4u * 4u + (dataLength + 3u) / 4u * 4u);
+    if (!readFully(connection, authorisation.data(), authorisation.size())) return;
+
+    const std::string reason = "the display refuses its first client";
+    const std::uint16_t major = 11;
+    const std::uint16_t words = refuse ? static_cast<std::uint16_t>((reason.size() + 3) / 4) : 8;
+    std::vector<char> reply(8 + words * 4u, 0);
+    reply[0] = refuse ? 0 : 1;
+    reply[1] = refuse ? static_cast<char>(reason.size()) : 0;
+    std::memcpy(reply.data() + 2, &major, 2);
+    std::memcpy(reply.data() + 6, &words, 2);
+    if (refuse) {
+      std::memcpy(reply.data() + 8, reason.data(), reason.size());
+    } else {
+      const std::uint32_t idBase = 0x00200000;
+      const std::uint32_t idMask = 0x001fffff;
+      std::memcpy(reply.data() + 12, &idBase, 4);
+      std::memcpy(reply.data() + 16, &idMask, 4);
+    }
+    [[maybe_unused]] const ssize_t sent = ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+  }
+
+  int listener_ = -1;
+  std::string lockFile_;
+  std::string name_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 std::vector<std::string> archivesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -100,6 +225,14 @@ TEST_F(ProgramCommandLine, AWindowStartUnderADisplayThatCannotBeOpenedEndsWithSt
   ScopedEnvironmentVariable none("DISPLAY", std::nullopt);
   EXPECT_EQ(run({}, &output), 0) << output;
   EXPECT_NE(output.find("no display"), std::string::npos) << output;
+
+  // A display that refuses the program's first look and accepts later ones: the program goes by
+  // its first look; it does not start without windows and end as if all were well.
+  const XDisplayRefusingItsFirstClient refusing;
+  if (refusing.name().empty()) GTEST_SKIP() << "every display number in use";
+  ScopedEnvironmentVariable refusingDisplay("DISPLAY", refusing.name());
+  EXPECT_EQ(run({}, &output), 1) << output;
+  EXPECT_NE(output.find("cannot open the display"), std::string::npos) << output;
 }
 
 TEST_F(ProgramCommandLine, TheProfileNamedInTheNextArgumentIsBackedUp) {

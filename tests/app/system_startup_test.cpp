@@ -55,7 +55,7 @@ class SystemStartup : public ::testing::Test {
 
 TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
   const fs::path destination = installation_ / "backups/daily";
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(true);
   const StartupResult result = runStartup({"/profile:DAILY", "/dir:" + destination.string() + "/"}, steps);
 
   EXPECT_FALSE(result.programEnds);
@@ -69,14 +69,14 @@ TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
   EXPECT_FALSE(g_RunMode);
   EXPECT_TRUE(ui_.boxes().empty());
 
-  SystemStartupSteps second;
+  SystemStartupSteps second(true);
   EXPECT_FALSE(second.lockSingleInstance()) << "one running instance per user and program folder";
 }
 
 // The option tabs and the folder tree answer the user once start-up has made the window: their
 // handlers are wired from outside the window class.
 TEST_F(SystemStartup, TheOptionTabsAndTheFolderTreeAreWiredWhenTheWindowIsMade) {
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(true);
   runStartup({}, steps);
   forms::MainForm& form = fMainForm();
   form.txtWaitSecondsBefore.setText("-7.5 s");
@@ -90,7 +90,7 @@ TEST_F(SystemStartup, ADestinationWhoseMediumIsMissingIsNotCreated) {
   platform::FakeDriveProbe drives;  // no volume is ready: the stick is not plugged in
   platform::ScopedDriveProbe installed(drives);
   const fs::path destination = installation_ / "media/usbstick/backup";
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(true);
   runStartup({"/dir:" + destination.string()}, steps);
   EXPECT_EQ(fMainForm().txtPathBackUp.Text(), destination.string());
   EXPECT_FALSE(fs::exists(installation_ / "media")) << "nothing is made on the system disk";
@@ -98,7 +98,7 @@ TEST_F(SystemStartup, ADestinationWhoseMediumIsMissingIsNotCreated) {
 
 TEST_F(SystemStartup, UnknownProfileFallsBackToTheStoredIndex) {
   storeProfileIndex("2");
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(true);
   runStartup({"/profile:Monthly"}, steps);
   EXPECT_EQ(fMainForm().cmbProfiles.Text(), "Weekly");
 }
@@ -108,6 +108,7 @@ TEST_F(SystemStartup, RunStartsTheRunAndUnloadsTheWindowWithoutSaving) {
   fs::remove(settingsFile);
   // The backup run, plugged into the real main window: it notes that it ran in run mode.
   struct StepsWithRun : SystemStartupSteps {
+    StepsWithRun() : SystemStartupSteps(true) {}
     bool ran = false;
     void loadMainWindow() override {
       SystemStartupSteps::loadMainWindow();
@@ -131,7 +132,7 @@ TEST_F(SystemStartup, RunStartsTheRunAndUnloadsTheWindowWithoutSaving) {
 // start-up returns.
 TEST_F(SystemStartup, StartUpPlugsEverySlotThroughWhichThePartsCallEachOther) {
   for (SeamSet* set : SeamSet::all()) set->unplugAll();
-  SystemStartupSteps steps;
+  SystemStartupSteps steps(true);
   runStartup({}, steps);
 
   std::set<std::string> owners;
