@@ -40,8 +40,11 @@ TEST(ProgramOnDisplay, ShowsItsMainWindowUnderXvfb) {
       "if ! kill -0 $pid 2>/dev/null; then wait $pid; echo \"the program ended with status $? before its window showed\"; " +
       "exit 1; fi; sleep 0.2; i=$((i+1)); done; " +
       "kill $pid; wait $pid; [ $found = 1 ]";
+  // Xvfb resets when its last client leaves and drops the connections that arrive meanwhile; the
+  // polling xwininfo and the program's own display probe come and go, so the server must not reset.
+  const std::string server = "-screen 0 1280x1024x24 -noreset";
   std::string output;
-  EXPECT_EQ(runProgram({"xvfb-run", "-a", "-e", "/dev/stderr", "sh", "-c", script}, &output), 0) << output;
+  EXPECT_EQ(runProgram({"xvfb-run", "-a", "-e", "/dev/stderr", "-s", server, "sh", "-c", script}, &output), 0) << output;
 }
 
 }  // namespace
