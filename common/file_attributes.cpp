@@ -3,6 +3,7 @@
 #include "common/error_log.h"
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 namespace strovia {
@@ -44,18 +45,21 @@ std::int32_t attributeBits(const std::string& name, const struct stat& status, c
 
 namespace A_Strovia_Sub {
 
-std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* read) {
+std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* status) {
+  return GetAttributes(path, strovia::readPathStatus(path), status);
+}
+
+std::int32_t GetAttributes(const std::string& path, const strovia::PathStatus& read, std::optional<struct stat>* status) {
   try {
-    if (read) read->reset();
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) throw std::system_error(errno, std::generic_category(), path);
+    if (status) status->reset();
+    if (read.error != 0) {
+      if (read.error != ENOENT && read.error != ENOTDIR) throw std::system_error(read.error, std::generic_category(), path);
       // A link whose target is missing is still an entry: neither a file nor a folder.
-      if (lstat(path.c_str(), &status) != 0) return -1;
-    } else if (read) {
-      *read = status;
+      if (!read.linkOnly) return -1;
+    } else if (status) {
+      *status = read.status;
     }
-    return strovia::attributeBits(strovia::lastComponent(path), status, path);
+    return strovia::attributeBits(strovia::lastComponent(path), read.status, path);
   } catch (...) {
     strovia::reportCurrentException("GetAttributes of Modul A_Strovia_Sub", 0);
     return 0;

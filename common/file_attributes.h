@@ -7,6 +7,8 @@
 //   0x20 archive:   the file changed since it was last backed up (asked of the archive-state store;
 //                   set for every regular file until that store is installed)
 
+#include "platform/base/path_status.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,5 +41,7 @@ namespace A_Strovia_Sub {
 // (reported). With `status`, the status read (links followed) goes there, or nothing when the
 // entry could not be read so.
 std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* status = nullptr);
+// The same from the status already read of `path` (strovia::readPathStatus).
+std::int32_t GetAttributes(const std::string& path, const strovia::PathStatus& read, std::optional<struct stat>* status);
 
 }  // namespace A_Strovia_Sub

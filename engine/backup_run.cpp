@@ -33,6 +33,7 @@
 #include "engine/user_programs.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
+#include "platform/base/path_status.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -745,12 +746,16 @@ class BackupRun {
     const bool archiveBitDecides = type == 0 || type == 4;
     const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : kFilesAhead;
     if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= kFilesAhead / 2) return;
+    // Files the walk has passed are never named again: a name kept for a file that is not reached
+    // any more would hold a place of the look-ahead for the rest of the run.
+    aheadNext_ = std::max(aheadNext_, file_);
+
     const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= kFilesAhead; };
     std::vector<std::string> likely;
-    auto consider = [&](const std::string& path, const std::string& itsFolder) {
+    const auto consider = [&](const std::string& path, const std::string& itsFolder) {
       if (path.empty() || isProgramFileInDestination(itsFolder, path)) return;
       std::optional<struct stat> status;
-      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path, &status);
+      const std::int32_t attributes = attributesAhead(path, &status);
       AheadFile& ahead = ahead_.emplace_back(AheadFile{path, attributes, status, false});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
@@ -758,36 +763,83 @@ class BackupRun {
       ++aheadNamed_;
       likely.push_back(path);
     };
-    // Files the walk has passed are never named again: a name kept for a file that is not reached
-    // any more would hold a place of the look-ahead for the rest of the run.
-    aheadNext_ = std::max(aheadNext_, file_);
-    while (aheadNext_ < upper && !full()) {
-      consider(run_.g_FoundFiles[static_cast<std::size_t>(aheadNext_++)], folder);
+    // The statuses of the next files, as many as may still be named, are read at once; the
+    // look-ahead then looks at those files, and reads on while it may name more.
+    while (!full()) {
+      const StatusesRead read = readStatusesAhead(folder, upper, mostLookedAt, kFilesAhead - aheadNamed_);
+      const auto reached = [&] { return aheadNext_ < upper ? aheadNext_ >= read.next : aheadEntry_ >= read.entry; };
+      visitAhead(aheadNext_, aheadEntry_, folder, upper, mostLookedAt, [&] { return ahead_.size(); },
+                 [&] { return full() || reached(); }, consider);
+      if (!read.more) break;
     }
-    if (aheadNext_ >= upper) {
-      aheadEntry_ = std::max(aheadEntry_, entry_ + 1);
-      while (!full() && aheadEntry_ < form_.List1.ListCount()) {
-        const std::string entry = form_.List1.List(aheadEntry_);
-        const std::vector<std::string>* listed = nullptr;
-        if (auto known = aheadListings_.find(aheadEntry_); known != aheadListings_.end()) {
-          listed = &known->second;
-        } else if (!entry.empty() && entry.back() == '*' && !isLeftOut(aheadEntry_, entry, aheadFolders_)) {
-          // A folder that cannot be listed is listed again by the walk, which says why.
-          if (auto files = filesOfFolderEntry(entry)) {
-            listed = &aheadListings_.emplace(aheadEntry_, std::move(*files)).first->second;
-          }
-        }
-        if (listed) {
-          const std::vector<std::string>& files = *listed;
-          // A folder too large for what is left waits, listed, until its files fit.
-          if (ahead_.size() + files.size() > mostLookedAt) break;
-          const std::string itsFolder = entryPath(entry);
-          for (const std::string& file : files) consider(file, itsFolder);
-        }
-        ++aheadEntry_;
-      }
-    }
+    statusesAhead_.clear();  // what the look-ahead did not reach is read again when it does
     if (!likely.empty() && run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+  }
+
+  // Visits the files ahead of the walk in its order: the rest of the walked folder from `next`, then
+  // the files of the list's next folder entries from `entry`, each folder's files all at once. A
+  // folder too large for what is left of `mostLookedAt` (beside the `lookedAt()` files) waits,
+  // listed, until its files fit; `full()` ends the visit.
+  template <typename LookedAt, typename Full, typename Visit>
+  void visitAhead(int& next, int& entry, const std::string& folder, int upper, std::size_t mostLookedAt,
+                  LookedAt lookedAt, Full full, Visit visit) {
+    while (next < upper && !full()) visit(run_.g_FoundFiles[static_cast<std::size_t>(next++)], folder);
+    if (next < upper) return;
+    entry = std::max(entry, entry_ + 1);
+    while (!full() && entry < form_.List1.ListCount()) {
+      const std::string listEntry = form_.List1.List(entry);
+      const std::vector<std::string>* listed = nullptr;
+      if (auto known = aheadListings_.find(entry); known != aheadListings_.end()) {
+        listed = &known->second;
+      } else if (!listEntry.empty() && listEntry.back() == '*' && !isLeftOut(entry, listEntry, aheadFolders_)) {
+        // A folder that cannot be listed is listed again by the walk, which says why.
+        if (auto files = filesOfFolderEntry(listEntry)) {
+          listed = &aheadListings_.emplace(entry, std::move(*files)).first->second;
+        }
+      }
+      if (listed) {
+        const std::vector<std::string>& files = *listed;
+        if (lookedAt() + files.size() > mostLookedAt) break;
+        const std::string itsFolder = entryPath(listEntry);
+        for (const std::string& file : files) visit(file, itsFolder);
+      }
+      ++entry;
+    }
+  }
+
+  // Where the reading of statuses ahead ended (the folder's next file, the next list entry), and
+  // whether it stopped at its count rather than at a folder that must wait or the list's end.
+  struct StatusesRead {
+    int next = 0;
+    int entry = 0;
+    bool more = false;
+  };
+  // Reads the statuses of the next `count` files (or more, to the end of a folder) the look-ahead
+  // will look at, all at once on the status reader's threads; the look-ahead takes them in order.
+  StatusesRead readStatusesAhead(const std::string& folder, int upper, std::size_t mostLookedAt, std::size_t count) {
+    std::vector<std::string> paths;
+    StatusesRead read{aheadNext_, aheadEntry_, false};
+    const std::size_t most = std::min(mostLookedAt, ahead_.size() + count);
+    const auto lookedAt = [&] { return ahead_.size() + paths.size(); };
+    visitAhead(read.next, read.entry, folder, upper, mostLookedAt, lookedAt, [&] { return lookedAt() >= most; },
+               [&](const std::string& path, const std::string& itsFolder) {
+                 if (!path.empty() && !isProgramFileInDestination(itsFolder, path)) paths.push_back(path);
+               });
+    read.more = lookedAt() >= most;
+    std::vector<PathStatus> statuses = statusReader_.read(paths);
+    statusesAhead_.clear();
+    for (std::size_t i = 0; i < paths.size(); ++i) statusesAhead_.emplace_back(std::move(paths[i]), statuses[i]);
+    return read;
+  }
+
+  // A file's attributes, from the status read ahead for it when there is one.
+  std::int32_t attributesAhead(const std::string& path, std::optional<struct stat>* status) {
+    if (!statusesAhead_.empty() && statusesAhead_.front().first == path) {
+      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path, statusesAhead_.front().second, status);
+      statusesAhead_.pop_front();
+      return attributes;
+    }
+    return A_Strovia_Sub::GetAttributes(path, status);
   }
 
   // The box decides on the hidden files found in ticked folders; a ticked file is stored even
@@ -947,6 +999,9 @@ class BackupRun {
   // The files of the folder entries the look-ahead has listed and the walk has not reached.
   std::unordered_map<int, std::vector<std::string>> aheadListings_;
   std::size_t aheadNamed_ = 0;  // of them named to the workers
+  // The statuses read at once for the files the look-ahead looks at next, in its order.
+  PathStatusReader statusReader_;
+  std::deque<std::pair<std::string, PathStatus>> statusesAhead_;
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
 };
