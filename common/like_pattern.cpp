@@ -151,9 +151,18 @@ bool LikePattern::tokenMatches(const Token& token, char32_t c) const {
   return false;
 }
 
+LikeText::LikeText(std::string_view text, bool ignoreCase)
+    : text_(text), chars_(codePoints(ignoreCase ? likeLower(text) : text_)), ignoreCase_(ignoreCase) {}
+
 bool LikePattern::matches(std::string_view text) const {
   if (!valid()) return false;
-  const std::vector<char32_t> chars = codePoints(ignoreCase_ ? likeLower(text) : std::string(text));
+  return matches(LikeText(text, ignoreCase_));
+}
+
+bool LikePattern::matches(const LikeText& text) const {
+  if (!valid()) return false;
+  if (text.ignoreCase_ != ignoreCase_) return matches(text.text_);
+  const std::vector<char32_t>& chars = text.chars_;
   // Every token but "*" takes exactly one character, so the classic single-backtrack walk is
   // enough: on a mismatch, let the last "*" take one character more and go on from there.
   std::size_t t = 0;

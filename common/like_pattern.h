@@ -25,6 +25,19 @@
 
 namespace strovia {
 
+// A text prepared once (decoded, and lower-cased with ignoreCase) for matching against several
+// patterns of the same case rule.
+class LikeText {
+ public:
+  LikeText(std::string_view text, bool ignoreCase);
+
+ private:
+  friend class LikePattern;
+  std::string text_;
+  std::vector<char32_t> chars_;
+  bool ignoreCase_;
+};
+
 class LikePattern {
  public:
   // Compiles `pattern`; see valid() and error().
@@ -35,6 +48,8 @@ class LikePattern {
   const std::string& error() const { return error_; }
 
   bool matches(std::string_view text) const;
+  // The same for a prepared text; one prepared with another case rule is prepared again.
+  bool matches(const LikeText& text) const;
 
  private:
   struct Range {

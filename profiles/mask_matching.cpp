@@ -33,9 +33,11 @@ int masksInUse(const MaskTable& table) { return std::clamp(table.count, 0, MaskT
 
 bool maskTableMatches(const MaskTable& table, std::string_view subject, const std::string& place) {
   const int count = masksInUse(table);
+  if (count == 0) return false;
+  const LikeText text(subject, true);  // prepared once for every mask
   for (int slot = 1; slot <= count; ++slot) {
     const LikePattern& pattern = compiled(table.mask[static_cast<std::size_t>(slot)], place);
-    if (pattern.valid() && pattern.matches(subject)) return true;
+    if (pattern.valid() && pattern.matches(text)) return true;
   }
   return false;
 }

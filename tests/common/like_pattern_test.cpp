@@ -8,6 +8,7 @@ namespace {
 
 using strovia::likeLower;
 using strovia::LikePattern;
+using strovia::LikeText;
 using strovia::matchesLike;
 
 struct LikeCase {
@@ -72,6 +73,13 @@ TEST(LikePattern, MatchesTheWholeTextByTheOperatorsRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(matchesLike(c.text, c.pattern, c.ignoreCase), c.expected)
         << '"' << c.text << "\" Like \"" << c.pattern << "\" ignoreCase=" << c.ignoreCase;
+    // A text prepared once for several masks, with the pattern's case rule or the other one.
+    const LikePattern pattern(c.pattern, c.ignoreCase);
+    for (bool preparedIgnoringCase : {false, true}) {
+      EXPECT_EQ(pattern.matches(LikeText(c.text, preparedIgnoringCase)), c.expected)
+          << '"' << c.text << "\" prepared with ignoreCase=" << preparedIgnoringCase << " Like \"" << c.pattern
+          << "\" ignoreCase=" << c.ignoreCase;
+    }
   }
 }
 
