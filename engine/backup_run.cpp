@@ -772,7 +772,7 @@ class BackupRun {
                  [&] { return full() || reached(); }, consider);
       if (!read.more) break;
     }
-    statusesAhead_.clear();  // what the look-ahead did not reach is read again when it does
+    pathsAhead_.clear();  // what the look-ahead did not reach is read again when it does
     if (!likely.empty() && run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
   }
 
@@ -817,30 +817,30 @@ class BackupRun {
   // Reads the statuses of the next `count` files (or more, to the end of a folder) the look-ahead
   // will look at, all at once on the status reader's threads; the look-ahead takes them in order.
   StatusesRead readStatusesAhead(const std::string& folder, int upper, std::size_t mostLookedAt, std::size_t count) {
-    std::vector<std::string> paths;
+    // The paths stay where the walk's and the look-ahead's listings hold them until the look-ahead
+    // has looked at them: their places tell them apart.
+    pathsAhead_.clear();
+    nextStatusAhead_ = 0;
     StatusesRead read{aheadNext_, aheadEntry_, false};
     const std::size_t most = std::min(mostLookedAt, ahead_.size() + count);
-    const auto lookedAt = [&] { return ahead_.size() + paths.size(); };
+    const auto lookedAt = [&] { return ahead_.size() + pathsAhead_.size(); };
     visitAhead(read.next, read.entry, folder, upper, mostLookedAt, lookedAt, [&] { return lookedAt() >= most; },
                [&](const std::string& path, const std::string& itsFolder) {
-                 if (!path.empty() && !isProgramFileInDestination(itsFolder, path)) paths.push_back(path);
+                 if (!path.empty() && !isProgramFileInDestination(itsFolder, path)) pathsAhead_.push_back(&path);
                });
     read.more = lookedAt() >= most;
-    std::vector<PathStatus> statuses = statusReader_.read(paths);
-    statusesAhead_.clear();
-    for (std::size_t i = 0; i < paths.size(); ++i) statusesAhead_.emplace_back(std::move(paths[i]), statuses[i]);
+    statusReader_.read(pathsAhead_, statusesAhead_);
     return read;
   }
 
   // A file's attributes, from the status read ahead for it when there is one.
   std::int32_t attributesAhead(const std::string& path, std::optional<struct stat>* status) {
-    if (!statusesAhead_.empty() && statusesAhead_.front().first == path) {
-      const std::int32_t attributes = A_Strovia_Sub::GetAttributes(path, statusesAhead_.front().second, status);
-      statusesAhead_.pop_front();
-      return attributes;
+    if (nextStatusAhead_ < pathsAhead_.size() && pathsAhead_[nextStatusAhead_] == &path) {
+      return A_Strovia_Sub::GetAttributes(path, statusesAhead_[nextStatusAhead_++], status);
     }
     return A_Strovia_Sub::GetAttributes(path, status);
   }
+
 
   // The box decides on the hidden files found in ticked folders; a ticked file is stored even
   // when it is hidden. Neither ever takes a FIFO, socket or device.
@@ -1001,7 +1001,9 @@ class BackupRun {
   std::size_t aheadNamed_ = 0;  // of them named to the workers
   // The statuses read at once for the files the look-ahead looks at next, in its order.
   PathStatusReader statusReader_;
-  std::deque<std::pair<std::string, PathStatus>> statusesAhead_;
+  std::vector<const std::string*> pathsAhead_;
+  std::vector<PathStatus> statusesAhead_;
+  std::size_t nextStatusAhead_ = 0;
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
 };

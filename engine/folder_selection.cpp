@@ -106,7 +106,9 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
       return;
     }
     appendEntry(folderEntry(folder));
-    const std::vector<FolderEntry> entries = known ? *known : entriesOrNone(folder);
+    std::vector<FolderEntry> listed;
+    if (!known) listed = entriesOrNone(folder);
+    const std::vector<FolderEntry>& entries = known ? *known : listed;
     for (const auto& entry : entries) {
       if (entry.type != FolderEntry::Type::Folder) continue;
       current = childPath(folder, entry.name);

@@ -37,12 +37,12 @@ PathStatusReader::~PathStatusReader() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-std::vector<PathStatus> PathStatusReader::read(const std::vector<std::string>& paths) {
-  std::vector<PathStatus> statuses(paths.size());
+void PathStatusReader::read(const std::vector<const std::string*>& paths, std::vector<PathStatus>& statuses) {
+  statuses.resize(paths.size());
   const unsigned threads = readerThreads();
   if (paths.size() < kSmallestSharedBatch || threads == 0) {
-    for (std::size_t i = 0; i < paths.size(); ++i) statuses[i] = readPathStatus(paths[i]);
-    return statuses;
+    for (std::size_t i = 0; i < paths.size(); ++i) statuses[i] = readPathStatus(*paths[i]);
+    return;
   }
   const Batch batch{&paths, &statuses};
   {
@@ -58,7 +58,6 @@ std::vector<PathStatus> PathStatusReader::read(const std::vector<std::string>& p
   // Every path is taken; the threads still reading finish their share before the batch ends.
   done_.wait(lock, [&] { return reading_ == 0; });
   batch_ = Batch{};
-  return statuses;
 }
 
 void PathStatusReader::serve() {
@@ -95,7 +94,7 @@ void PathStatusReader::readShare(const Batch& batch) {
     }
     if (first >= count) return;
     const std::size_t end = std::min(count, first + kShare);
-    for (std::size_t i = first; i < end; ++i) (*batch.statuses)[i] = readPathStatus((*batch.paths)[i]);
+    for (std::size_t i = first; i < end; ++i) (*batch.statuses)[i] = readPathStatus(*(*batch.paths)[i]);
   }
 }
 

@@ -35,12 +35,12 @@ class PathStatusReader {
   PathStatusReader(const PathStatusReader&) = delete;
   PathStatusReader& operator=(const PathStatusReader&) = delete;
 
-  // The status of each of `paths`, in their order.
-  std::vector<PathStatus> read(const std::vector<std::string>& paths);
+  // The status of each of `paths`, in their order, into `statuses`.
+  void read(const std::vector<const std::string*>& paths, std::vector<PathStatus>& statuses);
 
  private:
   struct Batch {
-    const std::vector<std::string>* paths = nullptr;
+    const std::vector<const std::string*>* paths = nullptr;
     std::vector<PathStatus>* statuses = nullptr;
   };
   void serve();

@@ -84,11 +84,13 @@ TEST(PathStatusReader, ReadsEachPathOfABatchIntoItsOwnPlace) {
   // The same reader for several batches of other sizes: small ones are read by the caller alone.
   for (std::size_t count : {batch.paths.size(), std::size_t{65}, std::size_t{3}, std::size_t{0}, batch.paths.size()}) {
     SCOPED_TRACE(count);
-    const std::vector<std::string> paths(batch.paths.begin(), batch.paths.begin() + static_cast<long>(count));
-    const std::vector<PathStatus> read = reader.read(paths);
+    std::vector<const std::string*> paths;
+    for (std::size_t i = 0; i < count; ++i) paths.push_back(&batch.paths[i]);
+    std::vector<PathStatus> read(1);  // what a batch before left is replaced
+    reader.read(paths, read);
     ASSERT_EQ(read.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
-      SCOPED_TRACE(paths[i]);
+      SCOPED_TRACE(*paths[i]);
       EXPECT_EQ(read[i].error, batch.expected[i].error);
       EXPECT_EQ(read[i].linkOnly, batch.expected[i].linkOnly);
       EXPECT_EQ(read[i].status.st_ino, batch.expected[i].status.st_ino);
