@@ -33,6 +33,7 @@
 #include "engine/user_programs.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
+#include "platform/base/parallel_batch.h"
 #include "platform/base/path_status.h"
 #include "platform/base/product.h"
 #include "platform/clock.h"
@@ -815,7 +816,7 @@ class BackupRun {
     bool more = false;
   };
   // Reads the statuses of the next `count` files (or more, to the end of a folder) the look-ahead
-  // will look at, all at once on the status reader's threads; the look-ahead takes them in order.
+  // will look at, all at once on a few threads; the look-ahead takes them in order.
   StatusesRead readStatusesAhead(const std::string& folder, int upper, std::size_t mostLookedAt, std::size_t count) {
     // The paths stay where the walk's and the look-ahead's listings hold them until the look-ahead
     // has looked at them: their places tell them apart.
@@ -829,7 +830,10 @@ class BackupRun {
                  if (!path.empty() && !isProgramFileInDestination(itsFolder, path)) pathsAhead_.push_back(&path);
                });
     read.more = lookedAt() >= most;
-    statusReader_.read(pathsAhead_, statusesAhead_);
+    statusesAhead_.resize(pathsAhead_.size());
+    constexpr std::size_t kSmallestSharedBatch = 64;
+    statusReaders_.run(pathsAhead_.size(), kSmallestSharedBatch,
+                       [&](std::size_t i) { statusesAhead_[i] = readPathStatus(*pathsAhead_[i]); });
     return read;
   }
 
@@ -1000,7 +1004,7 @@ class BackupRun {
   std::unordered_map<int, std::vector<std::string>> aheadListings_;
   std::size_t aheadNamed_ = 0;  // of them named to the workers
   // The statuses read at once for the files the look-ahead looks at next, in its order.
-  PathStatusReader statusReader_;
+  ParallelBatch statusReaders_;
   std::vector<const std::string*> pathsAhead_;
   std::vector<PathStatus> statusesAhead_;
   std::size_t nextStatusAhead_ = 0;

@@ -1,17 +1,11 @@
 #pragma once
-// The status of a path as the program's attribute reading takes it, one at a time or many at once.
-// A walk over thousands of files spends much of its time in stat(): a batch is read on a few
-// threads, each status in its own slot, so the result is the same as reading them one by one.
+// The status of a path as the program's attribute reading takes it. Reading it is separate from
+// making attributes of it, so that a walk can read the statuses of many files at once
+// (platform/base/parallel_batch.h).
 
 #include <sys/stat.h>
 
-#include <condition_variable>
-#include <cstddef>
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace strovia {
 
@@ -25,36 +19,5 @@ struct PathStatus {
 };
 
 PathStatus readPathStatus(const std::string& path);
-
-// Reads the statuses of many paths on a few threads of its own, started at the first batch large
-// enough to share. One caller at a time.
-class PathStatusReader {
- public:
-  PathStatusReader();
-  ~PathStatusReader();
-  PathStatusReader(const PathStatusReader&) = delete;
-  PathStatusReader& operator=(const PathStatusReader&) = delete;
-
-  // The status of each of `paths`, in their order, into `statuses`.
-  void read(const std::vector<const std::string*>& paths, std::vector<PathStatus>& statuses);
-
- private:
-  struct Batch {
-    const std::vector<const std::string*>* paths = nullptr;
-    std::vector<PathStatus>* statuses = nullptr;
-  };
-  void serve();
-  void readShare(const Batch& batch);
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::vector<std::thread> threads_;
-  Batch batch_;
-  std::size_t next_ = 0;      // the batch's next path not yet taken by a thread
-  unsigned reading_ = 0;      // threads at work on the batch
-  std::uint64_t batches_ = 0;
-  bool stopping_ = false;
-};
 
 }  // namespace strovia

@@ -1,3 +1,4 @@
+#include "platform/base/parallel_batch.h"
 #include "platform/base/path_status.h"
 
 #include "support/test_environment.h"
@@ -5,15 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using strovia::ParallelBatch;
 using strovia::PathStatus;
-using strovia::PathStatusReader;
 using strovia::readPathStatus;
 
 // Every kind of entry a walk meets, mixed into a batch large enough to be shared among threads: a
@@ -77,26 +80,45 @@ TEST(PathStatus, SaysWhatStatSaysOfEachKindOfEntry) {
   }
 }
 
-TEST(PathStatusReader, ReadsEachPathOfABatchIntoItsOwnPlace) {
+TEST(ParallelBatch, ReadsEachStatusOfABatchIntoItsOwnPlace) {
   const fs::path root = strovia::test::makeTempDir("batch");
   const BatchOfEntries batch = writeBatch(root, 700);
-  PathStatusReader reader;
-  // The same reader for several batches of other sizes: small ones are read by the caller alone.
+  ParallelBatch readers;
+  // The same threads for several batches of other sizes: small ones are read by the caller alone.
   for (std::size_t count : {batch.paths.size(), std::size_t{65}, std::size_t{3}, std::size_t{0}, batch.paths.size()}) {
     SCOPED_TRACE(count);
-    std::vector<const std::string*> paths;
-    for (std::size_t i = 0; i < count; ++i) paths.push_back(&batch.paths[i]);
-    std::vector<PathStatus> read(1);  // what a batch before left is replaced
-    reader.read(paths, read);
-    ASSERT_EQ(read.size(), count);
+    std::vector<PathStatus> read(count);
+    std::vector<std::atomic<int>> runs(count);
+    readers.run(count, 64, [&](std::size_t i) {
+      read[i] = readPathStatus(batch.paths[i]);
+      ++runs[i];
+    });
     for (std::size_t i = 0; i < count; ++i) {
-      SCOPED_TRACE(*paths[i]);
+      SCOPED_TRACE(batch.paths[i]);
+      EXPECT_EQ(runs[i], 1);
       EXPECT_EQ(read[i].error, batch.expected[i].error);
       EXPECT_EQ(read[i].linkOnly, batch.expected[i].linkOnly);
       EXPECT_EQ(read[i].status.st_ino, batch.expected[i].status.st_ino);
       EXPECT_EQ(read[i].status.st_size, batch.expected[i].status.st_size);
     }
   }
+}
+
+// A job that throws ends its batch with the exception, after every other index has run; the next
+// batch runs whole.
+TEST(ParallelBatch, AFailedJobIsThrownOnceItsBatchHasEnded) {
+  ParallelBatch batch;
+  std::atomic<int> ran{0};
+  EXPECT_THROW(batch.run(500, 64,
+                         [&](std::size_t i) {
+                           ++ran;
+                           if (i == 123) throw std::runtime_error("index 123");
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(ran, 500);
+  ran = 0;
+  batch.run(500, 64, [&](std::size_t) { ++ran; });
+  EXPECT_EQ(ran, 500);
 }
 
 }  // namespace
