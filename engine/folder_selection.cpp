@@ -11,6 +11,7 @@
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
+#include "platform/base/parallel_batch.h"
 #include "platform/base/text.h"
 #include "platform/event_pump.h"
 #include "platform/special_folders.h"
@@ -97,6 +98,34 @@ std::vector<FolderEntry> entriesOrNone(const std::string& folder) {
   }
 }
 
+// The entries of each of `folders` as entriesOrNone gives them, listed at once on a few threads
+// where there are several: listing a tree of small folders is one system call after another.
+std::vector<std::vector<FolderEntry>> entriesOfEachOrNone(const std::vector<std::string>& folders) {
+  struct Listed {
+    std::vector<FolderEntry> entries;
+    struct stat status {};
+    bool listed = false;
+  };
+  std::vector<Listed> listed(folders.size());
+  static ParallelBatch listers;
+  constexpr std::size_t kSmallestSharedBatch = 4;
+  listers.run(folders.size(), kSmallestSharedBatch, [&](std::size_t i) {
+    try {
+      listed[i].entries = listFolderEntries(folders[i], listed[i].status);
+      listed[i].listed = true;
+    } catch (const std::system_error&) {
+      listed[i].entries.clear();
+    }
+  });
+  std::vector<std::vector<FolderEntry>> entries;
+  entries.reserve(folders.size());
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (listed[i].listed) keepFolderListing(folders[i], listed[i].status, listed[i].entries);
+    entries.push_back(std::move(listed[i].entries));
+  }
+  return entries;
+}
+
 void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
   std::string current;
   std::size_t subFolders = 0;
@@ -109,17 +138,27 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
     std::vector<FolderEntry> listed;
     if (!known) listed = entriesOrNone(folder);
     const std::vector<FolderEntry>& entries = known ? *known : listed;
+    std::vector<std::string> folders;
     for (const auto& entry : entries) {
-      if (entry.type != FolderEntry::Type::Folder) continue;
-      current = childPath(folder, entry.name);
-      const std::vector<FolderEntry> below = entriesOrNone(current);
-      subFolders = 0;
-      for (const auto& e : below)
-        if (e.type == FolderEntry::Type::Folder) ++subFolders;
-      if (hasSubFolder(below))
-        addSub(current, &below);
-      else
-        appendEntry(folderEntry(current));  // listed without the tests above
+      if (entry.type == FolderEntry::Type::Folder) folders.push_back(childPath(folder, entry.name));
+    }
+    // A few sub-folders are listed at a time; each listing is let go once its folder is added.
+    constexpr std::size_t kListedAtOnce = 16;
+    for (std::size_t first = 0; first < folders.size(); first += kListedAtOnce) {
+      const std::size_t end = std::min(folders.size(), first + kListedAtOnce);
+      std::vector<std::vector<FolderEntry>> belowEach =
+          entriesOfEachOrNone(std::vector<std::string>(folders.begin() + static_cast<long>(first), folders.begin() + static_cast<long>(end)));
+      for (std::size_t i = first; i < end; ++i) {
+        current = folders[i];
+        std::vector<FolderEntry> below = std::move(belowEach[i - first]);
+        subFolders = 0;
+        for (const auto& e : below)
+          if (e.type == FolderEntry::Type::Folder) ++subFolders;
+        if (hasSubFolder(below))
+          addSub(current, &below);
+        else
+          appendEntry(folderEntry(current));  // listed without the tests above
+      }
     }
     DoEvents();
   } catch (...) {

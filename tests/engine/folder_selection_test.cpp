@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,40 @@ TEST_F(FolderSelectionTest, TheListFollowsTheTicksInTreeOrderDepthFirst) {
             }))
       << "Backup_old, Recycled and Temp have sub-folders and are skipped; the same folders reached "
          "again through \"/\" are not listed twice";
+  EXPECT_TRUE(logLines().empty());
+}
+
+// A wide tree, whose sub-folders are listed many at a time on several threads: the list is the
+// same as of folders listed one by one, depth first in name order.
+TEST_F(FolderSelectionTest, AWideTreeIsListedInTheSameOrderAsOneFolderAtATime) {
+  const fs::path wide = home / "Wide";
+  for (int s = 0; s < 40; ++s) {
+    const fs::path sub = wide / ("s" + std::to_string(10 + s));
+    fs::create_directories(sub);
+    if (s == 21) continue;  // no sub-folders: listed without the tests
+    for (int t = 0; t < 5; ++t) {
+      fs::create_directories(sub / ("t" + std::to_string(t)) / (t % 2 == 0 ? "u" : "v"));
+      test::writeFile(sub / ("t" + std::to_string(t)) / "file.txt", "x");
+    }
+  }
+  g_DirExclusions.count = 1;
+  g_DirExclusions.mask[1] = "S23";  // its sub-tree is left out
+  tick({"Wide"});
+
+  // What one folder at a time gives: each folder, then its sub-folders in name order.
+  std::vector<std::string> expected;
+  const auto add = [&](const auto& self, const fs::path& folder) -> void {
+    if (folder.filename() == "s23") return;
+    expected.push_back(folder.string() + "/*.*");
+    std::vector<fs::path> subs;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_directory()) subs.push_back(entry.path());
+    std::sort(subs.begin(), subs.end());
+    for (const fs::path& sub : subs) self(self, sub);
+  };
+  add(add, wide);
+  ASSERT_EQ(expected.size(), 1u + 38u * 11u + 1u);
+  EXPECT_EQ(buildList(), expected);
   EXPECT_TRUE(logLines().empty());
 }
 
