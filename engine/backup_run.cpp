@@ -765,12 +765,20 @@ class BackupRun {
       likely.push_back(path);
     };
     // The statuses of the next files, as many as may still be named, are read at once; the
-    // look-ahead then looks at those files, and reads on while it may name more.
+    // look-ahead then looks at those files, and reads on while it may name more. Where few of the
+    // files of the last reading were named (the archive bit passed most over), the reading takes
+    // as many as the look-ahead has room for: a larger batch keeps the threads busier.
     while (!full()) {
-      const StatusesRead read = readStatusesAhead(folder, upper, mostLookedAt, kFilesAhead - aheadNamed_);
+      std::size_t count = kFilesAhead - aheadNamed_;
+      if (aheadReadLast_ >= kFilesAhead && aheadNamedLast_ * 8 < aheadReadLast_) count = mostLookedAt - ahead_.size();
+      const std::size_t lookedAtBefore = ahead_.size();
+      const std::size_t namedBefore = aheadNamed_;
+      const StatusesRead read = readStatusesAhead(folder, upper, mostLookedAt, count);
       const auto reached = [&] { return aheadNext_ < upper ? aheadNext_ >= read.next : aheadEntry_ >= read.entry; };
       visitAhead(aheadNext_, aheadEntry_, folder, upper, mostLookedAt, [&] { return ahead_.size(); },
                  [&] { return full() || reached(); }, consider);
+      aheadReadLast_ = ahead_.size() - lookedAtBefore;
+      aheadNamedLast_ = aheadNamed_ - namedBefore;
       if (!read.more) break;
     }
     pathsAhead_.clear();  // what the look-ahead did not reach is read again when it does
@@ -1005,6 +1013,8 @@ class BackupRun {
   std::size_t aheadNamed_ = 0;  // of them named to the workers
   // The statuses read at once for the files the look-ahead looks at next, in its order.
   ParallelBatch statusReaders_;
+  std::size_t aheadReadLast_ = 0;   // files looked at from the last reading of statuses
+  std::size_t aheadNamedLast_ = 0;  // of them named
   std::vector<const std::string*> pathsAhead_;
   std::vector<PathStatus> statusesAhead_;
   std::size_t nextStatusAhead_ = 0;
