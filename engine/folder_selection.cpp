@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <system_error>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace strovia::engine {
@@ -98,32 +99,66 @@ std::vector<FolderEntry> entriesOrNone(const std::string& folder) {
   }
 }
 
-// The entries of each of `folders` as entriesOrNone gives them, listed at once on a few threads
-// where there are several: listing a tree of small folders is one system call after another.
-std::vector<std::vector<FolderEntry>> entriesOfEachOrNone(const std::vector<std::string>& folders) {
-  struct Listed {
-    std::vector<FolderEntry> entries;
-    struct stat status {};
-    bool listed = false;
-  };
-  std::vector<Listed> listed(folders.size());
+// A folder's listing made ahead of the build: its entries and status, or none when it could not be
+// listed.
+struct ListedAhead {
+  std::vector<FolderEntry> entries;
+  struct stat status {};
+  bool listed = false;
+};
+
+// The listings the build will take next, by folder. A tree of small folders is listed one system
+// call after another; the folders of a ticked folder's tree are therefore listed ahead a level at
+// a time, each level at once on a few threads, by the rules the build follows: every sub-folder of
+// a folder the build goes into is listed, and the build goes into one that has sub-folders and is
+// not left out. The listings ahead are bounded; the build lists the folders past the bound itself.
+std::unordered_map<std::string, ListedAhead> g_listedAhead;
+
+constexpr std::size_t kMostFoldersAhead = 65536;
+constexpr std::size_t kMostEntriesAhead = 262144;
+
+void listTreeAhead(const std::string& folder, const std::vector<FolderEntry>& entries) {
   static ParallelBatch listers;
-  constexpr std::size_t kSmallestSharedBatch = 4;
-  listers.run(folders.size(), kSmallestSharedBatch, [&](std::size_t i) {
-    try {
-      listed[i].entries = listFolderEntries(folders[i], listed[i].status);
-      listed[i].listed = true;
-    } catch (const std::system_error&) {
-      listed[i].entries.clear();
-    }
-  });
-  std::vector<std::vector<FolderEntry>> entries;
-  entries.reserve(folders.size());
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (listed[i].listed) keepFolderListing(folders[i], listed[i].status, listed[i].entries);
-    entries.push_back(std::move(listed[i].entries));
+  std::size_t folders = 0;
+  std::size_t names = 0;
+  std::vector<std::string> level;
+  for (const auto& entry : entries) {
+    if (entry.type == FolderEntry::Type::Folder) level.push_back(childPath(folder, entry.name));
   }
-  return entries;
+  while (!level.empty() && folders < kMostFoldersAhead && names < kMostEntriesAhead) {
+    level.resize(std::min(level.size(), kMostFoldersAhead - folders));
+    std::vector<ListedAhead> listed(level.size());
+    listers.run(level.size(), 4, [&](std::size_t i) {
+      try {
+        listed[i].entries = listFolderEntries(level[i], listed[i].status);
+        listed[i].listed = true;
+      } catch (const std::system_error&) {
+        listed[i].entries.clear();
+      }
+    });
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      folders += 1;
+      names += listed[i].entries.size();
+      if (hasSubFolder(listed[i].entries) && !neverBackedUp(level[i])) {
+        for (const auto& entry : listed[i].entries) {
+          if (entry.type == FolderEntry::Type::Folder) next.push_back(childPath(level[i], entry.name));
+        }
+      }
+      g_listedAhead.insert_or_assign(std::move(level[i]), std::move(listed[i]));
+    }
+    level = std::move(next);
+  }
+}
+
+// A sub-folder's entries as entriesOrNone gives them, from its listing made ahead when there is one.
+std::vector<FolderEntry> subFolderEntries(const std::string& folder) {
+  const auto found = g_listedAhead.find(folder);
+  if (found == g_listedAhead.end()) return entriesOrNone(folder);
+  ListedAhead ahead = std::move(found->second);
+  g_listedAhead.erase(found);
+  if (ahead.listed) keepFolderListing(folder, ahead.status, ahead.entries);
+  return std::move(ahead.entries);
 }
 
 void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
@@ -136,32 +171,28 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
     }
     appendEntry(folderEntry(folder));
     std::vector<FolderEntry> listed;
-    if (!known) listed = entriesOrNone(folder);
+    if (!known) {
+      listed = entriesOrNone(folder);
+      g_listedAhead.clear();
+      listTreeAhead(folder, listed);
+    }
     const std::vector<FolderEntry>& entries = known ? *known : listed;
-    std::vector<std::string> folders;
     for (const auto& entry : entries) {
-      if (entry.type == FolderEntry::Type::Folder) folders.push_back(childPath(folder, entry.name));
+      if (entry.type != FolderEntry::Type::Folder) continue;
+      current = childPath(folder, entry.name);
+      const std::vector<FolderEntry> below = subFolderEntries(current);
+      subFolders = 0;
+      for (const auto& e : below)
+        if (e.type == FolderEntry::Type::Folder) ++subFolders;
+      if (hasSubFolder(below))
+        addSub(current, &below);
+      else
+        appendEntry(folderEntry(current));  // listed without the tests above
     }
-    // A few sub-folders are listed at a time; each listing is let go once its folder is added.
-    constexpr std::size_t kListedAtOnce = 16;
-    for (std::size_t first = 0; first < folders.size(); first += kListedAtOnce) {
-      const std::size_t end = std::min(folders.size(), first + kListedAtOnce);
-      std::vector<std::vector<FolderEntry>> belowEach =
-          entriesOfEachOrNone(std::vector<std::string>(folders.begin() + static_cast<long>(first), folders.begin() + static_cast<long>(end)));
-      for (std::size_t i = first; i < end; ++i) {
-        current = folders[i];
-        std::vector<FolderEntry> below = std::move(belowEach[i - first]);
-        subFolders = 0;
-        for (const auto& e : below)
-          if (e.type == FolderEntry::Type::Folder) ++subFolders;
-        if (hasSubFolder(below))
-          addSub(current, &below);
-        else
-          appendEntry(folderEntry(current));  // listed without the tests above
-      }
-    }
+    if (!known) g_listedAhead.clear();
     DoEvents();
   } catch (...) {
+    if (!known) g_listedAhead.clear();
     reportCurrentException(" AddSub of Formular frmMain ", 0);
     QVZ_ErrorLog::WriteErrorDetails(folder, current, current, static_cast<long>(subFolders));
     DoEvents();
