@@ -853,7 +853,6 @@ class BackupRun {
     return A_Strovia_Sub::GetAttributes(path, status);
   }
 
-
   // The box decides on the hidden files found in ticked folders; a ticked file is stored even
   // when it is hidden. Neither ever takes a FIFO, socket or device.
   bool leftOutByAttributes(std::int32_t attributes, bool folderEntry) const {
@@ -1011,13 +1010,14 @@ class BackupRun {
   // The files of the folder entries the look-ahead has listed and the walk has not reached.
   std::unordered_map<int, std::vector<std::string>> aheadListings_;
   std::size_t aheadNamed_ = 0;  // of them named to the workers
-  // The statuses read at once for the files the look-ahead looks at next, in its order.
+  // The threads that read the statuses ahead; the files the look-ahead looks at next, in its order,
+  // with their statuses and the next one to take.
   ParallelBatch statusReaders_;
-  std::size_t aheadReadLast_ = 0;   // files looked at from the last reading of statuses
-  std::size_t aheadNamedLast_ = 0;  // of them named
   std::vector<const std::string*> pathsAhead_;
   std::vector<PathStatus> statusesAhead_;
   std::size_t nextStatusAhead_ = 0;
+  std::size_t aheadReadLast_ = 0;   // files looked at from the last reading of statuses
+  std::size_t aheadNamedLast_ = 0;  // of them named
   int aheadNext_ = 0;
   int aheadEntry_ = 0;
 };

@@ -119,33 +119,39 @@ constexpr std::size_t kMostEntriesAhead = 262144;
 
 void listTreeAhead(const std::string& folder, const std::vector<FolderEntry>& entries) {
   static ParallelBatch listers;
+  constexpr std::size_t kSmallestSharedBatch = 4;
+  constexpr std::size_t kFoldersAtOnce = 1024;  // so that the bound on entries holds within a level
   std::size_t folders = 0;
   std::size_t names = 0;
   std::vector<std::string> level;
   for (const auto& entry : entries) {
     if (entry.type == FolderEntry::Type::Folder) level.push_back(childPath(folder, entry.name));
   }
-  while (!level.empty() && folders < kMostFoldersAhead && names < kMostEntriesAhead) {
-    level.resize(std::min(level.size(), kMostFoldersAhead - folders));
-    std::vector<ListedAhead> listed(level.size());
-    listers.run(level.size(), 4, [&](std::size_t i) {
-      try {
-        listed[i].entries = listFolderEntries(level[i], listed[i].status);
-        listed[i].listed = true;
-      } catch (const std::system_error&) {
-        listed[i].entries.clear();
-      }
-    });
+  while (!level.empty()) {
     std::vector<std::string> next;
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      folders += 1;
-      names += listed[i].entries.size();
-      if (hasSubFolder(listed[i].entries) && !neverBackedUp(level[i])) {
-        for (const auto& entry : listed[i].entries) {
-          if (entry.type == FolderEntry::Type::Folder) next.push_back(childPath(level[i], entry.name));
+    for (std::size_t first = 0; first < level.size(); first += kFoldersAtOnce) {
+      if (folders >= kMostFoldersAhead || names >= kMostEntriesAhead) return;
+      const std::size_t count = std::min({kFoldersAtOnce, level.size() - first, kMostFoldersAhead - folders});
+      std::vector<ListedAhead> listed(count);
+      listers.run(count, kSmallestSharedBatch, [&](std::size_t i) {
+        try {
+          listed[i].entries = listFolderEntries(level[first + i], listed[i].status);
+          listed[i].listed = true;
+        } catch (const std::system_error&) {
+          listed[i].entries.clear();
         }
+      });
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string& path = level[first + i];
+        folders += 1;
+        names += listed[i].entries.size();
+        if (hasSubFolder(listed[i].entries) && !neverBackedUp(path)) {
+          for (const auto& entry : listed[i].entries) {
+            if (entry.type == FolderEntry::Type::Folder) next.push_back(childPath(path, entry.name));
+          }
+        }
+        g_listedAhead.insert_or_assign(std::move(path), std::move(listed[i]));
       }
-      g_listedAhead.insert_or_assign(std::move(level[i]), std::move(listed[i]));
     }
     level = std::move(next);
   }
