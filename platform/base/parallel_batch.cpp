@@ -1,6 +1,7 @@
 #include "platform/base/parallel_batch.h"
 
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
 namespace strovia {
@@ -9,14 +10,26 @@ namespace {
 // Indices a thread takes at a time: few enough that no thread is left with a long tail of them.
 constexpr std::size_t kIndicesTaken = 16;
 
-unsigned helperThreads() {
-  const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
-  return std::min(3U, processors - 1);
+constexpr unsigned kMostHelpers = 3;
+
+unsigned processorCount() { return std::max(1U, std::thread::hardware_concurrency()); }
+
+// The processors that nothing runs on just now, the caller's own taken: the running count of
+// /proc/loadavg ("0.52 0.58 0.59 3/613 12345") holds the caller. On a machine whose processors
+// are all busy, helpers would only take turns with the caller and keep it waiting for their
+// last jobs. Where the count cannot be read, every processor counts as free.
+unsigned freeProcessors() {
+  const unsigned processors = processorCount();
+  std::ifstream loadavg("/proc/loadavg");
+  double average = 0;
+  unsigned running = 0;
+  if (!(loadavg >> average >> average >> average >> running) || running == 0) return processors - 1;
+  return running >= processors ? 0 : processors - running;
 }
 
 }  // namespace
 
-ParallelBatch::ParallelBatch() = default;
+ParallelBatch::ParallelBatch(Helpers helpers) : helpers_(helpers) {}
 
 ParallelBatch::~ParallelBatch() {
   {
@@ -28,8 +41,11 @@ ParallelBatch::~ParallelBatch() {
 }
 
 void ParallelBatch::run(std::size_t count, std::size_t smallestShared, const std::function<void(std::size_t)>& job) {
-  const unsigned helpers = helperThreads();
-  if (count < smallestShared || helpers == 0) {
+  unsigned helpers = 0;
+  if (count >= smallestShared) {
+    helpers = std::min(kMostHelpers, helpers_ == Helpers::Always ? processorCount() - 1 : freeProcessors());
+  }
+  if (helpers == 0) {
     for (std::size_t i = 0; i < count; ++i) job(i);
     return;
   }
@@ -38,6 +54,8 @@ void ParallelBatch::run(std::size_t count, std::size_t smallestShared, const std
     std::lock_guard lock(mutex_);
     batch_ = batch;
     next_ = 0;
+    helpersAllowed_ = helpers;
+    helpersJoined_ = 0;
     failure_ = nullptr;
     ++batches_;
   }
@@ -64,9 +82,11 @@ void ParallelBatch::serve() {
       wake_.wait(lock, [&] { return stopping_ || batches_ != seen; });
       if (stopping_) return;
       seen = batches_;
-      // A thread that wakes after its batch has ended finds none.
-      if (!batch_.job) continue;
+      // A thread that wakes after its batch has ended finds none; one past the batch's helpers
+      // waits for the next.
+      if (!batch_.job || helpersJoined_ >= helpersAllowed_) continue;
       batch = batch_;
+      ++helpersJoined_;
       ++running_;
     }
     runShare(batch);

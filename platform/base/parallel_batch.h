@@ -17,15 +17,19 @@ namespace strovia {
 
 class ParallelBatch {
  public:
-  ParallelBatch();
+  // Whether a batch takes only as many threads as there are free processors (the program), or
+  // its threads whatever the machine runs (the tests of the batch itself).
+  enum class Helpers { WhileProcessorsAreFree, Always };
+  explicit ParallelBatch(Helpers helpers = Helpers::WhileProcessorsAreFree);
   ~ParallelBatch();
   ParallelBatch(const ParallelBatch&) = delete;
   ParallelBatch& operator=(const ParallelBatch&) = delete;
 
   // Runs job(i) for each i below `count` and returns when every one has returned. A batch smaller
   // than `smallestShared` runs on the caller alone: waking the threads would cost more than it
-  // saves. The threads start at the first shared batch. The first exception a job throws is
-  // thrown here once the batch has ended. One caller at a time.
+  // saves; so does one while every processor is busy, and a batch takes no more threads than
+  // there are free processors. The threads start at the first shared batch. The first exception
+  // a job throws is thrown here once the batch has ended. One caller at a time.
   void run(std::size_t count, std::size_t smallestShared, const std::function<void(std::size_t)>& job);
 
  private:
@@ -36,13 +40,16 @@ class ParallelBatch {
   void serve();
   void runShare(const Batch& batch);
 
+  const Helpers helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> threads_;
   Batch batch_;
-  std::size_t next_ = 0;     // the batch's next index not yet taken
-  unsigned running_ = 0;     // threads at work on the batch
+  std::size_t next_ = 0;         // the batch's next index not yet taken
+  unsigned helpersAllowed_ = 0;  // threads that may join the batch
+  unsigned helpersJoined_ = 0;
+  unsigned running_ = 0;         // threads at work on the batch
   std::uint64_t batches_ = 0;
   std::exception_ptr failure_;
   bool stopping_ = false;

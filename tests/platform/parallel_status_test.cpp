@@ -83,7 +83,7 @@ TEST(PathStatus, SaysWhatStatSaysOfEachKindOfEntry) {
 TEST(ParallelBatch, ReadsEachStatusOfABatchIntoItsOwnPlace) {
   const fs::path root = strovia::test::makeTempDir("batch");
   const BatchOfEntries batch = writeBatch(root, 700);
-  ParallelBatch readers;
+  ParallelBatch readers(ParallelBatch::Helpers::Always);
   // The same threads for several batches of other sizes: small ones are read by the caller alone.
   for (std::size_t count : {batch.paths.size(), std::size_t{65}, std::size_t{3}, std::size_t{0}, batch.paths.size()}) {
     SCOPED_TRACE(count);
@@ -107,7 +107,7 @@ TEST(ParallelBatch, ReadsEachStatusOfABatchIntoItsOwnPlace) {
 // A job that throws ends its batch with the exception, after every other index has run; the next
 // batch runs whole.
 TEST(ParallelBatch, AFailedJobIsThrownOnceItsBatchHasEnded) {
-  ParallelBatch batch;
+  ParallelBatch batch(ParallelBatch::Helpers::Always);
   std::atomic<int> ran{0};
   EXPECT_THROW(batch.run(500, 64,
                          [&](std::size_t i) {
