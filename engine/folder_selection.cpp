@@ -86,39 +86,45 @@ bool hasSubFolder(const std::vector<FolderEntry>& entries) {
   return false;
 }
 
-// The sub-folders of a folder; none when it cannot be read (its own entry is listed already, and
-// the run's listing of it reports a folder that cannot be read). Its files are kept for the walk.
-std::vector<FolderEntry> entriesOrNone(const std::string& folder) {
+// A folder's listing: its entries and status, or none when it could not be listed.
+struct FolderListing {
+  std::vector<FolderEntry> entries;
+  struct stat status {};
+  bool listed = false;
+};
+
+FolderListing listFolder(const std::string& folder) {
+  FolderListing listing;
   try {
-    struct stat status {};
-    std::vector<FolderEntry> entries = listFolderEntries(folder, status);
-    keepFolderListing(folder, status, entries);
-    return entries;
+    listing.entries = listFolderEntries(folder, listing.status);
+    listing.listed = true;
+    return listing;
   } catch (const std::system_error&) {
     return {};
   }
 }
 
-// A folder's listing made ahead of the build: its entries and status, or none when it could not be
-// listed.
-struct ListedAhead {
-  std::vector<FolderEntry> entries;
-  struct stat status {};
-  bool listed = false;
-};
+// The entries of a listing, none when the folder could not be read (its own entry is listed
+// already, and the run's listing of it reports a folder that cannot be read). Its files are kept
+// for the walk.
+std::vector<FolderEntry> keptEntries(const std::string& folder, FolderListing listing) {
+  if (listing.listed) keepFolderListing(folder, listing.status, listing.entries);
+  return std::move(listing.entries);
+}
 
 // The listings the build will take next, by folder. A tree of small folders is listed one system
 // call after another; the folders of a ticked folder's tree are therefore listed ahead a level at
 // a time, each level at once on a few threads, by the rules the build follows: every sub-folder of
 // a folder the build goes into is listed, and the build goes into one that has sub-folders and is
 // not left out. The listings ahead are bounded; the build lists the folders past the bound itself.
-std::unordered_map<std::string, ListedAhead> g_listedAhead;
+std::unordered_map<std::string, FolderListing> g_listedAhead;
 
 constexpr std::size_t kMostFoldersAhead = 65536;
 constexpr std::size_t kMostEntriesAhead = 262144;
 
 void listTreeAhead(const std::string& folder, const std::vector<FolderEntry>& entries) {
   static ParallelBatch listers;
+  g_listedAhead.clear();
   constexpr std::size_t kSmallestSharedBatch = 4;
   constexpr std::size_t kFoldersAtOnce = 1024;  // so that the bound on entries holds within a level
   std::size_t folders = 0;
@@ -132,15 +138,8 @@ void listTreeAhead(const std::string& folder, const std::vector<FolderEntry>& en
     for (std::size_t first = 0; first < level.size(); first += kFoldersAtOnce) {
       if (folders >= kMostFoldersAhead || names >= kMostEntriesAhead) return;
       const std::size_t count = std::min({kFoldersAtOnce, level.size() - first, kMostFoldersAhead - folders});
-      std::vector<ListedAhead> listed(count);
-      listers.run(count, kSmallestSharedBatch, [&](std::size_t i) {
-        try {
-          listed[i].entries = listFolderEntries(level[first + i], listed[i].status);
-          listed[i].listed = true;
-        } catch (const std::system_error&) {
-          listed[i].entries.clear();
-        }
-      });
+      std::vector<FolderListing> listed(count);
+      listers.run(count, kSmallestSharedBatch, [&](std::size_t i) { listed[i] = listFolder(level[first + i]); });
       for (std::size_t i = 0; i < count; ++i) {
         std::string& path = level[first + i];
         folders += 1;
@@ -157,14 +156,13 @@ void listTreeAhead(const std::string& folder, const std::vector<FolderEntry>& en
   }
 }
 
-// A sub-folder's entries as entriesOrNone gives them, from its listing made ahead when there is one.
+// A sub-folder's entries, from its listing made ahead when there is one.
 std::vector<FolderEntry> subFolderEntries(const std::string& folder) {
   const auto found = g_listedAhead.find(folder);
-  if (found == g_listedAhead.end()) return entriesOrNone(folder);
-  ListedAhead ahead = std::move(found->second);
+  if (found == g_listedAhead.end()) return keptEntries(folder, listFolder(folder));
+  FolderListing ahead = std::move(found->second);
   g_listedAhead.erase(found);
-  if (ahead.listed) keepFolderListing(folder, ahead.status, ahead.entries);
-  return std::move(ahead.entries);
+  return keptEntries(folder, std::move(ahead));
 }
 
 void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
@@ -178,8 +176,7 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
     appendEntry(folderEntry(folder));
     std::vector<FolderEntry> listed;
     if (!known) {
-      listed = entriesOrNone(folder);
-      g_listedAhead.clear();
+      listed = keptEntries(folder, listFolder(folder));
       listTreeAhead(folder, listed);
     }
     const std::vector<FolderEntry>& entries = known ? *known : listed;
@@ -195,14 +192,13 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
       else
         appendEntry(folderEntry(current));  // listed without the tests above
     }
-    if (!known) g_listedAhead.clear();
     DoEvents();
   } catch (...) {
-    if (!known) g_listedAhead.clear();
     reportCurrentException(" AddSub of Formular frmMain ", 0);
     QVZ_ErrorLog::WriteErrorDetails(folder, current, current, static_cast<long>(subFolders));
     DoEvents();
   }
+  if (!known) g_listedAhead.clear();  // what the build did not take is not kept past its tree
 }
 
 // Whether `path` is a folder that the file system lets us look up now.
