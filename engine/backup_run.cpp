@@ -750,6 +750,8 @@ class BackupRun {
     // Files the walk has passed are never named again: a name kept for a file that is not reached
     // any more would hold a place of the look-ahead for the rest of the run.
     aheadNext_ = std::max(aheadNext_, file_);
+    // Past the list's last entry nothing is left to look at.
+    if (aheadNext_ >= upper && aheadEntry_ >= form_.List1.ListCount()) return;
 
     const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= kFilesAhead; };
     std::vector<std::string> likely;

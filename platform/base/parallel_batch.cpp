@@ -17,7 +17,7 @@ unsigned processorCount() { return std::max(1U, std::thread::hardware_concurrenc
 // The processors that nothing runs on just now, the caller's own taken: the running count of
 // /proc/loadavg ("0.52 0.58 0.59 3/613 12345") holds the caller. On a machine whose processors
 // are all busy, helpers would only take turns with the caller and keep it waiting for their
-// last jobs. Where the count cannot be read, every processor counts as free.
+// last jobs. Where the count cannot be read, every processor but the caller's counts as free.
 unsigned freeProcessors() {
   const unsigned processors = processorCount();
   std::ifstream loadavg("/proc/loadavg");
