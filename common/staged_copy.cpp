@@ -15,13 +15,20 @@ namespace strovia {
 StagedCopy::StagedCopy(std::string source, std::string target)
     : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
 
-void StagedCopy::write(std::vector<char>& buffer) {
+StagedCopy::StagedCopy(std::string source, std::string target, const fileio::ReplacingFile::UnnamedIn& unnamed)
+    : source_(std::move(source)), target_(std::move(target)), file_(target_, unnamed) {}
+
+void StagedCopy::write(std::vector<char>& buffer) { copyAll(buffer, true); }
+
+void StagedCopy::writeAhead(std::vector<char>& buffer) { copyAll(buffer, false); }
+
+void StagedCopy::copyAll(std::vector<char>& buffer, bool letEventsRun) {
   fileio::File input = fileio::File::openForReading(source_);
   sourceStatus_ = input.openedStatus();
   // A copy may come back shorter than asked before the end: only 0 ends it. Window events run
   // after each whole block.
   while (const std::size_t n = file_.copyFrom(input, buffer.data(), buffer.size())) {
-    if (n == buffer.size()) DoEvents();
+    if (letEventsRun && n == buffer.size()) DoEvents();
   }
 }
 
@@ -66,6 +73,16 @@ void StagedCopy::commit(bool sync, bool keepModificationTime) {
     }
   }
   file_.commit(sync);
+}
+
+void StagedCopy::keepModificationTime() { file_.setModificationTime(sourceStatus().st_mtim); }
+
+bool StagedCopy::commitMadeAhead() {
+  if (const int fault = fileio::injectedFault(fileio::Operation::Read))
+    throw std::system_error(fault, std::generic_category(), "cannot read " + source_);
+  if (const int fault = fileio::injectedFault(fileio::Operation::Write))
+    throw std::system_error(fault, std::generic_category(), "cannot write " + target_);
+  return file_.commitUnnamed();
 }
 
 bool StagedCopy::commitWithoutReplacing(bool sync, const std::string& target) {

@@ -22,6 +22,10 @@ class StagedCopy {
  public:
   // Creates the temporary file beside `target` (its folder must exist). Throws std::system_error.
   StagedCopy(std::string source, std::string target);
+  // A copy made ahead of the run's walk, on any thread: the new file has no name (ReplacingFile's
+  // UnnamedIn, in `folder` on the target's file system) until commitMadeAhead, so a copy that is
+  // never taken leaves nothing behind. Throws std::system_error.
+  StagedCopy(std::string source, std::string target, const fileio::ReplacingFile::UnnamedIn& unnamed);
 
   // Copies every byte of the source, inside the kernel where the two file systems allow it, else
   // through `buffer` (not empty, its size the block size), letting window events run between
@@ -30,6 +34,8 @@ class StagedCopy {
   void write(std::vector<char>& buffer);
   // The same through a buffer of its own (1 MiB).
   void write();
+  // write for a copy made ahead on a worker thread: no window events run.
+  void writeAhead(std::vector<char>& buffer);
   // Copies every byte of the source and compares the copy with it, byte for byte: the source is
   // read once, in large blocks; each block is written, read back from the written file and
   // compared with what was read, letting window events run between blocks. False when a block
@@ -40,6 +46,16 @@ class StagedCopy {
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
   // modification time, as a copy on the desktop does.
   void commit(bool sync, bool keepModificationTime);
+  // Gives the written file the source's modification time now, for a copy made ahead. Throws
+  // std::system_error.
+  void keepModificationTime();
+  // Names a copy made ahead as its target (ReplacingFile::commitUnnamed). A read or write fault
+  // that a test injects for this copy strikes here, as it would have struck its writing (throws
+  // std::system_error). False when the file system will not name it there: the caller copies
+  // the file afresh.
+  [[nodiscard]] bool commitMadeAhead();
+  // The status of the source as write opened it (write must have run).
+  const struct ::stat& writtenStatus() const { return *sourceStatus_; }
   // Renames the written file to `target` only when nothing of that name exists (an archive part or
   // run log that another run delivered meanwhile is never replaced). True when it is there; false
   // when the name was taken: the written file waits under its temporary name for another name.
@@ -51,6 +67,7 @@ class StagedCopy {
   void keepPermissions();
 
  private:
+  void copyAll(std::vector<char>& buffer, bool letEventsRun);
   // The status read by write, else the source's status now.
   struct ::stat sourceStatus();
 

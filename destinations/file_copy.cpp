@@ -8,6 +8,7 @@
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "common/text_ids.h"
+#include "destinations/copies_ahead.h"
 #include "destinations/copy_folders.h"
 #include "destinations/disc_image.h"
 #include "destinations/disk.h"
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -137,8 +139,15 @@ StagedCopy stageCopy(const std::string& file, const std::string& target, const s
   }
 }
 
-bool copyToFolder(const std::string& file, const std::string& target, const std::string& destination) {
+// The copy made ahead is named as the target when it was made from the file as the walk read it
+// (`identity`); otherwise the file is copied now.
+bool copyToFolder(const std::string& file, const std::string& target, const std::string& destination,
+                  const std::optional<engine::FileIdentity>& identity) {
   try {
+    if (identity) {
+      const std::unique_ptr<StagedCopy> ahead = copiesAhead().take(file, target, *identity);
+      if (ahead && ahead->commitMadeAhead()) return true;
+    }
     StagedCopy copy = stageCopy(file, target, destination);
     copy.write(copyBuffer());
     copy.keepPermissions();  // a script stays executable
@@ -297,6 +306,8 @@ bool Copy_Now(const std::string& file) {
     }
     while (run.g_MediaFreeSpace < size) {
       // The copies on the full medium are made durable and their bits committed before it goes.
+      // Nothing made ahead on it is taken any more.
+      copiesAhead().forget();
       if (!recorder) static_cast<void>(settleCopiedFiles());  // a failed sync fails the run itself
       engine::playAnimation("insertcd.avi");
       if (!engine::Insert_new_media(false)) return false;  // the run stops
@@ -316,7 +327,7 @@ bool Copy_Now(const std::string& file) {
     engine::showStatus(kTextCopyingFile);
 
     step = 4;
-    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target, destination))) return false;
+    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target, destination, identity))) return false;
 
     step = 5;
     bool result = true;
@@ -336,6 +347,23 @@ bool Copy_Now(const std::string& file) {
     return false;
   }
 }
+
+void copyAhead(const std::vector<engine::NamedCopy>& files) {
+  // Copies made ahead take room on the medium before the walk counts it: they are made only
+  // while it has plenty, so that the new-medium test works on the files the walk has copied.
+  constexpr double kRoomForCopiesAhead = 4.0 * CopiesAhead::kMostBytesWaiting;
+  try {
+    auto& form = fMainForm();
+    const bool fileCopyMode = form.optBuMode.contains(1) && form.optBuMode(1).Value();
+    if (!fileCopyMode || !form.chkDrive.ticked() || form.chkUseCDRecorder.ticked()) return;
+    if (engine::runState().g_MediaFreeSpace < kRoomForCopiesAhead) return;
+    copiesAhead().make(files, form.txtPathBackUp.Text(), form.chkInclSubDirStruct.ticked());
+  } catch (const std::exception&) {
+    // Copying ahead only saves time: Copy_Now copies each file that has no copy made ahead.
+  }
+}
+
+void forgetCopiesAhead() { copiesAhead().forget(); }
 
 bool settleCopiedFiles() {
   CopiedFiles& copied = copiedFiles();

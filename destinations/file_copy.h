@@ -15,7 +15,8 @@
 //     by the file's name alone (files of the same name from different folders replace each other);
 //   - the copy is written beside the target under a hidden temporary name and renamed over it when
 //     complete, with the source's modification time: an existing copy is replaced without a
-//     question, and a copy that fails leaves it as it was;
+//     question, and a copy that fails leaves it as it was; a copy made ahead of the walk
+//     (copyAhead) is taken instead when it was made from the file as the walk read it;
 //   - with the CD recorder the file goes into the disc image below its target's folder; a full
 //     disc is burnt with what it held and the next one asked for (Cancel, or a file that does not
 //     fit even an empty disc, leaves the file uncopied);
@@ -30,13 +31,23 @@
 //   - the totals, the remaining space and the news box (the path shortened to 71 characters) are
 //     brought up to date.
 
+#include "engine/destination_calls.h"
+
 #include <string>
+#include <vector>
 
 namespace strovia::destinations {
 
 // Copies `file` (an absolute path). True when it was copied, or nothing was to be done; False when
 // it was not copied or its archive bit could not be recorded (reported).
 [[nodiscard]] bool Copy_Now(const std::string& file);
+
+// The files the walk will copy next, in its order: copies of them are made ahead
+// (destinations/copies_ahead.h) while the mode is "File copy" into a folder with plenty of room,
+// and Copy_Now takes them.
+void copyAhead(const std::vector<engine::NamedCopy>& files);
+// Drops the copies made ahead and not taken (the walk ended or stopped).
+void forgetCopiesAhead();
 
 // Syncs the file system of the destination folder that this run's copies went to (whether or not
 // their archive bits are reset), then commits their archive-bit clears. False, reported, when the sync fails or the medium that holds them is

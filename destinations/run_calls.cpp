@@ -16,6 +16,8 @@ void plugRunCalls(engine::DestinationCalls& calls) {
   calls.listDiscFiles = [] { return discRecorder().listDiscFiles(); };
   calls.burnDisc = [] { return burnDisc(); };
   calls.settleCopiedFiles = [] { return settleCopiedFiles(); };
+  calls.copyAhead = [](const std::vector<engine::NamedCopy>& files) { copyAhead(files); };
+  calls.forgetCopiesAhead = [] { forgetCopiesAhead(); };
   // The age clean-up reports under the delivery's place, where it ran after each part before.
   calls.planAgeCleanUp = [] { return planAgeCleanUp("Zip_Copy"); };
   calls.runAgeCleanUp = [](const engine::AgeCleanUpPlan& plan) { runAgeCleanUp(plan, "Zip_Copy"); };

@@ -571,6 +571,16 @@ class BackupRun {
       if (!destination_.empty() && liesWithin(source, destination_)) sourcesInDestination.push_back(source);
     }
     resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
+    copyingAhead_ = copiesAheadApply();
+  }
+
+  // "File copy" into a folder makes the copies of the next files ahead of the walk where the
+  // look-ahead knows which files the walk copies: the backup type takes every file or those whose
+  // archive bit is set (the look-ahead asks the filters itself).
+  bool copiesAheadApply() const {
+    if (zipMode() || recorder() || !form_.chkDrive.ticked()) return false;
+    const int type = form_.cmbBackupTypes.ListIndex();
+    return type == 0 || type == 2 || type == 3 || type == 4;
   }
 
   // The walk over the backup list.
@@ -580,7 +590,7 @@ class BackupRun {
     // seconds. The walk's own refresh after each file and entry stays the run's duration.
     const platform::ScopedPumpTask showTime([] { showBackUpTime(); });
     const Next next = walkEntries();
-    forgetLookAhead();  // nothing compressed ahead outlives the walk
+    forgetLookAhead();  // nothing compressed or copied ahead outlives the walk
     forgetFolderListings();
     return next;
   }
@@ -693,19 +703,21 @@ class BackupRun {
     aheadNext_ = aheadEntry_ > entry_ ? upper : 0;
     for (file_ = 0; file_ < upper; ++file_) {
       line_ = kStepFolderFile;
-      if (zipMode()) compressAhead(folder, upper);
+      if (zipMode() || copyingAhead_) lookAhead(folder, upper);
       const std::string path = run_.g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
+      std::optional<bool> filteredOut;
       // The look-ahead looks at the files in the walk's order.
       if (!ahead_.empty() && ahead_.front().path == path) {
         const AheadFile& known = ahead_.front();
         attributes = known.attributes;
+        filteredOut = known.filteredOut;
         // The writer takes the status that the attributes were read from.
         run_.handOverStatus(path, known.status);
         if (known.named) --aheadNamed_;
         ahead_.pop_front();
       }
-      if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes)) {
+      if (isProgramFileInDestination(folder, path) || !fileStep(path, true, attributes, filteredOut)) {
         DoEvents();
         continue;
       }
@@ -716,7 +728,7 @@ class BackupRun {
       DoEvents();
       line_ = kStepFolderFileStop;
       if (run_.g_StopRequested) {
-        forgetLookAhead();  // what was compressed ahead is not stored
+        forgetLookAhead();  // what was compressed or copied ahead is not stored
         return false;
       }
       DoEvents();
@@ -730,6 +742,7 @@ class BackupRun {
     aheadNamed_ = 0;
     aheadEntry_ = 0;
     if (run_.Zip) run_.Zip->Files.DiscardCompressedAhead();
+    if (copyingAhead_) destinationCalls().forgetCopiesAhead();
   }
 
   // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
@@ -739,8 +752,9 @@ class BackupRun {
   // a filter leaves out after all costs only a worker's time; one not named is compressed by its
   // add. Where the archive bit decides, most files are passed over: the look-ahead then looks at
   // up to 4096 files to find those to name, so that a changed file among thousands of unchanged
-  // ones is compressed before the walk reaches it.
-  void compressAhead(const std::string& folder, int upper) {
+  // ones is compressed before the walk reaches it. In "File copy" the files named are copied ahead
+  // (copiesAheadApply), each with its identity from the status read here.
+  void lookAhead(const std::string& folder, int upper) {
     constexpr std::size_t kFilesAhead = 256;
     constexpr std::size_t kFilesLookedAt = 4096;
     const int type = form_.cmbBackupTypes.ListIndex();
@@ -755,16 +769,27 @@ class BackupRun {
 
     const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= kFilesAhead; };
     std::vector<std::string> likely;
+    std::vector<NamedCopy> copies;
     const auto consider = [&](const std::string& path, const std::string& itsFolder) {
       if (path.empty() || isProgramFileInDestination(itsFolder, path)) return;
       std::optional<struct stat> status;
       const std::int32_t attributes = attributesAhead(path, &status);
-      AheadFile& ahead = ahead_.emplace_back(AheadFile{path, attributes, status, false});
+      AheadFile& ahead = ahead_.emplace_back(AheadFile{path, attributes, status, std::nullopt, false});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
+      // A copy made ahead costs a write: the filters are asked here, once, and the walk takes
+      // their answer.
+      if (copyingAhead_) {
+        ahead.filteredOut = File_Filter(path);
+        if (*ahead.filteredOut) return;
+      }
       ahead.named = true;
       ++aheadNamed_;
-      likely.push_back(path);
+      if (!copyingAhead_) {
+        likely.push_back(path);
+      } else if (status) {
+        copies.push_back(NamedCopy{path, fileIdentity(*status)});
+      }
     };
     // The statuses of the next files, as many as may still be named, are read at once; the
     // look-ahead then looks at those files, and reads on while it may name more. Where few of the
@@ -785,6 +810,7 @@ class BackupRun {
     }
     pathsAhead_.clear();  // what the look-ahead did not reach is read again when it does
     if (!likely.empty() && run_.Zip) run_.Zip->Files.CompressAhead(likely, form_.Slider1.Value());
+    if (!copies.empty()) destinationCalls().copyAhead(copies);
   }
 
   // Visits the files ahead of the walk in its order: the rest of the walked folder from `next`, then
@@ -862,8 +888,10 @@ class BackupRun {
     return (attributes & leftOutKinds) != 0 && !form_.chkHiddenFolders.ticked();
   }
 
-  // The file step. False when the attribute test left the file out.
-  bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {}) {
+  // The file step. False when the attribute test left the file out. The look-ahead may have read
+  // the attributes and asked the filters already.
+  bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {},
+                std::optional<bool> knownFilteredOut = {}) {
     if (path.empty()) return false;
     line_ = folderEntry ? kStepFolderFile : kStepTickedFileAttributes;
     std::int32_t attributes = 0;
@@ -878,7 +906,7 @@ class BackupRun {
     if (leftOutByAttributes(attributes, folderEntry)) return false;
     run_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? kStepFolderFileFilter : kStepTickedFileFilter;
-    if (File_Filter(path)) return true;
+    if (knownFilteredOut ? *knownFilteredOut : File_Filter(path)) return true;
     line_ = folderEntry ? kStepFolderFileStore : kStepTickedFileStore;
     if (folderEntry) DoEvents();
     if (zipMode()) {
@@ -996,17 +1024,19 @@ class BackupRun {
   ResolvedFolders resolvedSourcesInDestination_;
   FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
   FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
+  bool copyingAhead_ = false;  // copiesAheadApply, for the run
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
-  // Looking ahead in ZIP mode: the files looked at and not yet reached, in the walk's order, with
-  // their attributes and the status they were read from; the folder's next file to look at, and
-  // the next list entry to look at.
+  // Looking ahead in ZIP mode and "File copy": the files looked at and not yet reached, in the
+  // walk's order, with their attributes and the status they were read from; the folder's next file
+  // to look at, and the next list entry to look at.
   struct AheadFile {
     std::string path;
     std::int32_t attributes = 0;
     std::optional<struct stat> status;
-    bool named = false;  // named to the workers
+    std::optional<bool> filteredOut;  // File_Filter's answer, where the look-ahead asked it
+    bool named = false;               // named to the workers
   };
   std::deque<AheadFile> ahead_;
   // The files of the folder entries the look-ahead has listed and the walk has not reached.

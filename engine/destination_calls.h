@@ -8,6 +8,7 @@
 
 #include "common/seam.h"
 #include "engine/age_cleanup_plan.h"
+#include "engine/archive_state_store.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,12 @@
 #include <vector>
 
 namespace strovia::engine {
+
+// A file that "File copy" is about to copy, as the walk's look-ahead read it.
+struct NamedCopy {
+  std::string path;
+  FileIdentity identity;
+};
 
 struct DestinationCalls {
   SeamSet seams{"engine::destinationCalls"};
@@ -36,6 +43,11 @@ struct DestinationCalls {
   // destinations::settleCopiedFiles: one sync of the file system that "File copy" wrote to, then
   // the archive bits of the copies committed; false (reported, the run failed) when it could not.
   Seam<bool()> settleCopiedFiles{seams, "settleCopiedFiles"};
+  // destinations::copyAhead: the files the walk of "File copy" will copy next, in its order; their
+  // copies may be made ahead, and Copy_Now then takes them.
+  Seam<void(const std::vector<NamedCopy>& files)> copyAhead{seams, "copyAhead"};
+  // destinations::forgetCopiesAhead: the copies made ahead and not taken are dropped.
+  Seam<void()> forgetCopiesAhead{seams, "forgetCopiesAhead"};
   // destinations::planAgeCleanUp: what the profile's age clean-up would delete now (nothing planned
   // when it is off or cannot work: an age limit that is no number is reported).
   Seam<AgeCleanUpPlan()> planAgeCleanUp{seams, "planAgeCleanUp"};

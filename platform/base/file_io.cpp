@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,7 +31,15 @@ FaultHook& faultHook() {
 
 void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
 
+namespace {
+thread_local bool faultsWithheld = false;
+}  // namespace
+
+WithoutInjectedFaults::WithoutInjectedFaults() : before_(std::exchange(faultsWithheld, true)) {}
+WithoutInjectedFaults::~WithoutInjectedFaults() { faultsWithheld = before_; }
+
 int injectedFault(Operation operation) {
+  if (faultsWithheld) return 0;
   const FaultHook& hook = faultHook();
   return hook ? hook(operation) : 0;
 }
@@ -197,9 +207,12 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 ReplacingFile::ReplacingFile(const fs::path& target) : ReplacingFile(target, std::string()) {}
 
-ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target) {
-  // A hidden name beside the target, so the rename stays on one file system. Long names are cut
-  // to leave room for the suffix within the 255-byte name limit.
+namespace {
+
+// A hidden name beside the target, so the rename stays on one file system, ending in `mark` and
+// "XXXXXX" for the unique suffix. Long names are cut to leave room for the suffix within the
+// 255-byte name limit.
+std::string hiddenNamePattern(const fs::path& target, const std::string& mark) {
   const std::string& text = target.native();
   const std::size_t slash = text.rfind('/');
   const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
@@ -209,6 +222,28 @@ ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : 
   pattern += '.';
   pattern += mark;
   pattern += "XXXXXX";
+  return pattern;
+}
+
+// The pattern's "XXXXXX" replaced by random letters and digits, as mkostemp fills it.
+std::string withRandomSuffix(std::string pattern) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kLetters[pick(random)];
+  return pattern;
+}
+
+// Links the open file `fd`, which has no name, to `path`; false with errno set when it cannot.
+bool linkUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target) {
+  std::string pattern = hiddenNamePattern(target, mark);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) fail(errno, "cannot create a temporary file for", target);
   temporary_ = pattern;
@@ -218,11 +253,50 @@ ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : 
   if (!mark.empty()) ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
+ReplacingFile::ReplacingFile(const fs::path& target, const UnnamedIn& unnamed) : target_(target) {
+  const int fd = ::open(unnamed.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) fail(errno, "cannot create an unnamed file for", target);
+  file_ = File(fd, target);
+  unnamed_ = true;
+}
+
+bool unnamedFilesRefused(const std::system_error& error) {
+  const int code = error.code().value();
+  return error.code().category() == std::generic_category() &&
+         (code == EOPNOTSUPP || code == ENOTSUP || code == EISDIR || code == EINVAL);
+}
+
 ReplacingFile::~ReplacingFile() {
   if (committed_) return;
   file_ = File();
+  if (unnamed_) return;  // the file went with its descriptor
   std::error_code ignored;
   fs::remove(temporary_, ignored);
+}
+
+bool ReplacingFile::commitUnnamed() {
+  if (linkUnnamed(file_.fd_, target_.native())) {
+    committed_ = true;
+    file_.close();
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  // The existing file is replaced as a named new file replaces it: the new one gets a hidden name
+  // beside it, and the rename puts it in its place at once.
+  const std::string pattern = hiddenNamePattern(target_, std::string());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = withRandomSuffix(pattern);
+    if (linkUnnamed(file_.fd_, name)) {
+      temporary_ = std::move(name);
+      unnamed_ = false;  // from here on the hidden name goes when the replacing fails
+      file_.close();
+      renameFile(temporary_, target_);
+      committed_ = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 void ReplacingFile::write(const void* data, std::size_t size) { file_.writeAll(data, size); }

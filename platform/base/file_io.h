@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -42,6 +43,20 @@ void setFaultHook(FaultHook hook);
 // system calls (positioned reads and writes, calls relative to a folder descriptor) and calls this
 // just before each of them, so that it fails through the same seam.
 int injectedFault(Operation operation);
+
+// While one lives on a thread, no fault is injected there. Work that the program does ahead on
+// worker threads (and the caller's share of it) runs under one: a test's faults are meant for the
+// run's own steps, which meet them when they take that work, and the hook serves one thread.
+class WithoutInjectedFaults {
+ public:
+  WithoutInjectedFaults();
+  ~WithoutInjectedFaults();
+  WithoutInjectedFaults(const WithoutInjectedFaults&) = delete;
+  WithoutInjectedFaults& operator=(const WithoutInjectedFaults&) = delete;
+
+ private:
+  bool before_;
+};
 
 // An open file descriptor, closed on destruction. Failures throw std::system_error whose text
 // names the file.
@@ -102,6 +117,13 @@ class ReplacingFile {
   // exclusive lock (flock) while it is open: a clean-up of the leftovers of that mark tells a copy
   // still being written (locked) from one that a killed run left.
   ReplacingFile(const std::filesystem::path& target, const std::string& mark);
+  // The new file is made without a name in `folder` (O_TMPFILE), which must lie on the target's
+  // file system: until commitUnnamed names it, a program that ends leaves nothing of it behind.
+  // Throws std::system_error (unnamedFilesRefused: the file system cannot make such files).
+  struct UnnamedIn {
+    std::filesystem::path folder;
+  };
+  ReplacingFile(const std::filesystem::path& target, const UnnamedIn& unnamed);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile();
@@ -130,6 +152,13 @@ class ReplacingFile {
   // temporary name, so the caller can try another name.
   [[nodiscard]] bool commitWithoutReplacing(bool sync, const std::filesystem::path& target);
 
+  // For a file made unnamed: gives it the target's name; where a file of that name exists, a
+  // hidden name beside it first, which is then renamed over it. False when the file system will
+  // not link it there (the target's folder is missing or on another file system, /proc is not
+  // mounted): it stays unnamed. Throws std::system_error when the rename over the existing file,
+  // or the closing of the new one, fails.
+  [[nodiscard]] bool commitUnnamed();
+
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
  private:
@@ -137,8 +166,13 @@ class ReplacingFile {
   std::filesystem::path temporary_;
   File file_;
   bool committed_ = false;
+  bool unnamed_ = false;    // made with UnnamedIn and not linked yet
   bool kernelCopy_ = true;  // copyFrom has not been refused by the kernel
 };
+
+// Whether a ReplacingFile made with UnnamedIn failed because the folder's file system cannot make
+// unnamed files (or the kernel is too old to).
+bool unnamedFilesRefused(const std::system_error& error);
 
 // Renames through the test seam; throws std::system_error.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
