@@ -1,6 +1,7 @@
 #include "platform/base/file_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -235,9 +236,19 @@ std::string withRandomSuffix(std::string pattern) {
 }
 
 // Links the open file `fd`, which has no name, to `path`; false with errno set when it cannot.
+// The descriptor itself is linked where the kernel lets a process link the files it opened (Linux
+// 6.10 and later); before that only its name under /proc is, which costs a look-up of that name.
 bool linkUnnamed(int fd, const std::string& path) {
+  static std::atomic<bool> descriptorRefused{false};
+  if (!descriptorRefused.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  // The kernel refused the descriptor, not the folder: its name is used from now on.
+  descriptorRefused.store(true, std::memory_order_relaxed);
+  return true;
 }
 
 }  // namespace
