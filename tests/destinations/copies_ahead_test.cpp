@@ -29,20 +29,15 @@ using destinations::copiesAhead;
 using engine::archiveStateStore;
 namespace fs = std::filesystem;
 
-class CopiesAhead : public DeliveryTest {
+class CopiesAhead : public FileCopyModeTest {
  protected:
   void SetUp() override {
-    DeliveryTest::SetUp();
-    form->optBuMode(1).setValue(true);
-    form->chkInclSubDirStruct.setValue(1);
-    engine::runState().resetArchiveBit = true;
-    engine::runState().ArchiveBitSet = true;
-    form->txtTotalFiles.setText("0");
+    FileCopyModeTest::SetUp();
     copiesAhead().forget();
   }
   void TearDown() override {
     copiesAhead().forget();
-    DeliveryTest::TearDown();
+    FileCopyModeTest::TearDown();
   }
 
   // The files as the walk's look-ahead names them: with their identities now.

@@ -171,4 +171,18 @@ class DeliveryTest : public MainFormTest {
   platform::ScopedDriveProbe installedProbe{probe};
 };
 
+// "File copy" into the destination folder with the folder structure kept, for a file whose
+// archive bit is set and is cleared by its copy.
+class FileCopyModeTest : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    DeliveryTest::SetUp();
+    form->optBuMode(1).setValue(true);
+    form->chkInclSubDirStruct.setValue(1);
+    engine::runState().resetArchiveBit = true;
+    engine::runState().ArchiveBitSet = true;
+    form->txtTotalFiles.setText("0");
+  }
+};
+
 }  // namespace strovia::test

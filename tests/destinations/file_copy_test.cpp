@@ -30,15 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPartName = "Standard_Strovia_d_20000315__1.zip";
 
-class FileCopy : public DeliveryTest {
+class FileCopy : public FileCopyModeTest {
  protected:
   void SetUp() override {
-    DeliveryTest::SetUp();
-    form->optBuMode(1).setValue(true);
-    form->chkInclSubDirStruct.setValue(1);
-    engine::runState().resetArchiveBit = true;
-    engine::runState().ArchiveBitSet = true;
-    form->txtTotalFiles.setText("0");
+    FileCopyModeTest::SetUp();
     file = sourceFile("docs/letter.txt", "Dear Anna");
     setModificationTime(file, platform::fromLocalTime(1999, 12, 24, 18));
   }
