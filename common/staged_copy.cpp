@@ -66,7 +66,7 @@ bool StagedCopy::writeVerified() {
 void StagedCopy::commit(bool sync, bool keepModificationTime) {
   if (keepModificationTime) {
     try {
-      file_.setModificationTime(sourceStatus().st_mtim);
+      this->keepModificationTime();
     } catch (const std::system_error&) {
       // The copy is whole; only its time is the time of the copy, as before when the source's
       // time could not be read.

@@ -19,29 +19,31 @@ std::vector<char>& copyBufferOfThisThread() {
   return buffer;
 }
 
-// Makes the copy of `made`, or leaves it without one. A test's injected faults are meant for the
-// copy's take, not for the worker.
-void makeCopy(std::unique_ptr<StagedCopy>& result, const std::string& path, const std::string& target,
-              const engine::FileIdentity& identity, const std::string& destination, std::atomic<bool>& refused) {
+// The copy of the file at `path` for `target`, made from the file with `identity`; nothing when
+// it could not be made so. A test's injected faults are meant for the copy's take, not for the
+// worker.
+std::unique_ptr<StagedCopy> makeCopy(const std::string& path, const std::string& target,
+                                     const engine::FileIdentity& identity, const std::string& destination,
+                                     std::atomic<bool>& refused) {
   const fileio::WithoutInjectedFaults withheld;
   std::unique_ptr<StagedCopy> copy;
   try {
     copy = std::make_unique<StagedCopy>(path, target, fileio::ReplacingFile::UnnamedIn{destination});
   } catch (const std::system_error& error) {
     if (fileio::unnamedFilesRefused(error)) refused = true;
-    return;
+    return nullptr;
   }
   try {
     copy->writeAhead(copyBufferOfThisThread());
-    if (engine::fileIdentity(copy->writtenStatus()) != identity) return;
+    if (engine::fileIdentity(copy->writtenStatus()) != identity) return nullptr;
     copy->keepPermissions();  // a script stays executable
     copy->keepModificationTime();
     // Unchanged while it was copied: a change since sets its change time.
     const std::optional<engine::FileIdentity> now = engine::fileIdentity(path);
-    if (!now || *now != identity) return;
-    result = std::move(copy);
+    if (!now || *now != identity) return nullptr;
+    return copy;
   } catch (const std::exception&) {
-    // Copy_Now copies the file itself and reports what it meets.
+    return nullptr;  // Copy_Now copies the file itself and reports what it meets
   }
 }
 
@@ -78,7 +80,7 @@ void CopiesAhead::make(const std::vector<engine::NamedCopy>& files, const std::s
   constexpr std::size_t kSmallestSharedBatch = 4;
   copiers_.run(batch.size(), kSmallestSharedBatch, [&](std::size_t i) {
     Made& made = batch[i];
-    makeCopy(made.copy, made.path, made.target, made.identity, destination, refused);
+    made.copy = makeCopy(made.path, made.target, made.identity, destination, refused);
   });
   if (refused) refusedBy_ = destination;
   for (Made& made : batch) {

@@ -69,6 +69,11 @@ std::vector<char>& copyBuffer() {
   return buffer;
 }
 
+// "File copy" mode with the drive destination ticked: only then is a file copied.
+bool copiesToTheDrive(const forms::MainForm& form) {
+  return form.optBuMode.contains(1) && form.optBuMode(1).Value() && form.chkDrive.ticked();
+}
+
 // The run's pending part of archive-bit clears; it also tells one run from the next.
 std::string folderCopyPart() {
   return "file copy@" + std::to_string(engine::runState().runStartTime.time_since_epoch().count());
@@ -286,8 +291,7 @@ bool Copy_Now(const std::string& file) {
   try {
     auto& form = fMainForm();
     engine::RunState& run = engine::runState();
-    const bool fileCopyMode = form.optBuMode.contains(1) && form.optBuMode(1).Value();
-    if (!fileCopyMode || !form.chkDrive.ticked()) return true;
+    if (!copiesToTheDrive(form)) return true;
 
     step = 2;
     const std::string destination = form.txtPathBackUp.Text();
@@ -354,8 +358,7 @@ void copyAhead(const std::vector<engine::NamedCopy>& files) {
   constexpr double kRoomForCopiesAhead = 4.0 * CopiesAhead::kMostBytesWaiting;
   try {
     auto& form = fMainForm();
-    const bool fileCopyMode = form.optBuMode.contains(1) && form.optBuMode(1).Value();
-    if (!fileCopyMode || !form.chkDrive.ticked() || form.chkUseCDRecorder.ticked()) return;
+    if (!copiesToTheDrive(form) || form.chkUseCDRecorder.ticked()) return;
     if (engine::runState().g_MediaFreeSpace < kRoomForCopiesAhead) return;
     copiesAhead().make(files, form.txtPathBackUp.Text(), form.chkInclSubDirStruct.ticked());
   } catch (const std::exception&) {
