@@ -10,8 +10,12 @@
 //   the mail program's data file, the system state, each user-defined item:
 //                           jobs of another operating system's backup tool. Linux has no such tool: each
 //                           job is one error-log line and one news line "not available" naming its
-//                           command line, and the run goes on (the window does not offer these
-//                           options on Linux, so such a line never fails the run).
+//                           command line, and the run goes on: such a line never fails the run.
+//                           The window shows these boxes, but a tick answers with the "not
+//                           available in this version" notice and is taken back, also when a loaded
+//                           profile holds it. "Add file" answers with the same notice, so only a
+//                           profile file written by hand holds user-defined items; each one is a
+//                           job, ticked or not.
 //
 // An export that cannot be written leaves the registry out of the backup: it is reported and the
 // run ends as failed. A store lookup that fails is a failure of the run itself (thrown to the run).
