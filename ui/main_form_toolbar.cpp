@@ -24,10 +24,10 @@
 #include "profiles/profile_name.h"
 #include "ui/maker_pages.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
+#include <system_error>
 
 namespace strovia::forms {
 
@@ -128,14 +128,23 @@ void MainForm::deleteCurrentProfile() {
     answer = MsgBox(langText(kTextReallyDeleteProfile), vbYesNo | vbExclamation, langText(kTextDeleteProfileTitle));
   });
   if (answer != vbYes) return;
+  std::string refusal;
   skipOnError([&] {
     const std::string base =
         QVZ_File_Dir::sFixDirString(QVZ_File_Dir::sFixDirString(programFolder()) + "profiles/" + g_UserName) + name;
     const std::string profileFile = base + ".pfl";
     if (!QVZ_File_Dir::FileExists(profileFile)) return;
-    // Kept as ".bak"; an existing ".bak" is never overwritten (the rename is then skipped).
-    ::renameat2(AT_FDCWD, profileFile.c_str(), AT_FDCWD, (base + ".bak").c_str(), RENAME_NOREPLACE);
+    // Kept as ".bak": one rename, which replaces an older ".bak", so the profile's file is never
+    // removed any other way. A profile whose file stays would come back at the next start, so it
+    // stays in the list and the user is told why.
+    if (std::rename(profileFile.c_str(), (base + ".bak").c_str()) == 0) return;
+    refusal = "The profile file " + profileFile + " cannot be renamed to " + base + ".bak (" +
+              std::error_code(errno, std::generic_category()).message() + "): the profile was not deleted.";
   });
+  if (!refusal.empty()) {
+    skipOnError([&] { MsgBox(refusal, vbCritical, langText(kTextErrorTitle)); });
+    return;
+  }
   skipOnError([&] { cmbProfiles.RemoveItem(cmbProfiles.ListIndex()); });
   skipOnError([&] { cmbProfiles.setText(cmbProfiles.List(0)); });
   skipOnError([&] { loadSettings(); });

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 namespace {
 
 using namespace strovia;
@@ -244,15 +247,36 @@ TEST_F(DeleteProfileTest, AnsweredYesKeepsTheFileAsBakAndMakesTheFirstProfileCur
   EXPECT_EQ(calls, std::vector<std::string>{"load settings"});
 }
 
-TEST_F(DeleteProfileTest, AnExistingBakIsNeverOverwritten) {
+// The profile's file is kept under one ".bak" name: the newer copy replaces the older one.
+TEST_F(DeleteProfileTest, ANewerBakReplacesTheOlderOne) {
   writeFile(profileFile("Work.bak"), "older copy");
   form->cmbProfiles.setText("Work");
   ui.answerNextBox(vbYes);
   press("Delete");
-  EXPECT_EQ(strovia::test::readFile(profileFile("Work.bak")), "older copy");
-  EXPECT_TRUE(std::filesystem::exists(profileFile("Work.pfl")));
-  EXPECT_EQ(form->cmbProfiles.findItem("Work"), -1) << "the remaining steps still run";
+  EXPECT_EQ(strovia::test::readFile(profileFile("Work.bak")), "[Settings]\r\n");
+  EXPECT_FALSE(std::filesystem::exists(profileFile("Work.pfl")));
+  EXPECT_EQ(form->cmbProfiles.findItem("Work"), -1);
   EXPECT_EQ(calls, std::vector<std::string>{"load settings"});
+}
+
+// A rename that fails (here: a folder holds the ".bak" name) leaves the profile where it was, in
+// the list and on disk, and one box names the file and the reason.
+TEST_F(DeleteProfileTest, AProfileWhoseFileCannotBeRenamedStaysAndTheBoxSaysWhy) {
+  writeFile(profileFile("Work.bak") / "inside.txt", "a folder in the way");
+  form->cmbProfiles.setText("Work");
+  ui.answerNextBox(vbYes);
+  ui.answerNextBox(vbOK);
+  press("Delete");
+  EXPECT_EQ(strovia::test::readFile(profileFile("Work.pfl")), "[Settings]\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(profileFile("Work.bak")));
+  EXPECT_EQ(form->cmbProfiles.ListCount(), 3);
+  EXPECT_EQ(form->cmbProfiles.Text(), "Work");
+  EXPECT_TRUE(calls.empty()) << "nothing is loaded again";
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  const std::string& prompt = ui.boxes()[1].prompt;
+  EXPECT_NE(prompt.find(profileFile("Work.pfl").string()), std::string::npos) << prompt;
+  EXPECT_NE(prompt.find(std::error_code(EISDIR, std::generic_category()).message()), std::string::npos) << prompt;
+  EXPECT_EQ(ui.boxes()[1].style, vbCritical);
 }
 
 TEST_F(DeleteProfileTest, AListedProfileWithoutFileLeavesTheList) {
