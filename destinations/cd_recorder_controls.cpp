@@ -192,6 +192,7 @@ void LoadWriteSpeedCombo() {
       long speed = fastest;
       do {
         form.cboWriteSpeed.AddItem(std::to_string(speed) + "x");
+        form.cboWriteSpeed.setItemData(form.cboWriteSpeed.ListCount() - 1, speed);
         speed = speed > 4 ? speed - 4 : roundHalfEven(static_cast<double>(speed) / 2.0);
       } while (speed > 0);
     }
@@ -202,18 +203,21 @@ void LoadWriteSpeedCombo() {
   DoEvents();
 }
 
+// A speed entry carries its speed as its item data; "Default" carries none (0) and sets nothing, so
+// the recorder keeps the speed it chooses itself.
 void cboWriteSpeed_Click() {
   auto& form = fMainForm();
+  auto& list = form.cboWriteSpeed;
   try {
-    if (form.cboWriteSpeed.Text() != "Default") {
+    if (list.ListIndex() < 0) {
+      // Choosing the first entry runs this handler again, for that entry.
+      if (list.ListCount() > 0) list.setListIndex(0);
+    } else if (const long speed = list.ItemData(list.ListIndex()); speed > 0) {
       if (writeUnderWay()) {
         logRefusal("cboWriteSpeed_Click", 1, "The write speed cannot be changed while a disc is written");
         return;
       }
-      if (form.cboWriteSpeed.ListIndex() < 0) form.cboWriteSpeed.setListIndex(0);
-      // The entry's number: the speed as a multiple ("48x" gives 48).
-      const std::string entry = form.cboWriteSpeed.List(form.cboWriteSpeed.ListIndex());
-      CDWriterXP1().setWriteSpeed(static_cast<int>(textToLong(entry.substr(0, entry.size() - 1))));
+      CDWriterXP1().setWriteSpeed(static_cast<int>(speed));
     }
   } catch (...) {
     logStep("cboWriteSpeed_Click", 2);

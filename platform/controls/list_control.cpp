@@ -20,10 +20,20 @@ void ListControl::setList(int index, std::string text) {
   assign(items_[static_cast<size_t>(index)].text, std::move(text), {Prop::ItemText, index});
 }
 
+long ListControl::ItemData(int index) const {
+  checkIndex(index);
+  return items_[static_cast<size_t>(index)].itemData;
+}
+
+void ListControl::setItemData(int index, long value) {
+  checkIndex(index);
+  items_[static_cast<size_t>(index)].itemData = value;
+}
+
 void ListControl::AddItem(std::string text, int index) {
   if (index == -1) index = ListCount();
   if (index < 0 || index > ListCount()) throwInvalidProcedureCall();
-  items_.insert(items_.begin() + index, Item{std::move(text), false});
+  items_.insert(items_.begin() + index, Item{std::move(text), false, 0});
   notify({Prop::ItemInserted, index});
   if (listIndex_ >= index) moveListIndex(listIndex_ + 1);
 }

@@ -21,6 +21,10 @@ class ListControl : public Control {
   // The entry at `index`; error 381 outside 0..ListCount-1.
   const std::string& List(int index) const;
   void setList(int index, std::string text);
+  // A number kept with the entry at `index` (0 for a new entry), never shown; error 381 outside
+  // 0..ListCount-1.
+  long ItemData(int index) const;
+  void setItemData(int index, long value);
   // Inserts at `index` (0..ListCount), or at the end when `index` is -1.
   void AddItem(std::string text, int index = -1);
   void RemoveItem(int index);
@@ -38,6 +42,7 @@ class ListControl : public Control {
   struct Item {
     std::string text;
     bool selected = false;
+    long itemData = 0;
   };
   // Runs after ListIndex changed and before the views and Click hear of it.
   virtual void listIndexChanged() {}

@@ -117,6 +117,19 @@ TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemp
   EXPECT_GE(missing, 1) << output;
 }
 
+// A profile that stored no speed position, with a recorder that reports no speed: the run writes the
+// disc and adds nothing to the error log below its header.
+TEST_F(CdRecorderProgram, NoStoredSpeedPositionWritesTheDiscWithoutAnErrorLine) {
+  configure(50, 5, "cboWriteSpeed=-1\r\n");
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
+  const std::string log = readFile(errorLog());
+  const std::string headerEnd = "########  End of Header  ##########\r\n";
+  ASSERT_NE(log.find(headerEnd), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
+}
+
 // The File copy mode onto a disc: the end of the run names the disc's recorder, not the destination
 // folder, into which nothing went.
 TEST_F(CdRecorderProgram, AFileCopyOntoTheDiscSaysThatTheFilesWentOntoTheDisc) {

@@ -148,6 +148,33 @@ TEST_F(CdRecorderTest, ASavedSpeedPositionChoosesThatSpeedAndOneBeyondTheListIsL
   EXPECT_EQ(form->chkAppendArchive.Value(), 0) << "the handler went on after the logged step";
 }
 
+// A profile that stored no speed position (-1): the first entry is chosen. A recorder that reports
+// no speed lists only "Default", which sets no speed and logs nothing; one that reports speeds gets
+// the first (fastest).
+TEST_F(CdRecorderTest, NoStoredSpeedPositionChoosesTheFirstEntryWithoutAnError) {
+  struct Case {
+    int fastest;
+    std::string shown;
+    int speedSet;
+  };
+  for (const Case& c : {Case{0, "Default", -1}, Case{48, "48x", 48}}) {
+    SCOPED_TRACE(c.fastest);
+    recorders[0].maxSpeed = c.fastest;
+    g_CDWriteSpeedIndex = -1;
+    form->chkUseCDRecorder.setValue(0);
+    form->chkUseCDRecorder.setValue(1);
+    EXPECT_EQ(form->cboWriteSpeed.Text(), c.shown);
+    EXPECT_EQ(form->cboWriteSpeed.ListIndex(), 0);
+    EXPECT_EQ(fake->speedSet, c.speedSet);
+    // The handler itself, with no entry chosen.
+    fake->speedSet = -1;
+    form->cboWriteSpeed.setListIndex(-1);
+    EXPECT_EQ(form->cboWriteSpeed.ListIndex(), 0);
+    EXPECT_EQ(fake->speedSet, c.speedSet);
+    EXPECT_EQ(logLines(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(CdRecorderTest, ChoosingARecorderClearsBurnProofAndEnablesItOnlyWhereSupported) {
   recorders.push_back({"stdio:/srv/disc.iso", "Image file", "700 MiB", 0, false});
   form->chkUseCDRecorder.setValue(1);
