@@ -11,6 +11,7 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
+#include "common/temp_folder_lock.h"
 #include "common/text_ids.h"
 #include "engine/age_cleanup_plan.h"
 #include "engine/archive_limits.h"
@@ -69,8 +70,6 @@ constexpr const char* kNegativeAgeLimit =
     "\"Delete archives older than (days)\" needs 0 or more days; the backup did not start";
 
 constexpr double kBytesPerMegabyte = 1048576;
-// The lock file of the temporary folder, which the run holds while it works there.
-constexpr const char* kTempLockName = ".strovia-run.lock";
 
 // The run's steps: a failure's line number in the error log is the step the run was in.
 constexpr long kStepRunningState = 1;        // the window shows the run
@@ -293,7 +292,7 @@ class BackupRun {
   // system without locks: the run goes on, but deletes in the folder only its own part files.
   bool lockTempFolder() {
     QVZ_File_Dir::CreateDirectoryStruct(tempFolder_);
-    tempLock_ = std::make_unique<platform::InstanceLock>(QVZ_File_Dir::sFixDirString(tempFolder_) + kTempLockName);
+    tempLock_ = takeTempFolderLock(tempFolder_);
     switch (tempLock_->state()) {
       case platform::InstanceLock::State::Acquired:
         tempFolderLocked_ = true;

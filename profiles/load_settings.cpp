@@ -1,7 +1,8 @@
 // A_Strovia_Sub.Load_Settings: fills the main window from the stored data: the per-user program
 // settings, the installed languages, the user's profiles, the current profile with its mask tables
 // and statistics, and the CD recorder panel; it also removes old work files from the temporary
-// folder. While it runs the window is busy: news text, hourglass, animation, tabs and toolbar off.
+// folder (under its run lock). While it runs the window is busy: news text, hourglass, animation,
+// tabs and toolbar off.
 
 #include <algorithm>
 #include <filesystem>
@@ -18,11 +19,13 @@
 #include "common/program_values.h"
 #include "common/shared_folders.h"
 #include "common/temp_folder_guard.h"
+#include "common/temp_folder_lock.h"
 #include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/base/text.h"
 #include "platform/controls/controls.h"
 #include "platform/event_pump.h"
+#include "platform/instance_lock.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
@@ -179,7 +182,11 @@ class SettingsLoader {
 
   // Old archive files that an earlier run or restore left in the temporary folder ("*_Strovia_*",
   // dated today or earlier). Only in a temporary folder that passes the run's guard: a temporary
-  // folder set to the destination (or around it) would otherwise lose the real archives.
+  // folder set to the destination (or around it) would otherwise lose the real archives. And only
+  // under the folder's run lock, taken without waiting and let go at once (a window left open must
+  // not keep another program folder's runs from starting): while another run writes there (a
+  // second program folder sharing the folder), or where the lock cannot be taken at all, nothing
+  // is deleted and nothing said; that run's files are its own.
   void removeOldWorkFiles() {
     std::string temp;
     std::string refusal;
@@ -189,6 +196,8 @@ class SettingsLoader {
     });
     step(540, [&] {
       if (!refusal.empty() || !QVZ_File_Dir::DirExists(temp)) return;
+      const auto lock = takeTempFolderLock(temp);
+      if (lock->state() != platform::InstanceLock::State::Acquired) return;
       QVZ_File_Dir::DeleteFiles(QVZ_File_Dir::sFixDirString(temp) + "*_Strovia_*", 0);
     });
   }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -58,6 +59,37 @@ class BackupRunProgram : public InstalledProgramTest {
   }
 
   int runBackup(std::string* output) { return runBackupInto(destination_, output); }
+
+  // A second program folder holding a copy of the profile; returns the folder.
+  fs::path secondProgramFolder() {
+    const fs::path folder = makeInstallation() / "Strovia";
+    const fs::path profile = fs::path("profiles") / g_UserName / (std::string(kProfile) + ".pfl");
+    fs::create_directories((folder / profile).parent_path());
+    fs::copy_file(programFolder() / profile, folder / profile);
+    return folder;
+  }
+
+  // A run of the profile in the program folder `folder`; with `pause`, held at each test-only pause
+  // point until the test lets it go (platform/test_pause.h).
+  int runIn(const fs::path& folder, const std::optional<fs::path>& pause, std::string* output) {
+    std::vector<std::string> argv = {"env", "STROVIA_HOME=" + folder.string()};
+    if (pause) argv.push_back("STROVIA_TEST_PAUSE=" + pause->string());
+    for (const std::string& argument :
+         {std::string(STROVIA_PROGRAM_PATH), std::string("/run"), "/profile:" + std::string(kProfile),
+          "/dir:" + destination_.string()}) {
+      argv.push_back(argument);
+    }
+    return runProgram(argv, output);
+  }
+
+  // Whether a paused run reached the pause point `point` within a minute.
+  static bool reachedPause(const fs::path& pause, const std::string& point) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(pause / (point + ".reached")) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return fs::exists(pause / (point + ".reached"));
+  }
   int runBackupInto(const fs::path& destination, std::string* output) {
     return run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, output);
   }
@@ -147,32 +179,15 @@ TEST_F(BackupRunProgram, RunWritesTheDailyArchiveWithItsRunLogAndSaysWhereItWent
 // there.
 TEST_F(BackupRunProgram, TwoRunsOfSameNamedProfilesIntoOneFolderAtOnceKeepEveryPart) {
   writeProfile({});
-  const fs::path secondFolder = makeInstallation() / "Strovia";
-  const fs::path profile = fs::path("profiles") / g_UserName / (std::string(kProfile) + ".pfl");
-  fs::create_directories((secondFolder / profile).parent_path());
-  fs::copy_file(programFolder() / profile, secondFolder / profile);
+  const fs::path secondFolder = secondProgramFolder();
   const fs::path pause = makeTempDir("pause");
-  auto runIn = [&](const fs::path& folder, bool paused, std::string* output) {
-    std::vector<std::string> argv = {"env", "STROVIA_HOME=" + folder.string()};
-    if (paused) argv.push_back("STROVIA_TEST_PAUSE=" + pause.string());
-    for (const std::string& argument :
-         {std::string(STROVIA_PROGRAM_PATH), std::string("/run"), "/profile:" + std::string(kProfile),
-          "/dir:" + destination_.string()}) {
-      argv.push_back(argument);
-    }
-    return runProgram(argv, output);
-  };
 
   std::string firstOutput;
   int firstStatus = -1;
-  std::thread first([&] { firstStatus = runIn(programFolder(), true, &firstOutput); });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(pause / "delivery.reached") && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  const bool reached = fs::exists(pause / "delivery.reached");
+  std::thread first([&] { firstStatus = runIn(programFolder(), pause, &firstOutput); });
+  const bool reached = reachedPause(pause, "delivery");
   std::string secondOutput;
-  const int secondStatus = reached ? runIn(secondFolder, false, &secondOutput) : -1;
+  const int secondStatus = reached ? runIn(secondFolder, std::nullopt, &secondOutput) : -1;
   writeFile(pause / "delivery.go", "");
   first.join();
   ASSERT_TRUE(reached) << firstOutput;
@@ -189,6 +204,45 @@ TEST_F(BackupRunProgram, TwoRunsOfSameNamedProfilesIntoOneFolderAtOnceKeepEveryP
   EXPECT_EQ(secondOutput.find((destination_ / todaysPart(2)).string()), std::string::npos) << secondOutput;
   EXPECT_NE(firstOutput.find((destination_ / todaysPart(2)).string()), std::string::npos) << firstOutput;
   EXPECT_EQ(firstOutput.find((destination_ / todaysPart(1)).string() + "\n"), std::string::npos) << firstOutput;
+}
+
+// Two program folders share one temporary folder. The first run is held at its delivery (a
+// test-only pause point) with its part in that folder; the start of a run of the second program
+// folder loads the settings and the profile, whose clean-up of old work files must not touch the
+// part: the second run refuses to start, and the first delivers every file.
+TEST_F(BackupRunProgram, AStartOfAnotherProgramFolderLeavesTheRunningPartInTheSharedTemporaryFolder) {
+  const fs::path shared = makeTempDir("shared") / "temp_qvz";
+  writeProfile({"txtPathTemp=" + shared.string()});
+  const fs::path secondFolder = secondProgramFolder();
+  const fs::path pause = makeTempDir("pause");
+  const auto sharedFiles = [&] {
+    std::map<std::string, std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(shared, ec))
+      if (entry.is_regular_file()) found[entry.path().filename().string()] = readFile(entry.path());
+    return found;
+  };
+
+  std::string firstOutput;
+  int firstStatus = -1;
+  std::thread first([&] { firstStatus = runIn(programFolder(), pause, &firstOutput); });
+  const bool reached = reachedPause(pause, "delivery");
+  const auto before = sharedFiles();
+  std::string secondOutput;
+  const int secondStatus = reached ? runIn(secondFolder, std::nullopt, &secondOutput) : -1;
+  const auto after = sharedFiles();
+  writeFile(pause / "delivery.go", "");
+  first.join();
+  ASSERT_TRUE(reached) << firstOutput;
+
+  EXPECT_TRUE(before.contains(todaysPart(1))) << "the first run's part is in the shared folder";
+  EXPECT_EQ(after, before) << secondOutput;
+  EXPECT_EQ(secondStatus, 1) << secondOutput;
+  EXPECT_NE(readFile(secondFolder.parent_path() / "Common/error.log").find("is in use by another run of the program"),
+            std::string::npos);
+  EXPECT_EQ(firstStatus, 0) << firstOutput;
+  expectArchiveHolds(destination_ / todaysPart(1), files_);
+  EXPECT_FALSE(fs::exists(destination_ / todaysPart(2))) << secondOutput;
 }
 
 TEST_F(BackupRunProgram, ASecondRunTakesOnlyTheChangedFiles) {

@@ -2,12 +2,17 @@
 // between profiles.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "common/shared_folders.h"
+#include "common/temp_folder_lock.h"
+#include "platform/base/text.h"
+#include "platform/instance_lock.h"
 #include "profile_store_fixture.h"
 #include "profiles/mask_tables.h"
 #include "profiles/profile_list.h"
@@ -199,6 +204,61 @@ TEST_F(Settings, OldWorkFilesAreRemovedOnlyFromAGuardedTemporaryFolder) {
                                "\r\n[SourceFoldersFiles]\r\n" + (temp / "notes.txt").string() + "=2\r\n");
   A_Strovia_Sub::Load_Settings();
   EXPECT_TRUE(fs::exists(temp / "Old_Strovia_w_20241.zip"));
+}
+
+// Another run (of a second program folder sharing the temporary folder, say) holds the folder's run
+// lock while it writes there: loading deletes none of its files and says nothing. With the lock
+// free, the old files go, and loading lets the lock go at once.
+TEST_F(Settings, OldWorkFilesGoOnlyUnderTheTemporaryFoldersRunLock) {
+  clock.setWall(std::chrono::system_clock::now() + std::chrono::hours(24));  // the files are from yesterday
+  const fs::path root = strovia::test::makeTempDir("work");
+  const fs::path temp = root / "temp_qvz";
+  const fs::path part = temp / "Other_Strovia_d_20240101__1.zip";
+  strovia::test::writeFile(part, "another run's part in the making");
+  writeProfile("Standard", "[Settings]\r\ntxtPathTemp=" + temp.string() + "\r\ntxtPathBackUp=" +
+                               (root / "backups").string() + "\r\n");
+  {
+    strovia::platform::InstanceLock otherRun(temp / strovia::kTempLockName);
+    ASSERT_EQ(otherRun.state(), strovia::platform::InstanceLock::State::Acquired);
+    A_Strovia_Sub::Load_Settings();
+    EXPECT_EQ(strovia::test::readFile(part), "another run's part in the making");
+    EXPECT_EQ(logLines(), std::vector<std::string>{});
+  }
+  A_Strovia_Sub::Load_Settings();
+  EXPECT_FALSE(fs::exists(part));
+  const strovia::platform::InstanceLock next(temp / strovia::kTempLockName);
+  EXPECT_EQ(next.state(), strovia::platform::InstanceLock::State::Acquired) << "loading holds no lock";
+}
+
+// A window that loaded a profile stays open while a scheduled run of another program folder, with
+// the same temporary folder, starts: the run finds the folder's lock free and backs up.
+TEST_F(Settings, ARunOfAnotherProgramFolderStartsWhileAWindowOnTheSameTemporaryFolderStaysOpen) {
+  const fs::path root = strovia::test::makeTempDir("work");
+  const fs::path temp = root / "temp_qvz";
+  const fs::path data = root / "data";
+  strovia::test::writeFile(data / "letter.txt", "Dear Anna");
+  writeProfile("Standard", "[Settings]\r\ntxtPathTemp=" + temp.string() + "\r\ntxtPathBackUp=" +
+                               (root / "backups").string() + "\r\n");
+  clock.setWall(std::chrono::system_clock::now() + std::chrono::hours(24));  // the old file is from yesterday
+  strovia::test::writeFile(temp / "Old_Strovia_d_20240101__1.zip", "an old part");
+  A_Strovia_Sub::Load_Settings();
+  ASSERT_FALSE(fs::exists(temp / "Old_Strovia_d_20240101__1.zip")) << "the window cleaned up under the lock";
+
+  const fs::path other = strovia::test::makeInstallation() / "Strovia";
+  const passwd* login = ::getpwuid(::geteuid());
+  ASSERT_NE(login, nullptr);
+  const std::string user = strovia::upperAscii(login->pw_name);
+  strovia::test::writeFile(other / "profiles" / user / "Nightly.pfl",
+                           "[Settings]\r\nchkAppendArchive=0\r\ntxtPathTemp=" + temp.string() +
+                               "\r\n[SourceFoldersFiles]\r\n" + data.string() + "=2\r\n");
+  std::string output;
+  EXPECT_EQ(strovia::test::runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                       "STROVIA_HOME=" + other.string(), STROVIA_PROGRAM_PATH, "/run",
+                                       "/profile:Nightly", "/dir:" + (root / "nightly").string()},
+                                      &output),
+            0)
+      << output;
+  EXPECT_FALSE(fs::is_empty(root / "nightly")) << output;
 }
 
 TEST_F(Settings, SwitchingSavesOnFocusAndLoadsOnPick) {
