@@ -147,6 +147,8 @@ bool SystemStartupSteps::lockSingleInstance() {
   switch (lock->state()) {
     case platform::InstanceLock::State::Acquired:
       instanceLock_ = std::move(lock);
+      // No other instance has this user's archive-state store open: a damaged one may be put aside.
+      engine::setSingleInstanceLockHeld(true);
       return true;
     case platform::InstanceLock::State::HeldElsewhere:
       return false;

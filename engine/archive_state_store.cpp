@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
@@ -366,26 +369,117 @@ int ArchiveStateStore::pendingCount(const std::string& partId) {
 
 std::string archiveStateFile() { return profiles::userProfilesFolder() + "archive-state.sqlite"; }
 
+namespace {
+
+// The current user's store, and the user and program folder it was opened for.
+std::unique_ptr<ArchiveStateStore> g_store;
+std::string g_storeOpenedFor;
+bool g_singleInstanceLockHeld = false;
+
+// SQLite found the file damaged: not a database at all, or one whose pages do not fit together.
+bool damagedStore(const Error& error) {
+  const long code = (error.number() - kErrDatabaseBase) & 0xff;  // the primary result code
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Whether the file's first bytes are not those of an SQLite database (an empty file is a new one).
+bool notADatabase(const std::string& file) {
+  static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;  // SQLite says what is wrong
+  char start[sizeof kHeader] = {};
+  const ssize_t got = ::read(fd, start, sizeof start);
+  ::close(fd);
+  return got > 0 && std::memcmp(start, kHeader, static_cast<std::size_t>(got)) != 0;
+}
+
+bool nameTaken(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+// A dated name beside `file` under which neither it nor its -wal and -shm files lie yet:
+// "archive-state.sqlite" gives "archive-state.damaged-20260314-101500.sqlite" (then "-2", ...).
+std::string asideName(const std::string& file) {
+  const std::tm now = platform::localTime(platform::clock().wallNow());
+  char date[32] = {};
+  std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &now);
+  const std::size_t dot = file.rfind('.');
+  const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+  for (int number = 1;; ++number) {
+    const std::string name =
+        stem + ".damaged-" + date + (number > 1 ? "-" + std::to_string(number) : "") + extension;
+    if (!nameTaken(name) && !nameTaken(name + "-wal") && !nameTaken(name + "-shm")) return name;
+  }
+}
+
+// Renames the damaged store and its -wal and -shm files (where there) under one dated name; the
+// files keep their modes. The log and shared-memory files go first: an old log left beside a new
+// store would be read into it. Throws when a file cannot be moved.
+std::string putAside(const std::string& file) {
+  const std::string aside = asideName(file);
+  for (const char* suffix : {"-wal", "-shm", ""}) {
+    const std::string from = file + suffix;
+    const std::string to = aside + suffix;
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    // A file system without that flag: the name was found free just now.
+    if (result != 0 && errno == EINVAL) result = ::rename(from.c_str(), to.c_str());
+    if (result == 0 || errno == ENOENT) continue;
+    const std::error_code error(errno, std::generic_category());
+    throw Error(kErrDatabaseBase + SQLITE_CANTOPEN,
+                "the damaged archive-state store " + from + " cannot be put aside as " + to + ": " + error.message());
+  }
+  return aside;
+}
+
+}  // namespace
+
 ArchiveStateStore& archiveStateStore() {
-  static std::unique_ptr<ArchiveStateStore> store;
   // The store's file follows from the user name and the program folder; working its path out
   // again (which may read the executable's link) for every file of a run would cost more than the
   // look-up itself.
-  static std::string openedFor;
   const char* home = std::getenv("STROVIA_HOME");
   std::string key = g_UserName;
   key += '\0';
   if (home != nullptr) key += home;
-  if (!store || key != openedFor) {
+  if (!g_store || key != g_storeOpenedFor) {
     const std::string file = archiveStateFile();
-    if (!store || store->file() != file) {
-      store.reset();
+    if (!g_store || g_store->file() != file) {
+      g_store.reset();
       profiles::ensureUserProfilesFolder();
-      store = std::make_unique<ArchiveStateStore>(file);
+      g_store = std::make_unique<ArchiveStateStore>(file);
     }
-    openedFor = key;
+    g_storeOpenedFor = key;
   }
-  return *store;
+  return *g_store;
+}
+
+void setSingleInstanceLockHeld(bool held) { g_singleInstanceLockHeld = held; }
+
+void startRunOnStore(std::string& putAsideAs) {
+  const std::string file = archiveStateFile();
+  // A file that is no SQLite database at all is put aside before SQLite opens it: SQLite would
+  // remove the write-ahead log beside it when it gives up.
+  const bool damaged = g_singleInstanceLockHeld && (!g_store || g_store->file() != file) && notADatabase(file);
+  if (!damaged) {
+    try {
+      archiveStateStore().discardAllPending();
+      return;
+    } catch (const Error& error) {
+      if (!damagedStore(error) || !g_singleInstanceLockHeld) throw;
+    }
+    // Closed before its files move; a store that failed to open is closed already.
+    g_store.reset();
+  }
+  putAsideAs = putAside(file);
+  archiveStateStore().discardAllPending();
+}
+
+std::string storeStartedAnewText(const std::string& aside) {
+  return "The record of backed-up files " + archiveStateFile() +
+         " was damaged and was started anew: this run backs up every file once more. The damaged record was put "
+         "aside as " + aside;
 }
 
 void installArchiveStateStore() {

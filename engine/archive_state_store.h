@@ -127,6 +127,20 @@ ArchiveStateStore& archiveStateStore();
 // The file of that store.
 std::string archiveStateFile();
 
+// The program holds its single-instance lock (one instance per user and program folder), so no
+// other instance has the current user's store open: a damaged store may be put aside.
+void setSingleInstanceLockHeld(bool held);
+// The run's first work with the store: opens it and forgets what an earlier, interrupted run left
+// pending. When that finds the store damaged (SQLite reports it corrupt or not a database) and the
+// program holds its single-instance lock, the store is closed, renamed with its -wal and -shm
+// files under one dated name beside it ("archive-state.damaged-DATE-TIME.sqlite"), and a new,
+// empty one made: the run then takes every file. `putAsideAs` gets the damaged store's new name as
+// soon as it has it (and is left alone otherwise), also when the new store then fails. Any other
+// failure (busy, full, I/O, read-only) throws as before and renames nothing.
+void startRunOnStore(std::string& putAsideAs);
+// What the run says, in its summary and the error log, of a store started anew.
+std::string storeStartedAnewText(const std::string& aside);
+
 // Makes A_Strovia_Sub.GetAttributes ask the current user's store for the archive bit of regular
 // files (start-up calls it once). A store that cannot be read answers "set" (the file is backed up)
 // and is reported to the error log.

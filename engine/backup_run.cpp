@@ -258,6 +258,7 @@ class BackupRun {
     run_.partsDelivered = 0;
     run_.deliveredFiles.clear();
     run_.errorReportsAtStart = errorlog::reportCount();
+    run_.damagedStoreAside.clear();
     run_.partContinued = false;
     run_.partLock.reset();
     run_.serverNotListed = false;
@@ -362,14 +363,21 @@ class BackupRun {
   // What an earlier run left pending (it ended before its clean-up) never reached a destination.
   // While the run goes on, the walk's archive-bit look-ups are read in batches; its clean-up
   // ends them.
-  static void forgetPendingClears(bool running) {
+  // A damaged store is put aside at the run's start, which then says so.
+  void forgetPendingClears(bool running) {
     try {
-      ArchiveStateStore& store = archiveStateStore();
-      store.discardAllPending();
-      store.batchLookUps(running);
+      if (running) {
+        startRunOnStore(run_.damagedStoreAside);
+      } else {
+        archiveStateStore().discardAllPending();
+      }
+      archiveStateStore().batchLookUps(running);
     } catch (...) {
       reportCurrentException(kRunPlace, kStepChecks);
     }
+    if (running && !run_.damagedStoreAside.empty())
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, kStepChecks, 0,
+                                storeStartedAnewText(run_.damagedStoreAside));
   }
 
   // A negative age limit would have the clean-up delete archives dated in the future: the run

@@ -7,6 +7,7 @@
 #include "common/play_sound.h"
 #include "common/shutdown.h"
 #include "common/text_ids.h"
+#include "engine/archive_state_store.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
 #include "engine/run_totals.h"
@@ -59,6 +60,12 @@ int outcomeText(RunOutcome outcome) {
 
 std::string profileName(forms::MainForm& form) { return trimBlanks(form.cmbProfiles.Text()); }
 
+// The run found the record of backed-up files damaged and started it anew; empty otherwise.
+std::string storeStartedAnewLine() {
+  const std::string& aside = runState().damagedStoreAside;
+  return aside.empty() ? "" : storeStartedAnewText(aside);
+}
+
 void printReport(RunOutcome outcome) {
   auto& form = fMainForm();
   const std::string profile = "\"" + profileName(form) + "\"";
@@ -72,8 +79,12 @@ void printReport(RunOutcome outcome) {
                  profile.c_str(), how, errorlog::logFile().c_str());
     if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
       std::fprintf(stderr, "%s: %s\n", product::kAppName, notBackedUp.c_str());
+    if (const std::string anew = storeStartedAnewLine(); !anew.empty())
+      std::fprintf(stderr, "%s: %s\n", product::kAppName, anew.c_str());
     return;
   }
+  if (const std::string anew = storeStartedAnewLine(); !anew.empty())
+    std::printf("%s: %s\n", product::kAppName, anew.c_str());
   const std::string totals = totalFilesText() + " files, " + totalSizeText() + " MB";
   if (form.optBuMode(forms::kModeFileSync).Value()) {
     std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
@@ -133,6 +144,8 @@ void endOfRun(RunOutcome outcome) {
       form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
       if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
         form.txtNews.setText(form.txtNews.Text() + notBackedUp + "\r\n");
+      if (const std::string anew = storeStartedAnewLine(); !anew.empty())
+        form.txtNews.setText(form.txtNews.Text() + anew + "\r\n");
       if (outcome == RunOutcome::Completed) run.g_LastBackupDate = now;
     }
     say(form, langText(outcomeText(outcome)));

@@ -132,6 +132,8 @@ struct RunState {
   std::vector<std::string> deliveredFiles;
   // The error log's report count when the run began: a failed run that added none adds one.
   std::size_t errorReportsAtStart = 0;
+  // Where the run put a damaged archive-state store before it started a new one; empty: none.
+  std::string damagedStoreAside;
 };
 
 // The program's one run state.

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 namespace strovia::engine {
 namespace {
@@ -255,6 +257,129 @@ TEST(ArchiveStateInstalled, GetAttributesAsksTheUsersStore) {
   EXPECT_EQ(archiveStateFile(), archiveStateStore().file());
   EXPECT_NE(archiveStateFile().find("/profiles/STOREUSER/archive-state.sqlite"), std::string::npos);
   setArchiveBitSource(nullptr);
+}
+
+// A run's first work with the current user's store (startRunOnStore): a store that SQLite finds
+// damaged is put aside under one dated name, with its -wal and -shm files, and started anew, but
+// only by a program that holds its single-instance lock; any other failure renames nothing.
+class StoreStartedAnew : public ::testing::Test {
+ protected:
+  explicit StoreStartedAnew() {
+    // A user of its own per test: the store is opened afresh for it.
+    g_UserName = std::string("ANEW") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    setSingleInstanceLockHeld(true);
+  }
+  ~StoreStartedAnew() override { setSingleInstanceLockHeld(false); }
+
+  // The names in the user's profile folder.
+  static std::set<std::string> namesThere() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(archiveStateFile()).parent_path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  // A store of random bytes with an old write-ahead log beside it, made before the program opens it.
+  static void damageTheStore() {
+    fs::create_directories(fs::path(archiveStateFile()).parent_path());
+    test::writeFile(archiveStateFile(), test::randomBytes(8192, 41));
+    test::writeFile(archiveStateFile() + "-wal", "an old write-ahead log");
+    fs::permissions(archiveStateFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+
+  platform::FakeClock clock{platform::fromLocalTime(2026, 3, 14, 10, 15, 0)};
+  platform::ScopedClock useClock{clock};
+};
+
+TEST_F(StoreStartedAnew, ADamagedStoreIsPutAsideUnderOneDatedNameAndANewOneServes) {
+  damageTheStore();
+  const std::string damaged = test::readFile(archiveStateFile());
+
+  std::string aside;
+  startRunOnStore(aside);
+
+  const fs::path folder = fs::path(archiveStateFile()).parent_path();
+  EXPECT_EQ(aside, (folder / "archive-state.damaged-20260314-101500.sqlite").string());
+  EXPECT_EQ(test::readFile(aside), damaged);
+  EXPECT_EQ(test::readFile(aside + "-wal"), "an old write-ahead log");
+  EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "the damaged store keeps its mode";
+  EXPECT_NE(storeStartedAnewText(aside).find(aside), std::string::npos);
+  // The new store takes records and reads them back; every file is taken once more meanwhile.
+  const fs::path data = test::makeTempDir("data");
+  test::writeFile(data / "a.txt", "a");
+  EXPECT_TRUE(archiveStateStore().archiveBitSet((data / "a.txt").string()));
+  archiveStateStore().recordPendingClear("p", (data / "a.txt").string());
+  archiveStateStore().commitPart("p");
+  std::string none;
+  startRunOnStore(none);
+  EXPECT_EQ(none, "") << "a sound store is left as it is";
+  EXPECT_FALSE(archiveStateStore().archiveBitSet((data / "a.txt").string()));
+}
+
+// A store whose header is sound but whose pages are not: SQLite itself reports it malformed.
+TEST_F(StoreStartedAnew, AStoreThatSQLiteFindsMalformedIsPutAsideToo) {
+  fs::create_directories(fs::path(archiveStateFile()).parent_path());
+  { ArchiveStateStore sound(archiveStateFile()); }
+  const std::string damaged = test::readFile(archiveStateFile()).substr(0, 100) + test::randomBytes(8092, 7);
+  test::writeFile(archiveStateFile(), damaged);
+
+  std::string aside;
+  startRunOnStore(aside);
+
+  ASSERT_NE(aside, "");
+  EXPECT_EQ(test::readFile(aside), damaged);
+  const fs::path data = test::makeTempDir("data");
+  test::writeFile(data / "a.txt", "a");
+  archiveStateStore().recordPendingClear("p", (data / "a.txt").string());
+  EXPECT_EQ(archiveStateStore().commitPart("p"), 1);
+}
+
+// Every one of the three names must be free: a store damaged again within the same second gets a
+// number of its own.
+TEST_F(StoreStartedAnew, ADatedNameInUseGetsANumber) {
+  const fs::path folder = fs::path(archiveStateFile()).parent_path();
+  test::writeFile(folder / "archive-state.damaged-20260314-101500.sqlite-shm", "left from before");
+  damageTheStore();
+  std::string aside;
+  startRunOnStore(aside);
+  EXPECT_EQ(aside, (folder / "archive-state.damaged-20260314-101500-2.sqlite").string());
+  EXPECT_EQ(test::readFile(folder / "archive-state.damaged-20260314-101500.sqlite-shm"), "left from before");
+}
+
+TEST_F(StoreStartedAnew, OnlyAProgramHoldingItsSingleInstanceLockPutsTheStoreAside) {
+  damageTheStore();
+  const std::string damaged = test::readFile(archiveStateFile());
+  setSingleInstanceLockHeld(false);
+  std::string aside;
+  try {
+    startRunOnStore(aside);
+    ADD_FAILURE() << "a damaged store is an error";
+  } catch (const Error& error) {
+    EXPECT_TRUE(error.number() == 3000 + 26 || error.number() == 3000 + 11) << error.number() << " " << error.what();
+  }
+  EXPECT_EQ(aside, "");
+  EXPECT_EQ(test::readFile(archiveStateFile()), damaged);
+  for (const std::string& name : namesThere()) EXPECT_FALSE(name.starts_with("archive-state.damaged")) << name;
+}
+
+// Another program writes into the store and keeps it locked past the wait for it: busy, not
+// damaged, and nothing is renamed.
+TEST_F(StoreStartedAnew, ABusyStoreRenamesNothing) {
+  fs::create_directories(fs::path(archiveStateFile()).parent_path());
+  ArchiveStateStore other(archiveStateFile());
+  const fs::path data = test::makeTempDir("data");
+  test::writeFile(data / "a.txt", "a");
+  other.recordPendingClear("the other program's part", (data / "a.txt").string());  // its write stays open
+  const auto before = namesThere();
+  try {
+    std::string aside;
+    startRunOnStore(aside);
+    ADD_FAILURE() << "the store is busy";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), 3000 + 5) << "SQLITE_BUSY: " << error.what();
+  }
+  EXPECT_EQ(namesThere(), before);
 }
 
 }  // namespace

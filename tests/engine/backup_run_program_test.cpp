@@ -264,6 +264,41 @@ TEST_F(BackupRunProgram, ASecondRunTakesOnlyTheChangedFiles) {
   EXPECT_FALSE(fs::exists(destination_ / todaysPart(3))) << output;
 }
 
+// The record of backed-up files was overwritten with random bytes, with an old write-ahead log
+// beside it: the next run puts both aside under one dated name, starts a new record, takes every
+// file once and says so; the run after it reads the new record without an error.
+TEST_F(BackupRunProgram, ADamagedRecordOfBackedUpFilesIsPutAsideAndStartedAnew) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path folder = programFolder() / "profiles" / g_UserName;
+  const fs::path store = folder / "archive-state.sqlite";
+  ASSERT_TRUE(fs::is_regular_file(store));
+  const std::string damaged = randomBytes(fs::file_size(store), 8);
+  writeFile(store, damaged);
+  writeFile(store.string() + "-wal", "an old write-ahead log");
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectArchiveHolds(destination_ / todaysPart(2), files_);
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("archive-state.damaged-")) aside.push_back(entry.path());
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside.size(), 2u) << output;
+  EXPECT_EQ(readFile(aside[0]), damaged);
+  EXPECT_EQ(aside[1], aside[0].string() + "-wal");
+  EXPECT_EQ(readFile(aside[1]), "an old write-ahead log");
+  const std::string said = "was damaged and was started anew: this run backs up every file once more. The damaged "
+                           "record was put aside as " + aside[0].string();
+  EXPECT_NE(output.find(said), std::string::npos) << output;
+  const std::string log = readFile(errorLog());
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_NE(output.find("No file was new or changed."), std::string::npos) << output;
+  EXPECT_EQ(readFile(errorLog()), log) << "the new record reads without an error";
+}
+
 TEST_F(BackupRunProgram, AnEncryptedRunDeliversTheArchiveAsCryThatDecryptsToIt) {
   const std::string password = "correct horse";
   writeProfile({"chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=" + password});
