@@ -872,6 +872,9 @@ void Binder::bind(StatusBar& control, QStatusBar* widget) {
     syncCommon(binding, widget, change);
     while (binding.panels.size() < static_cast<size_t>(control.panelCount())) {
       auto* label = new QLabel(widget);
+      // A long text is cut, not the window widened: the window keeps the width the user gives it.
+      // The tool tip shows the whole text.
+      label->setMinimumWidth(1);
       // The first panel takes the free width, the others sit at the right.
       if (binding.panels.empty()) {
         widget->addWidget(label, 1);
@@ -882,7 +885,10 @@ void Binder::bind(StatusBar& control, QStatusBar* widget) {
     }
     for (int panel = 1; panel <= control.panelCount(); ++panel) {
       if (change && change->prop == Prop::Panel && change->index != panel) continue;
-      if (QLabel* label = binding.panels[static_cast<size_t>(panel - 1)]) label->setText(qs(control.PanelText(panel)));
+      if (QLabel* label = binding.panels[static_cast<size_t>(panel - 1)]) {
+        label->setText(qs(control.PanelText(panel)));
+        label->setToolTip(label->text());
+      }
     }
   };
   watchModel(binding, control);

@@ -1,9 +1,9 @@
 #include "ui/qt/restore_view.h"
 
 #include "restore/result_row.h"
+#include "ui/qt/view_builder.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -93,9 +93,9 @@ RestoreView::RestoreView(forms::frmRestore& form, QWidget* parent) : QWidget(par
   busyPlace->addStretch(1);
   right->addLayout(busyPlace, 3, 2, 2, 1);
   right->addWidget(label(form.Label26), 4, 0, 1, 2);
-  auto* drive = new QComboBox(this);
-  b.bind(form.Drive1, drive);
-  right->addWidget(drive, 5, 0, 1, 2);
+  // As wide as the column gives it, whatever mount point it lists: the window keeps the width the
+  // user gives it (its list opens as wide as its longest entry).
+  right->addWidget(ViewBuilder(b).combo(form.Drive1), 5, 0, 1, 2);
 
   auto* frame = new QGroupBox(this);
   b.bind(form.Frame1, frame);

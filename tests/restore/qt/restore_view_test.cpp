@@ -20,13 +20,17 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QScreen>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
 using namespace strovia;
 using namespace strovia::controls;
 using strovia::test::RestoreWindowTest;
+namespace fs = std::filesystem;
 
 class RestoreViewTest : public RestoreWindowTest {
  protected:
@@ -174,6 +178,40 @@ TEST_F(RestoreViewTest, TheColumnsShareTheGridsWidthAndTheirHeadersReadInFull) {
   EXPECT_GT(pathWidths[1], pathWidths[0]);
   for (int col = 0; col < restore::kColPath; ++col)
     EXPECT_GT(pathWidths[1], grid->columnWidth(col)) << "the larger window's room goes to the path, column " << col;
+  view.hide();
+}
+
+// A long archive folder, a long mount point in the drive list and a long status text: at the
+// window's initial size and on a screen of 800 by 600 the window keeps the size it is given, and
+// every control lies inside it.
+TEST_F(RestoreViewTest, LongPathsNeitherWidenTheWindowNorPushControlsOutOfIt) {
+  fs::path deep = archives;
+  while (deep.string().size() < 300) deep /= "a folder of archives with a long name";
+  fs::create_directories(deep);
+  archives = deep;
+  form->txtPathBackUp.setText(deep.string());
+  archive("Documents_of_the_office_Strovia_d_20050215__1.zip", {source("v/a.bin", "x")});
+  forms::frmRestore& w = openWindowWithRoot();
+  w.Drive1.AddItem(deep.string());
+  w.sbStatusBar.setPanelText(1, "Restored into " + deep.string());
+  ui::RestoreView view(w);
+  search(w, "*.bin");
+  ASSERT_EQ(view.grid()->rowCount(), 1);
+  view.show();
+  const QRect screen = view.screen()->availableGeometry();
+  for (const QSize size : {QSize(626, 562), screen.size()}) {
+    SCOPED_TRACE(size.width());
+    view.setGeometry(QRect(screen.topLeft(), size));
+    QApplication::processEvents();
+    EXPECT_EQ(view.size(), size);
+    EXPECT_TRUE(screen.contains(view.geometry()));
+    for (const Control* control : w.Controls()) {
+      QWidget* widget = view.binder().widgetOf(*control);
+      if (!widget || !widget->isVisible() || widget == &view) continue;
+      const QRect placed(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+      EXPECT_TRUE(view.rect().contains(placed)) << control->displayName();
+    }
+  }
   view.hide();
 }
 
