@@ -4,8 +4,10 @@
 #include "platform/controls/window.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -27,6 +29,47 @@ class Writing {
   bool& flag_;
   bool old_;
 };
+
+int sum(const std::vector<int>& widths) {
+  int total = 0;
+  for (const int width : widths) total += width;
+  return total;
+}
+
+// Column widths that add up to `room`. While every column's natural width fits, each has it and
+// column `fill` takes what is left. Otherwise the columns wider than a common cap are cut to it
+// (none below its minimum), the cap as large as the room allows; the pixels that no whole cap
+// step can use go to the fill column, or to the first cut one. When even the minimums do not fit,
+// every column has its minimum and the grid scrolls.
+std::vector<int> sharedWidths(const std::vector<int>& natural, const std::vector<int>& minimum, std::size_t fill,
+                              int room) {
+  std::vector<int> widths = natural;
+  const int total = sum(natural);
+  if (total <= room) {
+    widths[fill] += room - total;
+    return widths;
+  }
+  const auto capped = [&](int cap) {
+    std::vector<int> cut(natural.size());
+    for (std::size_t c = 0; c < natural.size(); ++c) cut[c] = std::max(minimum[c], std::min(natural[c], cap));
+    return cut;
+  };
+  int low = 0;
+  int high = *std::max_element(natural.begin(), natural.end());
+  while (low < high) {
+    const int cap = low + (high - low + 1) / 2;
+    if (sum(capped(cap)) <= room) low = cap;
+    else high = cap - 1;
+  }
+  widths = capped(low);
+  const int left = room - sum(widths);
+  if (left > 0) {
+    std::size_t taker = fill;
+    for (std::size_t c = 0; widths[taker] >= natural[taker] && c < widths.size(); ++c) taker = c;
+    widths[taker] += left;
+  }
+  return widths;
+}
 
 }  // namespace
 
@@ -51,12 +94,14 @@ GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
     Writing guard(writing_);
     switch (change.prop) {
       case Prop::ItemInserted:
-        if (model_.Redraw() && !stale_) insertRow(change.index);
-        else stale_ = true;
-        break;
       case Prop::ItemText:
-        if (model_.Redraw() && !stale_) fillRow(change.index);
-        else stale_ = true;
+        if (!model_.Redraw() || stale_) {
+          stale_ = true;
+          break;
+        }
+        if (change.prop == Prop::ItemInserted) insertRow(change.index);
+        else fillRow(change.index);
+        if (fillColumn_ >= 0) setColumnWidths();  // the new texts may be wider
         break;
       case Prop::Selected:
         if (model_.Redraw() && !stale_) showSelection();
@@ -149,29 +194,30 @@ int GridBinding::minimumWidth(int col) const {
 
 void GridBinding::setColumnWidths() {
   const int cols = widget_->columnCount();
+  const bool sharing = fillColumn_ >= 0 && fillColumn_ < cols;
   std::vector<int> minimum(static_cast<std::size_t>(cols));
   std::vector<int> wanted(static_cast<std::size_t>(cols));
-  int total = 0;
   for (int col = 0; col < cols; ++col) {
     const auto c = static_cast<std::size_t>(col);
     minimum[c] = minimumWidth(col);
-    wanted[c] = std::max(minimum[c], twipsToPixels(model_.ColWidth(col)));
-    total += wanted[c];
+    const int content = sharing && c < contentWidths_.size() ? contentWidths_[c] : 0;
+    wanted[c] = std::max(minimum[c], content > 0 ? content : twipsToPixels(model_.ColWidth(col)));
   }
-  if (fillColumn_ >= 0 && fillColumn_ < cols) {
-    const int room = widget_->viewport()->width();
-    const double share = total > room && total > 0 ? static_cast<double>(room) / total : 1.0;
-    int others = 0;
-    for (int col = 0; col < cols; ++col) {
-      if (col == fillColumn_) continue;
-      const auto c = static_cast<std::size_t>(col);
-      wanted[c] = std::max(minimum[c], static_cast<int>(wanted[c] * share));
-      others += wanted[c];
-    }
-    const auto fill = static_cast<std::size_t>(fillColumn_);
-    wanted[fill] = std::max(minimum[fill], room - others);
-  }
+  if (sharing) wanted = sharedWidths(wanted, minimum, static_cast<std::size_t>(fillColumn_), widget_->viewport()->width());
   for (int col = 0; col < cols; ++col) widget_->setColumnWidth(col, wanted[static_cast<std::size_t>(col)]);
+}
+
+void GridBinding::measureRow(int row) {
+  // A cell's text with the item's margins on both sides and the grid line.
+  const int margin = 2 * (widget_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget_) + 1) + 1;
+  const QFontMetrics metrics(widget_->font());
+  contentWidths_.resize(static_cast<std::size_t>(widget_->columnCount()), 0);
+  for (int col = 0; col < widget_->columnCount(); ++col) {
+    const QTableWidgetItem* item = widget_->item(row, col);
+    if (!item || item->text().isEmpty()) continue;
+    int& widest = contentWidths_[static_cast<std::size_t>(col)];
+    widest = std::max(widest, metrics.horizontalAdvance(item->text()) + margin);
+  }
 }
 
 void GridBinding::placeWidget() {
@@ -187,6 +233,7 @@ void GridBinding::rebuild() {
   widget_->clear();
   widget_->setColumnCount(model_.Cols());
   widget_->setRowCount(std::max(0, model_.Rows() - model_.FixedRows()));
+  contentWidths_.assign(static_cast<std::size_t>(model_.Cols()), 0);
   for (int row = 0; row < model_.Rows(); ++row) fillRow(row);
   setColumnWidths();
   widget_->setToolTip(gridText(model_.ToolTipText()));
@@ -214,6 +261,7 @@ void GridBinding::fillRow(int modelRow) {
     item->setFlags(flags);
     widget_->setItem(row, col, item);
   }
+  if (fillColumn_ >= 0) measureRow(row);
 }
 
 void GridBinding::insertRow(int modelRow) {

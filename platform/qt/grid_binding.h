@@ -32,9 +32,11 @@ class GridBinding : public QObject {
   // whole in this desktop's font, whatever width in twips the model gives it).
   void setMinimumColumnWidth(int col, int pixels);
 
-  // The columns share the widget's width: while they fit, each has its width from the model and
-  // column `col` takes what is left; when they do not, all shrink in proportion, none below its
-  // minimum. A header's text always reads in full.
+  // The columns share the widget's width and fit their contents where the width allows: while
+  // every column's widest text fits, each column is as wide as that text and column `col` takes
+  // what is left; when they do not, the narrow columns keep their whole texts and the widest ones
+  // are cut to one common width, none below its minimum. A column with no rows has its width from
+  // the model. A header's text always reads in full.
   void fillWidthWith(int col);
 
  protected:
@@ -48,6 +50,7 @@ class GridBinding : public QObject {
   void placeWidget();
   void setColumnWidths();
   int minimumWidth(int col) const;
+  void measureRow(int row);
   void reportSelection();
   void fromUser(const char* event, const std::function<void()>& action);
   int tableRow(int modelRow) const { return modelRow - model_.FixedRows(); }
@@ -61,6 +64,7 @@ class GridBinding : public QObject {
   Placement placement_;
   std::vector<int> minimumWidths_;  // pixels per column, 0 for none
   int fillColumn_ = -1;             // the column that takes the width left, -1 for none
+  std::vector<int> contentWidths_;  // pixels per column: the widest cell text shown, 0 for none
 };
 
 }  // namespace strovia::qt

@@ -215,6 +215,43 @@ TEST_F(RestoreViewTest, LongPathsNeitherWidenTheWindowNorPushControlsOutOfIt) {
   view.hide();
 }
 
+// Each column is as wide as its widest text where the grid's width allows: a long archive name
+// reads in full while the path has room to spare. Where the width does not allow, the short
+// columns still read in full.
+TEST_F(RestoreViewTest, TheColumnsFitTheirTextsWhereTheWidthAllows) {
+  craftedArchive("Documents_of_the_office_Strovia_d_20050215__1.zip", {{"v/a.bin", "x"}});
+  forms::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  search(w, "*.bin");
+  view.show();
+  QTableWidget* grid = view.grid();
+  ASSERT_EQ(grid->rowCount(), 1);
+  struct Case {
+    QSize size;
+    std::vector<int> inFull;
+  };
+  const Case cases[] = {
+      // The largest the offscreen screen holds.
+      {view.screen()->availableGeometry().size(),
+       {restore::kColName, restore::kColDate, restore::kColSize, restore::kColArchive, restore::kColIndex,
+        restore::kColPath}},
+      {QSize(626, 562), {restore::kColName, restore::kColDate, restore::kColSize, restore::kColIndex}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size.width());
+    view.resize(c.size);
+    QApplication::processEvents();
+    int total = 0;
+    for (int col = 0; col < grid->columnCount(); ++col) total += grid->columnWidth(col);
+    EXPECT_EQ(total, grid->viewport()->width());
+    for (const int col : c.inFull) {
+      const QString text = grid->item(0, col)->text();
+      EXPECT_GE(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+  view.hide();
+}
+
 TEST_F(RestoreViewTest, EscapeClosesTheWindow) {
   forms::frmRestore& w = openWindowWithRoot();
   ui::RestoreView view(w);
