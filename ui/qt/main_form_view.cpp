@@ -144,17 +144,19 @@ QWidget* MainFormView::statistics(ViewBuilder& make) {
       {"Average backup time (s):", &form_.lblAverageBuTime},
       {"Last backup:", &form_.lblLastBackupDate},
   };
+  // Two columns of three figures, so that the window fits a screen 800 pixels wide. A figure too
+  // long for its place (the last backup's date with its offset) wraps at its blanks rather than
+  // widening the window.
   int index = 0;
   for (const auto& [caption, label] : values) {
-    const int row = index % 2;
-    const int column = (index / 2) * 2;
+    const int row = index % 3;
+    const int column = (index / 3) * 2;
     grid->addWidget(ViewBuilder::text(caption), row, column);
-    grid->addWidget(make.label(*label), row, column + 1);
+    grid->addWidget(make.label(*label, true), row, column + 1);
     ++index;
   }
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
-  grid->setColumnStretch(5, 1);
   QGroupBox* frame = make.frame(form_.frmZipStatistc, grid);
   frame->setToolTip(QStringLiteral("Double-click to reset the statistics of the current profile"));
 
