@@ -1,6 +1,7 @@
 #include "platform/qt/binder.h"
 
 #include "common/error_log.h"
+#include "platform/qt/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -511,6 +512,7 @@ void Binder::bind(ComboBox& control, QComboBox* widget) {
   widget->setEditable(control.editable());
   // The model decides what is listed: typing Enter must not add the typed text as an entry.
   widget->setInsertPolicy(QComboBox::NoInsert);
+  takeWheelOnlyWithFocus(widget);
   auto syncChoice = [&control, widget] {
     if (widget->currentIndex() != control.ListIndex()) widget->setCurrentIndex(control.ListIndex());
     if (control.editable() && widget->currentText() != qs(control.Text())) widget->setEditText(qs(control.Text()));
@@ -707,6 +709,7 @@ void Binder::bind(TabControl& control, QTabWidget* widget) {
     if (tab < 0 || tab >= control.Tabs()) return;
     fromUser(binding, "Click", [&control, tab] { control.setTab(tab); });
   });
+  takeWheelOnlyWithFocus(widget->tabBar());
   watchFocus(binding, widget->tabBar(), control);
   watchModel(binding, control);
 }
@@ -810,6 +813,7 @@ void Binder::bind(ProgressBar& control, QProgressBar* widget) {
 
 void Binder::bind(Slider& control, QSlider* widget) {
   Binding& binding = add(&control, widget);
+  takeWheelOnlyWithFocus(widget);
   binding.sync = [this, &binding, &control, widget](const Change* change) {
     syncCommon(binding, widget, change);
     if (is(change, Prop::Range)) widget->setRange(control.Min(), control.Max());
@@ -830,6 +834,7 @@ void Binder::bind(Slider& control, QSlider* widget) {
 void Binder::bind(DatePicker& control, QDateEdit* widget) {
   Binding& binding = add(&control, widget);
   widget->setCalendarPopup(true);
+  takeWheelOnlyWithFocus(widget);
   binding.sync = [this, &binding, &control, widget](const Change* change) {
     syncCommon(binding, widget, change);
     if (is(change, Prop::Value)) {
