@@ -121,10 +121,13 @@ void printReport(RunOutcome outcome) {
 std::string runSummary() {
   auto& form = fMainForm();
   const std::string crlf = "\r\n";
-  return form.txtNews.Text() + crlf + crlf +                                                      //
-         "Files total : " + totalFilesText() + crlf + crlf +                                      //
-         "Total size  : " + totalSizeText() + " MBytes" + crlf + crlf +                           //
-         "Zipped size : " + compressedSizeText() + " MBytes" + crlf + crlf + crlf +               //
+  // "File sync" counts no files and no sizes: its summary leaves those lines out.
+  const std::string totals = form.optBuMode(forms::kModeFileSync).Value()
+                                 ? std::string()
+                                 : "Files total : " + totalFilesText() + crlf + crlf +                  //
+                                       "Total size  : " + totalSizeText() + " MBytes" + crlf + crlf +     //
+                                       "Zipped size : " + compressedSizeText() + " MBytes" + crlf + crlf + crlf;
+  return form.txtNews.Text() + crlf + crlf + totals +                                              //
          "Duration of last backup : " + backUpTimeText() + " seconds" + crlf + crlf +             //
          "Remaining  media space  : " + form.txtRemainSpace.Text() + " MBytes" + crlf + crlf + crlf +
          form.sbStatusBar.PanelText(1);

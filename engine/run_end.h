@@ -2,7 +2,7 @@
 // The run's end.
 //
 // The summary in the news box (runSummary) shows the outcome line txtNews, the run's totals from
-// the run state (engine/run_totals.h), the free space of the destination as the last media update
+// the run state (engine/run_totals.h; not in "File sync", which counts no files), the free space of the destination as the last media update
 // showed it in txtRemainSpace, and the status bar's first panel.
 //
 // The end of a run started from the window (endOfRun): the outcome in txtNews (text 121 and the

@@ -451,6 +451,28 @@ TEST_F(BackupRun, SyncModeNeedsBothFoldersAndRunsTheSynchronisation) {
   EXPECT_FALSE(fs::exists(docs / "only-in-mirror.txt"));
 }
 
+// "File sync" counts no files and no sizes: its summary leaves out the three lines that would show
+// them as 0 after copying files, keeps the others, and the statistics still count the run.
+TEST_F(BackupRun, ASyncRunsSummaryLeavesOutTheFileAndSizeLines) {
+  form->optBuMode(forms::kModeFileSync).setValue(true);
+  form->txtSourceSync.setText(docs.string());
+  form->txtDestinySync.setText((root / "mirror").string());
+  form->chkSyncSubDirs.setValue(1);
+  form->txtRemainSpace.setText("512.0");
+  form->sbStatusBar.setPanelText(1, "Profile: Standard");
+  form->cmdBackUpNow();
+
+  ASSERT_EQ(readFile(root / "mirror/sub/b.txt"), "bravo bravo") << "the files were copied";
+  const std::string summary = form->RtbNews1.Text();
+  EXPECT_EQ(summary, form->txtNews.Text() + "\r\n\r\n" + "Duration of last backup : " + engine::backUpTimeText() +
+                         " seconds\r\n\r\n" + "Remaining  media space  : " + form->txtRemainSpace.Text() +
+                         " MBytes\r\n\r\n\r\nProfile: Standard");
+  for (const char* line : {"Files total", "Total size", "Zipped size"}) {
+    EXPECT_EQ(summary.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(statistic("lblNumberOfBackups"), "1") << "the statistics count the run as before";
+}
+
 // A pair the synchronisation would refuse (the defaults, both the home folder, are one) keeps the
 // run from starting: one box says why in the synchronisation's own words, and nothing is synchronised.
 TEST_F(BackupRun, ASyncPairTheSynchronisationWouldRefuseIsRefusedBeforeTheRunStarts) {
