@@ -112,6 +112,7 @@ class Delivery {
       // The age clean-up follows the run's last part (engine/age_cleanup_plan.h).
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) settlePendingClears(true);
+      run_.lastDeliveredPart = shownName();
       return finish(true);
     } catch (...) {
       try {
@@ -128,13 +129,15 @@ class Delivery {
  private:
   std::string destinationFolder() const { return form_.txtPathBackUp.Text(); }
 
-  // The file the delivery writes: an encrypted part arrives with ".cry" after its name.
-  void showName() {
+  // The name "Current archive" shows for the part: the file the delivery writes (an encrypted part
+  // arrives with ".cry" after its name), or with FTP alone its name on the server.
+  std::string shownName() const {
+    if (form_.chkFTP.ticked() && !drive_) return "... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName;
     const bool cry = form_.chkEncrypt.ticked() && !run_.g_ZipDestPath.ends_with(".cry");
-    if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipDestPath + (cry ? ".cry" : ""));
-    if (form_.chkFTP.ticked() && !drive_) {
-      form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
-    }
+    return run_.g_ZipDestPath + (cry ? ".cry" : "");
+  }
+  void showName() {
+    if (drive_ || form_.chkSendEmail.ticked() || form_.chkFTP.ticked()) form_.txtZipArchive.setText(shownName());
   }
 
   // Closes the part and opens it once more: the archive is whole and readable.

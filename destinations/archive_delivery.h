@@ -33,6 +33,9 @@
 // are taken again by the next incremental run), its files stay in the temporary folder, and
 // runState().deliveryFailed is set for the run to report (a run with a failed delivery starts no
 // age clean-up).
+//
+// A part delivered to every destination is recorded as the run's last delivered part
+// (runState().lastDeliveredPart).
 
 namespace strovia::destinations {
 

@@ -139,6 +139,9 @@ class BackupRun {
     }
     if (next == Next::AfterBackup) afterBackup();
     cleanUp();
+    // "Current archive" named the part being written; the run over, it names the last part that
+    // reached a destination, or nothing.
+    logOnError(kRunPlace, kStepCleanUp, [&] { form_.txtZipArchive.setText(run_.lastDeliveredPart); });
     reportFilesNotBackedUp();
     const RunOutcome outcome = runOutcome();
     if (g_RunMode) {
@@ -257,6 +260,7 @@ class BackupRun {
     run_.ageCleanUp = {};
     run_.partsDelivered = 0;
     run_.deliveredFiles.clear();
+    run_.lastDeliveredPart.clear();
     run_.errorReportsAtStart = errorlog::reportCount();
     run_.damagedStoreAside.clear();
     run_.partContinued = false;

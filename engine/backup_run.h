@@ -23,7 +23,8 @@
 //   - the program after the backup
 //   - clean-up: run log and archive closed, the temporary folder deleted (after the guard; kept
 //     when a part could not be delivered, as it holds that part's only copy), and every
-//     archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h)
+//     archive-bit clear that no delivery committed is discarded (engine/archive_state_store.h);
+//     "Current archive" then names the last part the run delivered, or nothing
 //   - "/run": the outcome is recorded (g_RunOutcome, the program's exit status) and written to
 //     standard output; otherwise the end of engine/run_end.h follows.
 //

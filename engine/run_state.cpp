@@ -75,6 +75,7 @@ void resetRunState() {
   state.archiveTotals = true;
   state.anythingAdded = false;
   state.outcome = RunOutcome::Failed;
+  state.lastDeliveredPart.clear();
   state.deliveredFiles.clear();
 }
 

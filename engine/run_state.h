@@ -127,6 +127,10 @@ struct RunState {
   RunOutcome outcome = RunOutcome::Failed;
 
   // ---- Report ----
+  // The last part this run delivered, as "Current archive" named it (its path at the destination,
+  // or its name on the FTP server); empty while it has delivered none. The box shows it once the
+  // run has ended.
+  std::string lastDeliveredPart;
   // The files this run delivered into the destination folder (archive parts and run logs under
   // their final names, after any renumbering), in order: listed by an unattended run.
   std::vector<std::string> deliveredFiles;

@@ -118,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "Not a regular file"}),
     [](const ::testing::TestParamInfo<AddFault>& info) { return std::string(info.param.name); });
 
+// "Current archive" names the part being written while the run goes on; once a stopped or failed
+// run has ended, it names the last part the run delivered, or nothing when it delivered none.
+enum class PartEnd { Stopped, NotDelivered };
+
+struct CurrentArchiveCase {
+  const char* name;
+  int filesPerPart;
+  int storedWhen;  // the part ends this way once this many files are stored
+  PartEnd end;
+  const char* lastDelivered;  // "" for none
+};
+
+class TheCurrentArchiveAfterTheRun : public BackupRunFailures,
+                                     public ::testing::WithParamInterface<CurrentArchiveCase> {};
+
+TEST_P(TheCurrentArchiveAfterTheRun, NamesTheLastPartTheRunDelivered) {
+  const CurrentArchiveCase& c = GetParam();
+  g_RunMode = false;
+  form->txtMaxFiles.setText(std::to_string(c.filesPerPart));
+  std::optional<FailingIo> renames;  // every rename fails: no copy is put under its name
+  form->Zip_Copy = [&](bool cleanTemp, bool burnNow) {
+    const bool delivered = destinations::Zip_Copy(cleanTemp, burnNow);
+    renames.reset();
+    return delivered;
+  };
+  std::string whileWritten;
+  // The run's count of files stored reaches `storedWhen`.
+  const auto ending = form->txtTotalFiles.watch([&](const controls::Change& change) {
+    if (change.prop != controls::Prop::Text || form->txtTotalFiles.Text() != std::to_string(c.storedWhen)) return;
+    whileWritten = form->txtZipArchive.Text();
+    if (c.end == PartEnd::Stopped) {
+      form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
+    } else {
+      renames.emplace(fileio::Operation::Rename, 0);
+    }
+  });
+  tick(docs);
+  form->cmdBackUpNow();
+
+  const fs::path ended = destination / (c.storedWhen == 1 ? kPart1 : kPart2);
+  EXPECT_EQ(whileWritten, ended.string()) << "while it is written";
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_EQ(form->txtNews.Text().rfind(c.end == PartEnd::Stopped ? "text 120" : "text 362", 0), 0u) << form->txtNews.Text();
+  const std::string last = *c.lastDelivered == '\0' ? "" : (destination / c.lastDelivered).string();
+  EXPECT_EQ(form->txtZipArchive.Text(), last);
+  if (!last.empty()) {
+    EXPECT_TRUE(fs::is_regular_file(last));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TheCurrentArchiveAfterTheRun,
+    ::testing::Values(CurrentArchiveCase{"StoppedInTheSecondPart", 1, 2, PartEnd::Stopped, kPart1},
+                      CurrentArchiveCase{"StoppedInTheFirstPart", 10000, 1, PartEnd::Stopped, ""},
+                      CurrentArchiveCase{"SecondPartNotDelivered", 1, 2, PartEnd::NotDelivered, kPart1},
+                      CurrentArchiveCase{"OnlyPartNotDelivered", 10000, 1, PartEnd::NotDelivered, ""}),
+    [](const ::testing::TestParamInfo<CurrentArchiveCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
   g_RunMode = false;
   const std::string before = form->lblLastBackupDate.Caption();

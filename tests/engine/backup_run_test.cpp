@@ -5,6 +5,7 @@
 
 #include "common/date_text.h"
 #include "common/ini_file.h"
+#include "destinations/archive_delivery.h"
 #include "destinations/file_copy.h"
 #include "engine/folder_sync.h"
 #include "engine/run_end.h"
@@ -576,6 +577,8 @@ namespace {
 // A run (perhaps of another profile) never shows the archive figures of the run before it: the
 // archive's size, file count and name are emptied before this run's own values arrive.
 TEST_F(BackupRun, TheArchiveFiguresOfAnEarlierRunGoAtTheStart) {
+  // The real delivery: once the run has ended, "Current archive" names the part it delivered.
+  form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   tick(docs);
   form->txtZipSize.setText("9.999");
   form->txtAnzFiles.setText("77");
@@ -594,6 +597,7 @@ TEST_F(BackupRun, TheArchiveFiguresOfAnEarlierRunGoAtTheStart) {
     EXPECT_EQ(shown[name].front(), "") << "emptied before the run's own value";
     EXPECT_NE(shown[name].back(), "") << "the run's own value arrived";
   }
+  EXPECT_EQ(shown["txtZipArchive"].back(), (destination / kPart1).string());
 }
 
 }  // namespace
