@@ -22,6 +22,7 @@
 // not re-entrant and must not be used again from inside the pump or the progress handler.
 
 #include "crypto/cipher_stream.h"
+#include "platform/base/work_stop.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ class clsBlowfish {
 
   // The subscriber of the Progress event (may be empty).
   void setProgressHandler(strovia::crypto::ProgressHandler handler) { progress_ = std::move(handler); }
+
+  // Our own: the test EncryptFile asks after each block it writes (may be empty). When it says so,
+  // the encryption ends at once, unreported, with false and no output.
+  void setStopTest(strovia::platform::StopTest stop) { stop_ = std::move(stop); }
 
   // Replaces `byteArray` by the cipher stream of its bytes. A non-empty `Key` is assigned first
   // (as by Key()); an empty one keeps the key in force. A refused key leaves the array unchanged.
@@ -83,4 +88,5 @@ class clsBlowfish {
   strovia::crypto::SystemBlowfish cipher_;
   std::string key_;
   strovia::crypto::ProgressHandler progress_;
+  strovia::platform::StopTest stop_;
 };

@@ -143,11 +143,15 @@ bool clsBlowfish::EncryptFile(const std::string& InPath, const std::string& OutP
       step = kStepWrite;
       output.write(buffer.data(), chunk);
       offset += static_cast<std::int64_t>(chunk);
+      // The cipher has let window messages run: a Stop ends the encryption here, its output unnamed.
+      strovia::platform::endIfStopped(stop_, "The encryption of " + InPath);
     }
     progress.finish();
     outputFile.commit(kSyncOutput);
     DoEvents();
     return true;
+  } catch (const strovia::platform::WorkStopped&) {
+    return false;
   } catch (...) {
     strovia::reportCurrentException("EncryptFile of Klassenmodul clsBlowfish", step);
     DoEvents();

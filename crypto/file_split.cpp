@@ -34,7 +34,8 @@ std::string DetermineFilename(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize) {
+bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize,
+                const strovia::platform::StopTest& stop) {
   long step = 1;
   try {
     step = 2;
@@ -77,6 +78,7 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
         got = wanted == 0 ? 0 : source.read(buffer.data(), wanted);
         // A large file takes many seconds to cut: the window repaints and takes a Stop meanwhile.
         DoEvents();
+        strovia::platform::endIfStopped(stop, "The split of " + sourcePath);
       }
       output.sync();
       output.close();
@@ -94,6 +96,8 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
     scriptFile.writeAll(script.data(), script.size());
     scriptFile.close();
     return true;
+  } catch (const strovia::platform::WorkStopped&) {
+    return false;
   } catch (...) {
     strovia::reportCurrentException(kPlace, step);
     return false;

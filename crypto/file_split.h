@@ -8,6 +8,8 @@
 // copies, so that the window repaints and takes a Stop while a large file is cut. Failures are
 // reported to the error log under "SplitFiles of Modul QVZ_FileSplit" with the step number.
 
+#include "platform/base/work_stop.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,8 +21,10 @@ namespace QVZ_FileSplit {
 // is missing or cannot be read (a read error is never taken for the end of the file, and a missing
 // source is never created), a part or the script cannot be written (no script is written then),
 // the chunk size is negative, or 0 for a non-empty source, or the file would need more than
-// 32,766 parts. The source is only read.
-[[nodiscard]] bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize);
+// 32,766 parts. The source is only read. `stop` is asked after each block: when it says so the split
+// ends at once, unreported, with false; the parts written so far stay for the caller to delete.
+[[nodiscard]] bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize,
+                              const strovia::platform::StopTest& stop = {});
 
 // The path up to and including its last "/"; empty when it holds none ("/data/a.txt" -> "/data/").
 std::string DetermineDirectory(const std::string& path);

@@ -50,7 +50,7 @@ constexpr const char* kZipCopyPlace = "Zip_Copy";
 constexpr const char* kArchiveCheckPlace = "Zip_Copy error_zip";
 constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
 
-enum class CopyResult { Delivered, MediumFull, Failed };
+enum class CopyResult { Delivered, MediumFull, Failed, Stopped };
 
 class Delivery {
  public:
@@ -60,6 +60,7 @@ class Delivery {
     try {
       step_ = 1;
       stopAnimation();
+      if (stopped()) return finishStopped();
       if (!isRegularFile(run_.g_ZipTempPath)) {
         settlePendingClears(false);
         // A part this run opened has gone from the temporary folder (the folder was removed or
@@ -97,7 +98,9 @@ class Delivery {
 
       if (!drive_ && !form_.chkFTP.ticked()) return finish(reportNoDestination());
       platform::testPausePoint("delivery");
-      if (!deliverToDrive()) return finish(false);
+      if (const CopyResult result = deliverToDrive(); result != CopyResult::Delivered) {
+        return result == CopyResult::Stopped ? finishStopped() : finish(false);
+      }
 
       step_ = 9;
       if (form_.chkSendEmail.ticked()) {
@@ -107,6 +110,7 @@ class Delivery {
       }
 
       step_ = 10;
+      if (form_.chkFTP.ticked() && stopped()) return finishStopped();  // no upload begins after a Stop
       if (!upload()) return finish(false);
 
       // The age clean-up follows the run's last part (engine/age_cleanup_plan.h).
@@ -160,17 +164,20 @@ class Delivery {
   }
 
   // Room, encryption and the copy to the drive or disc, again on a new medium when one was full.
-  bool deliverToDrive() {
+  // Once the Stop button is pressed, none of them begins, and an encryption under way ends.
+  CopyResult deliverToDrive() {
     for (;;) {
       step_ = 6;
-      if (drive_ && !roomOnMedium()) return false;
+      if (drive_ && !roomOnMedium()) return CopyResult::Failed;
       stopAnimation();
 
       step_ = 7;
-      if (form_.chkEncrypt.ticked() && !encrypted_ && !encrypt()) return false;
+      if (stopped()) return CopyResult::Stopped;
+      if (form_.chkEncrypt.ticked() && !encrypted_ && !encrypt()) return stopped() ? CopyResult::Stopped : CopyResult::Failed;
 
-      if (!drive_) return true;
+      if (!drive_) return CopyResult::Delivered;
       step_ = 8;
+      if (stopped()) return CopyResult::Stopped;
       playAnimation("copy_to_SourceSafe.avi");
       showStatus(kTextCopyingArchive);
       form_.Refresh();
@@ -178,12 +185,12 @@ class Delivery {
       if (result == CopyResult::Delivered) {
         stopAnimation();
         refreshFreeSpace();
-        return true;
+        return result;
       }
-      if (result == CopyResult::Failed) return false;
+      if (result != CopyResult::MediumFull) return result;
       // The medium is full: a new one, and the delivery starts again on it.
       playAnimation("insertcd.avi");
-      if (!engine::Insert_new_media(false)) return false;
+      if (!engine::Insert_new_media(false)) return CopyResult::Failed;
     }
   }
 
@@ -225,11 +232,13 @@ class Delivery {
     {
       clsBlowfish Cypher;
       Cypher.setProgressHandler([](std::int32_t percent) { engine::cypher_Progress(percent); });
+      Cypher.setStopTest(engine::stopTestOfRun());
       encrypted = Cypher.EncryptFile(run_.g_ZipTempPath, run_.g_ZipTempPath + ".cry", true,
                                      crypto::archiveKey(form_.txtEncryptPassword.Text()), false);
     }
     form_.ProgressBar3.setVisible(false);
     stopAnimation();
+    if (!encrypted && stopped()) return false;  // the Stop button ended it: nothing to report
     if (!encrypted) {
       // The cipher has written the cause to the error log.
       MsgBox(failureLines({kTextNotEncrypted, kTextArchiveKeptInTemp, kTextCheckDestinationAndRunAgain}), platform::vbCritical,
@@ -414,6 +423,7 @@ class Delivery {
       }
       if (imageFitsDisc()) {
         addedToImage(run_.partId);
+        if (burnNow_ && stopped()) return CopyResult::Stopped;
         if (burnNow_ && !burnDisc()) return CopyResult::Failed;
         return CopyResult::Delivered;
       }
@@ -428,6 +438,7 @@ class Delivery {
                platform::vbCritical, langText(kTextErrorTitle));
         return CopyResult::Failed;
       }
+      if (stopped()) return CopyResult::Stopped;
       if (!imageWasEmpty) static_cast<void>(burnDisc());  // a failed burn fails the run itself
       if (!askForNextDisc()) return CopyResult::Failed;  // this archive reaches no disc
       nextDisc = true;
@@ -522,6 +533,23 @@ class Delivery {
                              " is missing from the temporary folder and was not delivered";
     QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, 0, text);
     MsgBox(text + "\r\n" + langText(kTextCheckDestinationAndRunAgain), platform::vbCritical, langText(kTextErrorTitle));
+    return false;
+  }
+
+  bool stopped() const { return run_.g_StopRequested; }
+
+  // The Stop button was pressed before the part reached every destination: it is not delivered
+  // and not reported as failed; its files keep their archive bits, and the run's clean-up deletes
+  // it with the temporary folder. A copy already committed at the drive stays, whole.
+  bool finishStopped() {
+    run_.partAwaitingDelivery = false;
+    run_.partLock.reset();
+    settlePendingClears(false);
+    try {
+      stopAnimation();
+    } catch (...) {
+      reportCurrentException(kZipCopyPlace, step_);
+    }
     return false;
   }
 

@@ -34,13 +34,16 @@
 // runState().deliveryFailed is set for the run to report (a run with a failed delivery starts no
 // age clean-up).
 //
-// A part delivered to every destination is recorded as the run's last delivered part
-// (runState().lastDeliveredPart).
+// Once the Stop button is pressed, no step of 4 to 7 begins and an encryption under way ends: the
+// part is not delivered but not failed either (its clears are discarded, and the run's clean-up
+// deletes it); a copy to the drive that has begun is finished, whole. A part delivered to every
+// destination is recorded as the run's last delivered part (runState().lastDeliveredPart).
 
 namespace strovia::destinations {
 
 // Delivers the part. True when it reached every ticked destination, or when there was nothing to
-// deliver (no archive, no files added to it); false when the delivery failed (see above).
+// deliver (no archive, no files added to it); false when the delivery failed or was stopped
+// (see above).
 [[nodiscard]] bool Zip_Copy(bool CleanTemp, bool BurnNow);
 
 }  // namespace strovia::destinations

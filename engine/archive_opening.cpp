@@ -163,6 +163,8 @@ class PartOpening {
 
   bool open() {
     try {
+      // Once the Stop button is pressed, no part is delivered and no new one is begun.
+      if (newPart_ && run_.g_StopRequested) return false;
       if (!begin()) return false;
       std::optional<Chosen> chosen = newPart_ ? afterDelivery() : firstPart();
       if (!chosen) return false;
@@ -208,9 +210,11 @@ class PartOpening {
     return true;
   }
 
-  // The current part is full: it is delivered, and the next number follows.
-  Chosen afterDelivery() {
+  // The current part is full: it is delivered, and the next number follows; nothing when the Stop
+  // button was pressed meanwhile.
+  std::optional<Chosen> afterDelivery() {
     form_.Zip_Copy(true, false);
+    if (run_.g_StopRequested) return std::nullopt;
     return Chosen::AfterCurrent;
   }
 
@@ -477,6 +481,8 @@ class PartOpening {
     showStatus(kTextOpeningArchive);
     if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
     run_.Zip->Close();
+    // The Stop button ends an add between its blocks.
+    run_.Zip->setStopTest(stopTestOfRun());
     run_.LogFileNo.close();
     if (fileExists(run_.g_ZipTempPath)) {
       try {

@@ -35,7 +35,8 @@ namespace strovia::engine {
 // the period continued when "append" is ticked, else the next number). NewPart true: the current
 // part is full; it is delivered (fMainForm.Zip_Copy with True, False) and the next number opened.
 // True when a part is open for writing (runState().Zip, ZipSize, the run log); false after a
-// failure, which has been reported (FTP listing, part numbers used up, an error in the log).
+// failure, which has been reported (FTP listing, part numbers used up, an error in the log), and,
+// unreported, with NewPart true once the Stop button has been pressed: no part follows a Stop.
 [[nodiscard]] bool Open_Zip(bool NewPart);
 
 // Gives the run's current part the number `number` (a name at the destination was taken since the

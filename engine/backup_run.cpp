@@ -977,6 +977,9 @@ class BackupRun {
   void cleanUp() {
     line_ = kStepCleanUp;
     logOnError(kRunPlace, line_, [] { DoEvents(); });
+    // A stopped run delivers its unfinished part nowhere: it is not finished or flushed to the
+    // disk, only deleted with the temporary folder.
+    if (run_.g_StopRequested && run_.Zip) run_.Zip->Abandon();
     closeRunFiles();
     logOnError(kRunPlace, line_, [&] {
       // A part that could not be delivered has its only copy there: the folder stays until the

@@ -35,6 +35,14 @@
 // a chosen file was not backed up (engine/files_not_backed_up.h: the count and the first reason go
 // to the error log, the news and standard error), or an error in the run's own code, which is logged with the run's state (place "cmdStroviaNow")
 // before the run goes on at its after-backup step.
+//
+// The Stop button: the walk goes no further than the file it is on, and the work on that file
+// ends at once where it is long (its split, the compression of a member, the encryption of a full
+// part: each asks stopTestOfRun() between its blocks). From then on no part is encrypted, copied,
+// uploaded or burnt and no age clean-up runs; a copy under way is finished or leaves nothing under
+// a final name. Parts delivered before the click stay. The unfinished part is abandoned without
+// being finished and goes with the temporary folder; every file not delivered keeps its archive
+// bit.
 
 namespace strovia::engine {
 

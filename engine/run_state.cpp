@@ -28,6 +28,10 @@ RunOutcome runOutcome() {
   return state.outcome;
 }
 
+platform::StopTest stopTestOfRun() {
+  return [] { return runState().g_StopRequested; };
+}
+
 void resetRunState() {
   RunState& state = runState();
   state.LogFileNo.close();

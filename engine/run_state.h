@@ -11,6 +11,7 @@
 #include "common/program_values.h"
 #include "engine/age_cleanup_plan.h"
 #include "engine/run_log.h"
+#include "platform/base/work_stop.h"
 
 #include <chrono>
 #include <cstdint>
@@ -148,6 +149,9 @@ void closeRunFiles() noexcept;
 // The run's outcome: stopped when the Stop button (or a refused medium) asked for it, failed when
 // a part was not delivered, a chosen special backup or file was not backed up, else `outcome`.
 RunOutcome runOutcome();
+// The test that the run's long work (a split, an add, an encryption) asks between its blocks:
+// whether the Stop button has asked the run to end.
+platform::StopTest stopTestOfRun();
 // Back to the values of a program that has not run yet: closes the run log and the archive
 // object (without finishing the part).
 void resetRunState();

@@ -112,6 +112,10 @@ void reportFailedAdd(const std::string& path, long step, bool isPiece) {
 
 constexpr const char* kNoNewPart = "no new archive part could be opened";
 
+// The run was asked to stop (the Stop button, a refused medium): the file waits for the next run,
+// unreported. A run ended by its part numbers running out has not stored the file: that is counted.
+bool stopRequested() { return runState().g_StopRequested && !runState().partNumbersUsedUp; }
+
 // Pieces in number order, then the script.
 bool pieceOrder(const std::string& a, const std::string& b) {
   auto number = [](const std::string& name) -> std::optional<long> {
@@ -212,7 +216,9 @@ void storePieces(const StoreRequest& request, const std::string& splitFolder, co
   for (std::size_t k = 0; k < names.size(); ++k) {
     form.ProgressBar2.setValue(static_cast<float>(k + 1));
     if (!storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false)) {
-      countNotBackedUp(request.path, "the piece " + names[k] + " of the split file could not be stored", kWriteToZipPlace, 4);
+      // After a Stop the file is left for the next run, which takes it whole again.
+      if (!stopRequested())
+        countNotBackedUp(request.path, "the piece " + names[k] + " of the split file could not be stored", kWriteToZipPlace, 4);
       form.ProgressBar2.setMax(100);
       return;
     }
@@ -248,8 +254,11 @@ void storeInPieces(const StoreRequest& request) {
   static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
   const std::optional<FileIdentity> identity = fileIdentity(request.path);  // as it was when read
   const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberFolder.size() + QVZ_File_Dir::sParseFile(request.path).size() + 6);
-  const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize);
-  if (!split) {
+  const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize, stopTestOfRun());
+  if (!split && stopRequested()) {
+    // The Stop button ended the split: the pieces go, and the file is left for the next run.
+    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
+  } else if (!split) {
     // Pieces without their script (or none) would not give the file back: nothing is stored.
     static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
     countNotBackedUp(request.path, "too large for an archive part, and it could not be split", kWriteToZipPlace, 4);
@@ -297,6 +306,7 @@ class FileStoring {
   bool openNextPart() {
     step_ = kStepNewPart;
     if (Open_Zip(true)) return true;
+    if (stopRequested()) return false;  // no part follows a Stop
     notStored(request_, kNoNewPart, step_);
     finishLine("");
     return false;
@@ -365,6 +375,7 @@ class FileStoring {
 
   // No part could be opened for the file: it is not stored, and the status says which limit.
   Room noNewPart(int statusText) {
+    if (stopRequested()) return Room::Finished;
     notStored(request_, kNoNewPart, step_);
     showStatus(statusText);
     finishLine("");
@@ -414,6 +425,8 @@ class FileStoring {
         QVZ_ErrorLog::ReportError(false, product::kProductName, kWriteToZipPlace, step_, 0,
                                   "The archive is compressed on fewer threads than the machine has: " + shortage);
       }
+    } catch (const platform::WorkStopped&) {
+      return false;  // the Stop button ended the add: nothing is said, and the file waits for the next run
     } catch (...) {
       reportFailedAdd(request_.path, step_, request_.isPiece);
       finishLine(lockedFileLine(request_.shownPath));

@@ -15,8 +15,11 @@
 //
 // DoEvents() runs between data blocks of an add or an extraction. A call that reaches the same
 // archive object from inside that pump (another Add, Close, Open...) is refused with ArchiveBusy.
+// After each such pump an add asks the archive's stop test (setStopTest): when it says so, the add
+// ends with platform::WorkStopped (not a ZipError: nothing failed), the archive left as it was.
 
 #include "platform/base/error.h"
+#include "platform/base/work_stop.h"
 
 #include <chrono>
 #include <cstddef>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace strovia::platform {
@@ -182,6 +186,12 @@ class ZipArchive {
   // Closes what is open, then opens the existing archive at `path` for listing, extraction and
   // adding (read only when the file cannot be written). A file that is no archive raises.
   void Open(const std::string& path);
+  // Our own: closes the archive as it is, without finishing it (no central directory written,
+  // nothing flushed to the disk), for a part that is deleted next. Harmless when nothing is open.
+  void Abandon();
+  // Our own: the test that adds ask between their blocks (see above); empty: adds are never
+  // stopped.
+  void setStopTest(StopTest stop) { stopTest_ = std::move(stop); }
   // Writes the central directory when members or the comment changed, flushes the file to disk
   // and closes it. Harmless when nothing is open. The archive is closed afterwards also when
   // finishing it failed (the error is raised).
@@ -216,6 +226,7 @@ class ZipArchive {
   std::shared_ptr<zip::CompressedAhead> ahead_;
   std::shared_ptr<zip::MemberWriter> writer_;  // compression state, reused from add to add
   std::string workerShortage_;
+  StopTest stopTest_;
 };
 
 }  // namespace strovia::platform

@@ -115,6 +115,11 @@ void MemberWriter::emit(const unsigned char* data, std::size_t length) {
   }
 }
 
+void MemberWriter::pumpAndAskStop(const SourceFile& source) {
+  DoEvents();
+  if (stop_) endIfStopped(*stop_, "The add of " + source.path());
+}
+
 std::shared_ptr<DeflatePiece> MemberWriter::sparePiece() {
   if (spares_.empty()) return std::make_shared<DeflatePiece>();
   std::shared_ptr<DeflatePiece> piece = std::move(spares_.back());
@@ -180,7 +185,7 @@ std::uint32_t MemberWriter::writeInPieces(SourceFile& source, int level) {
     spares_.push_back(std::move(piece));
     // The window stays as lively as with the member compressed here: a pump per 1 MiB read.
     if (sincePump >= kInputBlock || waiting.empty()) {
-      DoEvents();
+      pumpAndAskStop(source);
       sincePump = 0;
     }
   }
@@ -234,7 +239,7 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
         storing = true;
       }
     }
-    DoEvents();
+    pumpAndAskStop(source);
   }
   if (level > 0) {
     stream_.next_in = nullptr;
@@ -246,7 +251,7 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
 }
 
 Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name,
-                          int level, std::uint64_t limit, const PreparedMember* prepared) {
+                          int level, std::uint64_t limit, const PreparedMember* prepared, const StopTest& stop) {
   Entry entry;
   entry.versionMadeBy = kMadeByUnix;
   entry.versionNeeded = level == 0 ? kVersionStored : kVersionDeflated;
@@ -265,6 +270,7 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
   outputUsed_ = 0;
   headerInBuffer_ = true;
   limit_ = limit;
+  stop_ = &stop;
 
   unsigned char header[kLocalHeaderSize] = {};
   put32(header, kLocalHeaderSignature);
@@ -314,6 +320,7 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
     archive.writeAll(offset + 14, sizes, sizeof sizes);
   }
   archive_ = nullptr;
+  stop_ = nullptr;
   return entry;
 }
 

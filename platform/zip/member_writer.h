@@ -7,7 +7,11 @@
 // workers deflate (deflate_piece.h) while the add reads on; the pieces are written in order, and
 // at most two per worker are held at once. A member compressed ahead (compressed_ahead.h) is
 // written from its prepared data.
+//
+// The stop test is asked after each pump of window messages: when it says so, the write ends with
+// platform::WorkStopped (the pieces still on the workers are finished there and dropped).
 
+#include "platform/base/work_stop.h"
 #include "platform/zip/archive_file.h"
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
@@ -36,9 +40,9 @@ class MemberWriter {
   // last byte must lie below `limit`, else Zip64Required. Returns the central directory entry;
   // the member ends at offset + 30 + name + compressed size. On failure the bytes written from
   // `offset` on are garbage for the caller to cut off. `prepared` is the source's data as a worker
-  // deflated it at `level` from the file as `source` was opened.
+  // deflated it at `level` from the file as `source` was opened. `stop` ends the write (see above).
   Entry write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name, int level,
-              std::uint64_t limit, const PreparedMember* prepared = nullptr);
+              std::uint64_t limit, const PreparedMember* prepared = nullptr, const StopTest& stop = {});
 
  private:
   void prepareDeflate(int level);
@@ -50,6 +54,8 @@ class MemberWriter {
   // The member's data deflated in pieces on the workers; returns the CRC-32.
   std::uint32_t writeInPieces(SourceFile& source, int level);
   std::shared_ptr<DeflatePiece> sparePiece();
+  // Lets window messages run, then asks the stop test.
+  void pumpAndAskStop(const SourceFile& source);
 
   z_stream stream_{};
   bool streamReady_ = false;
@@ -62,6 +68,7 @@ class MemberWriter {
   std::uint64_t writeOffset_ = 0;
   bool headerInBuffer_ = false;
   std::uint64_t limit_ = 0;
+  const StopTest* stop_ = nullptr;  // the write's stop test, while it runs
   std::shared_ptr<CompressionWorkers> workers_;
   std::vector<std::shared_ptr<DeflatePiece>> spares_;  // pieces written out, kept for the next
 };

@@ -150,7 +150,7 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   try {
     session->directoryOnDisk = false;
     Entry entry = writer->write(file, start, source, name, static_cast<int>(level), zip::kMax32 - tail,
-                                prepared ? &*prepared : nullptr);
+                                prepared ? &*prepared : nullptr, owner_.stopTest_);
     session->dataEnd = start + zip::kLocalHeaderSize + name.size() + entry.compressedSize;
     session->changed = true;
     if (replace) session->removeNamed(name);
@@ -276,6 +276,12 @@ void ZipArchive::Close() {
     session->file.reset();  // closed as it is; nothing more is tried when the session goes
     throw;
   }
+}
+
+void ZipArchive::Abandon() {
+  if (!session_ || session_->busy) return;
+  std::shared_ptr<Session> session = std::move(session_);
+  session->file.reset();  // the session then finishes nothing when it goes
 }
 
 std::string ZipArchive::Comment() const { return session_ ? session_->comment : std::string(); }
