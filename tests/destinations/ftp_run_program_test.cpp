@@ -5,6 +5,7 @@
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
+#include "engine/run_log.h"
 #include "platform/clock.h"
 #include "support/ftp_server.h"
 #include "support/installed_program.h"
@@ -94,6 +95,8 @@ class FtpRunProgram : public InstalledProgramTest {
   }
 
   std::string member(const fs::path& file) const { return file.string().substr(1); }
+  // The file's path field in the run log (its path shortened in the middle when it is long).
+  static std::string logField(const fs::path& file) { return engine::pathField(file.string()); }
 
   void expectNoSecretAnywhere(const std::string& secret, const std::string& output) {
     EXPECT_EQ(output.find(secret), std::string::npos);
@@ -120,8 +123,8 @@ TEST_F(FtpRunProgram, RunsUploadPartAndLogAndASecondRunTheSameDayUploadsPart2) {
   EXPECT_EQ(members(folder / todaysPart(1)),
             (std::vector<std::string>{member(data_ / "letters/anna.txt"), member(data_ / "photos/one.raw")}));
   const std::string log = readFile(folder / (todaysPart(1) + ".log"));
-  EXPECT_NE(log.find((data_ / "letters/anna.txt").string()), std::string::npos);
-  EXPECT_NE(log.find((data_ / "photos/one.raw").string()), std::string::npos) << "the log is whole on the server";
+  EXPECT_NE(log.find(logField(data_ / "letters/anna.txt")), std::string::npos);
+  EXPECT_NE(log.find(logField(data_ / "photos/one.raw")), std::string::npos) << "the log is whole on the server";
 
   writeFile(data_ / "letters/anna.txt", "Dear Anna,\nthe second run takes this letter.\n");
   ASSERT_EQ(run(arguments(), &output), 0) << output;
@@ -166,8 +169,8 @@ TEST_F(FtpRunProgram, AppendFetchesTheLatestPartFromTheServerAndContinuesIt) {
                                                      member(data_ / "photos/one.raw")}))
       << output;
   const std::string log = readFile(part.string() + ".log");
-  EXPECT_NE(log.find((data_ / "photos/one.raw").string()), std::string::npos) << "the first run's lines are kept";
-  EXPECT_NE(log.find((data_ / "letters/bert.txt").string()), std::string::npos);
+  EXPECT_NE(log.find(logField(data_ / "photos/one.raw")), std::string::npos) << "the first run's lines are kept";
+  EXPECT_NE(log.find(logField(data_ / "letters/bert.txt")), std::string::npos);
   EXPECT_EQ(server_.files().size(), 2u);
 }
 

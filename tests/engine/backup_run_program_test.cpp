@@ -6,6 +6,7 @@
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
+#include "engine/run_log.h"
 #include "platform/clock.h"
 #include "support/file_times.h"
 #include "support/installed_program.h"
@@ -123,12 +124,16 @@ class BackupRunProgram : public InstalledProgramTest {
     }
   }
 
-  // One line per file: "dd.mm.yyyy hh:mm:ss ", the path padded to 66 characters, the size padded
-  // to 11, "--> ", the compressed size padded to 11, the ratio and " %", CR LF.
+  // One line per file: "dd.mm.yyyy hh:mm:ss ", the path field (the path, shortened in the middle
+  // when it is longer than 65 characters, padded to 66), the size padded to 11, "--> ", the
+  // compressed size padded to 11, the ratio and " %", CR LF.
   void expectRunLogLists(const fs::path& log, const std::map<fs::path, std::string>& expected) {
     ASSERT_TRUE(fs::is_regular_file(log)) << log;
+    std::map<std::string, std::uint64_t> sizeByField;
+    for (const auto& [path, bytes] : expected) sizeByField[engine::pathField(path.string())] = bytes.size();
+    ASSERT_EQ(sizeByField.size(), expected.size()) << "two paths with one path field";
     const std::string text = readFile(log);
-    const std::regex line(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d) (.{65}) (\d+) *--> (\d+) *(-?\d\d+) %)");
+    const std::regex line(R"((\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d) (.{65} )(\d+) *--> (\d+) *(-?\d\d+) %)");
     std::vector<std::string> logged;
     std::istringstream in(text);
     std::string row;
@@ -137,15 +142,17 @@ class BackupRunProgram : public InstalledProgramTest {
       row.pop_back();
       std::smatch match;
       ASSERT_TRUE(std::regex_match(row, match, line)) << "\"" << row << "\"";
-      std::string path = match[2];
-      path.erase(path.find_last_not_of(' ') + 1);
-      logged.push_back(path);
+      const std::string field = match[2];
+      logged.push_back(field);
       EXPECT_EQ(row.find("--> ") - (20 + 66), 11u) << "the size field is 11 characters: " << row;
-      const auto found = expected.find(path);
-      ASSERT_NE(found, expected.end()) << path;
-      EXPECT_EQ(std::stoull(match[3]), found->second.size()) << row;
+      const auto found = sizeByField.find(field);
+      ASSERT_NE(found, sizeByField.end()) << "\"" << field << "\"";
+      EXPECT_EQ(std::stoull(match[3]), found->second) << row;
     }
-    EXPECT_EQ(logged.size(), expected.size());
+    std::sort(logged.begin(), logged.end());
+    std::vector<std::string> wanted;
+    for (const auto& [field, size] : sizeByField) wanted.push_back(field);
+    EXPECT_EQ(logged, wanted) << "each file once";
   }
 
   static std::string binaryBytes(std::size_t size) {
