@@ -21,10 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -189,12 +192,16 @@ TEST(SoundDevices, ACardOrASoundServerSocketCountsAsOutput) {
   EXPECT_FALSE(strovia::platform::machineHasSoundOutput((folder / "missing").string(), runtime.string()));
   fs::remove(runtime / "pulse/native");
   const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  // A socket's path holds at most 107 bytes, the temporary folder's may be longer: the socket is
+  // bound through the short name /proc gives the open folder.
+  const int pulse = ::open((runtime / "pulse").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(pulse, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string path = (runtime / "pulse/native").string();
-  ASSERT_LT(path.size(), sizeof address.sun_path);
+  const std::string path = "/proc/self/fd/" + std::to_string(pulse) + "/native";
   std::copy(path.begin(), path.end(), address.sun_path);
-  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ::close(pulse);
   EXPECT_TRUE(strovia::platform::machineHasSoundOutput((folder / "missing").string(), runtime.string()));
   ::close(server);
 }
