@@ -162,6 +162,7 @@ TEST_F(CompressAheadRun, AnIncrementalRunNamesTheChangedFilesOfTheTreeBeforeItsF
 
   ASSERT_TRUE(zip);
   EXPECT_EQ(adds, static_cast<int>(changed.size()));
+  EXPECT_EQ(namedAtFirstAdd, changed.size()) << "every changed file was named before the first add";
   EXPECT_EQ(zip->Files.NamedAheadCount(), namedAtFirstAdd) << "no file was named after the first add";
   platform::ZipArchive part(1);
   part.Open((destination / kPart2).string());
