@@ -157,6 +157,9 @@ class ZipFiles {
   // Our own, for tests: how many files CompressAhead was given since the archive object was made;
   // a file named again after its add counts again.
   std::size_t NamedAheadCount() const;
+  // Our own, for tests: waits until the workers have compressed `count` of the files named to
+  // CompressAhead (true), at most a minute (false).
+  bool WaitUntilCompressedAhead(std::size_t count) const;
 
   ZipFiles(const ZipFiles&) = delete;
   ZipFiles& operator=(const ZipFiles&) = delete;

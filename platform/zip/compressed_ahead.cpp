@@ -274,6 +274,11 @@ std::size_t CompressedAhead::preparedCount() const {
   return state_->prepared;
 }
 
+bool CompressedAhead::waitUntilPrepared(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->done.wait_for(lock, limit, [&] { return state_->prepared >= count; });
+}
+
 std::size_t CompressedAhead::namedCount() const {
   std::lock_guard lock(state_->mutex);
   return state_->named;

@@ -12,6 +12,7 @@
 
 #include "platform/zip/source_file.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,8 @@ class CompressedAhead {
   // For tests: bytes held or reserved now, and files prepared so far.
   std::size_t bytesHeld() const;
   std::size_t preparedCount() const;
+  // For tests: waits until `count` files were prepared so far (true), at most for `limit` (false).
+  bool waitUntilPrepared(std::size_t count, std::chrono::milliseconds limit) const;
   // Files named so far (a file named again after it was taken or dropped counts again).
   std::size_t namedCount() const;
 

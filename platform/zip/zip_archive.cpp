@@ -196,6 +196,10 @@ void ZipFiles::DiscardCompressedAhead() {
 
 std::size_t ZipFiles::NamedAheadCount() const { return owner_.ahead_ ? owner_.ahead_->namedCount() : 0; }
 
+bool ZipFiles::WaitUntilCompressedAhead(std::size_t count) const {
+  return owner_.ahead_ && owner_.ahead_->waitUntilPrepared(count, std::chrono::minutes(1));
+}
+
 // ---- ZipArchive ----
 
 ZipArchive::ZipArchive() : ZipArchive(zip::defaultWorkerCount()) {}

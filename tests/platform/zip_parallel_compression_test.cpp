@@ -126,8 +126,8 @@ TEST_F(ParallelZipTest, AFileChangedAfterItWasCompressedAheadIsStoredWithItsNewB
   ZipArchive zip(kWorkers);
   zip.Create(archive.string());
   zip.Files.CompressAhead(pathsOf(files), 6);
-  // Give the workers time to prepare all three; either way the add must store the new bytes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The files change only once the workers have compressed all four.
+  ASSERT_TRUE(zip.Files.WaitUntilCompressedAhead(files.size()));
   struct stat before {};
   ASSERT_EQ(::stat(files[1].c_str(), &before), 0);
   std::string changed = textBytes(20000, 2);
@@ -220,7 +220,7 @@ TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) 
   CompressionWorkers workers(2);
   CompressedAhead ahead(workers);
   ahead.add({readable.string(), missing.string(), other.string()}, 6);
-  for (int k = 0; k < 2000 && ahead.preparedCount() < 2; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(ahead.waitUntilPrepared(2, std::chrono::minutes(1)));
   ASSERT_EQ(ahead.preparedCount(), 2u);
   EXPECT_FALSE(ahead.take(readable.string(), 9));
   EXPECT_FALSE(ahead.take(missing.string(), 6));
