@@ -7,6 +7,7 @@
 // tests/crypto also compiles this file and runs the committed corpus through the same function.
 
 #include "crypto/cls_blowfish.h"
+#include "fuzz/fuzz_scratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace strovia::fuzz {
@@ -28,29 +28,6 @@ constexpr const char* kKey = "K7;w=fuzzDm/3#";
   std::abort();
 }
 
-// A private folder for the input and output files, removed when the process ends.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cry-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot create a work folder");
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-const std::filesystem::path& workFolder() {
-  static const WorkFolder folder;
-  return folder.path();
-}
-
 }  // namespace
 
 int cryReaderOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,8 +35,8 @@ int cryReaderOneInput(const std::uint8_t* data, std::size_t size) {
   const bool inHex = (data[0] & 1) != 0;
   const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  const std::filesystem::path input = workFolder() / "in.cry";
-  const std::filesystem::path output = workFolder() / "out.zip";
+  const std::filesystem::path input = scratchFolder() / "in.cry";
+  const std::filesystem::path output = scratchFolder() / "out.zip";
   {
     std::ofstream out(input, std::ios::binary | std::ios::trunc);
     out.write(body.data(), static_cast<std::streamsize>(body.size()));

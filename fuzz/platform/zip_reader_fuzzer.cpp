@@ -7,6 +7,7 @@
 //   build-fuzz/fuzz/zip_reader_fuzzer -max_len=8192 -max_total_time=60 fuzz/platform/corpus/zip_reader
 // fuzz/platform/make_zip_reader_corpus.py wrote the seed corpus.
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/zip_archive.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace strovia::fuzz {
 namespace {
@@ -27,34 +27,12 @@ namespace fs = std::filesystem;
   std::abort();
 }
 
-// A private folder, removed when the process ends. Members are extracted two levels below the
-// input (work/out/inner), so that a name that climbs out lands where the check below sees it.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zip-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("cannot create a work folder");
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-const fs::path& workFolder() {
-  static const WorkFolder folder;
-  return folder.path();
-}
-
 }  // namespace
 
 int zipReaderOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path work = workFolder() / "work";
+  // Members are extracted two levels below the input (work/out/inner), so that a name that climbs
+  // out lands where the check below sees it.
+  const fs::path work = scratchFolder() / "work";
   const fs::path extractTo = work / "out" / "inner";
   fs::remove_all(work);
   fs::create_directories(extractTo);
