@@ -17,8 +17,8 @@
 // Regular files only: links, hidden files and folders stay. Files modified since the run began are
 // never deleted, so a run never deletes the parts it has delivered itself.
 //
-// The clean-up is planned before the run's walk (engine/age_cleanup_plan.h: the incremental types
-// take again what would lose its only copy) and runs once, after the run's last part, deleting
+// The clean-up is planned before the run's walk (engine/age_cleanup_plan.h: every backup type
+// takes again what would lose its only copy) and runs once, after the run's last part, deleting
 // only planned files that are still aged then.
 
 #include "engine/age_cleanup_plan.h"

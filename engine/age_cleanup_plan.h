@@ -1,14 +1,12 @@
 #pragma once
 // The age clean-up's plan for one run. With "Delete archives older than (days)" ticked, the run
 // works out before its walk which archives (and run logs) at the destination its clean-up will
-// delete. The incremental backup types (0, 1 and 4) then take again every chosen file whose latest
-// delivered copy (engine/archive_state_store.h) lies in one of them, has gone from the destination
-// folder, or is not known, so that the clean-up never deletes a file's only copy. The clean-up
-// itself runs once, after the run's last part, and only when every part was delivered and every
-// chosen file stored; it deletes no archive beyond the plan (destinations/age_cleanup.h).
-//
-// The daily type (5) takes only what changed today, whatever the clean-up deletes: its older
-// copies can go with their archives.
+// delete. The backup types that take only some files (0, 1, 4 and 5) then take again every chosen
+// file whose latest delivered copy (engine/archive_state_store.h) lies in one of them, has gone
+// from the destination folder, or is not known, so that the clean-up never deletes a file's only
+// copy; the first run that deletes archives may therefore take every chosen file once. The
+// clean-up itself runs once, after the run's last part, and only when every part was delivered and
+// every chosen file stored; it deletes no archive beyond the plan (destinations/age_cleanup.h).
 
 #include <chrono>
 #include <map>

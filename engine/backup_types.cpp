@@ -55,7 +55,8 @@ bool takes(forms::MainForm& form, int type, const std::string& file) {
     case 3:
       return true;
     case 5:
-      return localDate(lastModified(file)) == localDate(platform::clock().wallNow());
+      // What changed today, and what the age clean-up would leave without a copy.
+      return localDate(lastModified(file)) == localDate(platform::clock().wallNow()) || takenAgainForAgeCleanUp(file);
     default:
       return false;
   }

@@ -19,9 +19,10 @@
 // once per file into the run state's ArchiveBitSet; the writer that stores a taken file records
 // the pending clear when resetArchiveBit is set and the bit was set.
 //
-// With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1 and 4 also take every file
-// whose latest delivered copy lies in an archive that the clean-up will delete, has gone from the
-// destination folder, or is not known; type 1 then disregards the last backup date.
+// With the age clean-up planned (engine/age_cleanup_plan.h), types 0, 1, 4 and 5 also take every
+// file whose latest delivered copy lies in an archive that the clean-up will delete, has gone from
+// the destination folder, or is not known; type 1 then disregards the last backup date, type 5 the
+// day of the last modification.
 //
 // The last backup date is the caption of lblLastBackupDate in the program's date text
 // (common/date_text.h), with its zone's offset, or without one as local time when an earlier

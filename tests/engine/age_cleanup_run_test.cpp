@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,139 @@ TEST_F(AgeCleanUpRun, ANegativeAgeLimitFailsTheRunBeforeAnythingIsWrittenOrDelet
   for (const auto& line : logLines()) said = said || line.find("needs 0 or more days") != std::string::npos;
   EXPECT_TRUE(said);
 }
+
+// One run a day for three and a half weeks on a stepped clock, with files changed, added and deleted
+// on the day of the run that follows. With the clean-up on, after every run each file of the
+// ticked folder has a copy of its current content in the parts left, whatever the type; "Daily
+// backup" too, which takes again what the clean-up would leave without a copy. With the clean-up
+// off, "Daily backup" takes exactly the files written today (a file written at 23:59 the day
+// before is not among them), however old their copies are.
+struct DailyRunsCase {
+  const char* name;
+  int type;
+  bool cleanUp;
+};
+
+class DailyRuns : public AgeCleanUpRun, public ::testing::WithParamInterface<DailyRunsCase> {
+ protected:
+  static constexpr int kDays = 24;
+
+  static std::chrono::system_clock::time_point onDay(int day, int hour, int minute = 0) {
+    return platform::fromLocalTime(2005, 2, 15 + day, hour, minute);
+  }
+
+  // Writes `content` into `name` of the ticked folder, last modified at `when`.
+  void write(const std::string& name, const std::string& content, std::chrono::system_clock::time_point when) {
+    writeFile(docs / name, content);
+    setModificationTime((docs / name).string(), when);
+    current[name] = content;
+  }
+
+  // The parts at the destination, each unpacked once into a folder of its own.
+  std::map<std::string, fs::path> unpackedParts() {
+    std::map<std::string, fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(destination)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".zip") continue;
+      auto known = unpacked.find(name);
+      if (known == unpacked.end()) {
+        const fs::path folder = makeTempDir("part");
+        std::string output;
+        EXPECT_EQ(runProgram({"unzip", "-q", entry.path().string(), "-d", folder.string()}, &output), 0) << output;
+        known = unpacked.emplace(name, folder).first;
+      }
+      parts.insert(*known);
+    }
+    return parts;
+  }
+
+  // What a run wrote is dated the simulated day: the clean-up of later days sees its age.
+  void dateNewFilesAtTheDestination(std::chrono::system_clock::time_point when) {
+    for (const auto& entry : fs::directory_iterator(destination)) {
+      if (dated.insert(entry.path().filename().string()).second) setModificationTime(entry.path().string(), when);
+    }
+  }
+
+  std::map<std::string, std::string> current;  // the ticked folder's files and their contents
+  std::map<std::string, fs::path> unpacked;     // part name -> its unpacked folder
+  std::set<std::string> dated;                  // destination files dated already
+};
+
+TEST_P(DailyRuns, EveryFileKeepsACopyOfItsCurrentContent) {
+  const DailyRunsCase& c = GetParam();
+  form->cmbBackupTypes.setListIndex(c.type);
+  form->chkDeleteArchive.setValue(c.cleanUp ? 1 : 0);
+  form->txtDeleteArchive.setText("3");
+  fs::remove_all(docs);
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) write(name, std::string(name) + " 0", onDay(0, 9));
+  tick(docs);
+
+  for (int day = 0; day < kDays; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    std::set<std::string> writtenToday = day == 0 ? std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}
+                                                  : std::set<std::string>{};
+    if (day > 0) {
+      const auto morning = onDay(day, c.cleanUp ? 9 : 0);  // without the clean-up: the first minute of the day
+      if (day % 3 == 1 && !current.empty()) {
+        const std::string name = std::next(current.begin(), day % current.size())->first;
+        write(name, name + " " + std::to_string(day), morning);
+        writtenToday.insert(name);
+      }
+      if (day % 4 == 2) {
+        const std::string name = "new " + std::to_string(day) + ".txt";
+        write(name, name, morning);
+        writtenToday.insert(name);
+      }
+      if (day % 5 == 3 && current.size() > 2) {
+        const std::string gone = current.begin()->first;
+        fs::remove(docs / gone);
+        current.erase(gone);
+        writtenToday.erase(gone);
+      }
+      // Written at 23:59 the day before, after that day's run: "Daily backup" does not take it.
+      if (!c.cleanUp && day % 6 == 5) write("late.txt", "late " + std::to_string(day), onDay(day - 1, 23, 59));
+    }
+    clock.setWall(onDay(day, 10, 30));
+    const std::set<std::string> before = [&] {
+      std::set<std::string> names;
+      for (const auto& [name, folder] : unpackedParts()) names.insert(name);
+      return names;
+    }();
+
+    run();
+    ASSERT_EQ(g_RunOutcome, RunOutcome::Completed);
+    dateNewFilesAtTheDestination(onDay(day, 10, 31));
+
+    const std::map<std::string, fs::path> parts = unpackedParts();
+    if (c.cleanUp) {
+      for (const auto& [name, content] : current) {
+        bool copied = false;
+        for (const auto& [part, folder] : parts) {
+          const fs::path member = folder / (docs / name).relative_path();
+          copied = copied || (fs::exists(member) && readFile(member) == content);
+        }
+        EXPECT_TRUE(copied) << name << " has no copy of its current content";
+      }
+    } else {
+      std::set<std::string> taken;
+      for (const auto& [part, folder] : parts) {
+        if (before.count(part)) continue;
+        for (const auto& entry : fs::directory_iterator(folder / docs.relative_path()))
+          taken.insert(entry.path().filename().string());
+      }
+      EXPECT_EQ(taken, writtenToday);
+    }
+  }
+  // The clean-up did delete: the first days' parts are gone, or without it all are kept.
+  EXPECT_EQ(fs::exists(destination / "Standard_Strovia_d_20050215__1.zip"), !c.cleanUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DailyRuns,
+    ::testing::Values(DailyRunsCase{"IncrementalArchiveBit", 0, true}, DailyRunsCase{"IncrementalSinceDate", 1, true},
+                      DailyRunsCase{"Differential", 4, true}, DailyRunsCase{"Daily", 5, true},
+                      DailyRunsCase{"DailyWithoutTheCleanUp", 5, false}),
+    [](const ::testing::TestParamInfo<DailyRunsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace strovia::test

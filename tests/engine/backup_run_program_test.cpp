@@ -523,5 +523,23 @@ TEST_F(BackupRunProgram, ANegativeAgeLimitFailsTheRunBeforeAnythingIsWrittenOrDe
   EXPECT_NE(log.find("\"Delete archives older than (days)\" needs 0 or more days"), std::string::npos) << log;
 }
 
+// "Daily backup" with the age clean-up: a file not changed since the aged part that holds its only
+// copy is taken again before that part goes.
+TEST_F(BackupRunProgram, DailyBackupTakesAgainWhatTheAgeCleanUpWouldLeaveWithoutACopy) {
+  writeProfile({"cmbBackupTypesListIndex=5", "chkDeleteArchive=1", "txtDeleteArchive=1"});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const auto threeDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(72);
+  for (const auto& entry : fs::directory_iterator(destination_)) fs::last_write_time(entry.path(), threeDaysAgo);
+  for (const auto& [path, bytes] : files_) fs::last_write_time(path, threeDaysAgo);
+  const fs::path added = data_ / "letters/added today.txt";
+  files_[added] = "written today";
+  writeFile(added, files_[added]);
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_FALSE(fs::exists(destination_ / todaysPart(1))) << "the aged part went";
+  expectArchiveHolds(destination_ / todaysPart(2), files_);
+}
+
 }  // namespace
 }  // namespace strovia::test
