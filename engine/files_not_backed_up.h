@@ -6,11 +6,11 @@
 // them).
 //
 // Counted: a file the backup type took that the archive could not hold (no space, a write error,
-// no part could be opened), a source that exists but cannot be read, a folder that cannot be
-// listed, a split file whose pieces could not all be stored, a file too large for a part while
-// splitting is off, a ticked path that cannot be reached. Not counted (only logged): a file that
-// vanished or stopped being a regular file between listing and adding, or that changed while it
-// was read (its archive bit stays set, so the next run takes it).
+// no part could be opened), a source that exists but cannot be read, a file that changed while it
+// was read (the date types may never take it again), a folder that cannot be listed, a split file
+// whose pieces could not all be stored, a file too large for a part while splitting is off, a
+// ticked path that cannot be reached. Not counted (only logged): a file that vanished or stopped
+// being a regular file between listing and adding, or the archive part itself.
 
 #include <string>
 

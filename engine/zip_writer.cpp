@@ -72,15 +72,14 @@ long memberLimit() {
 
 bool archiveOpen() { return runState().Zip && runState().Zip->isOpen(); }
 
-// The file went away, stopped being a regular file, changed while it was read, or is the part
-// itself: it is left out without failing the run (a changed file keeps its archive bit, so the next
-// run takes it). Every other failure to add it (a source that cannot be read, an archive that
-// cannot be written) leaves a chosen file without a backup.
+// The file went away, stopped being a regular file, or is the part itself: nothing of the user's
+// was there to back up, and it is left out without failing the run. Every other failure to add it
+// (a file that changed while it was read, a source that cannot be read, an archive that cannot be
+// written) leaves a chosen file without a backup: a date type may never take a changed file again.
 bool leftOutQuietly(const ZipError& error) {
   switch (error.code()) {
     case ZipErrc::SourceNotFound:
     case ZipErrc::SourceNotRegular:
-    case ZipErrc::SourceChanged:
     case ZipErrc::SourceIsArchive:
       return true;
     default:

@@ -1,6 +1,7 @@
 #include "platform/zip/member_writer.h"
 
 #include "platform/event_pump.h"
+#include "platform/test_pause.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_name.h"
 
@@ -294,11 +295,15 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
     crc = prepared->crc;
     total = source.size();
     DoEvents();
-  } else if (level > 0 && workers_ && workers_->count() > 1 && source.size() > 2 * kPieceSize) {
-    crc = writeInPieces(source, level);
-    total = source.size();
   } else {
-    crc = writeHere(source, level, total);
+    // From here the add reads the open file itself: a test may change it first.
+    testPausePointWhenArmed("read");
+    if (level > 0 && workers_ && workers_->count() > 1 && source.size() > 2 * kPieceSize) {
+      crc = writeInPieces(source, level);
+      total = source.size();
+    } else {
+      crc = writeHere(source, level, total);
+    }
   }
 
   std::uint64_t end = writeOffset_ + outputUsed_;

@@ -109,6 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::shared_ptr<void>();
                  },
                  false, "File not found"},
+        // Cut short by another program after the add opened it: its first read finds it shorter.
+        AddFault{"SourceBecameShorterWhileRead",
+                 [](const fs::path& file) {
+                   // Larger than what is compressed ahead: the add reads it itself.
+                   writeFile(file, std::string(3 << 20, 'b'));
+                   auto cut = std::make_shared<bool>(false);
+                   fileio::setFaultHook([file, cut](fileio::Operation operation) {
+                     if (operation == fileio::Operation::Read && !*cut) {
+                       *cut = true;
+                       fs::resize_file(file, 1000);
+                     }
+                     return 0;
+                   });
+                   return std::shared_ptr<void>(cut.get(), [cut](void*) { fileio::setFaultHook(nullptr); });
+                 },
+                 true, "The file became shorter while it was read"},
         AddFault{"SourceBecameAFolder",
                  [](const fs::path& file) {
                    fs::remove(file);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -539,6 +540,67 @@ TEST_F(BackupRunProgram, DailyBackupTakesAgainWhatTheAgeCleanUpWouldLeaveWithout
   ASSERT_EQ(runBackup(&output), 0) << output;
   EXPECT_FALSE(fs::exists(destination_ / todaysPart(1))) << "the aged part went";
   expectArchiveHolds(destination_ / todaysPart(2), files_);
+}
+
+// Waits until `file` exists (a program reached a pause point), for at most a minute.
+bool appears(const fs::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return fs::exists(file);
+}
+
+// A run held where the archive reads a file itself (a test-only pause point), while `meanwhile`
+// changes the sources; returns the run's exit status.
+int runHeldAtTheRead(const fs::path& destination, const std::function<void()>& meanwhile, std::string* output) {
+  const fs::path pause = makeTempDir("pause");
+  writeFile(pause / "read.armed", "");
+  writeFile(pause / "delivery.go", "");  // the run is held at the read only
+  int status = -1;
+  std::thread held([&] {
+    status = runProgram({"env", "STROVIA_TEST_PAUSE=" + pause.string(), STROVIA_PROGRAM_PATH, "/run",
+                         "/profile:" + std::string(kProfile), "/dir:" + destination.string()},
+                        output);
+  });
+  const bool reached = appears(pause / "read.reached");
+  if (reached) meanwhile();
+  writeFile(pause / "read.go", "");
+  held.join();
+  EXPECT_TRUE(reached) << *output;
+  return status;
+}
+
+// A file cut short while the archive reads it is a chosen file that was not backed up: the run
+// fails and says so; the next run takes it. A file deleted between the listing and its add is only
+// logged: nothing was there to back up.
+TEST_F(BackupRunProgram, AFileCutShortWhileReadFailsTheRunAndADeletedOneDoesNot) {
+  files_.clear();
+  const fs::path big = data_ / "letters/big.img";  // too large to be compressed ahead: the add reads it
+  writeFile(big, binaryBytes(3 << 20));
+  fs::remove_all(data_ / "photos");
+  fs::create_directories(data_ / "photos");
+  for (const auto& entry : fs::directory_iterator(data_ / "letters"))
+    if (entry.path() != big) fs::remove_all(entry.path());
+  writeProfile({});
+  std::string output;
+  EXPECT_EQ(runHeldAtTheRead(destination_, [&] { fs::resize_file(big, 1000); }, &output), 1) << output;
+  EXPECT_NE(output.find("1 chosen file was not backed up (the first: " + big.string() +
+                        ": The file became shorter while it was read"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(readFile(errorLog()).find(big.string()), std::string::npos);
+  ASSERT_EQ(runBackup(&output), 0) << "the next run takes it:\n" << output;
+  expectArchiveHolds(destination_ / todaysPart(1), {{big, readFile(big)}});
+
+  // The small file lies in the folder walked after the big one's.
+  const fs::path small = data_ / "photos/deleted meanwhile.txt";
+  writeFile(small, "gone before its add");
+  writeFile(big, binaryBytes(3 << 20));
+  const fs::path second = makeTempDir("destination");
+  EXPECT_EQ(runHeldAtTheRead(second, [&] { fs::remove(small); }, &output), 0) << output;
+  const std::string log = readFile(errorLog());
+  EXPECT_NE(log.find(small.string() + ": "), std::string::npos) << "the deleted file is logged:\n" << log;
+  expectArchiveHolds(second / todaysPart(1), {{big, readFile(big)}});
 }
 
 }  // namespace
