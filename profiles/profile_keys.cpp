@@ -1,6 +1,7 @@
 #include "profiles/profile_keys.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/path_strings.h"
 #include "common/program_folder.h"
@@ -122,5 +123,7 @@ std::string defaultText(const ProfileKey& key) {
   }
   return key.fixedDefault;
 }
+
+bool twoStateCheckBox(const ProfileKey& key) { return std::string_view(key.key) == "chkEncrypt"; }
 
 }  // namespace strovia::profiles

@@ -60,4 +60,8 @@ const ProfileKey* findProfileKey(const std::string& key);
 // The key's default as a stored text.
 std::string defaultText(const ProfileKey& key);
 
+// Whether the key's check box is only ever ticked or not: "encrypt" greyed (2) would look neither
+// on nor off, so a stored 2 is no value of it.
+bool twoStateCheckBox(const ProfileKey& key);
+
 }  // namespace strovia::profiles

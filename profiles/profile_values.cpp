@@ -77,9 +77,12 @@ std::string storedValue(const ProfileKey& key, const Window& form) {
 
 void applyValue(const ProfileKey& key, Window& form, const std::string& text) {
   switch (key.kind) {
-    case KeyKind::Check:
-      controlOf<CheckBox>(key, form).setValue(textToInteger(text));
+    case KeyKind::Check: {
+      const int value = textToInteger(text);
+      if (value == vbGrayed && twoStateCheckBox(key)) throwInvalidPropertyValue();
+      controlOf<CheckBox>(key, form).setValue(value);
       return;
+    }
     case KeyKind::Option:
       controlOf<OptionButton>(key, form).setValue(textToInteger(text) != 0);
       return;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kSettingsSection = "Settings";
 
-enum class Range { ListPosition, OptionGroup, WholeNumber };
+enum class Range { ListPosition, OptionGroup, WholeNumber, TwoStates };
 
 struct StoredChoice {
   const char* name;  // the key, or for an option group the group's control name
@@ -32,6 +32,7 @@ const StoredChoice kStoredChoices[] = {
     {"optBuMode", Range::OptionGroup, always},
     {"optArchive", Range::OptionGroup, always},
     {"txtDeleteArchive", Range::WholeNumber, ageCleanUpTicked},
+    {"chkEncrypt", Range::TwoStates, always},
 };
 
 template <class Number>
@@ -58,6 +59,13 @@ class ChoiceCheck {
         const std::string text = stored(key);
         if (numberOf<std::int32_t>(text, textToLong)) return {};
         return shown(key, text) + " is not a whole number";
+      }
+      case Range::TwoStates: {
+        const ProfileKey& key = *findProfileKey(choice.name);
+        const std::string text = stored(key);
+        const auto value = numberOf<std::int16_t>(text, textToInteger);
+        if (value && (*value == 0 || *value == 1)) return {};
+        return shown(key, text) + " is neither 0 nor 1";
       }
     }
     return {};

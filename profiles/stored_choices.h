@@ -1,10 +1,11 @@
 #pragma once
 // The stored choices that decide what an unattended run does with the user's files: the backup
 // type (cmbBackupTypesListIndex), the backup mode (optBuMode0..2), the archive period
-// (optArchive0..2) and, while the age clean-up is ticked, its age limit (txtDeleteArchive).
-// Loading a profile reports a value it cannot take and shows the key's default instead; in the
-// window the user sees that default, but a "/run" would silently back up by a type, a mode or a
-// period nobody chose. Such a run is refused instead, naming the key.
+// (optArchive0..2), while the age clean-up is ticked its age limit (txtDeleteArchive), and
+// whether the parts are encrypted (chkEncrypt). Loading a profile reports a value it cannot take
+// and shows the key's default instead; in the window the user sees that default, but a "/run"
+// would silently back up by a type, a mode or a period nobody chose, or write plain parts. Such a
+// run is refused instead, naming the key.
 //
 // Each choice is checked by its kind of range:
 //   a list position    a whole number naming an entry of the key's list (0 to ListCount - 1)
@@ -12,6 +13,7 @@
 //                      (a missing or empty value is the button's default)
 //   a whole number     a 32-bit whole number (the age limit; its sign is checked where the
 //                      clean-up reads it)
+//   two states         0 or 1 (a missing or empty value is the default)
 
 #include <string>
 

@@ -603,5 +603,34 @@ TEST_F(BackupRunProgram, AFileCutShortWhileReadFailsTheRunAndADeletedOneDoesNot)
   expectArchiveHolds(second / todaysPart(1), {{big, readFile(big)}});
 }
 
+// A stored "encrypt" box other than 0 or 1 would write plain parts without a word: a "/run" does
+// not start, naming the value. A missing or empty one is the default (off).
+TEST_F(BackupRunProgram, AStoredEncryptBoxOtherThanZeroOrOneFailsTheRunNamingIt) {
+  struct Case {
+    std::optional<std::string> value;  // nothing: no such line
+    bool runs;
+  };
+  for (const Case& c : {Case{"-1", false}, Case{"2", false}, Case{"7", false}, Case{"yes", false},
+                        Case{std::nullopt, true}, Case{"", true}, Case{"0", true}, Case{"1", true}}) {
+    SCOPED_TRACE(c.value ? "chkEncrypt=" + *c.value : "no chkEncrypt");
+    // "Copy" takes every file each time.
+    std::vector<std::string> settings = {"cmbBackupTypesListIndex=3", "chkRemeberPassword=1", "txtEncryptPassword=secret"};
+    if (c.value) settings.push_back("chkEncrypt=" + *c.value);
+    writeProfile(settings);
+    const fs::path destination = makeTempDir("destination");
+    std::string output;
+    const int status = runBackupInto(destination, &output);
+    if (!c.runs) {
+      EXPECT_EQ(status, 1) << output;
+      EXPECT_NE(output.find("chkEncrypt=" + *c.value + " "), std::string::npos) << output;
+      EXPECT_TRUE(fs::is_empty(destination)) << output;
+      continue;
+    }
+    EXPECT_EQ(status, 0) << output;
+    const bool encrypted = c.value == "1";
+    EXPECT_TRUE(fs::exists(destination / (todaysPart(1) + (encrypted ? ".cry" : "")))) << output;
+  }
+}
+
 }  // namespace
 }  // namespace strovia::test

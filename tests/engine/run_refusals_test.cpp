@@ -1,7 +1,7 @@
 // Runs that do not start because they could not do what the user asked: encryption without a
 // password (the parts would look protected and be open to anyone), and, under "/run", a stored
-// backup type, mode, period or age limit outside its range (the run would back up by a default
-// nobody chose). Nothing is written, delivered or deleted, and the run fails saying why.
+// backup type, mode, period, age limit or "encrypt" box outside its range (the run would back up by
+// a default nobody chose). Nothing is written, delivered or deleted, and the run fails saying why.
 
 #include "engine/backup_run_fixture.h"
 
@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoredChoiceCase{"AgeLimitNoNumber",
                          {{"chkDeleteArchive", "1"}, {"txtDeleteArchive", "ten"}},
                          "txtDeleteArchive=ten is not a whole number"},
+        StoredChoiceCase{"EncryptGreyed", {{"chkEncrypt", "2"}}, "chkEncrypt=2 is neither 0 nor 1"},
+        StoredChoiceCase{"EncryptNoNumber", {{"chkEncrypt", "yes"}}, "chkEncrypt=yes is neither 0 nor 1"},
+        StoredChoiceCase{"EncryptEmpty", {{"chkEncrypt", ""}}, nullptr},
         StoredChoiceCase{"AgeLimitUnusedWhileTheCleanUpIsOff", {{"txtDeleteArchive", "ten"}}, nullptr},
         StoredChoiceCase{"ATypeInRange", {{"cmbBackupTypesListIndex", "2"}, {"optArchive2", "-1"}}, nullptr},
         StoredChoiceCase{"AnotherKeyKeepsItsDefault", {{"chkWriteLog", "maybe"}}, nullptr}),

@@ -248,6 +248,21 @@ TEST_F(ProfileFile, MissingEmptyAndMalformedValuesGiveTheirDefaults) {
   }
 }
 
+// The "encrypt" box is ticked or not: a stored greyed state (2) or any other number is reported and
+// the box is off, as the window shows it.
+TEST_F(ProfileFile, AnEncryptBoxStoredAsNeitherZeroNorOneIsReportedAndOff) {
+  const std::string place = "loadProfile of Modul A_Strovia_Sub";
+  for (const char* value : {"2", "7", "-1"}) {
+    SCOPED_TRACE(value);
+    form->chkEncrypt.setValue(vbChecked);
+    const int before = reportsOf(place);
+    writeProfile("Greyed", std::string("[Settings]\r\nchkEncrypt=") + value + "\r\n");
+    loadProfile("Greyed");
+    EXPECT_EQ(form->chkEncrypt.Value(), vbUnchecked);
+    EXPECT_EQ(reportsOf(place), before + 1);
+  }
+}
+
 TEST_F(ProfileFile, APasswordIsKeptOnlyWhileItIsRemembered) {
   auto& f = *form;
   f.chkRemeberPassword.setValue(vbChecked);
