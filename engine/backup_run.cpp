@@ -186,6 +186,7 @@ class BackupRun {
     if (form_.optBuMode(forms::kModeFileSync).Value()) return synchronize();
 
     buildBackupList();
+    if (!somethingToBackUp()) return Next::AfterBackup;
 
     line_ = kStepRunPaths;
     run_.LogFileNo.close();
@@ -501,6 +502,20 @@ class BackupRun {
     say(langText(kTextBackingUp));
     putNewsLine(langText(kTextRunStarted));
     playAnimation("FINDCOMP.AVI");
+  }
+
+  // A "/run" of a profile that ticks nothing (no folder, no file, no special backup) would end
+  // "complete" every time without backing up anything: it fails, saying so. A ticked path that
+  // cannot be reached has failed the run already, naming it; in the window the user sees the
+  // texts of an empty walk.
+  bool somethingToBackUp() {
+    if (!g_RunMode || form_.List1.ListCount() > 0 || run_.filesNotBackedUp > 0) return true;
+    const std::string text = "The profile \"" + form_.cmbProfiles.Text() +
+                             "\" ticks nothing to back up: no folder, file or special backup is chosen. Tick what "
+                             "to back up in the window and save the profile.";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return false;
   }
 
   void addWorkFolder(const char* name) {

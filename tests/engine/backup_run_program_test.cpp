@@ -632,5 +632,37 @@ TEST_F(BackupRunProgram, AStoredEncryptBoxOtherThanZeroOrOneFailsTheRunNamingIt)
   }
 }
 
+// A profile that ticks nothing (one of random bytes, too) backs up nothing for ever: in ZIP and
+// File copy mode a "/run" of it fails, saying so. A special backup alone, File sync (which ticks
+// nothing) and a ticked folder without a new file still end well.
+TEST_F(BackupRunProgram, AProfileThatTicksNothingToBackUpFailsTheRun) {
+  const fs::path profile = programFolder() / "profiles" / g_UserName / (std::string(kProfile) + ".pfl");
+  const fs::path empty = makeTempDir("empty folder");
+  const fs::path mirror = makeTempDir("mirror");
+  struct Case {
+    const char* name;
+    std::string text;  // the profile file
+    int status;
+  };
+  for (const Case& c : {
+           Case{"random bytes", binaryBytes(4096), 1},
+           Case{"nothing ticked", "[Settings]\r\n", 1},
+           Case{"nothing ticked, File copy", "[Settings]\r\noptBuMode0=0\r\noptBuMode1=-1\r\n", 1},
+           Case{"a special backup only", "[Settings]\r\nchkInclRegistry=1\r\n", 0},
+           Case{"File sync",
+                "[Settings]\r\noptBuMode0=0\r\noptBuMode2=-1\r\ntxtSourceSync=" + data_.string() +
+                    "\r\ntxtDestinySync=" + mirror.string() + "\r\n",
+                0},
+           Case{"a ticked folder without a file", "[Settings]\r\n[SourceFoldersFiles]\r\n" + empty.string() + "=2\r\n", 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    writeFile(profile, c.text);
+    std::string output;
+    EXPECT_EQ(runBackupInto(makeTempDir("destination"), &output), c.status) << output;
+    const bool said = output.find("ticks nothing to back up") != std::string::npos;
+    EXPECT_EQ(said, c.status == 1) << output;
+  }
+}
+
 }  // namespace
 }  // namespace strovia::test

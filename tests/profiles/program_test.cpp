@@ -15,6 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using Program = strovia::test::InstalledProgramTest;
 
+// Gives the profile "Standard" a ticked folder holding one file, so that a run of it has something
+// to back up.
+void tickAFolder(const fs::path& programFolder, const fs::path& folder) {
+  QVZ_GetSystemInfos::GetPCInfos();
+  strovia::test::writeFile(folder / "letter.txt", "to back up");
+  strovia::test::writeFile(programFolder / "profiles" / g_UserName / "Standard.pfl",
+                           "[SourceFoldersFiles]\r\n" + folder.string() + "=2\r\n");
+}
+
 TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
   std::string output;
   EXPECT_EQ(run({}, &output), 0) << output;
@@ -24,7 +33,7 @@ TEST_F(Program, StartsWithoutADisplayAndEndsAfterStartUp) {
 }
 
 TEST_F(Program, RunEndsOnItsOwnWithTheRunsExitStatus) {
-  // Nothing is ticked: the run has nothing to save, which is no failure.
+  tickAFolder(programFolder(), app_ / "data");
   const fs::path destination = app_ / "backups/daily";
   std::string output;
   EXPECT_EQ(run({"/run", "/profile:Standard", "/dir:" + destination.string() + "/"}, &output), 0) << output;
@@ -50,6 +59,7 @@ TEST_F(Program, MissingLanguageFileEndsTheProgram) {
 // The user's own language file comes first; the shipped one stands in where the user has none.
 TEST_F(Program, ShippedLanguageFileServesWhenTheUserHasNone) {
   fs::remove(app_ / "Common/language/english.lng");
+  tickAFolder(programFolder(), app_ / "data");
   std::string output;
   EXPECT_EQ(run({"/run"}, &output), 0) << output;
 }
