@@ -85,7 +85,8 @@ void printReport(RunOutcome outcome) {
   }
   if (const std::string anew = storeStartedAnewLine(); !anew.empty())
     std::printf("%s: %s\n", product::kAppName, anew.c_str());
-  const std::string totals = totalFilesText() + " files, " + totalSizeText() + " MB";
+  const std::string totals =
+      totalFilesText() + (runState().TotalFiles == 1 ? " file, " : " files, ") + totalSizeText() + " MB";
   if (form.optBuMode(forms::kModeFileSync).Value()) {
     std::printf("%s: the backup of profile %s is complete: %s and %s are synchronized.\n", product::kAppName,
                 profile.c_str(), form.txtSourceSync.Text().c_str(), form.txtDestinySync.Text().c_str());

@@ -664,5 +664,16 @@ TEST_F(BackupRunProgram, AProfileThatTicksNothingToBackUpFailsTheRun) {
   }
 }
 
+// The summary counts in words: "1 file", "2 files".
+TEST_F(BackupRunProgram, TheSummarySaysOneFileInTheSingular) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path changed = data_ / "letters/2005/to anna.txt";
+  writeFile(changed, "changed");
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_NE(output.find("is complete: 1 file, "), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace strovia::test
