@@ -1,5 +1,6 @@
 #include "common/staged_copy.h"
 
+#include "common/unchanged_copy.h"
 #include "platform/event_pump.h"
 
 #include <sys/stat.h>
@@ -30,6 +31,11 @@ void StagedCopy::copyAll(std::vector<char>& buffer, bool letEventsRun) {
   while (const std::size_t n = file_.copyFrom(input, buffer.data(), buffer.size())) {
     if (letEventsRun && n == buffer.size()) DoEvents();
   }
+}
+
+bool StagedCopy::writeUnchanged(std::vector<char>& buffer) {
+  sourceStatus_ = copyUnchanged(source_, file_, buffer, true);
+  return sourceStatus_.has_value();
 }
 
 void StagedCopy::write() {

@@ -34,6 +34,11 @@ class StagedCopy {
   void write(std::vector<char>& buffer);
   // The same through a buffer of its own (1 MiB).
   void write();
+  // write for a user's file that may change while it is copied (common/unchanged_copy.h): a
+  // change drops the copy and copies once more. False when the source changed during both copies:
+  // nothing may be committed then, and the written file goes with this object. keepPermissions
+  // and commit take the source's status from the copy that was kept.
+  [[nodiscard]] bool writeUnchanged(std::vector<char>& buffer);
   // write for a copy made ahead on a worker thread: no window events run.
   void writeAhead(std::vector<char>& buffer);
   // Copies every byte of the source and compares the copy with it, byte for byte: the source is

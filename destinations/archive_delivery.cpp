@@ -21,6 +21,7 @@
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
+#include "platform/base/file_io.h"
 #include "platform/base/file_status.h"
 #include "platform/base/product.h"
 #include "platform/base/text.h"
@@ -386,7 +387,26 @@ class Delivery {
         return runLogNotCopied(error);
       }
     }
+    // The names of the part and its run log are durable before its files are recorded as backed up.
+    const std::string folder = fs::path(committedPath_).parent_path().string();
+    try {
+      fileio::syncFolder(folder);
+    } catch (const std::system_error& error) {
+      return folderNotFlushed(folder, error);
+    }
     return CopyResult::Delivered;
+  }
+
+  // The archive and its run log are in the destination folder, but the folder could not be
+  // flushed: after a power cut their names may be gone, so the part's files count as not backed up.
+  CopyResult folderNotFlushed(const std::string& folder, const std::system_error& error) {
+    stopAnimation();
+    const std::string text = "The archive " + run_.g_ZipDestPath + " was copied and verified, but the folder " + folder +
+                             " could not be flushed to the disk (" + error.code().message() +
+                             "): its files are backed up again by the next run";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kZipCopyPlace, step_, error.code().value(), text);
+    MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
+    return CopyResult::Failed;
   }
 
   // The archive is at the destination, copied and verified; only its run log could not follow.

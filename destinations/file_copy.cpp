@@ -8,6 +8,7 @@
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
 #include "common/text_ids.h"
+#include "common/unchanged_copy.h"
 #include "destinations/copies_ahead.h"
 #include "destinations/copy_folders.h"
 #include "destinations/disc_image.h"
@@ -55,11 +56,15 @@ constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain
 
 constexpr int kPathWidth = 71;
 
-// A file that was not copied: a line on top of the news box and in the error log.
-void reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
-  engine::putNewsLine(engine::pathField(file) + langText(text));
+// A file that was not copied, and why: a line on top of the news box and in the error log.
+void reportNotCopied(const std::string& file, const std::string& why, long step, const std::string& cause) {
+  engine::putNewsLine(engine::pathField(file) + why);
   QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, step, 0,
-                            langText(text) + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
+                            why + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
+}
+
+void reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
+  reportNotCopied(file, langText(text), step, cause);
 }
 
 // A copy buffer for the whole run: a new one per file would cost an allocation and page faults
@@ -154,9 +159,12 @@ bool copyToFolder(const std::string& file, const std::string& target, const std:
       if (ahead && ahead->commitMadeAhead()) return true;
     }
     StagedCopy copy = stageCopy(file, target, destination);
-    copy.write(copyBuffer());
+    if (!copy.writeUnchanged(copyBuffer())) {
+      reportNotCopied(file, kChangedWhileCopied, 4, "");
+      return false;
+    }
     copy.keepPermissions();  // a script stays executable
-    copy.commit(false, true);
+    copy.commit(fileio::replacesAFile(target), true);
     return true;
   } catch (const std::exception& error) {
     reportNotCopied(file, kTextCopyFailed, 4, error.what());

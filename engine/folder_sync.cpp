@@ -4,6 +4,7 @@
 #include "common/file_attributes.h"
 #include "common/path_strings.h"
 #include "common/temp_folder_guard.h"
+#include "common/unchanged_copy.h"
 #include "engine/display_path.h"
 #include "engine/news_box.h"
 #include "engine/run_totals.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -141,19 +143,15 @@ void copyEntry(const fs::path& from, const fs::path& to) {
     return;
   }
   if (!S_ISREG(status.st_mode)) throw std::system_error(EINVAL, std::generic_category(), from.string() + " is no file");
-  strovia::fileio::File input = strovia::fileio::File::openForReading(from);
   strovia::fileio::ReplacingFile output(to, kTemporaryMark);
   std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const std::size_t n = input.read(buffer.data(), buffer.size());
-    if (n == 0) break;
-    output.write(buffer.data(), n);
-    DoEvents();
-  }
-  if (::chmod(output.temporaryPath().c_str(), status.st_mode & 07777) != 0)
+  // The copy takes the times and permissions of the file as it was copied.
+  const std::optional<struct stat> copied = strovia::copyUnchanged(from, output, buffer, true);
+  if (!copied) throw strovia::Error(0, from.string() + ": " + strovia::kChangedWhileCopied);
+  if (::chmod(output.temporaryPath().c_str(), copied->st_mode & 07777) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot set the permissions of " + to.string());
-  keepTimes(output.temporaryPath(), status);
-  output.commit(false);
+  keepTimes(output.temporaryPath(), *copied);
+  output.commit(strovia::fileio::replacesAFile(to));
 }
 
 void reportCurrent(const char* place, long step, bool showBox, const std::vector<std::string>& details) {

@@ -2,6 +2,7 @@
 
 #include "common/error_log.h"
 #include "engine/display_path.h"
+#include "platform/base/file_io.h"
 #include "platform/clock.h"
 
 #include <fcntl.h>
@@ -40,7 +41,17 @@ void RunLog::close() noexcept {
     } catch (...) {
       reportCurrentException("RunLog.close", 1, false);
     }
-    ::close(fd_);
+    // A write error that the file system delays shows only here: the log then lacks lines.
+    int error = fileio::injectedFault(fileio::Operation::Close);
+    if (::close(fd_) != 0 && errno != EINTR && error == 0) error = errno;
+    if (error != 0) {
+      whole_ = false;
+      try {
+        throw std::system_error(error, std::generic_category(), "Cannot close the run log " + path_);
+      } catch (...) {
+        reportCurrentException("RunLog.close", 2, false);
+      }
+    }
   }
   fd_ = -1;
   pending_.clear();

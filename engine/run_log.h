@@ -28,12 +28,12 @@ class RunLog {
 
   // Opens `path` for appending, creating it (mode 0600) when missing. Throws std::system_error.
   void open(const std::string& path);
-  // Writes what is buffered and closes; a write that fails there goes to the error log. Harmless
-  // when nothing is open.
+  // Writes what is buffered and closes; a write or a close that fails there goes to the error log
+  // and leaves the log not whole. Harmless when nothing is open.
   void close() noexcept;
   bool isOpen() const { return fd_ >= 0; }
-  // False once a line could not be written since the log was last opened (the file then lacks
-  // lines): such a log is not delivered. Stays after close.
+  // False once a line could not be written, or the close failed, since the log was last opened
+  // (the file may then lack lines): such a log is not delivered. Stays after close.
   bool whole() const { return whole_; }
   const std::string& path() const { return path_; }
   // Appends the date and time of the program's clock, one blank, `text` and CR LF. The lines are

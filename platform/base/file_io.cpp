@@ -77,6 +77,17 @@ File File::openForReading(const fs::path& path) {
   return file;
 }
 
+bool File::changedSinceOpened() const {
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) fail(errno, "cannot read the status of", path_);
+  const auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  const struct stat& opened = openedStatus_;
+  if (now.st_size != opened.st_size || !same(now.st_mtim, opened.st_mtim)) return true;
+  return now.st_nlink == opened.st_nlink && !same(now.st_ctim, opened.st_ctim);
+}
+
 bool File::clearNonBlocking() {
   // F_SETFL changes only the status flags, and O_NONBLOCK is the only one set: clearing them all
   // needs no F_GETFL first.
@@ -146,6 +157,7 @@ bool WritebackPacer::due(std::size_t bytes) {
 }
 
 void File::sync() {
+  if (const int fault = injectedFault(Operation::FileSync)) fail(fault, "cannot flush", path_);
   if (::fsync(fd_) != 0) fail(errno, "cannot flush", path_);
 }
 
@@ -292,8 +304,9 @@ bool ReplacingFile::commitUnnamed() {
     return true;
   }
   if (errno != EEXIST) return false;
-  // The existing file is replaced as a named new file replaces it: the new one gets a hidden name
-  // beside it, and the rename puts it in its place at once.
+  // The existing file is replaced as a named new file replaces it: the new one is flushed to the
+  // disk, gets a hidden name beside it, and the rename puts it in its place at once.
+  file_.sync();
   const std::string pattern = hiddenNamePattern(target_, std::string());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = withRandomSuffix(pattern);
@@ -344,6 +357,10 @@ void ReplacingFile::setModificationTime(const struct ::timespec& modified) {
 
 void ReplacingFile::startWriteback() { fileio::startWriteback(file_.fd_); }
 
+void ReplacingFile::restart() {
+  if (::ftruncate(file_.fd_, 0) != 0 || ::lseek(file_.fd_, 0, SEEK_SET) != 0) fail(errno, "cannot empty", temporary_);
+}
+
 std::size_t ReplacingFile::readBack(std::uint64_t offset, void* buffer, std::size_t size) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
@@ -389,6 +406,24 @@ std::string readWholeFile(const fs::path& path) {
     bytes.resize(at + got);
   }
   return bytes;
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "cannot flush the folder", folder);
+  int error = injectedFault(Operation::FolderSync);
+  if (error == 0 && ::fsync(fd) != 0) {
+    error = errno;
+    // Some file systems (network and FUSE ones) refuse to flush a folder by itself.
+    if (error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) error = ::syncfs(fd) == 0 ? 0 : errno;
+  }
+  ::close(fd);
+  if (error != 0) fail(error, "cannot flush the folder", folder);
+}
+
+bool replacesAFile(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;  // flushed also when unsure
 }
 
 void syncFileSystemsOf(const std::vector<std::string>& folders) {

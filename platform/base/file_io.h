@@ -28,6 +28,12 @@ enum class Operation {
   HardLink,
   // The flush of a whole file system (syncFileSystemsOf).
   Sync,
+  // The flush of a folder, which makes the names renamed into it durable (syncFolder).
+  FolderSync,
+  // The flush of a file's data (File::sync).
+  FileSync,
+  // The close of a file written in blocks, which can carry a delayed write error (the run log).
+  Close,
 };
 
 // Test seam: called before each read, write and rename; a non-zero errno value makes that
@@ -81,6 +87,12 @@ class File {
   std::uint64_t size() const;
   // The status read when openForReading opened the file (no further system call).
   const struct ::stat& openedStatus() const { return openedStatus_; }
+  // Whether the open file was written to since openForReading opened it: its size, modification
+  // time or status-change time differ from openedStatus. A file whose number of names changed
+  // (replaced by a rename, or deleted) got a new status-change time from that alone, which then
+  // tells nothing: its bytes are as they were while its size and modification time are. Throws
+  // std::system_error.
+  [[nodiscard]] bool changedSinceOpened() const;
 
   // Reads until `size` bytes are in or the file ends; fewer bytes mean the end was reached.
   // A failing read is an error, never taken for the end of the file.
@@ -145,6 +157,9 @@ class ReplacingFile {
   std::size_t readBack(std::uint64_t offset, void* buffer, std::size_t size);
   // startWriteback for the new file.
   void startWriteback();
+  // Drops everything written so far: the new file is empty again, and the next bytes go to its
+  // start. Throws std::system_error.
+  void restart();
   // `sync`: flush the data to the disk before the rename (wanted where the target is the only copy).
   void commit(bool sync);
   // Renames the new file to `target` only when no file of that name exists (renameWithoutReplacing).
@@ -152,11 +167,11 @@ class ReplacingFile {
   // temporary name, so the caller can try another name.
   [[nodiscard]] bool commitWithoutReplacing(bool sync, const std::filesystem::path& target);
 
-  // For a file made unnamed: gives it the target's name; where a file of that name exists, a
-  // hidden name beside it first, which is then renamed over it. False when the file system will
-  // not link it there (the target's folder is missing or on another file system, /proc is not
-  // mounted): it stays unnamed. Throws std::system_error when the rename over the existing file,
-  // or the closing of the new one, fails.
+  // For a file made unnamed: gives it the target's name; where a file of that name exists, it is
+  // flushed to the disk and given a hidden name beside it first, which is then renamed over it.
+  // False when the file system will not link it there (the target's folder is missing or on
+  // another file system, /proc is not mounted): it stays unnamed. Throws std::system_error when
+  // the flush, the rename over the existing file, or the closing of the new one, fails.
   [[nodiscard]] bool commitUnnamed();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
@@ -200,6 +215,16 @@ class WritebackPacer {
  private:
   std::uint64_t sinceStart_ = 0;
 };
+
+// Flushes the folder `folder` to the disk, so that the names renamed into it are there after a
+// power cut: fsync of the folder, and where the file system refuses that for a folder, syncfs of
+// the file system that holds it. Throws std::system_error naming the folder and the reason.
+void syncFolder(const std::string& folder);
+
+// Whether a file (or link) of the name `path` is there. A new file renamed to that name replaces
+// it, and is flushed to the disk first, so that a power cut cannot leave an empty or partial file
+// in place of a good copy; a new name replaces nothing and needs no flush.
+[[nodiscard]] bool replacesAFile(const std::filesystem::path& path);
 
 // Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
 // written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that

@@ -700,6 +700,83 @@ TEST_F(DeliveryBesideAnotherRun, ARunLogThatCouldNotBeWrittenWholeIsNotDelivered
   EXPECT_TRUE(said);
 }
 
+// A new, a continued and a renumbered part: once the part and its run log are renamed into the
+// destination folder, the folder is flushed once, and only then are the part's files recorded as
+// backed up.
+TEST_F(DeliveryBesideAnotherRun, TheFolderIsFlushedAfterThePartAndItsLogAreInPlaceAndBeforeItsFilesAreRecorded) {
+  enum class Part { New, Continued, Renumbered };
+  for (const Part kind : {Part::New, Part::Continued, Part::Renumbered}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    makePartOne();
+    runState().partContinued = kind == Part::Continued;
+    if (kind == Part::Continued) {
+      writeFile(dest + "/" + part(1), "the part as it was before this run");
+    }
+    if (kind == Part::Renumbered) writeFile(dest + "/" + part(1), "another run's part 1");
+    const std::string delivered = dest + "/" + part(kind == Part::Renumbered ? 2 : 1);
+    std::vector<std::string> steps;
+    fileio::setFaultHook([&](fileio::Operation operation) {
+      if (operation == fileio::Operation::Rename) steps.push_back("rename");
+      if (operation == fileio::Operation::FolderSync) {
+        const bool inPlace = runProgram({"unzip", "-tq", delivered}) == 0 && exists(delivered + ".log");
+        steps.push_back(std::string("flush") + (inPlace ? ", part and log in place" : "") +
+                        (pending() == 1 ? ", files not recorded yet" : ""));
+      }
+      return 0;
+    });
+    const bool ok = Zip_Copy(true, true);
+    fileio::setFaultHook(nullptr);
+    EXPECT_TRUE(ok);
+    // A renumbered part tried its first name in vain.
+    std::vector<std::string> expected(kind == Part::Renumbered ? 3 : 2, "rename");
+    expected.push_back("flush, part and log in place, files not recorded yet");
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(bitCleared());
+    EXPECT_EQ(archiveStateStore().latestCopy(source), delivered);
+  }
+}
+
+// The destination folder cannot be flushed: the part and its log stay, but its files are not
+// recorded as backed up, and the failure names the folder and the reason.
+TEST_F(DeliveryBesideAnotherRun, AFolderThatCannotBeFlushedLeavesThePartButItsFilesUnrecorded) {
+  makePartOne();
+  bool delivered = true;
+  {
+    FailingIo failing(fileio::Operation::FolderSync, 1, EIO);
+    delivered = Zip_Copy(true, true);
+  }
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(runState().deliveryFailed);
+  EXPECT_EQ(runProgram({"unzip", "-tq", dest + "/" + part(1)}), 0);
+  EXPECT_TRUE(exists(dest + "/" + part(1, ".log")));
+  EXPECT_FALSE(bitCleared());
+  EXPECT_EQ(pending(), 0) << "the clears are discarded";
+  EXPECT_FALSE(archiveStateStore().latestCopy(source).has_value());
+  const std::vector<std::string> lines = logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("the folder " + dest + " could not be flushed to the disk"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("Input/output error"), std::string::npos) << lines.back();
+}
+
+// A log whose close fails (a write error the file system gave only then) may lack lines: it is not
+// delivered, and the error log says so.
+TEST_F(DeliveryBesideAnotherRun, ARunLogWhoseCloseFailedIsNotDelivered) {
+  makePartOne();
+  bool delivered = false;
+  {
+    FailingIo failing(fileio::Operation::Close, 1, EIO);
+    delivered = Zip_Copy(true, true);
+  }
+  EXPECT_TRUE(delivered);
+  EXPECT_FALSE(runState().LogFileNo.whole());
+  EXPECT_EQ(namesIn(dest), std::vector<std::string>{part(1)});
+  bool said = false;
+  for (const std::string& line : logLines()) said = said || line.find("could not be written whole") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
 TEST_F(DeliveryBesideAnotherRun, APartWithoutMembersIsNotDeliveredAndStartsNoCleanUp) {
   engine::RunState& run = runState();
   makePartOne();

@@ -6,11 +6,13 @@
 
 #include "destinations/delivery_fixture.h"
 #include "engine/display_path.h"
+#include "support/changing_source.h"
 #include "support/failing_io.h"
 #include "support/file_times.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -280,6 +282,67 @@ TEST_F(FileCopy, AFailedCopyIsReportedNotCountedAndKeepsItsArchiveBit) {
     EXPECT_NE(form->RtbNews1.Text().find("text 352"), std::string::npos);
   }
   EXPECT_EQ(reportsOf("Copy_Now of Formular frmMain_Strovia"), 3);
+}
+
+// A file written while it is copied (a change forced between the copy's open of it and its end):
+// one change is copied again, whole and with the new file's time; a file that changes during that
+// copy too is named, not copied and not counted, and its older copy stays byte for byte; a file
+// replaced by a rename is no change, as the copy of the file that was opened is whole.
+TEST_F(FileCopy, ASourceChangedWhileItIsCopiedIsCopiedAgainOrNamedAndLeftAsItWas) {
+  const std::string anew = "Dear Anna, this letter was written anew";
+  struct Case {
+    SourceChange change;
+    bool copied;
+    std::string copy;
+  } cases[] = {
+      {SourceChange::Once, true, anew},
+      {SourceChange::EveryRead, false, "an older letter"},
+      {SourceChange::ReplacedByRename, true, "Dear Anna"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.change));
+    writeFile(file, "Dear Anna");
+    writeFile(structuredTarget(), "an older letter");
+    const int countedBefore = std::stoi(form->txtTotalFiles.Text());
+    form->RtbNews1.setText("");
+    setModificationTime(file, platform::fromLocalTime(1999, 12, 24, 18));
+    bool copied = false;
+    {
+      ChangingSource changing(file, c.change, anew);
+      copied = Copy_Now(file);
+      EXPECT_GE(changing.changes(), 1);
+    }
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(readFile(structuredTarget()), c.copy);
+    EXPECT_EQ(namesIn(fs::path(structuredTarget()).parent_path().string()), std::vector<std::string>{"letter.txt"});
+    EXPECT_EQ(std::stoi(form->txtTotalFiles.Text()), countedBefore + (c.copied ? 1 : 0)) << "counted when copied";
+    const bool named = form->RtbNews1.Text().find("changed while it was copied") != std::string::npos;
+    EXPECT_EQ(named, !c.copied);
+    if (c.copied) {
+      const auto copiedFrom = c.change == SourceChange::Once ? changedTime(1) : platform::fromLocalTime(1999, 12, 24, 18);
+      EXPECT_EQ(fs::last_write_time(structuredTarget()), fs::file_time_type::clock::from_sys(copiedFrom))
+          << "the time of the file that was copied";
+    }
+  }
+  const auto log = logLines();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [&](const std::string& line) {
+                            return line.find("changed while it was copied: " + file) != std::string::npos;
+                          }),
+            1);
+}
+
+// A copy that replaces an older copy is flushed to the disk before its rename, so that a power cut
+// cannot leave an empty file in place of a good one; a copy under a new name is not. Every flush
+// fails here.
+TEST_F(FileCopy, OnlyACopyThatReplacesAnOlderOneIsFlushedBeforeItsRename) {
+  FailingIo flushes(fileio::Operation::FileSync, 0);
+  EXPECT_TRUE(Copy_Now(file));
+  EXPECT_EQ(flushes.count(), 0);
+  writeFile(file, "Dear Anna, changed");
+  EXPECT_FALSE(Copy_Now(file));
+  EXPECT_EQ(flushes.count(), 1);
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna");
 }
 
 TEST_F(FileCopy, WithoutResetArchiveBitTheBitStays) {

@@ -192,6 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CurrentArchiveCase{"OnlyPartNotDelivered", 10000, 1, PartEnd::NotDelivered, ""}),
     [](const ::testing::TestParamInfo<CurrentArchiveCase>& info) { return std::string(info.param.name); });
 
+// The destination folder cannot be flushed after the part and its run log were renamed into it:
+// the run fails naming the folder and the reason, keeps its reference date, and the next run
+// takes the part's files again.
+TEST_F(BackupRunFailures, APartWhoseFolderCouldNotBeFlushedLeavesItsFilesToTheNextRun) {
+  form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
+  tick(docs);
+  {
+    FailingIo flush(fileio::Operation::FolderSync, 1, EIO);
+    form->cmdBackUpNow();
+  }
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+  EXPECT_TRUE(logNames("the folder " + destination.string() + " could not be flushed to the disk"));
+  EXPECT_TRUE(logNames("Input/output error"));
+  EXPECT_EQ(statistic("lblLastBackupDate"), "") << "the reference date stays";
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string()));
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(second.string()));
+
+  form->cmdBackUpNow();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart2), (std::vector<std::string>{memberName(first), memberName(second)}));
+}
+
 TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
   g_RunMode = false;
   const std::string before = form->lblLastBackupDate.Caption();

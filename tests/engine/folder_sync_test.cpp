@@ -6,6 +6,7 @@
 #include "engine/display_path.h"
 #include "common/path_strings.h"
 #include "engine/folder_sync.h"
+#include "support/changing_source.h"
 #include "support/failing_io.h"
 #include "support/file_times.h"
 
@@ -374,6 +375,62 @@ TEST_F(FolderSync, AnInterruptedCopyLeavesTheTargetAsItWas) {
     sync::SynchronizeDirectories(src.string(), dst.string(), true);
     EXPECT_EQ(readFile(dst / "data.bin"), std::string(300000, 'n'));
   }
+}
+
+// A file written while the sync copies it, one way and both ways (then the newer file is the
+// destination's and goes to the source): one change is copied again, whole and with the new file's
+// time; a file that changes during that copy too is named and counted, and its older copy stays
+// byte for byte; a file replaced by a rename is no change.
+TEST_F(FolderSync, ASourceChangedWhileItIsCopiedIsCopiedAgainOrNamedAndLeftAsItWas) {
+  const std::string anew = "written anew while it was copied";
+  struct Case {
+    SourceChange change;
+    bool copied;
+  } cases[] = {{SourceChange::Once, true}, {SourceChange::EveryRead, false}, {SourceChange::ReplacedByRename, true}};
+  for (const bool bothWays : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(bothWays ? "both ways " : "one way ") + std::to_string(static_cast<int>(c.change)));
+      fs::remove(errorlog::logFile());
+      const fs::path from = (bothWays ? dst : src) / "data.txt";
+      const fs::path to = (bothWays ? src : dst) / "data.txt";
+      put(from, "the newer file", 9);
+      put(to, "the older copy", 0);
+      sync::resetSyncFailures();
+      {
+        ChangingSource changing(from, c.change, anew);
+        sync::SynchronizeDirectories(src.string(), dst.string(), bothWays);
+        EXPECT_GE(changing.changes(), 1);
+      }
+      const std::string expected = !c.copied ? "the older copy"
+                                   : c.change == SourceChange::Once ? anew
+                                                                    : "the newer file";
+      EXPECT_EQ(readFile(to), expected);
+      EXPECT_EQ(tree(to.parent_path()).size(), 1u) << "no temporary file is left behind";
+      const auto expectedTime = !c.copied ? base() : c.change == SourceChange::Once ? changedTime(1) : base() + seconds(9);
+      EXPECT_EQ(info(to).st_mtim.tv_sec, std::chrono::system_clock::to_time_t(expectedTime));
+      EXPECT_EQ(sync::syncFailures(), c.copied ? 0 : 1);
+      const auto log = logLines();
+      EXPECT_EQ(std::any_of(log.begin(), log.end(),
+                            [&](const std::string& line) {
+                              return line.find(from.string() + ": changed while it was copied") != std::string::npos;
+                            }),
+                !c.copied);
+    }
+  }
+}
+
+// A copy that replaces an older file is flushed to the disk before its rename; a copy under a new
+// name is not. Every flush fails here.
+TEST_F(FolderSync, OnlyACopyThatReplacesAnOlderFileIsFlushedBeforeItsRename) {
+  put(src / "new.txt", "new", 9);
+  put(src / "data.txt", "newer", 9);
+  put(dst / "data.txt", "older", 0);
+  FailingIo flushes(fileio::Operation::FileSync, 0);
+  sync::SynchronizeDirectories(src.string(), dst.string(), false);
+  EXPECT_EQ(flushes.count(), 1);
+  EXPECT_EQ(readFile(dst / "new.txt"), "new");
+  EXPECT_EQ(readFile(dst / "data.txt"), "older");
+  EXPECT_EQ(sync::syncFailures(), 1);
 }
 
 // Every file in `folder` (without sub-folders), a long content given by its size only.
