@@ -10,6 +10,7 @@
 #include "engine/run_totals.h"
 #include "engine/run_state.h"
 #include "engine/sync_leftovers.h"
+#include "engine/sync_loops.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
 #include "platform/base/product.h"
@@ -169,12 +170,15 @@ void reportFailure(const char* place, long step, const std::vector<std::string>&
 
 bool stopRequested() { return strovia::engine::runState().g_StopRequested; }
 
-// Copies the folder `from` with everything below it to `to`, overwriting; each failure is reported
-// under `place` and `step` and the copy goes on with the next entry.
-void copyTree(const fs::path& from, const fs::path& to, const char* place, long step,
+// Copies the folder `from` (on side `side`) with everything below it to `to`, overwriting; each
+// failure is reported under `place` and `step` and the copy goes on with the next entry.
+void copyTree(Side side, const fs::path& from, const fs::path& to, const char* place, long step,
               const std::vector<std::string>& details) {
+  const EnteredFolder fromEntered(side, from);
+  std::optional<EnteredFolder> toEntered;
   Listing listing;
   try {
+    if (!fromEntered.refusal().empty()) throw strovia::Error(0, fromEntered.refusal());
     struct stat status {};
     if (!statNoFollow(from, status))
       throw std::system_error(errno, std::generic_category(), "cannot read " + from.string());
@@ -183,6 +187,8 @@ void copyTree(const fs::path& from, const fs::path& to, const char* place, long 
     if (ec || !fs::is_directory(fs::symlink_status(to)))
       throw std::system_error(ec ? ec : std::make_error_code(std::errc::not_a_directory),
                               "cannot create the folder " + to.string());
+    toEntered.emplace(otherSide(side), to);
+    if (!toEntered->refusal().empty()) throw strovia::Error(0, toEntered->refusal());
     ::chmod(to.c_str(), (status.st_mode & 07777) | S_IRWXU);
     listing = listFolder(from);
   } catch (...) {
@@ -200,7 +206,7 @@ void copyTree(const fs::path& from, const fs::path& to, const char* place, long 
   }
   for (const std::string& folder : listing.folders) {
     if (stopRequested()) return;
-    copyTree(from / folder, to / folder, place, step, details);
+    copyTree(side, from / folder, to / folder, place, step, details);
   }
 }
 
@@ -367,7 +373,21 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
       }
       return;
     }
-    copyTree(source, destination, kTreePlace, 50, details());
+    copyTree(Side::Source, source, destination, kTreePlace, 50, details());
+    return;
+  }
+
+  // A folder that the other side has entered, shown here a second time, is not entered again.
+  const EnteredFolder sourceEntered(Side::Source, source);
+  std::optional<EnteredFolder> destinationEntered;
+  if (sourceEntered.refusal().empty()) destinationEntered.emplace(Side::Destination, destination);
+  const std::string loop = !sourceEntered.refusal().empty() ? sourceEntered.refusal() : destinationEntered->refusal();
+  if (!loop.empty()) {
+    try {
+      throw strovia::Error(0, loop);
+    } catch (...) {
+      reportFailure(kTreePlace, 30, details());
+    }
     return;
   }
 
@@ -433,7 +453,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
       showTime();
       pairLine(destination + folder, kToRight, source + folder);
       DoEvents();
-      copyTree(destination + folder, source + folder, kTreePlace, 430, details());
+      copyTree(Side::Destination, destination + folder, source + folder, kTreePlace, 430, details());
       DoEvents();
       if (stopRequested()) return;
     }
@@ -441,9 +461,12 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   DoEvents();
 }
 
-// The pair is refused (reported and counted) when one folder lies inside the other.
+// The pair is refused (reported and counted) when one folder lies inside the other, by their paths
+// or on the disk.
 bool refused(const char* place, const std::string& source, const std::string& destination, bool bothWays) {
-  const std::string why = syncPairRefusal(source, destination);
+  forgetEnteredFolders();
+  std::string why = syncPairRefusal(source, destination);
+  if (why.empty()) why = diskPairRefusal(source, destination);
   if (why.empty()) return false;
   try {
     throw std::system_error(EINVAL, std::generic_category(), why);

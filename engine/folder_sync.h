@@ -25,7 +25,9 @@
 //   - a source-only sub-folder (or a missing top destination) is copied whole; a destination that
 //     exists but cannot be read is an error, never a reason to copy the tree onto it;
 //   - a pair of which one folder lies inside the other (or both are one folder) is refused before
-//     anything is copied.
+//     anything is copied, also where only the file system tells it (a bind mount of a folder
+//     inside the source as the destination); below the pair, a folder that the other side has
+//     entered, shown a second time by a mount, is not entered (engine/sync_loops.h).
 //
 // Every failure goes to the error log with the step in which it happened. The failures that left
 // something uncopied (a copy, a folder that cannot be read, a refused pair) are counted in

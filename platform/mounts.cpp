@@ -56,6 +56,51 @@ std::vector<MountEntry> readMountTable(const fs::path& file) {
   return parseMountTable(text.str());
 }
 
+namespace {
+
+// Whether `path` is `folder` or lies below it; `folder` is "/" or has no "/" at its end.
+bool holds(const std::string& folder, const std::string& path) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_view mountInfo) {
+  std::optional<PlaceOnDisk> place;
+  std::size_t closest = 0;
+  std::istringstream lines{std::string(mountInfo)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw"
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    root = decodeField(root);
+    mountPoint = decodeField(mountPoint);
+    if (!holds(mountPoint, folder) || mountPoint.size() < closest) continue;
+    closest = mountPoint.size();
+    std::string below = mountPoint == "/" ? folder : folder.substr(mountPoint.size());
+    std::string path = root == "/" ? below : root + below;
+    if (path.empty()) path = "/";
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    place = PlaceOnDisk{device, path};
+  }
+  return place;
+}
+
+bool liesWithinOnDisk(const PlaceOnDisk& inner, const PlaceOnDisk& outer) {
+  return inner.device == outer.device && holds(outer.path, inner.path);
+}
+
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder) {
+  std::ifstream in(kMountInfoFile);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return placeOnDisk(folder, text.str());
+}
+
 bool isRemovableDevice(const std::string& device, const fs::path& sysRoot) {
   if (device.rfind("/dev/", 0) != 0) return false;
   std::error_code ec;

@@ -4,6 +4,7 @@
 // Both places can be given, so tests read a mount table and a sysfs tree of their own.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,25 @@ std::vector<MountEntry> readMountTable(const std::filesystem::path& file = kMoun
 // Whether `device` (a /dev path, links such as /dev/disk/by-label/... followed) is a removable
 // disk or a partition of one, as sysfs below `sysRoot` says.
 bool isRemovableDevice(const std::string& device, const std::filesystem::path& sysRoot = kSysfsRoot);
+
+// Where a folder lies in its file system, whichever mount shows it: the file system's device
+// ("major:minor") and the folder's path from the file system's own root. A bind mount of a folder
+// shows that folder's path, so one folder seen through two mounts has one place.
+struct PlaceOnDisk {
+  std::string device;
+  std::string path;
+};
+
+inline constexpr const char* kMountInfoFile = "/proc/self/mountinfo";
+
+// The place of `folder` (absolute, without links or "." and ".." parts) by the mount information's
+// text (the kernel's mountinfo): the last listed mount whose mount point holds it most closely
+// (a mount on top of another hides it). Nothing when no mount holds it.
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_view mountInfo);
+// The same by the process's own mount information; nothing when it cannot be read.
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder);
+// Whether `inner` is `outer` or lies inside it, on one file system.
+bool liesWithinOnDisk(const PlaceOnDisk& inner, const PlaceOnDisk& outer);
 
 // The mount points of the file systems on removable media, in mount-table order, each once.
 std::vector<std::string> removableMountPoints(const std::filesystem::path& mountTable = kMountTableFile,

@@ -26,6 +26,46 @@ TEST(Mounts, ParsesTheTableAndDecodesEscapedNames) {
   EXPECT_EQ(entries[2].mountPoint, "/run");
 }
 
+// A folder's place on the disk, whichever mount shows it: a bind mount of a folder inside the
+// source lies inside the source; a mount stacked on another hides it; names with escapes.
+TEST(Mounts, AFolderHasOnePlaceOnTheDiskThroughEveryMountThatShowsIt) {
+  const std::string info =
+      "22 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "30 22 254:0 /home/u/data/inner /mnt/mirror rw,relatime - ext4 /dev/vda rw\n"
+      "31 22 0:40 / /mnt/stick rw - vfat /dev/sdb1 rw\n"
+      "32 22 254:0 /home/u/my\\040files /media/u/MY\\040STICK rw - ext4 /dev/vda rw\n"
+      "33 31 0:41 / /mnt/stick rw - tmpfs tmpfs rw\n"
+      "broken line\n";
+  struct Case {
+    const char* folder;
+    const char* device;
+    const char* path;
+  } cases[] = {
+      {"/home/u/data", "254:0", "/home/u/data"},
+      {"/mnt/mirror", "254:0", "/home/u/data/inner"},
+      {"/mnt/mirror/sub", "254:0", "/home/u/data/inner/sub"},
+      {"/mnt/mirrored", "254:0", "/mnt/mirrored"},
+      {"/mnt/stick/a", "0:41", "/a"},
+      {"/media/u/MY STICK/x", "254:0", "/home/u/my files/x"},
+      {"/", "254:0", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const auto place = placeOnDisk(c.folder, info);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->device, c.device);
+    EXPECT_EQ(place->path, c.path);
+  }
+  EXPECT_FALSE(placeOnDisk("/a", "").has_value());
+
+  const PlaceOnDisk source{"254:0", "/home/u/data"};
+  EXPECT_TRUE(liesWithinOnDisk(*placeOnDisk("/mnt/mirror", info), source));
+  EXPECT_TRUE(liesWithinOnDisk(source, source));
+  EXPECT_FALSE(liesWithinOnDisk(PlaceOnDisk{"254:0", "/home/u/database"}, source));
+  EXPECT_FALSE(liesWithinOnDisk(PlaceOnDisk{"0:40", "/home/u/data/x"}, source));
+  EXPECT_FALSE(liesWithinOnDisk(source, PlaceOnDisk{"254:0", "/home/u/data/inner"}));
+}
+
 // A sysfs tree as the kernel lays it out: disks in /sys/block, partitions inside their disk's
 // device folder, /sys/class/block/<name> linking to each.
 class FakeSysfs : public ::testing::Test {
