@@ -1,5 +1,5 @@
 // A_Strovia_Sub.saveProfile: the values of the main window's profile controls into the current
-// profile's file. The whole file is built in memory and replaced in one step, so a failure part-way
+// profile's file, whose name the profile list then holds. The whole file is built in memory and replaced in one step, so a failure part-way
 // leaves the file as it was instead of half old and half new; the failure is reported.
 
 #include <optional>
@@ -28,6 +28,7 @@ long writeStep(const ProfileKey& key) {
 }
 constexpr long kSpecialFilesStep = 100 + 10 * kSpecialFilesAfterWriterOrder + 5;
 constexpr long kCommitStep = 900;
+constexpr long kListStep = 910;
 
 // The user-defined special files: both sections rewritten from the list, one key pair per entry,
 // numbered from 0 without gaps.
@@ -73,6 +74,10 @@ void saveProfile() {
     }
     step = kCommitStep;
     edit.Commit();
+    // A profile whose file exists is one of the list's profiles from now on (the wizard's new
+    // profile gets its file at this first save).
+    step = kListStep;
+    add_profile(name, form.cmbProfiles.ListCount());
   } catch (...) {
     strovia::reportCurrentException(kSaveProfilePlace, step);
   }

@@ -40,6 +40,7 @@ constexpr FlagText kFlagTexts[] = {
 };
 
 constexpr const char* kSchedulerNeeded = "Scheduled backups need a systemd user session (systemctl --user).";
+constexpr const char* kChooseTaskFirst = "Choose a scheduled task from the list first.";
 
 // The failure of one user action on the scheduled tasks: each failed step goes to the error log
 // (without the log's own box), and the action ends with one box that names what failed and why,
@@ -91,6 +92,18 @@ std::optional<std::string> chosenTask(forms::MainForm& form) {
   return form.lstTasks.List(index);
 }
 
+// The name of the task an action is for; with no task chosen, one box says so and nothing.
+std::optional<std::string> taskOfAction(forms::MainForm& form) {
+  std::optional<std::string> name;
+  skipOnError([&] { name = chosenTask(form); });
+  if (!name) {
+    skipOnError([] {
+      platform::MsgBox(kChooseTaskFirst, platform::vbInformation | platform::vbOKOnly, langText(kTextInfoTitle));
+    });
+  }
+  return name;
+}
+
 bool listed(forms::MainForm& form, const std::string& name) {
   for (int i = 0; i < form.lstTasks.ListCount(); ++i)
     if (form.lstTasks.List(i) == name) return true;
@@ -140,13 +153,18 @@ std::string taskTimeText(std::chrono::system_clock::time_point instant) {
 }
 
 void RefreshList(forms::MainForm& form) {
-  // Emptying the list also takes its choice away; the value labels keep what they show.
+  // The user's choice outlives the refill while its task is still there (the refresh comes every
+  // 5 seconds, often between the click on a task and the click on an action); the value labels
+  // keep what they show.
+  std::optional<std::string> chosen;
+  skipOnError([&] { chosen = chosenTask(form); });
   skipOnError([&] { form.lstTasks.Clear(); });
   skipOnError([&] {
     platform::TaskScheduler& scheduler = platform::taskScheduler();
     scheduler.refresh();
     for (const std::string& name : scheduler.names()) form.lstTasks.AddItem(name);
   });
+  if (chosen) skipOnError([&] { form.lstTasks.restoreListIndex(form.lstTasks.findItem(*chosen)); });
 }
 
 void lstTasks_Click(forms::MainForm& form) {
@@ -203,7 +221,7 @@ void cmdNew_Click(forms::MainForm& form) {
 }
 
 void cmdProps_Click(forms::MainForm& form) {
-  const auto name = chosenTask(form);
+  const auto name = taskOfAction(form);
   if (!name) return;
   ScheduledActionFailure failure;
   std::optional<platform::ScheduledTask> task;
@@ -216,7 +234,7 @@ void cmdProps_Click(forms::MainForm& form) {
 }
 
 void cdmDelete_Click(forms::MainForm& form) {
-  const auto name = chosenTask(form);
+  const auto name = taskOfAction(form);
   if (!name) return;
   int answer = platform::vbNo;
   skipOnError([&] {
@@ -231,7 +249,7 @@ void cdmDelete_Click(forms::MainForm& form) {
 }
 
 void cmdRun_Click(forms::MainForm& form) {
-  const auto name = chosenTask(form);
+  const auto name = taskOfAction(form);
   if (!name) return;
   ScheduledActionFailure failure;
   failure.step(kRunPlace, 1, true, [&] { platform::taskScheduler().runNow(*name); });

@@ -7,7 +7,8 @@
 // so that the run reads the same profiles as this window.
 //
 // Every action finds its task by the name the list shows, never by the list position: the list is
-// refilled every 5 seconds and may have changed between the click and the action.
+// refilled every 5 seconds and may have changed between the click and the action. The refill keeps
+// the chosen task chosen while it is there; an action with no task chosen says so in a box.
 
 #include <chrono>
 #include <cstdint>

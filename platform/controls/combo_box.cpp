@@ -29,6 +29,13 @@ void ComboBox::listIndexChanged() {
   notify({Prop::Text});
 }
 
+// An entry added with the text the box already shows becomes its current entry, as if the text
+// had been set after the entry was there.
+void ComboBox::itemInserted(int index) {
+  if (!editable() || listIndex_ >= 0 || items_[static_cast<size_t>(index)].text != text_) return;
+  moveListIndex(index);
+}
+
 void ComboBox::itemsCleared() {
   if (!editable() || text_.empty()) return;
   text_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Combo box and drop-down list. An editable combo keeps a text of its own: setting it runs Change
 // and makes the entry with exactly that text current (or none), without a Click. Choosing an entry
-// (ListIndex) puts its text into the box and runs Click, not Change. A drop-down list
+// (ListIndex) puts its text into the box and runs Click, not Change. An entry added with exactly
+// the text an editable combo shows, while no entry is current, becomes current. A drop-down list
 // (ComboStyle::DropDownList) shows only its current entry; its Text can be set only to a listed
 // entry (error 383 otherwise). Clear also empties the text.
 
@@ -39,6 +40,7 @@ class ComboBox : public ListControl {
  protected:
   void listIndexChanged() override;
   void itemsCleared() override;
+  void itemInserted(int index) override;
 
  private:
   ComboStyle style_ = ComboStyle::DropDownCombo;

@@ -36,6 +36,7 @@ void ListControl::AddItem(std::string text, int index) {
   items_.insert(items_.begin() + index, Item{std::move(text), false, 0});
   notify({Prop::ItemInserted, index});
   if (listIndex_ >= index) moveListIndex(listIndex_ + 1);
+  itemInserted(index);
 }
 
 void ListControl::RemoveItem(int index) {
@@ -62,12 +63,17 @@ int ListControl::findItem(const std::string& text) const {
 }
 
 void ListControl::setListIndex(int index) {
+  const int before = listIndex_;
+  restoreListIndex(index);
+  if (listIndex_ != before) raise(Click);
+}
+
+void ListControl::restoreListIndex(int index) {
   if (index < -1 || index >= ListCount()) throwInvalidPropertyValue();
   if (index == listIndex_) return;
   listIndex_ = index;
   listIndexChanged();
   notify({Prop::ListIndex});
-  raise(Click);
 }
 
 void ListControl::moveListIndex(int index) {

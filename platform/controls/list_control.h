@@ -35,6 +35,9 @@ class ListControl : public Control {
   int ListIndex() const { return listIndex_; }
   // -1..ListCount-1, else error 380. A change runs Click.
   void setListIndex(int index);
+  // The same without Click: for code that refills the list and puts back the entry the user had
+  // chosen, which the user did not choose again.
+  void restoreListIndex(int index);
 
   std::function<void()> Click;
 
@@ -48,6 +51,8 @@ class ListControl : public Control {
   virtual void listIndexChanged() {}
   // Runs after the entries were cleared.
   virtual void itemsCleared() {}
+  // Runs after an entry was inserted at `index`.
+  virtual void itemInserted(int /*index*/) {}
   void checkIndex(int index) const;
   void moveListIndex(int index);  // changes ListIndex without an event
 

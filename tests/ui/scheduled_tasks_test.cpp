@@ -253,7 +253,7 @@ TEST_F(ScheduledTasksTest, PropertiesStoreWhatTheDialogConfirms) {
   EXPECT_EQ(systemctl.callLines(), (Lines{kShowNightly, "daemon-reload", "disable --now strovia-Nightly.timer"}));
   EXPECT_EQ(stored("Nightly").flags, platform::kTaskFlagDisabled);
   EXPECT_EQ(stored("Nightly").repeat, platform::TaskRepeat::Monthly);
-  EXPECT_EQ(form->lstTasks.ListIndex(), -1);
+  EXPECT_EQ(form->lstTasks.ListIndex(), 0) << "the refresh after the dialog keeps the task chosen";
 
   systemctl.clearCalls();
   choose("Nightly");
@@ -288,17 +288,22 @@ TEST_F(ScheduledTasksTest, RunNowStartsTheChosenTaskByItsName) {
   EXPECT_EQ(systemctl.callLines(), (Lines{"start --no-block strovia-B\\x20task.service"}));
 }
 
-TEST_F(ScheduledTasksTest, WithNoEntryChosenTheButtonsDoNothing) {
+TEST_F(ScheduledTasksTest, WithNoEntryChosenEachButtonSaysSoInOneBoxAndDoesNothing) {
   existingTask("Nightly");
   form->RefreshList();
   systemctl.clearCalls();
   answerDialog({true, -1, "", -1});
-  form->cmdProps.raiseClick();
-  form->cdmDelete.raiseClick();
-  form->cmdRun.raiseClick();
+  for (CommandButton* button : {&form->cmdProps, &form->cdmDelete, &form->cmdRun}) {
+    SCOPED_TRACE(button->Name());
+    ui.clear();
+    button->raiseClick();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt, "Choose a scheduled task from the list first.");
+    EXPECT_EQ(ui.boxes()[0].style, platform::vbInformation | platform::vbOKOnly);
+    EXPECT_EQ(ui.boxes()[0].title, "text 23");
+  }
   EXPECT_TRUE(systemctl.calls().empty());
   EXPECT_EQ(dialogs, 0);
-  EXPECT_TRUE(ui.boxes().empty());
 }
 
 TEST_F(ScheduledTasksTest, ARunNowThatSystemctlRefusesIsLogged) {
@@ -338,13 +343,28 @@ TEST_F(ScheduledTasksTest, TheListIsRefreshedEveryFiveSecondsWhileTheTabHasTheFo
   clock.advance(std::chrono::milliseconds(100));
   controls::fireDueTimers();
   EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
-  EXPECT_EQ(form->lstTasks.ListIndex(), -1) << "no entry is chosen after a refresh";
+  EXPECT_EQ(form->lstTasks.ListIndex(), 0) << "the chosen task stays chosen";
+
+  // The choice follows its task's name, and goes with the task.
+  form->lstTasks.setListIndex(1);
+  existingTask("0 task");
+  clock.advance(std::chrono::seconds(5));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"0 task", "A task", "B task"}));
+  EXPECT_EQ(form->lstTasks.ListIndex(), 2);
+  scheduler.remove("B task");
+  systemctl.clearCalls();
+  clock.advance(std::chrono::seconds(5));
+  controls::fireDueTimers();
+  EXPECT_EQ(listed(), (Lines{"0 task", "A task"}));
+  EXPECT_EQ(form->lstTasks.ListIndex(), -1);
+  EXPECT_EQ(systemctl.callLines(), Lines{}) << "a refresh looks up no task's details";
 
   form->SSTab2.raiseLostFocus();
   existingTask("C task");
   clock.advance(std::chrono::seconds(10));
   controls::fireDueTimers();
-  EXPECT_EQ(listed(), (Lines{"A task", "B task"}));
+  EXPECT_EQ(listed(), (Lines{"0 task", "A task"}));
 }
 
 // After a start the list is empty until the tab is shown; showing the Schedule tab fills it and

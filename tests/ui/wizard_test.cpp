@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace strovia::test {
 namespace {
 
 using namespace controls;
+namespace fs = std::filesystem;
 
 struct State {
   int step;
@@ -152,6 +155,48 @@ TEST_F(WizardTest, OutsideTheNewProfileModeItSaysSoAndCreatesNothing) {
     EXPECT_EQ(box.style, platform::vbInformation);
   }
   EXPECT_NE(form->cmbProfiles.Text(), "Photos");
+}
+
+// The wizard's profile gets its settings at the next save of the settings; that save makes it an
+// entry of the list, the chosen one, which the toolbar's Delete then takes.
+TEST_F(WizardTest, TheNewProfileIsListedFromTheSaveThatWritesItsFile) {
+  const auto press = [this](const char* key) { form->tbTools.raiseButtonClick(form->tbTools.Buttons(key).Index()); };
+  struct Case {
+    const char* name;
+    std::function<void()> save;
+    bool deletable;
+  };
+  const Case cases[] = {
+      {"RunStart", [&] { form->saveSettings(); }, true},  // a run from the window saves first
+      {"LeftList", [&] { form->cmbProfiles.raiseGotFocus(); }, true},
+      {"SavedAs",
+       [&] {
+         ui.answerNextDialog("SavedAs");
+         press("SaveAs");
+       },
+       true},
+      {"Exited", [&] { form->Unload(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmWizard wizard;
+    finish(wizard, c.name);
+    ASSERT_EQ(form->cmbProfiles.Text(), c.name);
+    c.save();
+    ASSERT_TRUE(fs::is_regular_file(profilePath(c.name)));
+    std::vector<std::string> names;
+    for (int i = 0; i < form->cmbProfiles.ListCount(); ++i) names.push_back(form->cmbProfiles.List(i));
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.name), 1);
+    ASSERT_GE(form->cmbProfiles.ListIndex(), 0);
+    EXPECT_EQ(form->cmbProfiles.List(form->cmbProfiles.ListIndex()), c.name) << "the list's chosen entry";
+    if (!c.deletable) continue;
+    ui.answerNextBox(platform::vbYes);
+    press("Delete");
+    EXPECT_FALSE(fs::exists(profilePath(c.name)));
+    EXPECT_TRUE(fs::is_regular_file(userFolder() / (std::string(c.name) + ".bak")));
+    EXPECT_EQ(form->cmbProfiles.findItem(c.name), -1);
+  }
+  EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
 TEST_F(WizardTest, AProfileMadeThroughNewIsListedAtTheNextStart) {
