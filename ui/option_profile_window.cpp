@@ -57,6 +57,9 @@ void cmdSaveProfile(forms::MainForm& form) {
     engine::copyFolderTreeState(profiles::profileFile(trimBlanks(previous).empty() ? "Standard" : previous),
                                 profiles::profileFile(name));
   });
+  // The statistics shown are the old profile's: the next run would add itself to them and store
+  // the sum (and the old last backup date) as the new profile's.
+  logOnError(place, 90, [&] { form.readBackupStatistic(); });
 }
 
 void cmdSetTray(forms::MainForm& form) {

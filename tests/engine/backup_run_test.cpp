@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/special_folders.h"
+#include "profiles/profile_store.h"
 
 #include "support/fake_sound_devices.h"
 #include "support/file_times.h"
@@ -95,6 +96,33 @@ TEST_F(BackupRun, WithSoundTheRunSpeaksAndEndsWithTheClosingSound) {
   EXPECT_EQ(spoken, (std::vector<std::string>{"loading backup list, please wait", langText(114), "text 121"}));
   EXPECT_EQ(sounds.played, std::vector<std::string>{"complete"});
   EXPECT_EQ(sounds.beeps, 0);
+}
+
+// A profile saved under a new name starts without statistics: its first run stores itself alone,
+// not on top of the old profile's figures and last backup date.
+TEST_F(BackupRun, TheFirstRunAfterSaveAsStoresOnlyItselfInTheNewProfile) {
+  profiles::connectProfileStore(*form);
+  writeFile(programFolder() + "/profiles/TESTER/Standard.pfl",
+            "[Statistic]\r\nlblTotalSizeOfArchives=512.25\r\nlblNumberOfBackups=7\r\n"
+            "lblLastBackupDate=2005-01-01 09:00:00 +00:00\r\nlblAverageBuTime=42\r\nlblTotalNumOfFiles=700\r\n");
+  A_Strovia_Sub::read_Backup_Statistic();
+  ASSERT_EQ(form->lblNumberOfBackups.Caption(), "7");
+  ui.answerNextDialog("Weekly");
+  form->tbTools_ButtonClick(form->tbTools.Buttons("SaveAs"));
+  ASSERT_EQ(form->cmbProfiles.Text(), "Weekly");
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_EQ(delivered, std::vector<std::string>{"Weekly_Strovia_d_20050215__1.zip"});
+  clsINI weekly;
+  weekly.INIFile(programFolder() + "/profiles/TESTER/Weekly.pfl");
+  EXPECT_EQ(weekly.GetKeyValue("Statistic", "lblNumberOfBackups", ""), "1");
+  EXPECT_EQ(weekly.GetKeyValue("Statistic", "lblTotalNumOfFiles", ""), "2") << "this run's files only";
+  EXPECT_EQ(weekly.GetKeyValue("Statistic", "lblTotalSizeOfArchives", ""), "0") << "a few bytes, not 512 MB";
+  EXPECT_EQ(weekly.GetKeyValue("Statistic", "lblLastBackupDate", ""),
+            zonedDateTimeText(platform::fromLocalTime(2005, 2, 15, 10, 30, 0)));
+  EXPECT_EQ(statistic("lblNumberOfBackups"), "7") << "the old profile keeps its own";
+  EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
 TEST_F(BackupRun, AStopDeliversNothingKeepsTheLastBackupDateAndStillEndsTheRun) {

@@ -78,6 +78,28 @@ TEST_F(SaveProfileAs, TheNewProfileKeepsTheTickedFoldersButNotTheStatistics) {
   EXPECT_EQ(ui.unexpectedCount(), 0);
 }
 
+// The window shows the statistics of the profile it now saves to: none for a new one (the next run
+// would add itself to the figures shown and store them as the new profile's), the stored ones of
+// an existing profile that is overwritten.
+TEST_F(SaveProfileAs, TheWindowShowsTheStatisticsOfTheProfileSavedTo) {
+  writeProfile("Standard", "[Statistic]\r\nlblNumberOfBackups=7\r\nlblTotalNumOfFiles=700\r\n"
+                           "lblTotalSizeOfArchives=70.5\r\nlblAverageBuTime=42\r\n"
+                           "lblLastBackupDate=2026-12-01 10:00:00 +00:00\r\n");
+  writeProfile("Weekly", "[Statistic]\r\nlblNumberOfBackups=3\r\nlblTotalNumOfFiles=30\r\n");
+  A_Strovia_Sub::read_Backup_Statistic();
+  ASSERT_EQ(form->lblNumberOfBackups.Caption(), "7");
+  saveAs("Monthly");
+  EXPECT_EQ(form->lblNumberOfBackups.Caption(), "0");
+  EXPECT_EQ(form->lblTotalNumOfFiles.Caption(), "0");
+  EXPECT_EQ(form->lblTotalSizeOfArchives.Caption(), "0");
+  EXPECT_EQ(form->lblAverageBuTime.Caption(), "0");
+  EXPECT_NE(form->lblLastBackupDate.Caption(), "2026-12-01 10:00:00 +00:00");
+  saveAs("Weekly");
+  EXPECT_EQ(form->lblNumberOfBackups.Caption(), "3");
+  EXPECT_EQ(form->lblTotalNumOfFiles.Caption(), "30");
+  EXPECT_EQ(ui.unexpectedCount(), 0);
+}
+
 TEST_F(SaveProfileAs, ANameInAnotherLetterCaseSavesTheListedProfile) {
   saveAs("standard");
   EXPECT_EQ(listed(), std::vector<std::string>{"Standard"});
