@@ -8,6 +8,7 @@
 #include "common/handler_steps.h"
 #include "common/help.h"
 #include "common/language.h"
+#include "common/open_or_explain.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
 #include "common/program_values.h"
@@ -36,12 +37,15 @@ using namespace platform;
 
 namespace {
 
+constexpr const char* kMenuPlace = "tbTools_ButtonMenuClick of Formular frmMain_Strovia";
+
 bool sameKey(std::string_view a, std::string_view b) {
   return lowerAscii(a) == lowerAscii(b);
 }
 
 
-void openPage(const std::string& address) { static_cast<void>(uiServices().openLinkOrFile(address)); }
+// A page the desktop cannot open is named in a box with how to open it.
+void openPage(const std::string& address, const char* place) { static_cast<void>(openOrExplain(address, place, 1)); }
 
 }  // namespace
 
@@ -78,20 +82,25 @@ void MainForm::tbTools_ButtonMenuClick(const ButtonMenu& menu) {
   if (sameKey(key, "Product")) {
     skipOnError([&] { mnuProduct_Click(); });
   } else if (sameKey(key, "Online")) {
-    skipOnError([&] { openPage(ui::maker::kOnlineHelpPage); });
+    skipOnError([&] { openPage(ui::maker::kOnlineHelpPage, kMenuPlace); });
   } else if (sameKey(key, "Forum")) {
-    skipOnError([&] { openPage(ui::maker::forumPageOfProduct()); });
+    skipOnError([&] { openPage(ui::maker::forumPageOfProduct(), kMenuPlace); });
   } else if (sameKey(key, "About")) {
     skipOnError([&] { openAbout(); });
   }
 }
 
 // The modal child windows (wizard, restore window): the main window hides while one is open and
-// comes back whatever the child did. A child that is not part of the program yet opens nothing.
+// comes back whatever the child did, normal or maximised as it was before, never minimised: with
+// no task bar a minimised window seems gone. A child that is not part of the program yet opens
+// nothing.
 void MainForm::showChildWindow(const Seam<void()>& open) {
   if (!open) return;
+  int state = vbNormal;
+  skipOnError([&] { state = WindowState() == vbMaximized ? vbMaximized : vbNormal; });
   skipOnError([&] { Hide(); });
   skipOnError([&] { open(); });
+  skipOnError([&] { setWindowState(state); });
   skipOnError([&] { Show(vbModeless); });
 }
 
@@ -194,11 +203,15 @@ void MainForm::mnuExit_Click() {
 
 void MainForm::mnuExit1_Click() { skipOnError([&] { mnuExit_Click(); }); }
 
-void MainForm::mnuHelp_Click() { skipOnError([&] { openPage(ui::maker::kOnlineHelpPage); }); }
+void MainForm::mnuHelp_Click() {
+  skipOnError([&] { openPage(ui::maker::kOnlineHelpPage, "mnuHelp_Click of Formular frmMain_Strovia"); });
+}
 
 void MainForm::mnuHelp1_Click() { skipOnError([&] { mnuHelp_Click(); }); }
 
-void MainForm::mnuProduct_Click() { skipOnError([&] { openPage(ui::maker::kProductPage); }); }
+void MainForm::mnuProduct_Click() {
+  skipOnError([&] { openPage(ui::maker::kProductPage, "mnuProduct_Click of Formular frmMain_Strovia"); });
+}
 
 void MainForm::mnuAbout_Click() { skipOnError([&] { openAbout(); }); }
 
@@ -220,7 +233,7 @@ void MainForm::AniGIF1_click() {
       while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
       address = trimBlanks(address);
     }
-    openPage(address);
+    openPage(address, "AniGIF1_click of Formular fMainForm");
   });
   pumpEventsNow();
 }

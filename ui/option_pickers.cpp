@@ -9,6 +9,7 @@
 #include "common/error_log.h"
 #include "common/file_operations.h"
 #include "common/language.h"
+#include "common/open_or_explain.h"
 #include "common/path_strings.h"
 #include "common/program_folder.h"
 #include "destinations/disk.h"
@@ -138,8 +139,9 @@ void cmdShowBackupLog_Click(forms::MainForm& form) {
         form.dlgCommonDialog.Filter = kLogFilter;
         if (!form.dlgCommonDialog.ShowOpen()) return;
         const std::string chosen = form.dlgCommonDialog.FileName;
-        // Regular files only, opened by the desktop's viewer: nothing is run.
-        if (!platform::uiServices().openLinkOrFile(chosen)) throw Error(53, "cannot open the log file " + chosen);
+        // Regular files only, opened by the desktop's viewer: nothing is run. A log the desktop
+        // cannot show is named in a box with how to open it.
+        static_cast<void>(openOrExplain(chosen, place, 10));
       }))
     return;
   logOnError(place, 20, [] { DoEvents(); });

@@ -13,7 +13,7 @@
 
 namespace strovia::ui {
 void OpenHomeAndLoadNews(forms::MainForm& form) {
-  skipOnError([] { static_cast<void>(openWebPage(maker::kHomePage)); });
+  skipOnError([] { static_cast<void>(openOrExplain(maker::kHomePage, "OpenHomeAndLoadNews of Formular frmMain_Strovia", 1)); });
   skipOnError([&] {
     const platform::WebFetchResult news = platform::fetchWebDocument(maker::kNewsDocument);
     // A failed fetch leaves the news box as it was; any text fetched, even an empty one, replaces it.
@@ -22,7 +22,7 @@ void OpenHomeAndLoadNews(forms::MainForm& form) {
 }
 
 void OpenProductsPage() {
-  skipOnError([] { static_cast<void>(openWebPage(maker::kProductSuitePage)); });
+  skipOnError([] { static_cast<void>(openOrExplain(maker::kProductSuitePage, "OpenProductsPage of Formular frmMain_Strovia", 1)); });
 }
 
 void lblError_Click(forms::MainForm& form) {

@@ -331,6 +331,9 @@ QMargins frameMargins(const QWidget* window) {
                   outer.bottom() - client.bottom());
 }
 
+// The windows are shown by an X11 window system (not Wayland, not the offscreen platform).
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 // The free area (without panels) of the screen that the model's stored place lies on, or of the
 // primary screen when it lies on none; an invalid rectangle without a screen.
 QRect screenArea(const QWidget* window, const Window& model) {
@@ -362,6 +365,7 @@ void Binder::bindWindow() {
       Qt::WindowStates state = widget->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
       if (model_.WindowState() == vbMinimized) state |= Qt::WindowMinimized;
       if (model_.WindowState() == vbMaximized) state |= Qt::WindowMaximized;
+      if (model_.WindowState() == vbMinimized) minimisedSinceShown_ = true;
       widget->setWindowState(state);
     }
     if (is(change, Prop::Enabled)) widget->setEnabled(model_.Enabled());
@@ -384,6 +388,16 @@ void Binder::bindWindow() {
       if (model_.Visible()) {
         if (!widget->isVisible()) {
           widget->setWindowModality(model_.isShownModal() ? Qt::ApplicationModal : Qt::NonModal);
+          if (minimisedSinceShown_ && model_.WindowState() != vbMinimized && onX11()) {
+            // On X11 a window once minimised keeps the hint "start minimised" after the window
+            // manager brought it back (Qt's own idea of its state stays minimised too), and would
+            // come back minimised when shown again: the state passes through minimised to the
+            // model's while the window is hidden, which sets the hint anew.
+            const Qt::WindowStates kept = widget->windowState() & ~Qt::WindowMinimized;
+            widget->setWindowState(kept | Qt::WindowMinimized);
+            widget->setWindowState(kept);
+          }
+          minimisedSinceShown_ = model_.WindowState() == vbMinimized;
           widget->show();
         }
       } else {
@@ -423,6 +437,7 @@ void Binder::bindWindow() {
         const int modelState = (state & Qt::WindowMinimized)   ? vbMinimized
                                : (state & Qt::WindowMaximized) ? vbMaximized
                                                                : vbNormal;
+        if (modelState == vbMinimized) minimisedSinceShown_ = true;
         fromUser(*raw, "Resize", [this, modelState] { model_.setWindowState(modelState); });
         return false;
       }

@@ -122,6 +122,9 @@ class Binder : public QObject {
   std::unordered_map<QObject*, Binding*> filtered_;
   Binding* windowBinding_ = nullptr;
   WindowFrame windowFrame_;  // the window manager's frame around the window
+  // The window was minimised since it was last shown: the window system may still hold the hint to
+  // show it minimised, even after the window manager brought it back.
+  bool minimisedSinceShown_ = false;
 };
 
 // The caption as a label shows it: "&&" is one ampersand, a single "&" (an access key) is dropped.

@@ -111,6 +111,26 @@ TEST_F(ToolbarTest, ChildWindowsOpenWithTheMainWindowHidden) {
   EXPECT_EQ(g_WizardMode, WizardMode::NewProfile);
 }
 
+// With no task bar a minimised window seems gone: the window comes back normal or maximised as it
+// was before the child opened, and normal where it was left minimised.
+TEST_F(ToolbarTest, AChildWindowGivesTheMainWindowBackNeverMinimised) {
+  const std::pair<int, int> states[] = {{vbNormal, vbNormal}, {vbMaximized, vbMaximized}, {vbMinimized, vbNormal}};
+  for (const char* key : {"Restore", "New"}) {
+    for (const auto& [before, after] : states) {
+      SCOPED_TRACE(std::string(key) + " from window state " + std::to_string(before));
+      form->setWindowState(before);
+      bool visibleMeanwhile = true;
+      auto child = [&] { visibleMeanwhile = form->Visible(); };
+      form->openRestoreWindow = child;
+      form->openWizard = child;
+      press(key);
+      EXPECT_FALSE(visibleMeanwhile);
+      EXPECT_EQ(form->WindowState(), after);
+      EXPECT_TRUE(form->Visible());
+    }
+  }
+}
+
 TEST_F(ToolbarTest, UpdateCheckShowsItsAnimationAndGivesEverythingBack) {
   for (const bool frame7Visible : {true, false}) {
     SCOPED_TRACE(frame7Visible ? "type frame shown" : "type frame hidden");

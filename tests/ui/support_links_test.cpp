@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -176,6 +179,57 @@ TEST_F(SupportLinksTest, TheMakerLinksOpenTheirPages) {
   // No network here: the news box keeps its text.
   EXPECT_EQ(form->RtbNews1.Text(), news);
   EXPECT_EQ(ui.opened(), (std::vector<std::string>{ui::maker::kProductSuitePage, ui::maker::kProductSuitePage, ui::maker::kHomePage}));
+}
+
+// Where the desktop cannot open a page or a log (no xdg-open, no browser, no viewer), every link
+// and button that opens one names it in one box with how to open it, and logs the failure.
+TEST_F(SupportLinksTest, ALinkOrButtonTheDesktopCannotOpenNamesItsTargetInABox) {
+  const fs::path log = fs::path(programFolder()) / "run.log";
+  test::writeFile(log, "log");
+  const auto helpMenu = [this](const char* key) {
+    form->tbTools.raiseButtonMenuClick(form->tbTools.Buttons("Help").Index(), key);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> click;
+    std::string target;
+    const char* place;
+    const char* how;
+  };
+  const Case cases[] = {
+      {"toolbar Home", [&] { form->tbTools.raiseButtonClick(form->tbTools.Buttons("Home").Index()); },
+       ui::maker::kHomePage, "OpenHomeAndLoadNews of Formular frmMain_Strovia", "web browser"},
+      {"maker's line", [&] { form->lblQVZHome.raiseClick(); }, ui::maker::kProductSuitePage,
+       "OpenProductsPage of Formular frmMain_Strovia", "web browser"},
+      {"save as label", [&] { form->Label32.raiseClick(); }, ui::maker::kProductSuitePage,
+       "OpenProductsPage of Formular frmMain_Strovia", "web browser"},
+      {"logo", [&] { form->AniGIF1.raiseClick(); }, ui::maker::kHomePage, "AniGIF1_click of Formular fMainForm",
+       "web browser"},
+      {"help menu: product", [&] { helpMenu("Product"); }, ui::maker::kProductPage,
+       "mnuProduct_Click of Formular frmMain_Strovia", "web browser"},
+      {"help menu: online help", [&] { helpMenu("Online"); }, ui::maker::kOnlineHelpPage,
+       "tbTools_ButtonMenuClick of Formular frmMain_Strovia", "web browser"},
+      {"help menu: forum", [&] { helpMenu("Forum"); }, ui::maker::forumPageOfProduct(),
+       "tbTools_ButtonMenuClick of Formular frmMain_Strovia", "web browser"},
+      {"Show backup log file",
+       [&] {
+         ui.answerNextDialog(log.string());
+         form->cmdShowBackupLog.raiseClick();
+       },
+       log.string(), "cmdShowBackupLog_Click of Formular frmMain_Strovia", "text editor"},
+  };
+  ui.desktopOpensNothing();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.clear();
+    const int before = reportsOf(c.place);
+    c.click();
+    EXPECT_EQ(ui.opened(), std::vector<std::string>{c.target});
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_NE(ui.boxes()[0].prompt.find(c.target), std::string::npos) << ui.boxes()[0].prompt;
+    EXPECT_NE(ui.boxes()[0].prompt.find(c.how), std::string::npos) << ui.boxes()[0].prompt;
+    EXPECT_EQ(reportsOf(c.place), before + 1);
+  }
 }
 
 }  // namespace
