@@ -152,11 +152,11 @@ QWidget* MainFormView::statistics(ViewBuilder& make) {
     const int row = index % 3;
     const int column = (index / 3) * 2;
     grid->addWidget(ViewBuilder::text(caption), row, column);
-    grid->addWidget(make.label(*label, true), row, column + 1);
+    grid->addWidget(make.figure(*label), row, column + 1);
     ++index;
   }
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
+  // The room to spare goes after the figures, so that each figure has its whole width first.
+  grid->setColumnStretch(4, 1);
   QGroupBox* frame = make.frame(form_.frmZipStatistc, grid);
   frame->setToolTip(QStringLiteral("Double-click to reset the statistics of the current profile"));
 

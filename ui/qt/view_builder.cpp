@@ -3,7 +3,24 @@
 #include <QLayout>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace strovia::ui {
+
+namespace {
+
+// Qt gives a wrapping label a preferred width of a fraction of its text, so a short text would
+// wrap even with room to spare; this one prefers its text on one line.
+class FigureLabel : public QLabel {
+ public:
+  QSize sizeHint() const override {
+    const QMargins frame = contentsMargins();
+    const int oneLine = fontMetrics().horizontalAdvance(text()) + frame.left() + frame.right() + 2 * margin();
+    return QSize(std::max(QLabel::sizeHint().width(), oneLine), heightForWidth(oneLine));
+  }
+};
+
+}  // namespace
 
 QCheckBox* ViewBuilder::check(controls::CheckBox& control) {
   auto* widget = new QCheckBox;
@@ -52,6 +69,13 @@ QListWidget* ViewBuilder::list(controls::ListBox& control) {
 QLabel* ViewBuilder::label(controls::Label& control, bool wrap) {
   auto* widget = new QLabel;
   widget->setWordWrap(wrap);
+  binder_.bind(control, widget);
+  return widget;
+}
+
+QLabel* ViewBuilder::figure(controls::Label& control) {
+  auto* widget = new FigureLabel;
+  widget->setWordWrap(true);
   binder_.bind(control, widget);
   return widget;
 }

@@ -41,6 +41,9 @@ class ViewBuilder {
   QComboBox* combo(controls::ComboBox& control);
   QListWidget* list(controls::ListBox& control);
   QLabel* label(controls::Label& control, bool wrap = false);
+  // A label for a short figure (a date, a number): on one line where there is room, wrapped at its
+  // blanks where there is not, so that a long figure never widens the window.
+  QLabel* figure(controls::Label& control);
   // A label that acts as a link (pointing hand, link colour).
   QLabel* link(controls::Label& control);
   QPushButton* button(controls::CommandButton& control);
