@@ -7,7 +7,8 @@
 // back into the widget, so a handler that refuses a change is shown at once. Writing the model's
 // state into a widget never reaches the model again (no echo): the binder ignores the widget's
 // signals while it writes. Focus handlers (GotFocus, LostFocus) run only when the user moves the
-// focus, not when a box opened by a handler takes it for a moment.
+// focus, not when a box opened by a handler takes it for a moment. Drop-down lists, dates, sliders
+// and tab bars take the mouse wheel only while they have the focus (wheel_guard.h).
 //
 //   QWidget* view = ...;                 // built by the window's view code
 //   Binder binder(window, view);         // binds the window itself (caption, geometry in twips...)
