@@ -4,11 +4,9 @@
 
 #include "common/text_ids.h"
 #include "destinations/archive_delivery.h"
-#include "engine/backup_run_fixture.h"
 #include "engine/zip_writer.h"
 #include "platform/event_pump.h"
-#include "support/qt/qt_application.h"
-#include "ui/qt/main_form_view.h"
+#include "ui/qt/backup_run_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RunProgressView : public BackupRunTest {
- protected:
-  static void SetUpTestSuite() { qtApplication(); }
-  void SetUp() override {
-    BackupRunTest::SetUp();
-    view = std::make_unique<ui::MainFormView>(*form);
-    docs = sources / "docs";
-    writeFile(docs / "a.txt", "alpha");
-    writeFile(docs / "b.txt", "bravo bravo");
-  }
-  void TearDown() override {
-    view.reset();
-    BackupRunTest::TearDown();
-  }
-  std::unique_ptr<ui::MainFormView> view;
-  fs::path docs;
-};
+class RunProgressView : public BackupRunViewTest {};
 
 TEST_F(RunProgressView, FiguresAndNewsKeepTheirTextColourWhileTheRunRefusesInput) {
   form->Load();

@@ -2,21 +2,19 @@
 // the window fits the screen, every control of every tab can be reached (the tabs scroll where they
 // need to), and a backup run does not widen the window.
 
-#include "engine/backup_run_fixture.h"
 #include "common/date_text.h"
 #include "support/file_times.h"
-#include "support/qt/qt_application.h"
-#include "ui/qt/main_form_view.h"
+#include "ui/qt/backup_run_view_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QToolBar>
 
 #include <memory>
 #include <optional>
@@ -27,23 +25,8 @@
 namespace strovia::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-class SmallScreen : public BackupRunTest {
+class SmallScreen : public BackupRunViewTest {
  protected:
-  static void SetUpTestSuite() { qtApplication(); }
-  void SetUp() override {
-    BackupRunTest::SetUp();
-    view = std::make_unique<ui::MainFormView>(*form);
-    docs = sources / "docs";
-    writeFile(docs / "a.txt", "alpha");
-    writeFile(docs / "sub/b.txt", "bravo bravo");
-  }
-  void TearDown() override {
-    view.reset();
-    BackupRunTest::TearDown();
-  }
-
   QMainWindow* window() const { return view->window(); }
   // A screen of 800 by 600 pixels: the top left of the offscreen one.
   QRect screen() const { return QRect(window()->screen()->availableGeometry().topLeft(), QSize(800, 600)); }
@@ -100,8 +83,6 @@ class SmallScreen : public BackupRunTest {
     }
   }
 
-  std::unique_ptr<ui::MainFormView> view;
-  fs::path docs;
 };
 
 TEST_F(SmallScreen, EveryControlOfTheMainWindowCanBeReached) {
@@ -131,19 +112,22 @@ TEST_F(SmallScreen, ARunDoesNotWidenTheWindowAndItsDateKeepsItsOffset) {
   EXPECT_EQ(form->lblLastBackupDate.Caption(), stored);
   EXPECT_EQ(window()->size(), size);
   EXPECT_LE(window()->minimumSizeHint().width(), screen().width());
+  auto* date = qobject_cast<QLabel*>(view->binder().widgetOf(form->lblLastBackupDate));
+  ASSERT_NE(date, nullptr);
+  EXPECT_GE(date->width(), date->fontMetrics().horizontalAdvance(date->text())) << "on one line where there is room";
 
   // The next run of "since the last backup date" takes exactly the file changed since the first.
   const std::optional<system_clock::time_point> firstRun = parseDateText(stored);
   ASSERT_TRUE(firstRun.has_value());
   clock.advance(hours(1));
   setModificationTime((docs / "a.txt").string(), *firstRun - minutes(5));
-  setModificationTime((docs / "sub/b.txt").string(), *firstRun + minutes(5));
+  setModificationTime((docs / "b.txt").string(), *firstRun + minutes(5));
   form->cmbBackupTypes.setListIndex(1);
   delivered.clear();
   form->cmdBackUpNow();
   QApplication::processEvents();
   ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(members(destination / delivered.front()), std::vector<std::string>{memberName(docs / "sub/b.txt")});
+  EXPECT_EQ(members(destination / delivered.front()), std::vector<std::string>{memberName(docs / "b.txt")});
   EXPECT_EQ(window()->size(), size);
   expectEveryControlWithinReach();
 }
