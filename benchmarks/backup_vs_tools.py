@@ -25,6 +25,8 @@ The works, each with its goal (the ratio at most):
                `rsync -a`                                                                 (0.9)
   changed      an incremental run after 1% of the files changed against `rsync -a`        (0.9)
   copy         "File copy" of the mixed tree against `cp -a` followed by `sync`           (1.2)
+  sync         "File sync" (with sub-folders, one way) of the mixed tree after 1% of the files
+               changed against `rsync -a --delete`                                        (1.0)
   perfolder    ZIP backup of small files, one per folder, against `zip`                   (0.8)
   small        ZIP backup of many small files (1 to 4 KB) in a few hundred folders against
                `zip`                                                                      (0.8)
@@ -225,13 +227,14 @@ GOALS = {
     "unchanged": ("unchanged re-run / rsync -a", 0.9),
     "changed": ("1% changed / rsync -a", 0.9),
     "copy": ("File copy / cp -a + sync", 1.2),
+    "sync": ("File sync after 1% changed / rsync -a --delete", 1.0),
     "perfolder": ("one file to a folder / zip", 0.8),
     "small": ("small files / zip", 0.8),
     "longpaths": ("long paths / zip", None),
     "search": ("restore search / unzip -l", 0.13),
 }
-ALL_WORKS = ["restore", "zip", "pigz", "encrypted", "unchanged", "changed", "copy", "perfolder", "small",
-             "longpaths", "search"]
+ALL_WORKS = ["restore", "zip", "pigz", "encrypted", "unchanged", "changed", "copy", "sync", "perfolder",
+             "small", "longpaths", "search"]
 
 # The ratio of each work measured: name -> (ratio of the medians, ratios of the pairs).
 RESULTS = {}
@@ -360,7 +363,7 @@ def main():
         if "restore" in chosen:
             measure_restore(options)
         mixed = os.path.join(root, "mixed")
-        if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed"}:
+        if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed", "sync"}:
             size = make_mixed_tree(mixed, options.mixed_mb, rng)
             print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
         install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
@@ -427,6 +430,20 @@ def main():
                 # disk before either runs (compare syncs), as a day's work is long before its backup.
                 compare("changed", options.rounds, (lambda: change_files(mixed, 0.01, rng), program_run),
                         (lambda: None, rsync_run))
+        if "sync" in chosen:
+            # Both folders start as copies of the tree; each round changes other files, and both
+            # bring their copy up to date with the same ones.
+            ours_sync, theirs_sync = os.path.join(root, "sync-ours"), os.path.join(root, "sync-theirs")
+            install.write_profile([], ["optBuMode0=0", "optBuMode1=0", "optBuMode2=-1", "chkSyncSubDirs=1",
+                                       "chkSyncBothDirections=0", "txtSourceSync=" + mixed,
+                                       "txtDestinySync=" + ours_sync])
+            rsync_sync = lambda: run_measured(["rsync", "-a", "--delete", mixed + "/", theirs_sync + "/"])
+            program_sync = lambda: run_measured(install.command(out), env=install.env)
+            empty_folder(out)
+            program_sync()
+            rsync_sync()
+            compare("sync", options.rounds, (lambda: change_files(mixed, 0.01, rng), program_sync),
+                    (lambda: None, rsync_sync))
         for name, count, per_folder, long_names in (
                 ("small", options.small_files, max(1, options.small_files // 221), False),
                 ("perfolder", options.perfolder_files, 1, False),

@@ -13,6 +13,7 @@
 #include "engine/sync_loops.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
+#include "platform/base/folder_entries.h"
 #include "platform/base/product.h"
 #include "platform/event_pump.h"
 
@@ -21,8 +22,11 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace A_Strovia_FileSync {
@@ -85,29 +89,35 @@ FileInfo fileInfo(const std::string& name, const struct stat& status) {
   return info;
 }
 
-// The entries of `folder` in the file system's listing order. Throws std::system_error when the
-// folder cannot be read.
+// The entries of `folder` in the file system's listing order, each with the status read while
+// listing. Throws std::system_error when the folder cannot be read.
 Listing listFolder(const fs::path& folder) {
+  std::vector<strovia::FolderEntryStatus> entries;
+  try {
+    entries = strovia::listFolderStatuses(folder.string());
+  } catch (const std::system_error& error) {
+    throw std::system_error(error.code(), "cannot read the folder " + folder.string());
+  }
   Listing listing;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) throw std::system_error(ec, "cannot read the folder " + folder.string());
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    struct stat status {};
-    if (!statNoFollow(it->path(), status)) continue;  // gone since it was listed
-    if (S_ISDIR(status.st_mode)) {
-      listing.folders.push_back(name);
-    } else if (isFileEntry(status)) {
-      if (isTemporaryName(name))
-        listing.temporaryNames.push_back(name);
+  for (const strovia::FolderEntryStatus& entry : entries) {
+    if (S_ISDIR(entry.status.st_mode)) {
+      listing.folders.push_back(entry.name);
+    } else if (isFileEntry(entry.status)) {
+      if (isTemporaryName(entry.name))
+        listing.temporaryNames.push_back(entry.name);
       else
-        listing.files.push_back(fileInfo(name, status));
+        listing.files.push_back(fileInfo(entry.name, entry.status));
     }
   }
-  if (ec) throw std::system_error(ec, "cannot read the folder " + folder.string());
   return listing;
 }
+
+// The listings of one folder pair, read once for the comparison of its files and the walk into
+// its sub-folders.
+struct PairListing {
+  Listing source;
+  Listing destination;
+};
 
 // Gives `path` (a link is not followed) the modification and access times of `status`.
 void keepTimes(const fs::path& path, const struct stat& status) {
@@ -229,31 +239,24 @@ void removeLeftovers(const std::string& folder, const std::vector<std::string>& 
   }
 }
 
-std::vector<CompareEntry> compareFolders(const std::string& source, const std::string& destinationIn, CleanUp cleanUp) {
-  const std::string destination = QVZ_File_Dir::sFixDirString(destinationIn);
-  Listing sourceListing;
-  Listing destinationListing;
-  long step = 20;
-  try {
-    sourceListing = listFolder(source);
-    step = 30;
-    destinationListing = listFolder(destination);
-  } catch (...) {
-    reportFailure(kComparePlace, step, {source, destination});
-    DoEvents();
-    return {};
-  }
-  if (cleanUp.source) removeLeftovers(source, sourceListing.temporaryNames);
-  if (cleanUp.destination) removeLeftovers(destination, destinationListing.temporaryNames);
+// The comparison table of a pair from its listings: a file of both sides is compared by the
+// statuses read while listing, so that each entry's status is read once per side.
+std::vector<CompareEntry> compareListings(const std::string& source, const std::string& destination,
+                                          const PairListing& listings, CleanUp cleanUp) {
+  if (cleanUp.source) removeLeftovers(source, listings.source.temporaryNames);
+  if (cleanUp.destination) removeLeftovers(destination, listings.destination.temporaryNames);
+  std::unordered_map<std::string_view, const FileInfo*> destinationFiles;
+  destinationFiles.reserve(listings.destination.files.size());
+  for (const FileInfo& file : listings.destination.files) destinationFiles.emplace(file.name, &file);
   std::vector<CompareEntry> table;
-  table.reserve(sourceListing.files.size() + destinationListing.files.size());
-  std::set<std::string> names;
-  for (const FileInfo& file : sourceListing.files) {
+  table.reserve(listings.source.files.size() + listings.destination.files.size());
+  std::unordered_set<std::string_view> names;
+  names.reserve(listings.source.files.size());
+  for (const FileInfo& file : listings.source.files) {
     CompareEntry entry{file.name, kOnlyInSource};
     names.insert(file.name);
-    struct stat status {};
-    if (statNoFollow(fs::path(destination + file.name), status) && isFileEntry(status)) {
-      const FileInfo other = fileInfo(file.name, status);
+    if (const auto found = destinationFiles.find(file.name); found != destinationFiles.end()) {
+      const FileInfo& other = *found->second;
       entry.code = kSameTime;
       const long long difference = other.modifiedSecond - file.modifiedSecond;
       if (difference < 0) entry.code = kSourceNewer;
@@ -263,11 +266,30 @@ std::vector<CompareEntry> compareFolders(const std::string& source, const std::s
     }
     table.push_back(entry);
   }
-  for (const FileInfo& file : destinationListing.files) {
+  for (const FileInfo& file : listings.destination.files) {
     if (!names.count(file.name)) table.push_back({file.name, kOnlyInDestination});
   }
   DoEvents();
   return table;
+}
+
+// The comparison table of a pair; with `known`, the listings the tree walk read of it just before.
+std::vector<CompareEntry> compareFolders(const std::string& source, const std::string& destinationIn, CleanUp cleanUp,
+                                         const PairListing* known = nullptr) {
+  const std::string destination = QVZ_File_Dir::sFixDirString(destinationIn);
+  if (known != nullptr) return compareListings(source, destination, *known, cleanUp);
+  PairListing listings;
+  long step = 20;
+  try {
+    listings.source = listFolder(source);
+    step = 30;
+    listings.destination = listFolder(destination);
+  } catch (...) {
+    reportFailure(kComparePlace, step, {source, destination});
+    DoEvents();
+    return {};
+  }
+  return compareListings(source, destination, listings, cleanUp);
 }
 
 // A pair line, or with `arrow` empty, a heading: the left part shortened and padded to 40
@@ -288,7 +310,9 @@ void showTime() { strovia::engine::showBackUpTime(); }
 
 std::string word(bool flag) { return flag ? "True" : "False"; }
 
-void folderSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays) {
+// With `known`, the pair's listings that the tree walk has read.
+void folderSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays,
+                const PairListing* known = nullptr) {
   std::string source = sourceIn;
   std::string destination = destinationIn;
   std::vector<CompareEntry> table;
@@ -303,7 +327,7 @@ void folderSync(const std::string& sourceIn, const std::string& destinationIn, b
     step = 60;
     DoEvents();
     step = 70;
-    table = compareFolders(source, destination, CleanUp{bothWays, true});
+    table = compareFolders(source, destination, CleanUp{bothWays, true}, known);
     step = 80;
     DoEvents();
     if (stopRequested()) return;
@@ -391,15 +415,14 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     return;
   }
 
-  Listing sourceListing;
-  Listing destinationListing;
+  PairListing listings;
   long step = 20;
   try {
-    sourceListing = listFolder(source);
+    listings.source = listFolder(source);
     step = 30;
     if (!fs::is_directory(destinationStatus))
       throw std::system_error(ENOTDIR, std::generic_category(), destination + " is no folder");
-    destinationListing = listFolder(destination);
+    listings.destination = listFolder(destination);
   } catch (...) {
     reportFailure(kTreePlace, step, details());
     return;
@@ -413,7 +436,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     step = 130;
     DoEvents();
     step = 140;
-    folderSync(source, destination, bothWays);
+    folderSync(source, destination, bothWays, &listings);
     step = 150;
     DoEvents();
     if (stopRequested()) return;
@@ -425,7 +448,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   }
 
   std::set<std::string> names;
-  for (const std::string& folder : sourceListing.folders) {
+  for (const std::string& folder : listings.source.folders) {
     showTime();
     strovia::engine::putNewsLine("Synchronyze Dir: " + folder);
     DoEvents();
@@ -441,7 +464,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   }
 
   if (bothWays) {
-    for (const std::string& folder : destinationListing.folders) {
+    for (const std::string& folder : listings.destination.folders) {
       if (names.count(folder)) continue;
       // The folder is new on the destination's side: noted in the log (no box: it is the normal
       // case, and an unattended run must not wait on it) and copied whole to the source.

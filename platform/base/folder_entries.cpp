@@ -84,6 +84,22 @@ std::vector<FolderEntry> listFolderEntries(const std::string& folder, struct sta
   return entries;
 }
 
+std::vector<FolderEntryStatus> listFolderStatuses(const std::string& folder) {
+  Directory dir = openFolder(folder);
+  const int fd = dirfd(dir.get());
+  std::vector<FolderEntryStatus> entries;
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (!isDotOrDotDot(entry->d_name)) {
+      FolderEntryStatus read{entry->d_name};
+      if (fstatat(fd, entry->d_name, &read.status, AT_SYMLINK_NOFOLLOW) == 0) entries.push_back(std::move(read));
+    }
+    errno = 0;
+  }
+  if (errno != 0) throw std::system_error(errno, std::generic_category(), folder);
+  return entries;
+}
+
 std::vector<std::string> listFolderFiles(const std::string& folder) {
   Directory dir = openFolder(folder);
   const int fd = dirfd(dir.get());

@@ -29,6 +29,18 @@ std::vector<FolderEntry> listFolderEntries(const std::string& folder, struct ::s
 // not examined). Throws std::system_error as listFolderEntries does.
 std::vector<std::string> listFolderFiles(const std::string& folder);
 
+// One entry of a folder with its own status (a link not followed).
+struct FolderEntryStatus {
+  std::string name;
+  struct ::stat status {};
+};
+
+// Every entry of `folder` ("." and ".." never, FIFOs, sockets and devices too) in the file
+// system's listing order, each with its status read once, relative to the opened folder. An entry
+// that vanished between the listing and its status is left out. Throws std::system_error as
+// listFolderEntries does.
+std::vector<FolderEntryStatus> listFolderStatuses(const std::string& folder);
+
 // `folder` followed by "/" and `name`, with no doubled "/" after the root.
 std::string childPath(const std::string& folder, const std::string& name);
 
