@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using strovia::platform::ZipArchive;
+using strovia::platform::ExtractFlush;
 using strovia::platform::ZipErrc;
+using strovia::platform::ZipMember;
 using namespace strovia::test;
 using namespace strovia::test::zip;
 
