@@ -117,7 +117,8 @@ class Delivery {
       // The age clean-up follows the run's last part (engine/age_cleanup_plan.h).
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) settlePendingClears(true);
-      run_.lastDeliveredPart = shownName();
+      // A part in the disc image has reached no disc until the image is burnt.
+      if (!recorder_ || burnNow_) run_.lastDeliveredPart = shownName();
       return finish(true);
     } catch (...) {
       try {

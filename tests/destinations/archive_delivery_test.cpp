@@ -78,6 +78,30 @@ TEST_F(ArchiveDelivery, ToAFolderTheVerifiedArchiveAndItsRunLogArriveUnderTheirN
   EXPECT_TRUE(logLines().empty());
 }
 
+// The Stop button pressed while the part is encrypted: the encryption ends, nothing is copied, and
+// the part is neither delivered nor failed. Its files keep their archive bits, nothing is said,
+// and the plain part waits in the temporary folder for the run's clean-up.
+TEST_F(ArchiveDelivery, AStopDuringTheEncryptionEndsItAndCopiesNothing) {
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("secret");
+  makePart(kPart, source);
+  const auto stopping = form->ProgressBar3.watch([](const controls::Change& change) {
+    if (change.prop == controls::Prop::Value) runState().g_StopRequested = true;
+  });
+
+  EXPECT_FALSE(Zip_Copy(true, true));
+
+  EXPECT_TRUE(namesIn(dest).empty());
+  EXPECT_EQ(namesIn(temp), (std::vector<std::string>{kPart, std::string(kPart) + ".log"}))
+      << "no encrypted file is left";
+  EXPECT_FALSE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
+  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(runState().lastDeliveredPart, "");
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(ArchiveDelivery, WithoutCleanTempThePartStaysInTheTemporaryFolder) {
   makePart(kPart, source);
   EXPECT_TRUE(Zip_Copy(false, true));
@@ -496,6 +520,7 @@ TEST_F(DiscDelivery, ThePartAndItsRunLogGoIntoTheImageAndTheLastPartIsBurnt) {
   EXPECT_TRUE(Zip_Copy(true, false));
   EXPECT_EQ(image, (std::vector<std::string>{std::string("|") + kPart, std::string("|") + kPart + ".log"}));
   EXPECT_TRUE(discs.empty());
+  EXPECT_EQ(runState().lastDeliveredPart, "") << "on no disc yet: not the run's last delivered part";
   EXPECT_TRUE(exists(temp + "/" + kPart));  // the image refers to it
   EXPECT_FALSE(bitCleared());              // not on a disc yet
   EXPECT_EQ(pending(), 1);
@@ -503,6 +528,16 @@ TEST_F(DiscDelivery, ThePartAndItsRunLogGoIntoTheImageAndTheLastPartIsBurnt) {
   EXPECT_TRUE(destinations::burnDisc());
   EXPECT_EQ(discs.size(), 1u);
   EXPECT_TRUE(bitCleared());
+}
+
+TEST_F(DiscDelivery, AfterAStopNoDiscIsBurnt) {
+  makePart(kPart, source);
+  runState().g_StopRequested = true;
+  EXPECT_FALSE(Zip_Copy(true, true));
+  EXPECT_TRUE(image.empty());
+  EXPECT_TRUE(discs.empty());
+  EXPECT_FALSE(runState().deliveryFailed);
+  EXPECT_FALSE(bitCleared());
 }
 
 TEST_F(DiscDelivery, AFullDiscIsBurntAndCancelLeavesThePartOffEveryDisc) {
