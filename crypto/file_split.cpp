@@ -34,24 +34,78 @@ std::string DetermineFilename(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// The first steps of a split: the part size checked, the source opened (left open in `source`) and
+// its parts laid out. Raises what the caller reports at `step`.
+SplitPlan openAndPlan(const std::string& sourcePath, std::int32_t chunkSize, File& source, long& step) {
+  step = 2;
+  if (chunkSize < 0) throw strovia::Error(5, "Invalid procedure call: the part size is negative");
+
+  step = 4;
+  SplitPlan plan;
+  plan.fileName = DetermineFilename(sourcePath);
+  if (plan.fileName.empty()) throw strovia::Error(53, "File not found: " + sourcePath + " names no file");
+  source = File::openForReading(sourcePath);
+  plan.sourceSize = source.size();
+  if (plan.sourceSize > 0 && chunkSize == 0) {
+    throw strovia::Error(5, "Invalid procedure call: a part size of 0 cannot hold " + sourcePath);
+  }
+  plan.chunkSize = static_cast<std::uint64_t>(chunkSize);
+  plan.partCount = chunkSize > 0 ? (plan.sourceSize + plan.chunkSize - 1) / plan.chunkSize : 0;
+  if (plan.partCount > static_cast<std::uint64_t>(kMostParts)) {
+    throw strovia::Error(6, "Overflow: " + sourcePath + " would need more than 32,766 parts");
+  }
+  return plan;
+}
+
+void writeScript(const fs::path& destination, const std::string& fileName,
+                 const std::vector<strovia::crypto::PartCheck>& checks, std::uint64_t totalSize) {
+  const std::string script = strovia::crypto::joinScriptText(fileName, checks, totalSize);
+  File scriptFile = File::createFresh(destination / (fileName + ".sh"), 0777);
+  scriptFile.writeAll(script.data(), script.size());
+  scriptFile.close();
+}
+
+}  // namespace
+
+std::uint64_t SplitPlan::partSize(std::uint64_t part) const {
+  const std::uint64_t offset = partOffset(part);
+  return offset >= sourceSize ? 0 : std::min(chunkSize, sourceSize - offset);
+}
+
+std::optional<SplitPlan> PlanSplit(const std::string& sourcePath, std::int32_t chunkSize) {
+  long step = 1;
+  try {
+    File source;
+    return openAndPlan(sourcePath, chunkSize, source, step);
+  } catch (...) {
+    strovia::reportCurrentException(kPlace, step);
+    return std::nullopt;
+  }
+}
+
+bool WriteJoinScript(const SplitPlan& plan, const std::vector<strovia::crypto::PartCheck>& checks,
+                     const std::string& destinationFolder) {
+  long step = 6;
+  try {
+    fs::create_directories(destinationFolder);
+    step = 9;
+    writeScript(destinationFolder, plan.fileName, checks, plan.sourceSize);
+    return true;
+  } catch (...) {
+    strovia::reportCurrentException(kPlace, step);
+    return false;
+  }
+}
+
 bool SplitFiles(const std::string& sourcePath, const std::string& destinationFolder, std::int32_t chunkSize,
                 const strovia::platform::StopTest& stop) {
   long step = 1;
   try {
-    step = 2;
-    if (chunkSize < 0) throw strovia::Error(5, "Invalid procedure call: the part size is negative");
-
-    step = 4;
-    const std::string fileName = DetermineFilename(sourcePath);
-    if (fileName.empty()) throw strovia::Error(53, "File not found: " + sourcePath + " names no file");
-    File source = File::openForReading(sourcePath);
-    const std::uint64_t sourceSize = source.size();
-    if (sourceSize > 0 && chunkSize == 0) {
-      throw strovia::Error(5, "Invalid procedure call: a part size of 0 cannot hold " + sourcePath);
-    }
-    if (chunkSize > 0 && (sourceSize + chunkSize - 1) / static_cast<std::uint64_t>(chunkSize) > kMostParts) {
-      throw strovia::Error(6, "Overflow: " + sourcePath + " would need more than 32,766 parts");
-    }
+    File source;
+    const SplitPlan plan = openAndPlan(sourcePath, chunkSize, source, step);
+    const std::string& fileName = plan.fileName;
 
     step = 6;
     fs::create_directories(destinationFolder);
@@ -91,10 +145,7 @@ bool SplitFiles(const std::string& sourcePath, const std::string& destinationFol
     source.close();
 
     step = 9;
-    const std::string script = strovia::crypto::joinScriptText(fileName, checks, totalSize);
-    File scriptFile = File::createFresh(destination / (fileName + ".sh"), 0777);
-    scriptFile.writeAll(script.data(), script.size());
-    scriptFile.close();
+    writeScript(destination, fileName, checks, totalSize);
     return true;
   } catch (const strovia::platform::WorkStopped&) {
     return false;

@@ -2,18 +2,45 @@
 // QVZ_FileSplit: cuts a file that is too large for an archive part into numbered parts of a fixed
 // size, "<name>.1", "<name>.2", ... (decimal, no padding), raw slices with nothing added, and
 // writes the joining script "<name>.sh" beside them (crypto/join_script.h). The ZIP writer stores
-// the parts and the script as ordinary members.
+// each part straight from its byte range of the file (PlanSplit), and the script as an ordinary
+// member; SplitFiles writes the parts out as files.
 //
 // Shows nothing to the user. Lets pending window messages run (DoEvents) between the blocks it
 // copies, so that the window repaints and takes a Stop while a large file is cut. Failures are
 // reported to the error log under "SplitFiles of Modul QVZ_FileSplit" with the step number.
 
+#include "crypto/join_script.h"
 #include "platform/base/work_stop.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace QVZ_FileSplit {
+
+// The parts a file gives at a part size, each a byte range of the file, part 1 first.
+struct SplitPlan {
+  std::string fileName;  // the parts are "<fileName>.<k>", the script "<fileName>.sh"
+  std::uint64_t sourceSize = 0;
+  std::uint64_t chunkSize = 0;
+  std::uint64_t partCount = 0;
+
+  std::string partName(std::uint64_t part) const { return fileName + "." + std::to_string(part); }
+  std::string scriptName() const { return fileName + ".sh"; }
+  std::uint64_t partOffset(std::uint64_t part) const { return (part - 1) * chunkSize; }
+  std::uint64_t partSize(std::uint64_t part) const;
+};
+
+// The parts SplitFiles would write for `sourcePath` as it is now. Nothing, with an error-log line,
+// where SplitFiles refuses: a source that is missing or cannot be read, a bad chunk size, more
+// than 32,766 parts.
+std::optional<SplitPlan> PlanSplit(const std::string& sourcePath, std::int32_t chunkSize);
+
+// Writes the joining script of `plan` into `destinationFolder` (created when missing), with each
+// part's size and checksum in `checks`. False, with an error-log line, when it cannot.
+[[nodiscard]] bool WriteJoinScript(const SplitPlan& plan, const std::vector<strovia::crypto::PartCheck>& checks,
+                                   const std::string& destinationFolder);
 
 // Splits `sourcePath` into parts of `chunkSize` bytes in `destinationFolder` (created when
 // missing). A stale part of the same name is replaced; a stale higher-numbered part is left alone.

@@ -10,6 +10,8 @@
 #include "common/temp_folder_guard.h"
 #include "common/text_ids.h"
 #include "crypto/file_split.h"
+#include "crypto/join_script.h"
+#include "crypto/posix_cksum.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/files_not_backed_up.h"
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,35 +118,6 @@ constexpr const char* kNoNewPart = "no new archive part could be opened";
 // unreported. A run ended by its part numbers running out has not stored the file: that is counted.
 bool stopRequested() { return runState().g_StopRequested && !runState().partNumbersUsedUp; }
 
-// Pieces in number order, then the script.
-bool pieceOrder(const std::string& a, const std::string& b) {
-  auto number = [](const std::string& name) -> std::optional<long> {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 == name.size() || name.size() - dot > 6) return std::nullopt;
-    for (std::size_t i = dot + 1; i < name.size(); ++i) {
-      if (name[i] < '0' || name[i] > '9') return std::nullopt;
-    }
-    return std::stol(name.substr(dot + 1));
-  };
-  const auto na = number(a), nb = number(b);
-  if (na && nb) return *na < *nb;
-  if (na || nb) return na.has_value();
-  return a < b;
-}
-
-// The pieces and the script in the split folder (hidden names included: a hidden file's pieces
-// begin with "." too).
-std::vector<std::string> piecesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code statusError;
-    if (it->symlink_status(statusError).type() == fs::file_type::regular) names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end(), pieceOrder);
-  return names;
-}
-
 // The folder of its own that holds a split file's pieces beside the original, "<name>.split", with
 // a number added while the original's folder has an entry of that name: the pieces never share a
 // name with a real file there.
@@ -160,12 +134,15 @@ std::string splitMemberFolderName(const std::string& path) {
 }
 
 // One file to store: where it is read, the name it is stored under (empty: its own path) and the
-// path its lines show.
+// path its lines show; a piece of a split file is read from its byte range of the file.
 struct StoreRequest {
   std::string path;
   std::string memberName;
   std::string shownPath;
   bool isPiece = false;
+  std::optional<platform::ZipFileRange> range;
+  // A piece's log lines name it where the user finds it in the archive.
+  const std::string& loggedPath() const { return isPiece ? shownPath : path; }
 };
 
 bool storeFile(const StoreRequest& request, bool NewPart);
@@ -194,41 +171,63 @@ void recordStoredCopy(const std::string& path, const std::optional<FileIdentity>
 // once, by storePieces).
 void notStored(const StoreRequest& request, const std::string& reason, long step) {
   if (request.isPiece) {
-    logNotStored(request.path, reason, kWriteToZipPlace, step);
+    logNotStored(request.loggedPath(), reason, kWriteToZipPlace, step);
   } else {
     countNotBackedUp(request.path, reason, kWriteToZipPlace, step);
   }
 }
 
-// The pieces, then the script, each in the member folder of their own. A piece that could not be
-// stored fails the file, and the script is then left out: it must never join an incomplete set.
-// The file's archive bit is cleared with the part that holds its script, once every part with
-// its pieces has been delivered (a part delivered in between that failed keeps it set).
-void storePieces(const StoreRequest& request, const std::string& splitFolder, const std::string& memberFolder,
-                 const std::string& shownFolder, const std::optional<FileIdentity>& identity) {
+// The pieces, each compressed straight from its byte range of the file, then the script, each in
+// the member folder of their own. A piece that could not be stored fails the file; a file that
+// changed while its pieces were read (they would join to no version of it) is left out as any
+// file that changed while it was read. The script is then left out: it must never join an
+// incomplete or mixed set. The file's archive bit is cleared with the part that holds its script,
+// once every part with its pieces has been delivered (a part delivered in between that failed
+// keeps it set).
+void storePieces(const StoreRequest& request, const QVZ_FileSplit::SplitPlan& plan, const std::string& splitFolder,
+                 const std::string& memberFolder, const std::string& shownFolder,
+                 const std::optional<FileIdentity>& identity) {
   auto& form = fMainForm();
   RunState& run = runState();
-  const std::vector<std::string> names = piecesIn(splitFolder);
-  form.ProgressBar2.setMax(static_cast<float>(names.size() + 1));
+  form.ProgressBar2.setMax(static_cast<float>(plan.partCount + 2));
+  struct BarReset {
+    ~BarReset() { fMainForm().ProgressBar2.setMax(100); }
+  } barReset;
   const bool failedBefore = run.deliveryFailed;
   std::string firstPartId;  // the part that holds the first piece
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    form.ProgressBar2.setValue(static_cast<float>(k + 1));
-    if (!storeFile({splitFolder + "/" + names[k], memberFolder + names[k], shownFolder + names[k], true}, false)) {
-      // After a Stop the file is left for the next run, which takes it whole again.
-      if (!stopRequested())
-        countNotBackedUp(request.path, "the piece " + names[k] + " of the split file could not be stored", kWriteToZipPlace, 4);
-      form.ProgressBar2.setMax(100);
+  std::vector<crypto::PartCheck> checks;
+  for (std::uint64_t k = 1; k <= plan.partCount; ++k) {
+    form.ProgressBar2.setValue(static_cast<float>(k));
+    const std::string name = plan.partName(k);
+    auto sum = std::make_shared<crypto::PosixCksum>();
+    platform::ZipFileRange range{plan.partOffset(k), plan.partSize(k),
+                                 [sum](const unsigned char* data, std::size_t size) { sum->add(data, size); }};
+    const bool stored = storeFile({request.path, memberFolder + name, shownFolder + name, true, std::move(range)}, false);
+    if (!stored && stopRequested()) return;  // the file is left for the next run, which takes it whole again
+    if (fileIdentity(request.path) != identity) {
+      logNotStored(request.path, "it changed while its pieces were stored", kWriteToZipPlace, 4);
       return;
     }
-    if (k == 0) firstPartId = run.partId;
+    if (!stored) {
+      countNotBackedUp(request.path, "the piece " + name + " of the split file could not be stored", kWriteToZipPlace, 4);
+      return;
+    }
+    checks.push_back({sum->size(), sum->value()});
+    if (k == 1) firstPartId = run.partId;
   }
-  form.ProgressBar2.setMax(100);
+  form.ProgressBar2.setValue(static_cast<float>(plan.partCount + 1));
+  const std::string script = plan.scriptName();
+  if (!QVZ_FileSplit::WriteJoinScript(plan, checks, splitFolder) ||
+      !storeFile({splitFolder + "/" + script, memberFolder + script, shownFolder + script, true, std::nullopt}, false)) {
+    if (stopRequested()) return;
+    countNotBackedUp(request.path, "the piece " + script + " of the split file could not be stored", kWriteToZipPlace, 4);
+    return;
+  }
   if (!failedBefore && !run.deliveryFailed) recordStoredCopy(request.path, identity, firstPartId);
 }
 
 // The large file in pieces: each piece and the joining script stored in a member folder of their
-// own beside the file's path.
+// own beside the file's path. Only the script is written into the temporary folder.
 void storeInPieces(const StoreRequest& request) {
   auto& form = fMainForm();
   RunState& run = runState();
@@ -249,23 +248,19 @@ void storeInPieces(const StoreRequest& request) {
   playAnimation("splitdisk.avi");
   showStatus(kTextSplitting);
   form.Refresh();
-  // Pieces of another file must never be stored under this name.
+  // A script of another file must never be stored under this name.
   static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
   const std::optional<FileIdentity> identity = fileIdentity(request.path);  // as it was when read
   const std::int32_t pieceSize = splitPieceSize(run.MaxZipSize, memberFolder.size() + QVZ_File_Dir::sParseFile(request.path).size() + 6);
-  const bool split = pieceSize > 0 && QVZ_FileSplit::SplitFiles(request.path, splitFolder, pieceSize, stopTestOfRun());
-  if (!split && stopRequested()) {
-    // The Stop button ended the split: the pieces go, and the file is left for the next run.
-    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
-  } else if (!split) {
-    // Pieces without their script (or none) would not give the file back: nothing is stored.
-    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));
+  const std::optional<QVZ_FileSplit::SplitPlan> plan =
+      pieceSize > 0 ? QVZ_FileSplit::PlanSplit(request.path, pieceSize) : std::nullopt;
+  if (!plan) {
     countNotBackedUp(request.path, "too large for an archive part, and it could not be split", kWriteToZipPlace, 4);
     finishLine(skippedFileLine(request.shownPath));
   } else {
     finishLine(splitFileLine(request.shownPath));
-    storePieces(request, splitFolder, memberFolder, shownFolder, identity);
-    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));  // the pieces are stored
+    storePieces(request, *plan, splitFolder, memberFolder, shownFolder, identity);
+    static_cast<void>(QVZ_File_Dir::DelDir(splitFolder));  // the script is stored
   }
   playAnimation("compress.avi");
 }
@@ -344,8 +339,12 @@ class FileStoring {
     step_ = kStepMeasureFile;
     // The walk has just read the file's status: it is taken instead of stat'ing the file again (a
     // second measure, after a new part or medium, reads the file anew).
-    walked_ = run_.takeWalkedStatus(request_.path);
-    run_.CurFileSize = walked_ ? static_cast<double>(walked_->st_size) : QVZ_File_Dir::filelenDbl(request_.path);
+    if (request_.range) {
+      run_.CurFileSize = static_cast<double>(request_.range->length);
+    } else {
+      walked_ = run_.takeWalkedStatus(request_.path);
+      run_.CurFileSize = walked_ ? static_cast<double>(walked_->st_size) : QVZ_File_Dir::filelenDbl(request_.path);
+    }
     fileSize_ = static_cast<std::uint64_t>(std::max(0.0, run_.CurFileSize));
     bound_ = static_cast<double>(memberSizeBound(fileSize_, nameLength_));
   }
@@ -413,7 +412,9 @@ class FileStoring {
     try {
       const long level = form_.Slider1.Value();
       const bool replace = form_.chkOverwriteFile.ticked();
-      if (request_.memberName.empty()) {
+      if (request_.range) {
+        run_.Zip->Files.AddRangeAs(request_.path, *request_.range, request_.memberName, level, replace);
+      } else if (request_.memberName.empty()) {
         run_.Zip->Files.AddFileByName(request_.path, level, true, replace);
       } else {
         run_.Zip->Files.AddFileAs(request_.path, request_.memberName, level, replace);
@@ -427,7 +428,7 @@ class FileStoring {
     } catch (const platform::WorkStopped&) {
       return false;  // the Stop button ended the add: nothing is said, and the file waits for the next run
     } catch (...) {
-      reportFailedAdd(request_.path, step_, request_.isPiece);
+      reportFailedAdd(request_.loggedPath(), step_, request_.isPiece);
       finishLine(lockedFileLine(request_.shownPath));
       return false;
     }
@@ -525,6 +526,6 @@ std::int32_t splitPieceSize(double maxZipSize, std::size_t nameLength) {
   return 0;
 }
 
-bool WriteToZip(const std::string& file, bool NewPart) { return storeFile({file, "", file, false}, NewPart); }
+bool WriteToZip(const std::string& file, bool NewPart) { return storeFile({file, "", file, false, std::nullopt}, NewPart); }
 
 }  // namespace strovia::engine

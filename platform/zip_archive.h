@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,14 @@ class ZipMember {
 
 class ZipArchive;
 
+// Our own: a byte range of a file, for ZipFiles::AddRangeAs.
+struct ZipFileRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  // Sees every byte of the range once, in order, as the add reads it (may be empty).
+  std::function<void(const unsigned char* data, std::size_t size)> onData;
+};
+
 // The members of the open archive (ZipArchive::Files).
 class ZipFiles {
  public:
@@ -145,6 +154,13 @@ class ZipFiles {
   // from. A name that is empty, absolute, ends in "/", holds NUL or an empty, "." or ".." part, or
   // is longer than 65535 bytes raises BadMemberName.
   void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace);
+  // Our own: adds the bytes `range` of the file at `path` under `memberName`, as AddFileAs would
+  // add a file that holds just those bytes and was written at this moment: the member's time is
+  // now, its mode that of a new file (read and write as the umask allows). The backup run stores
+  // the pieces of a file too large for a part this way, straight from the file. A file that ends
+  // before the range does raises SourceChanged; otherwise as AddFileAs.
+  void AddRangeAs(const std::string& path, const ZipFileRange& range, const std::string& memberName, long level,
+                  bool replace);
   // Our own: the files that AddFileByName is about to be called with, in that order, at `level`.
   // With more than one worker thread, the workers read and compress them ahead into memory (a
   // bounded amount) and keep the files open for the add; an add takes the prepared data (and the
@@ -167,7 +183,8 @@ class ZipFiles {
  private:
   friend class ZipArchive;
   explicit ZipFiles(ZipArchive& owner) : owner_(owner) {}
-  void addMember(const std::string& path, const std::string& name, long level, bool replace);
+  void addMember(const std::string& path, const std::string& name, long level, bool replace,
+                 const ZipFileRange* range = nullptr);
   ZipArchive& owner_;
 };
 

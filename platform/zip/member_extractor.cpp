@@ -4,6 +4,7 @@
 #include "platform/event_pump.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_name.h"
+#include "platform/zip/source_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,20 +93,6 @@ Descriptor openChildFolder(const Descriptor& parent, const std::string& part, co
     targetError("Cannot open the folder", shownPath, error);
   }
   targetError("Cannot create the folder", shownPath, ENOENT);
-}
-
-// The process's umask, read without changing it (umask() can only be read by setting it, which
-// would race with other threads creating files).
-mode_t processUmask() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  if (!status) return 022;
-  char line[256];
-  unsigned value = 022;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "Umask: %o", &value) == 1) break;
-  }
-  std::fclose(status);
-  return static_cast<mode_t>(value & 0777);
 }
 
 // The mode of the extracted file: the stored rwx bits of a member made on Unix, else the usual

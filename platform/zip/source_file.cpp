@@ -3,7 +3,9 @@
 #include "platform/base/file_io.h"
 #include "platform/zip/archive_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,31 @@ FileStamp stampOf(const struct stat& info) {
 }  // namespace
 
 SourceFile::SourceFile(const std::string& path, Reader reader) : path_(path), reader_(reader) {
+  open();
+  unread_ = size_;
+}
+
+SourceFile::SourceFile(const std::string& path, std::uint64_t offset, std::uint64_t length) : path_(path) {
+  open();
+  const auto refuse = [this](ZipErrc code, const std::string& text) {
+    ::close(fd_);
+    fd_ = -1;
+    throw ZipError(code, text);
+  };
+  if (size_ < offset || size_ - offset < length) {
+    refuse(ZipErrc::SourceChanged, "The file became shorter before it was read (" + std::to_string(size_) + " bytes, " +
+                                       std::to_string(offset + length) + " expected): " + path);
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    refuse(ZipErrc::SourceReadError, "Cannot read " + path + ": " + systemErrorText(errno));
+  }
+  size_ = unread_ = length;
+  modified_ = std::time(nullptr);
+  mode_ = S_IFREG | (0666 & ~processUmask());
+}
+
+void SourceFile::open() {
+  const std::string& path = path_;
   // O_NONBLOCK so that opening a FIFO does not wait for a writer; O_NOATIME (allowed only for the
   // file's owner) so that a backup leaves access times alone.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
@@ -67,6 +94,18 @@ bool SourceFile::stampNow(FileStamp& now) const {
   return true;
 }
 
+mode_t processUmask() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return 022;
+  char line[256];
+  unsigned value = 022;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "Umask: %o", &value) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<mode_t>(value & 0777);
+}
+
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -78,12 +117,17 @@ void SourceFile::takeDataReadByWorker() {
 }
 
 std::size_t SourceFile::read(void* buffer, std::size_t length) {
+  length = static_cast<std::size_t>(std::min<std::uint64_t>(length, unread_));
   for (;;) {
     if (int fault = reader_ == Reader::Add ? fileio::injectedFault(fileio::Operation::Read) : 0) {
       throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(fault));
     }
-    ssize_t n = ::read(fd_, buffer, length);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    ssize_t n = length == 0 ? 0 : ::read(fd_, buffer, length);
+    if (n >= 0) {
+      unread_ -= static_cast<std::uint64_t>(n);
+      if (watcher_ && n > 0) watcher_(static_cast<const unsigned char*>(buffer), static_cast<std::size_t>(n));
+      return static_cast<std::size_t>(n);
+    }
     if ((errno == EAGAIN || errno == EWOULDBLOCK) && ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0) continue;
     if (errno != EINTR) throw ZipError(ZipErrc::SourceReadError, "Cannot read " + path_ + ": " + systemErrorText(errno));
   }

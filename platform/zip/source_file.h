@@ -1,9 +1,11 @@
 #pragma once
 // A file being added: opened without blocking on FIFOs or devices, accepted only when it is a
-// regular file, then read front to back in blocks.
+// regular file, then read front to back in blocks; or a byte range of such a file, which is added
+// as a file holding just those bytes, made at that moment, would be.
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -28,6 +30,10 @@ class SourceFile {
 
   // Raises SourceNotFound, SourceNotRegular or SourceReadError.
   explicit SourceFile(const std::string& path, Reader reader = Reader::Add);
+  // Bytes [offset, offset + length) of the file at `path`, read by the add. Its time is now and its
+  // mode that of a new file (read and write as the umask allows), as a file written out of the
+  // range now would have. Raises as above, and SourceChanged when the file ends before the range.
+  SourceFile(const std::string& path, std::uint64_t offset, std::uint64_t length);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -42,8 +48,12 @@ class SourceFile {
   const FileStamp& stamp() const { return stamp_; }
   [[nodiscard]] bool stampNow(FileStamp& now) const;
 
-  // Reads up to `length` bytes; 0 at the end of the file. Raises SourceReadError.
+  // Reads up to `length` bytes; 0 at the end of the file (of the range). Raises SourceReadError.
   std::size_t read(void* buffer, std::size_t length);
+  // Sees every byte read, once and in order, as it is read.
+  void watchReads(std::function<void(const unsigned char* data, std::size_t size)> watcher) {
+    watcher_ = std::move(watcher);
+  }
   // The add takes the file's data as a worker read it: a read fault injected by a test strikes
   // here, as it would on the add's own first read. Raises SourceReadError.
   void takeDataReadByWorker();
@@ -51,6 +61,8 @@ class SourceFile {
   void handOverToAdd() { reader_ = Reader::Add; }
 
  private:
+  void open();
+
   std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
@@ -60,6 +72,12 @@ class SourceFile {
   ino_t inode_ = 0;
   FileStamp stamp_;
   Reader reader_ = Reader::Add;
+  std::uint64_t unread_ = 0;  // bytes of the range not read yet
+  std::function<void(const unsigned char*, std::size_t)> watcher_;
 };
+
+// The process's umask, read without changing it (umask() can only be read by setting it, which
+// would race with other threads creating files).
+mode_t processUmask();
 
 }  // namespace strovia::platform::zip

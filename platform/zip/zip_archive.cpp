@@ -84,19 +84,35 @@ void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, boo
   addMember(path, zip::memberNameForPath(path, flag), level, replace);
 }
 
-void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace) {
-  owner_.session();
+namespace {
+
+// A member name given by the caller, as extraction will test it; raises BadMemberName.
+const std::string& usableMemberName(const std::string& memberName) {
   bool usable = !memberName.empty() && memberName.back() != '/' && memberName.size() <= zip::kMaxCommentSize;
   try {
-    if (usable) zip::splitMemberName(memberName);  // the test that extraction makes of a name
+    if (usable) zip::splitMemberName(memberName);
   } catch (const ZipError&) {
     usable = false;
   }
   if (!usable) throw ZipError(ZipErrc::BadMemberName, "Not a member name for a file: \"" + memberName + "\"");
-  addMember(path, memberName, level, replace);
+  return memberName;
 }
 
-void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace) {
+}  // namespace
+
+void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace) {
+  owner_.session();
+  addMember(path, usableMemberName(memberName), level, replace);
+}
+
+void ZipFiles::AddRangeAs(const std::string& path, const ZipFileRange& range, const std::string& memberName, long level,
+                          bool replace) {
+  owner_.session();
+  addMember(path, usableMemberName(memberName), level, replace, &range);
+}
+
+void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace,
+                         const ZipFileRange* range) {
   std::shared_ptr<Session> session = owner_.session();
   // The compressor and its buffers come with the first add, so listing and extracting need none.
   if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>(owner_.workers());
@@ -108,12 +124,15 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
     throw ZipError(ZipErrc::BadLevel, "The compression level " + std::to_string(level) + " is not between 0 and 9");
   }
   // Data a worker compressed ahead, when the file is still what it read: the add goes on with the
-  // worker's open file. Otherwise the add opens the file itself.
+  // worker's open file. Otherwise the add opens the file itself. A range is always read here.
   std::optional<zip::PreparedMember> prepared;
-  if (ahead) prepared = ahead->take(path, static_cast<int>(level));
+  if (ahead && !range) prepared = ahead->take(path, static_cast<int>(level));
   std::shared_ptr<zip::SourceFile> opened = prepared ? std::move(prepared->source) : nullptr;
   if (opened) {
     opened->handOverToAdd();
+  } else if (range) {
+    opened = std::make_shared<zip::SourceFile>(path, range->offset, range->length);
+    opened->watchReads(range->onData);
   } else {
     opened = std::make_shared<zip::SourceFile>(path);
   }

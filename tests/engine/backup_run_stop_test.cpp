@@ -1,6 +1,6 @@
 // A Stop while the run works on a file too large for one part (split on, encrypted parts): pressed
-// while the file is cut into pieces, while a piece is compressed, or while a full part is
-// encrypted, it ends that work at once. Nothing more is delivered, parts delivered before the
+// while a piece is cut from the file and compressed, or while a full part is encrypted, it ends
+// that work at once. Nothing more is delivered, parts delivered before the
 // click stay, the program after the backup still runs, the temporary folder goes, and the next
 // run takes the file again with all its pieces. Real files, the real split, ZIP component, cipher
 // and delivery into the destination folder.
@@ -31,7 +31,7 @@ using engine::runState;
 constexpr const char* kPassword = "stop test";
 constexpr std::size_t kMegabyte = 1 << 20;
 
-enum class Phase { Splitting, Compressing, Encrypting };
+enum class Phase { Compressing, Encrypting };
 
 struct StopCase {
   const char* name;
@@ -126,9 +126,7 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
     if (change.prop == controls::Prop::Text) stored = std::stoi(form->txtTotalFiles.Text());
   });
   // The moment of the click, looked for each time the run lets window messages run.
-  const fs::path firstPiece = temp / "splitfile" / "big.bin.1";
   const platform::ScopedPumpTask watch([&] {
-    if (c.phase == Phase::Splitting && sizeOrZero(firstPiece) >= 3 * kMegabyte) pressStop();
     if (c.phase == Phase::Compressing && adds == 1 && sizeOrZero(runState().g_ZipTempPath) >= kMegabyte) pressStop();
   });
   // The encryption of the second part, a fifth of the way through.
@@ -152,9 +150,6 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
 
   // The work on the file was given up where it was.
   switch (c.phase) {
-    case Phase::Splitting:
-      EXPECT_EQ(adds, 0) << "no piece was stored";
-      break;
     case Phase::Compressing:
       EXPECT_EQ(adds, 1);
       EXPECT_EQ(stored, 0) << "the piece being compressed was not finished";
@@ -206,8 +201,7 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, StopDuringALargeFile,
-                         ::testing::Values(StopCase{"WhileTheFileIsSplit", Phase::Splitting, 0},
-                                           StopCase{"WhileAPieceIsCompressed", Phase::Compressing, 0},
+                         ::testing::Values(StopCase{"WhileAPieceIsCompressed", Phase::Compressing, 0},
                                            StopCase{"WhileAFullPartIsEncrypted", Phase::Encrypting, 1}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "engine/zip_writer.h"
 
 #include "common/file_attributes.h"
+#include "crypto/file_split.h"
 #include "engine/archive_parts_fixture.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,14 +30,16 @@ using test::writeFile;
 
 std::string randomBytes(std::size_t size, unsigned seed = 7) { return test::randomBytes(size, seed); }
 
-// The member names of an archive, and its content extracted below `into`, by Python's zipfile.
-std::vector<std::string> extractWithPython(const fs::path& archive, const fs::path& into) {
+// The member names of an archive, and its content extracted below `into`, by Python's zipfile;
+// with `modes`, each member's Unix mode (type and permission bits) too.
+std::vector<std::string> extractWithPython(const fs::path& archive, const fs::path& into,
+                                           std::map<std::string, unsigned>* modes = nullptr) {
   std::string output;
   const int status = test::runProgram({"/usr/bin/python3", "-c",
                                        "import sys, zipfile\n"
                                        "z = zipfile.ZipFile(sys.argv[1])\n"
                                        "assert z.testzip() is None\n"
-                                       "print('\\n'.join(z.namelist()))\n"
+                                       "print('\\n'.join('%o %s' % (i.external_attr >> 16, i.filename) for i in z.infolist()))\n"
                                        "z.extractall(sys.argv[2])\n",
                                        archive.string(), into.string()},
                                       &output);
@@ -40,10 +47,31 @@ std::vector<std::string> extractWithPython(const fs::path& archive, const fs::pa
   std::vector<std::string> names;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) names.push_back(line);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    names.push_back(line.substr(blank + 1));
+    if (modes) (*modes)[names.back()] = static_cast<unsigned>(std::stoul(line.substr(0, blank), nullptr, 8));
   }
   return names;
 }
+
+// Runs `action` with the number of each read the run makes through the file seam (the reads of
+// the file being stored among them), for as long as it lives.
+class OnEachRead {
+ public:
+  explicit OnEachRead(std::function<void(int)> action) {
+    fileio::setFaultHook([this, action = std::move(action)](fileio::Operation operation) {
+      if (operation == fileio::Operation::Read) action(++reads_);
+      return 0;
+    });
+  }
+  ~OnEachRead() { fileio::setFaultHook(nullptr); }
+  OnEachRead(const OnEachRead&) = delete;
+  OnEachRead& operator=(const OnEachRead&) = delete;
+
+ private:
+  int reads_ = 0;
+};
 
 std::string memberName(const fs::path& path) { return path.string().substr(1); }
 
@@ -213,23 +241,24 @@ TEST_F(ZipWriter, APieceThatCannotBeStoredFailsTheFileAndItsScriptIsLeftOut) {
   runState().ArchiveBitSet = true;
   const fs::path big = sources / "disk.img";
   writeFile(big, randomBytes(250000));
-  int writes = 0;
   {
-    test::FailingIo counting(fileio::Operation::Write, 1 << 30);  // counts the writes of one split
+    // The write of the second piece into its part fails: the first write after the file's second
+    // read (each piece is read in one).
+    int reads = 0;
+    bool failed = false;
+    fileio::setFaultHook([&](fileio::Operation operation) {
+      if (operation == fileio::Operation::Read) ++reads;
+      if (operation != fileio::Operation::Write || reads < 2 || failed) return 0;
+      failed = true;
+      return ENOSPC;
+    });
     EXPECT_FALSE(WriteToZip(big.string(), false));
-    writes = counting.count();
+    fileio::setFaultHook(nullptr);
   }
-  deliver();
-  delivered.clear();
-  fs::remove_all(destination);
-  fs::create_directories(destination);
-  ASSERT_TRUE(engine::Open_Zip(false));
-  {
-    // The same split again, with a write in its middle failing: the split itself writes its three
-    // pieces and script first, so the middle lies in the adding of a piece.
-    test::FailingIo disk(fileio::Operation::Write, writes / 2 + 2, ENOSPC);
-    EXPECT_FALSE(WriteToZip(big.string(), false));
-  }
+  EXPECT_EQ(reportsOf("WriteToZip of Formular fmainform"), 2) << "the piece, then the file";
+  EXPECT_NE(logLines().back().find(big.string() + ": the piece disk.img.2 of the split file could not be stored"),
+            std::string::npos)
+      << logLines().back();
   deliver();
   engine::archiveStateStore().commitPart(runState().partId);
   for (const auto& part : delivered) {
@@ -238,6 +267,103 @@ TEST_F(ZipWriter, APieceThatCannotBeStoredFailsTheFileAndItsScriptIsLeftOut) {
   }
   EXPECT_EQ(engine::filesNotBackedUp(), 1);
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(big.string()));
+}
+
+// The pieces are compressed straight from their byte ranges of the file: the temporary folder
+// never holds one, and the members (names, order, modes, contents) and the joining script with its
+// checksums are those of the pieces the split routine writes out.
+TEST_F(ZipWriter, PiecesComeStraightFromTheFileAsTheSplitRoutineWouldWriteThem) {
+  runState().MaxZipSize = 1 << 20;  // pieces of about 1 MiB, each compressed on the workers
+  form->chkSplit.setValue(1);
+  const fs::path folder = sources / "images";
+  const fs::path big = folder / "disk.img";
+  std::string content = randomBytes(1500000, 3);
+  for (int i = 0; content.size() < 2700000; ++i) content += "block " + std::to_string(i) + " of a disk image\n";
+  writeFile(big, content);
+  int piecesInTemp = 0;
+  {
+    OnEachRead watch([&](int) {
+      for (const auto& entry : fs::recursive_directory_iterator(temp)) {
+        if (entry.path().parent_path().filename() == "splitfile" && entry.path().extension() != ".sh") ++piecesInTemp;
+      }
+    });
+    EXPECT_FALSE(WriteToZip(big.string(), false));
+  }
+  EXPECT_EQ(piecesInTemp, 0) << "no piece is written into the temporary folder";
+  EXPECT_EQ(engine::filesNotBackedUp(), 0);
+  deliver();
+
+  std::vector<std::string> names;
+  std::map<std::string, unsigned> modes;
+  for (const auto& part : delivered) {
+    for (const auto& name : extractWithPython(destination / part, root / "restored", &modes)) names.push_back(name);
+  }
+  const std::string member = memberName(folder) + "/disk.img.split/disk.img";
+  ASSERT_EQ(names, (std::vector<std::string>{member + ".1", member + ".2", member + ".3", member + ".sh"}));
+  const fs::path restored = root / "restored" / folder.relative_path() / "disk.img.split";
+  const fs::path reference = root / "reference";
+  ASSERT_TRUE(QVZ_FileSplit::SplitFiles(big.string(), reference.string(),
+                                        static_cast<std::int32_t>(fs::file_size(restored / "disk.img.1"))));
+  for (const char* suffix : {".1", ".2", ".3", ".sh"}) {
+    SCOPED_TRACE(suffix);
+    const std::string name = std::string("disk.img") + suffix;
+    EXPECT_TRUE(readFile(restored / name) == readFile(reference / name));
+    const auto written = static_cast<unsigned>(fs::status(reference / name).permissions() & fs::perms::mask);
+    EXPECT_EQ(modes.at(member.substr(0, member.size() - 8) + name), S_IFREG | written);
+  }
+}
+
+// A file that changes while its pieces are read is left out as any file that changed while it was
+// read: no script joins the pieces, its archive bit stays set, and it is logged, not counted.
+TEST_F(ZipWriter, AFileThatChangesWhileItsPiecesAreReadIsLeftOutWithoutItsScript) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  };
+  const Case cases[] = {
+      {"rewritten in place, its size kept",
+       [](const fs::path& path) {
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.write("changed", 7);
+         file.close();
+         fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+       }},
+      {"grown", [](const fs::path& path) { std::ofstream(path, std::ios::app | std::ios::binary) << "more"; }},
+      {"cut short", [](const fs::path& path) { fs::resize_file(path, 150000); }},
+  };
+  runState().MaxZipSize = 100000;
+  form->chkSplit.setValue(1);
+  runState().resetArchiveBit = true;
+  runState().ArchiveBitSet = true;
+  long changedLines = 0;  // the log's lines of the changed file so far
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path big = sources / "disk.img";
+    writeFile(big, randomBytes(250000));
+    delivered.clear();
+    {
+      // The second read is the second piece's: the file changes just before it.
+      OnEachRead change([&](int read) {
+        if (read == 2) c.change(big);
+      });
+      EXPECT_FALSE(WriteToZip(big.string(), false));
+    }
+    deliver();
+    engine::archiveStateStore().commitPart(runState().partId);
+    ASSERT_TRUE(engine::Open_Zip(false));
+    for (const auto& part : delivered) {
+      for (const auto& name : extractWithPython(destination / part, root / "restored"))
+        EXPECT_EQ(name.find(".sh"), std::string::npos) << "no script joins a mixed set: " << name;
+    }
+    EXPECT_EQ(engine::filesNotBackedUp(), 0);
+    EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(big.string()));
+    const auto lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.find(big.string() + ": it changed while its pieces were stored") != std::string::npos;
+                            }),
+              ++changedLines);
+  }
 }
 
 TEST_F(ZipWriter, NoSplitBelowAFolderThatIsNoTemporaryFolder) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -53,6 +54,60 @@ TEST(ZipAddFileAs, RefusesNamesThatCouldLeaveTheTargetFolder) {
     }
   }
   EXPECT_EQ(zip.Files.Count(), 0);
+}
+
+// A byte range of a file is stored as the file written out of it at that moment would be: the
+// same data and CRC, the mode of a new file and the time of the add; the watcher sees exactly the
+// range's bytes, in order. Small ranges are compressed on the adding thread, large ones in pieces
+// on the workers, level 0 stores.
+TEST(ZipAddRangeAs, StoresTheRangeAsTheFileWrittenOutOfItWouldBe) {
+  const fs::path folder = makeTempDir();
+  const std::string content = textBytes(900000) + randomBytes(300000, 3);
+  writeFile(folder / "disk.img", content);
+  struct Case {
+    std::uint64_t offset;
+    std::uint64_t length;
+    long level;
+    unsigned workers;
+  } cases[] = {{0, 1000, 6, 1},        {1000, 700000, 6, 4}, {500000, 700000, 0, 4},
+               {1199995, 5, 9, 4},     {1200000, 0, 6, 1},   {600000, 600000, 6, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.length) + " at " + std::to_string(c.level));
+    const std::string bytes = content.substr(c.offset, c.length);
+    writeFile(folder / "written.1", bytes);  // the piece written out, now
+    const fs::path archive = folder / "part.zip";
+    ZipArchive zip(c.workers);
+    zip.Create(archive.string());
+    std::string seen;
+    const ZipFileRange range{c.offset, c.length,
+                             [&](const unsigned char* data, std::size_t size) { seen.append(reinterpret_cast<const char*>(data), size); }};
+    zip.Files.AddRangeAs((folder / "disk.img").string(), range, "data/disk.img.1", c.level, true);
+    zip.Files.AddFileAs((folder / "written.1").string(), "data/written.1", c.level, true);
+    EXPECT_TRUE(seen == bytes);
+    const ZipMember fromRange = zip.Files.Item(0L), written = zip.Files.Item(1L);
+    EXPECT_EQ(fromRange.UncompressedSize(), c.length);
+    EXPECT_LE(std::chrono::abs(fromRange.ModificationDate() - written.ModificationDate()), std::chrono::seconds(4));
+    zip.Close();
+    const auto listing = listWithPython(archive, folder / "out");
+    ASSERT_TRUE(listing.ok) << listing.output;
+    EXPECT_EQ(listing.members.at("data/disk.img.1").unixMode, listing.members.at("data/written.1").unixMode);
+    EXPECT_EQ(listing.members.at("data/disk.img.1").method, listing.members.at("data/written.1").method);
+    EXPECT_TRUE(strovia::test::readFile(folder / "out/data/disk.img.1") == bytes);
+    fs::remove_all(folder / "out");
+  }
+}
+
+TEST(ZipAddRangeAs, AFileThatEndsBeforeTheRangeIsRefusedAndTheArchiveKept) {
+  const fs::path folder = makeTempDir();
+  writeFile(folder / "disk.img", randomBytes(5000, 1));
+  ZipArchive zip;
+  zip.Create((folder / "part.zip").string());
+  for (const ZipFileRange& range : {ZipFileRange{4000, 1001, {}}, ZipFileRange{6000, 1, {}}}) {
+    EXPECT_EQ(strovia::test::zip::errorOf([&] { zip.Files.AddRangeAs((folder / "disk.img").string(), range, "disk.img.2", 6, true); }),
+              ZipErrc::SourceChanged);
+  }
+  EXPECT_EQ(zip.Files.Count(), 0);
+  EXPECT_EQ(zip.finishedSize(), 22u);
 }
 
 TEST(ZipFinishedSize, EqualsTheClosedFile) {

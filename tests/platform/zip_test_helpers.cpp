@@ -63,8 +63,8 @@ z = zipfile.ZipFile(sys.argv[1])
 bad = z.testzip()
 print("comment\t" + z.comment.hex())
 for i in z.infolist():
-    print("member\t%s\t%04d-%02d-%02d %02d:%02d:%02d\t%d\t%d\t%d\t%d" % ((i.filename,) + i.date_time +
-          (i.file_size, i.compress_size, i.compress_type, 1 if i.flag_bits & 0x800 else 0)))
+    print("member\t%s\t%04d-%02d-%02d %02d:%02d:%02d\t%d\t%d\t%d\t%d\t%o" % ((i.filename,) + i.date_time +
+          (i.file_size, i.compress_size, i.compress_type, 1 if i.flag_bits & 0x800 else 0, i.external_attr >> 16)))
 if len(sys.argv) > 2:
     z.extractall(sys.argv[2])
 print("bad\t%s" % bad)
@@ -85,9 +85,9 @@ print("bad\t%s" % bad)
       for (std::size_t i = 0; i + 1 < fields[1].size(); i += 2) {
         listing.comment += static_cast<char>(std::stoi(fields[1].substr(i, 2), nullptr, 16));
       }
-    } else if (fields.size() == 7 && fields[0] == "member") {
+    } else if (fields.size() == 8 && fields[0] == "member") {
       PythonMember member{fields[2], std::stoull(fields[3]), std::stoull(fields[4]), std::stoi(fields[5]),
-                          fields[6] == "1"};
+                          fields[6] == "1", static_cast<unsigned>(std::stoul(fields[7], nullptr, 8))};
       listing.names.push_back(fields[1]);
       listing.members[fields[1]] = member;
     } else if (fields.size() == 2 && fields[0] == "bad") {

@@ -56,6 +56,7 @@ struct PythonMember {
   std::uint64_t compressedSize = 0;
   int method = 0;
   bool utf8 = false;
+  unsigned unixMode = 0;  // the high half of the external attributes: type and permission bits
 };
 
 struct PythonListing {

@@ -4,6 +4,7 @@
 
 #include "common/text_ids.h"
 #include "destinations/archive_delivery.h"
+#include "engine/run_log.h"
 #include "engine/zip_writer.h"
 #include "platform/event_pump.h"
 #include "ui/qt/backup_run_view_fixture.h"
@@ -133,8 +134,8 @@ TEST_F(LargeFileRunView, BackupTimeMovesWhileOneLargeFileIsStored) {
 }
 
 TEST_F(LargeFileRunView, AStopClickedWhileALargeFileIsCutEndsTheRunAtTheNextCheck) {
-  // The file is larger than an archive part: it is cut into pieces before they are stored. A
-  // click on Stop while the pieces are cut is taken then; the run ends after this list entry,
+  // The file is larger than an archive part: its pieces are cut from it as they are stored. A
+  // click on Stop while the first piece is cut is taken then; the run ends after this list entry,
   // and the file ticked after it is not stored.
   form->txtMaxZIPsize.setText("4");
   const fs::path after = sources / "zz_after.txt";
@@ -154,11 +155,14 @@ TEST_F(LargeFileRunView, AStopClickedWhileALargeFileIsCutEndsTheRunAtTheNextChec
   form->Load();
   QAction* stop = view->binder().toolbarAction(form->tbTools, "Stop");
   ASSERT_NE(stop, nullptr);
-  const fs::path firstPiece = temp / "splitfile" / "large.txt.1";
+  const std::string splitLine = engine::splitFileLine(large.string());
   bool clicked = false;
   const platform::ScopedPumpTask eachPass([&] {
     // The click arrives as a window message, which the next pass of the pump delivers.
-    if (clicked || !fs::exists(firstPiece) || form->txtNews.Text() != langText(kTextSplitting)) return;
+    const std::string& news = form->RtbNews1.Text();
+    if (clicked || news.substr(0, news.find("\r\n")) != splitLine || form->txtNews.Text() != langText(kTextAddingFile)) {
+      return;
+    }
     clicked = true;
     QTimer::singleShot(0, stop, &QAction::trigger);
   });
@@ -166,7 +170,7 @@ TEST_F(LargeFileRunView, AStopClickedWhileALargeFileIsCutEndsTheRunAtTheNextChec
   tick(after);
   form->cmdBackUpNow();
   ASSERT_TRUE(clicked) << "the window's messages run while the file is cut";
-  EXPECT_EQ(newsAtStop, langText(kTextSplitting)) << "the click is taken at once, during the cut";
+  EXPECT_EQ(newsAtStop, langText(kTextAddingFile)) << "the click is taken at once, during the cut";
   EXPECT_FALSE(afterNamed) << "the file after it is not stored";
   EXPECT_EQ(engine::runOutcome(), RunOutcome::Stopped);
   EXPECT_EQ(form->txtNews.Text(), langText(kTextBackupStopped));
