@@ -97,23 +97,10 @@ TEST_F(ToolbarTest, CommandsWithNothingPluggedInDoNothingAndSayNothing) {
   EXPECT_EQ(form->MousePointer(), vbDefault);
 }
 
-TEST_F(ToolbarTest, ChildWindowsOpenWithTheMainWindowHidden) {
-  for (const char* key : {"Restore", "New"}) {
-    SCOPED_TRACE(key);
-    bool visibleMeanwhile = true;
-    auto child = [&] { visibleMeanwhile = form->Visible(); };
-    form->openRestoreWindow = child;
-    form->openWizard = child;
-    press(key);
-    EXPECT_FALSE(visibleMeanwhile);
-    EXPECT_TRUE(form->Visible());
-  }
-  EXPECT_EQ(g_WizardMode, WizardMode::NewProfile);
-}
-
-// With no task bar a minimised window seems gone: the window comes back normal or maximised as it
-// was before the child opened, and normal where it was left minimised.
-TEST_F(ToolbarTest, AChildWindowGivesTheMainWindowBackNeverMinimised) {
+// The main window hides while a child window is open. With no task bar a minimised window seems
+// gone: it comes back normal or maximised as it was before the child opened, and normal where it
+// was left minimised.
+TEST_F(ToolbarTest, ChildWindowsOpenWithTheMainWindowHiddenAndGiveItBackNeverMinimised) {
   const std::pair<int, int> states[] = {{vbNormal, vbNormal}, {vbMaximized, vbMaximized}, {vbMinimized, vbNormal}};
   for (const char* key : {"Restore", "New"}) {
     for (const auto& [before, after] : states) {
@@ -129,6 +116,7 @@ TEST_F(ToolbarTest, AChildWindowGivesTheMainWindowBackNeverMinimised) {
       EXPECT_TRUE(form->Visible());
     }
   }
+  EXPECT_EQ(g_WizardMode, WizardMode::NewProfile);
 }
 
 TEST_F(ToolbarTest, UpdateCheckShowsItsAnimationAndGivesEverythingBack) {
