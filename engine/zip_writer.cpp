@@ -204,8 +204,15 @@ void storePieces(const StoreRequest& request, const QVZ_FileSplit::SplitPlan& pl
                                  [sum](const unsigned char* data, std::size_t size) { sum->add(data, size); }};
     const bool stored = storeFile({request.path, memberFolder + name, shownFolder + name, true, std::move(range)}, false);
     if (!stored && stopRequested()) return;  // the file is left for the next run, which takes it whole again
-    if (fileIdentity(request.path) != identity) {
-      logNotStored(request.path, "it changed while its pieces were stored", kWriteToZipPlace, 4);
+    const std::optional<FileIdentity> now = fileIdentity(request.path);
+    if (now != identity) {
+      // A file still there that changed while its pieces were read fails the run, as any file that
+      // changed while it was read; one that vanished meanwhile is only logged.
+      if (now) {
+        countNotBackedUp(request.path, "it changed while its pieces were stored", kWriteToZipPlace, 4);
+      } else {
+        logNotStored(request.path, "it changed while its pieces were stored", kWriteToZipPlace, 4);
+      }
       return;
     }
     if (!stored) {

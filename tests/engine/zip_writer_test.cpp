@@ -355,7 +355,7 @@ TEST_F(ZipWriter, AFileThatChangesWhileItsPiecesAreReadIsLeftOutWithoutItsScript
       for (const auto& name : extractWithPython(destination / part, root / "restored"))
         EXPECT_EQ(name.find(".sh"), std::string::npos) << "no script joins a mixed set: " << name;
     }
-    EXPECT_EQ(engine::filesNotBackedUp(), 0);
+    EXPECT_EQ(engine::filesNotBackedUp(), 1) << "the changed file fails the run (counted once)";
     EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(big.string()));
     const auto lines = logLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
