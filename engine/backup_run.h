@@ -40,7 +40,7 @@
 // ends at once where it is long (its split, the compression of a member, the encryption of a full
 // part: each asks stopTestOfRun() between its blocks). From then on no part is encrypted, copied,
 // uploaded or burnt and no age clean-up runs; a copy under way is finished or leaves nothing under
-// a final name. Parts delivered before the click stay. The unfinished part is abandoned without
+// a final name. Archive parts delivered before the click stay. The unfinished part is abandoned without
 // being finished and goes with the temporary folder; every file not delivered keeps its archive
 // bit.
 

@@ -47,7 +47,7 @@ class StopDuringALargeFile : public BackupRunTest, public ::testing::WithParamIn
     form->chkSplit.setValue(1);
     form->chkEncrypt.setValue(1);
     form->txtEncryptPassword.setText(kPassword);
-    // Parts of 8 MB: the file of 23 MB is cut into pieces of 8, 8 and 7 MB, each in a part of its own.
+    // Archive parts of 8 MB: the file of 23 MB is cut into pieces of 8, 8 and 7 MB, each in a part of its own.
     form->txtMaxZIPsize.setText("8");
     after = programFile("after.sh");
     form->chkRunAfter.setValue(1);
