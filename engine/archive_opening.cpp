@@ -481,6 +481,9 @@ class PartOpening {
     showStatus(kTextOpeningArchive);
     if (!run_.Zip) run_.Zip = std::make_shared<platform::ZipArchive>();
     run_.Zip->Close();
+    // The part in the temporary folder is kept only through its copies, which are flushed where
+    // they are delivered; flushing it as well would write every part to the disk twice.
+    run_.Zip->setFlushToDisk(false);
     // The Stop button ends an add between its blocks.
     run_.Zip->setStopTest(stopTestOfRun());
     run_.LogFileNo.close();

@@ -772,29 +772,34 @@ class BackupRun {
     if (copyingAhead_) destinationCalls().forgetCopiesAhead();
   }
 
-  // Keeps about 256 files ahead of the walk named to the archive's worker threads, which compress
-  // them ahead: the rest of this folder's files, then the files of the next folder entries of the
+  // Keeps up to 1024 files ahead of the walk named to the archive's worker threads, which compress
+  // them ahead (no more than can wait prepared with their files open), so that the workers are far
+  // enough ahead that the add seldom waits for a file one of them is still compressing: the rest of this folder's files, then the files of the next folder entries of the
   // list (a folder too large to be named whole is named when the walk reaches it). Their
   // attributes and status are read once, here, and the file step and the writer use them. A file
   // a filter leaves out after all costs only a worker's time; one not named is compressed by its
   // add. Where the archive bit decides, most files are passed over: the look-ahead then looks at
   // up to 4096 files to find those to name, so that a changed file among thousands of unchanged
-  // ones is compressed before the walk reaches it. In "File copy" the files named are copied ahead
-  // (copiesAheadApply), each with its identity from the status read here.
+  // ones is compressed before the walk reaches it. In "File copy" up to 256 files named are copied
+  // ahead (copiesAheadApply), each with its identity from the status read here.
   void lookAhead(const std::string& folder, int upper) {
-    constexpr std::size_t kFilesAhead = 256;
+    constexpr std::size_t kFilesCompressedAhead = 1024;
+    constexpr std::size_t kFilesCopiedAhead = 256;
     constexpr std::size_t kFilesLookedAt = 4096;
+    const std::size_t filesAhead =
+        copyingAhead_ ? kFilesCopiedAhead
+                      : std::min(kFilesCompressedAhead, platform::ZipFiles::MostFilesPreparedAhead());
     const int type = form_.cmbBackupTypes.ListIndex();
     const bool archiveBitDecides = type == 0 || type == 4;
-    const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : kFilesAhead;
-    if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= kFilesAhead / 2) return;
+    const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : filesAhead;
+    if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= filesAhead / 2) return;
     // Files the walk has passed are never named again: a name kept for a file that is not reached
     // any more would hold a place of the look-ahead for the rest of the run.
     aheadNext_ = std::max(aheadNext_, file_);
     // Past the list's last entry nothing is left to look at.
     if (aheadNext_ >= upper && aheadEntry_ >= form_.List1.ListCount()) return;
 
-    const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= kFilesAhead; };
+    const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= filesAhead; };
     std::vector<std::string> likely;
     std::vector<NamedCopy> copies;
     const auto consider = [&](const std::string& path, const std::string& itsFolder) {
@@ -823,8 +828,8 @@ class BackupRun {
     // files of the last reading were named (the archive bit passed most over), the reading takes
     // as many as the look-ahead has room for: a larger batch keeps the threads busier.
     while (!full()) {
-      std::size_t count = kFilesAhead - aheadNamed_;
-      if (aheadReadLast_ >= kFilesAhead && aheadNamedLast_ * 8 < aheadReadLast_) count = mostLookedAt - ahead_.size();
+      std::size_t count = filesAhead - aheadNamed_;
+      if (aheadReadLast_ >= filesAhead && aheadNamedLast_ * 8 < aheadReadLast_) count = mostLookedAt - ahead_.size();
       const std::size_t lookedAtBefore = ahead_.size();
       const std::size_t namedBefore = aheadNamed_;
       const StatusesRead read = readStatusesAhead(folder, upper, mostLookedAt, count);

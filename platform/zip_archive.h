@@ -168,6 +168,10 @@ class ZipFiles {
   // it itself. The members, their order and every failure an add
   // reports stay the same. Adds to the files named before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
+  // Our own: how many of the files named to CompressAhead and not yet added can wait prepared at
+  // once, each with its file open: a quarter of the process's open-file limit, at most 1024. The
+  // data of a file prepared beyond it is dropped, and its add compresses it again.
+  static std::size_t MostFilesPreparedAhead();
   // Our own: forgets the files named to CompressAhead and what was prepared of them.
   void DiscardCompressedAhead();
   // Our own, for tests: how many files CompressAhead was given since the archive object was made;
@@ -209,6 +213,11 @@ class ZipArchive {
   // Our own: closes the archive as it is, without finishing it (no central directory written,
   // nothing flushed to the disk), for a part that is deleted next. Harmless when nothing is open.
   void Abandon();
+  // Our own: whether Close flushes the archive to the disk (the default), for this and every later
+  // archive of the object. An archive that is only ever copied elsewhere before it is kept (the
+  // backup run's part in its temporary folder) needs no flush: the copy is flushed, and the disk is
+  // spared a file that is deleted soon.
+  void setFlushToDisk(bool flush);
   // Our own: the test that adds ask between their blocks (see above); empty: adds are never
   // stopped.
   void setStopTest(StopTest stop) { stopTest_ = std::move(stop); }
@@ -247,6 +256,7 @@ class ZipArchive {
   std::shared_ptr<zip::MemberWriter> writer_;  // compression state, reused from add to add
   std::string workerShortage_;
   StopTest stopTest_;
+  bool flushToDisk_ = true;
 };
 
 }  // namespace strovia::platform

@@ -95,7 +95,7 @@ void ArchiveFile::writeAll(std::uint64_t offset, const void* data, std::size_t l
     }
     if (n == 0) fail(ZipErrc::ArchiveWriteError, "Cannot write to the archive", ENOSPC);
     // Close flushes the archive: the disk starts on it every 8 MiB meanwhile.
-    if (writeback_.due(static_cast<std::size_t>(n))) fileio::startWriteback(fd_);
+    if (writeback_.due(static_cast<std::size_t>(n)) && flushing_) fileio::startWriteback(fd_);
     done += static_cast<std::size_t>(n);
   }
 }
@@ -107,6 +107,7 @@ void ArchiveFile::truncate(std::uint64_t length) {
 }
 
 void ArchiveFile::sync() {
+  if (!flushing_) return;
   if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
     fail(ZipErrc::ArchiveWriteError, "Cannot flush the archive to disk", errno);
   }

@@ -35,8 +35,11 @@ class ArchiveFile {
   // Writes all `length` bytes at `offset`.
   void writeAll(std::uint64_t offset, const void* data, std::size_t length);
   void truncate(std::uint64_t length);
-  // Flushes the file's data to the disk.
+  // Flushes the file's data to the disk; nothing when flushing is off.
   void sync();
+  // Whether sync flushes, and the disk is started on the data every 8 MiB while it is written
+  // (on by default).
+  void setFlushing(bool on) { flushing_ = on; }
   // Closes the descriptor, raising when the operating system reports a late write failure.
   void close();
 
@@ -50,6 +53,7 @@ class ArchiveFile {
   ino_t inode_ = 0;
   std::uint64_t initialSize_ = 0;
   fileio::WritebackPacer writeback_;
+  bool flushing_ = true;
 };
 
 // The operating system's text for an errno value.

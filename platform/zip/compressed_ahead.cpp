@@ -199,10 +199,13 @@ void startJobs(const StatePtr& state) {
 CompressedAhead::CompressedAhead(CompressionWorkers& workers, std::size_t budget) : state_(std::make_shared<State>()) {
   state_->workers = &workers;
   state_->budget = budget;
-  // The files kept open leave most of the process's descriptors to the add and everything else.
+  state_->mostHeldOpen = mostHeldOpen();
+}
+
+std::size_t CompressedAhead::mostHeldOpen() {
   struct rlimit limit {};
   const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 0;
-  state_->mostHeldOpen = static_cast<std::size_t>(std::min<rlim_t>(open / 4, 1024));
+  return static_cast<std::size_t>(std::min<rlim_t>(open / 4, 1024));
 }
 
 CompressedAhead::~CompressedAhead() { discard(); }

@@ -42,6 +42,9 @@ class CompressedAhead {
   static constexpr std::size_t kBudget = 32u << 20;
 
   explicit CompressedAhead(CompressionWorkers& workers, std::size_t budget = kBudget);
+  // How many prepared files are kept open for their adds at most: a quarter of the process's
+  // open-file limit, which leaves most descriptors to the add and everything else, at most 1024.
+  static std::size_t mostHeldOpen();
   // Discards what is prepared; the workers drop what they are compressing when they are done.
   ~CompressedAhead();
   CompressedAhead(const CompressedAhead&) = delete;

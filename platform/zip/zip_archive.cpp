@@ -209,6 +209,8 @@ void ZipFiles::CompressAhead(const std::vector<std::string>& paths, long level) 
   owner_.ahead_->add(paths, static_cast<int>(level));
 }
 
+std::size_t ZipFiles::MostFilesPreparedAhead() { return zip::CompressedAhead::mostHeldOpen(); }
+
 void ZipFiles::DiscardCompressedAhead() {
   if (owner_.ahead_) owner_.ahead_->discard();
 }
@@ -270,6 +272,7 @@ std::uint64_t ZipArchive::finishedSize() const {
 void ZipArchive::Create(const std::string& path) {
   Close();
   auto file = std::make_unique<zip::ArchiveFile>(path, zip::ArchiveFile::Mode::CreateNew);
+  file->setFlushing(flushToDisk_);
   std::string empty = zip::writeDirectory({}, std::string(), 0);
   file->writeAll(0, empty.data(), empty.size());
   session_ = std::make_shared<Session>(std::move(file));
@@ -278,6 +281,7 @@ void ZipArchive::Create(const std::string& path) {
 void ZipArchive::Open(const std::string& path) {
   Close();
   auto file = std::make_unique<zip::ArchiveFile>(path, zip::ArchiveFile::Mode::OpenExisting);
+  file->setFlushing(flushToDisk_);
   zip::Directory directory = zip::readDirectory(*file);
   auto session = std::make_shared<Session>(std::move(file));
   session->adopt(std::move(directory.entries));
@@ -299,6 +303,11 @@ void ZipArchive::Close() {
     session->file.reset();  // closed as it is; nothing more is tried when the session goes
     throw;
   }
+}
+
+void ZipArchive::setFlushToDisk(bool flush) {
+  flushToDisk_ = flush;
+  if (session_ && session_->file) session_->file->setFlushing(flush);
 }
 
 void ZipArchive::Abandon() {

@@ -73,14 +73,14 @@ TEST_F(CompressAheadRun, AStopAfterTwoFilesEndsTheWalkAndJoinsTheWorkers) {
   EXPECT_EQ(platform::zip::CompressionWorkers::liveThreads(), 0);
 }
 
-// Folders of 40 files each: the walk names the next folders' files while it stores the current
-// one, and must go on naming them to the last folder. A file named again after its add would keep
-// a place of the look-ahead for good, and once they fill it the later folders' files are compressed
-// by their adds alone.
-constexpr int kFolders = 15;
+// Folders of 40 files each, more files in all than the look-ahead names at once (at most 1024):
+// the walk names the next folders' files while it stores the current one, and must go on naming
+// them to the last folder. A file named again after its add would keep a place of the look-ahead
+// for good, and once they fill it the later folders' files are compressed by their adds alone.
+constexpr int kFolders = 60;
 constexpr int kFilesPerFolder = 40;
 
-// The folders d10 ... d24 of 40 files each.
+// The folders d10 ... d69 of 40 files each.
 fs::path writeTreeOfFolders(const fs::path& tree) {
   for (int f = 0; f < kFolders; ++f) {
     for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -106,11 +106,12 @@ TEST_F(CompressAheadRun, EveryFileOfManyFoldersIsNamedToTheWorkersOnceAndBeforeI
 }
 
 // The walk takes the files of a folder from the look-ahead's listing. A folder that could not be
-// listed ahead (here it became a link to itself after the first add) is listed again by the walk,
-// which says that its files were not backed up.
+// listed ahead (here it became a link to itself after the first add, and lies beyond the files the
+// look-ahead named before that add) is listed again by the walk, which says that its files were not
+// backed up.
 TEST_F(CompressAheadRun, AFolderTheLookAheadCannotListIsReportedByTheWalk) {
   const fs::path tree = writeTreeOfFolders(sources / "tree");
-  const fs::path broken = tree / "d20";
+  const fs::path broken = tree / "d50";
   std::shared_ptr<platform::ZipArchive> zip;
   const auto breaking = afterEachStoredFile([&](int stored) {
     zip = engine::runState().Zip;
