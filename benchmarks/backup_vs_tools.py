@@ -18,7 +18,10 @@ The works, each with its goal (the ratio at most):
   zip          ZIP backup of a mixed tree (headers, documentation, shared libraries, random
                files) against `zip -6 -r`, with both archive sizes                       (0.5)
   pigz         the same against `tar -c | pigz -6 -p N`, N the processors this script may use
-                                                                                          (1.1)
+                                                                                          (1.0)
+  large        ZIP backup of one file larger than a part (the mixed tree's tar, cut to the tree's
+               size), which is stored in pieces, against the ZIP backup of the mixed tree, both in
+               parts of a fifth of that size: the cost per MB of a large file             (1.0)
   encrypted    the same with encryption into ".cry" against `zip -6 -r` followed by
                `openssl enc -bf-cbc` (OpenSSL 3 needs the legacy provider for Blowfish)   (0.5)
   unchanged    a second incremental run that finds nothing changed against a re-run of
@@ -222,7 +225,8 @@ def folder_bytes(folder):
 GOALS = {
     "restore": ("restore of a whole archive / unzip -o + sync", 1.5),
     "zip": ("ZIP backup / zip -6 -r", 0.5),
-    "pigz": ("ZIP backup / tar | pigz -6", 1.1),
+    "pigz": ("ZIP backup / tar | pigz -6", 1.0),
+    "large": ("file larger than a part / mixed tree, per MB", 1.0),
     "encrypted": ("encrypted / zip + openssl enc -bf-cbc", 0.5),
     "unchanged": ("unchanged re-run / rsync -a", 0.9),
     "changed": ("1% changed / rsync -a", 0.9),
@@ -233,7 +237,7 @@ GOALS = {
     "longpaths": ("long paths / zip", None),
     "search": ("restore search / unzip -l", 0.13),
 }
-ALL_WORKS = ["restore", "zip", "pigz", "encrypted", "unchanged", "changed", "copy", "sync", "perfolder",
+ALL_WORKS = ["restore", "zip", "pigz", "large", "encrypted", "unchanged", "changed", "copy", "sync", "perfolder",
              "small", "longpaths", "search"]
 
 # The ratio of each work measured: name -> (ratio of the medians, ratios of the pairs).
@@ -363,7 +367,7 @@ def main():
         if "restore" in chosen:
             measure_restore(options)
         mixed = os.path.join(root, "mixed")
-        if chosen & {"zip", "pigz", "encrypted", "copy", "unchanged", "changed", "sync"}:
+        if chosen & {"zip", "pigz", "large", "encrypted", "copy", "unchanged", "changed", "sync"}:
             size = make_mixed_tree(mixed, options.mixed_mb, rng)
             print("mixed tree: %.0f MB" % (size / 1048576), flush=True)
         install = Installation(os.path.abspath(options.program), os.path.join(root, "installation"))
@@ -395,6 +399,16 @@ def main():
                     (lambda: None, lambda: run_measured(["sh", "-c", pipeline, os.path.dirname(mixed),
                                                          os.path.basename(mixed), str(processors), tool_tar])),
                     lambda: folder_bytes(out), lambda: os.path.getsize(tool_tar))
+        if "large" in chosen:
+            # The same bytes as the mixed tree in one file, so that the walls compare per MB.
+            large_folder = os.path.join(root, "large")
+            os.makedirs(large_folder)
+            large_file = os.path.join(large_folder, "mixed.tar")
+            subprocess.run(["tar", "-cf", large_file, "-C", os.path.dirname(mixed), os.path.basename(mixed)], check=True)
+            os.truncate(large_file, size)
+            small_parts = all_files + ["txtMaxZIPsize=%d" % max(1, size // (5 * 1048576))]
+            compare("large", options.rounds, ours(small_parts, [large_folder]), ours(small_parts, [mixed]))
+            shutil.rmtree(large_folder)
         if "encrypted" in chosen:
             password = "bench password"
             encrypted = tool_zip + ".cry"

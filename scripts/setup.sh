@@ -12,7 +12,7 @@ STROVIA_BUILD_DIR="${STROVIA_BUILD_DIR:-$STROVIA_SOURCE_DIR/build}"
 packages=(
   cmake g++ make pkg-config qt6-base-dev libgl-dev libspeechd-dev zlib1g-dev libsqlite3-dev
   libcurl4-openssl-dev libisoburn-dev libburn-dev libisofs-dev libcanberra-dev libxcb1-dev libqt6svg6
-  libgtest-dev libgmock-dev unzip zip xorriso python3 python3-pyftpdlib xvfb xauth x11-utils openssl rsync
+  libgtest-dev libgmock-dev unzip zip xorriso python3 python3-pyftpdlib xvfb xauth x11-utils openssl rsync pigz
   systemd time
 )
 
