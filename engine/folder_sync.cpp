@@ -66,6 +66,14 @@ struct Listing {
   std::vector<FileInfo> files;      // regular files and symbolic links
   std::vector<std::string> folders;  // real sub-folders (a link to a folder is a file)
   std::vector<std::string> temporaryNames;  // copies' temporary files, never compared or copied
+  std::unordered_map<std::string, struct stat> statusOf;  // every entry, of whatever kind
+
+  // The status of the entry `name` as the listing read it, or nothing when there is none.
+  std::optional<struct stat> status(const std::string& name) const {
+    const auto found = statusOf.find(name);
+    if (found == statusOf.end()) return std::nullopt;
+    return found->second;
+  }
 };
 
 std::int32_t attributeWord(const std::string& name, const struct stat& status) {
@@ -99,7 +107,9 @@ Listing listFolder(const fs::path& folder) {
     throw std::system_error(error.code(), "cannot read the folder " + folder.string());
   }
   Listing listing;
+  listing.statusOf.reserve(entries.size());
   for (const strovia::FolderEntryStatus& entry : entries) {
+    listing.statusOf.emplace(entry.name, entry.status);
     if (S_ISDIR(entry.status.st_mode)) {
       listing.folders.push_back(entry.name);
     } else if (isFileEntry(entry.status)) {
@@ -117,6 +127,14 @@ Listing listFolder(const fs::path& folder) {
 struct PairListing {
   Listing source;
   Listing destination;
+};
+
+// What the listings of a pair tell of one of its sub-folder pairs, so that the walk into it reads
+// no status a second time: the source folder's status, and that of the destination's entry of the
+// same name (nothing when the destination has none).
+struct KnownPair {
+  struct stat source {};
+  std::optional<struct stat> destination;
 };
 
 // Gives `path` (a link is not followed) the modification and access times of `status`.
@@ -369,15 +387,21 @@ void folderSync(const std::string& sourceIn, const std::string& destinationIn, b
 }
 
 // `top`: the pair the run passed in, whose folders may be links; below it a link is never followed.
-void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top) {
+// `known`: what the listings of the pair above tell of this pair (a sub-folder pair); nothing for
+// the top pair, whose statuses are read here.
+void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top,
+              const KnownPair* known = nullptr) {
   std::string source = sourceIn;
   std::string destination = destinationIn;
   const auto details = [&] { return std::vector<std::string>{source, destination, word(bothWays)}; };
 
-  // A missing source has nothing to give; a missing destination receives the whole source.
+  // A missing source has nothing to give; a missing destination receives the whole source. A
+  // sub-folder pair's source is a folder of its parent's listing.
   std::error_code ec;
-  if (!fs::is_directory(source, ec)) return;
-  if (!top && fs::is_symlink(fs::symlink_status(destination, ec))) {
+  if (!known && !fs::is_directory(source, ec)) return;
+  const bool destinationIsLink = known ? known->destination && S_ISLNK(known->destination->st_mode)
+                                       : fs::is_symlink(fs::symlink_status(destination, ec));
+  if (!top && destinationIsLink) {
     // A link where the source has a folder: the folder is not synchronized into wherever it leads.
     try {
       throw std::system_error(ENOTDIR, std::generic_category(), destination + " is a link, not a folder");
@@ -386,9 +410,19 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     }
     return;
   }
-  const fs::file_status destinationStatus = fs::status(destination, ec);
-  if (!fs::exists(destinationStatus)) {
-    if (fs::exists(fs::symlink_status(destination, ec))) {
+  bool destinationExists = false;
+  bool destinationIsFolder = false;
+  if (known) {
+    // Not a link (see above): what the listing read is what the link-following status would be.
+    destinationExists = known->destination.has_value();
+    destinationIsFolder = destinationExists && S_ISDIR(known->destination->st_mode);
+  } else {
+    const fs::file_status destinationStatus = fs::status(destination, ec);
+    destinationExists = fs::exists(destinationStatus);
+    destinationIsFolder = fs::is_directory(destinationStatus);
+  }
+  if (!destinationExists) {
+    if (!known && fs::exists(fs::symlink_status(destination, ec))) {
       // A link that leads nowhere: never replaced by a folder.
       try {
         throw std::system_error(ENOENT, std::generic_category(), destination + " is a link that leads nowhere");
@@ -402,9 +436,10 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   }
 
   // A folder that the other side has entered, shown here a second time, is not entered again.
-  const EnteredFolder sourceEntered(Side::Source, source);
+  const EnteredFolder sourceEntered(Side::Source, source, known ? &known->source : nullptr);
   std::optional<EnteredFolder> destinationEntered;
-  if (sourceEntered.refusal().empty()) destinationEntered.emplace(Side::Destination, destination);
+  if (sourceEntered.refusal().empty())
+    destinationEntered.emplace(Side::Destination, destination, known ? &*known->destination : nullptr);
   const std::string loop = !sourceEntered.refusal().empty() ? sourceEntered.refusal() : destinationEntered->refusal();
   if (!loop.empty()) {
     try {
@@ -420,7 +455,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   try {
     listings.source = listFolder(source);
     step = 30;
-    if (!fs::is_directory(destinationStatus))
+    if (!destinationIsFolder)
       throw std::system_error(ENOTDIR, std::generic_category(), destination + " is no folder");
     listings.destination = listFolder(destination);
   } catch (...) {
@@ -449,6 +484,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
 
   std::set<std::string> names;
   for (const std::string& folder : listings.source.folders) {
+    const KnownPair pair{*listings.source.status(folder), listings.destination.status(folder)};
     showTime();
     strovia::engine::putNewsLine("Synchronyze Dir: " + folder);
     DoEvents();
@@ -458,7 +494,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     showTime();
     pairLine(source + folder, kToRight, destination + folder);
     DoEvents();
-    treeSync(source + folder, destination + folder, bothWays, false);
+    treeSync(source + folder, destination + folder, bothWays, false, &pair);
     DoEvents();
     if (stopRequested()) return;
   }

@@ -54,9 +54,13 @@ void forgetEnteredFolders() {
   entered(Side::Destination).clear();
 }
 
-EnteredFolder::EnteredFolder(Side side, const fs::path& folder) : side_(side) {
+EnteredFolder::EnteredFolder(Side side, const fs::path& folder, const struct stat* known) : side_(side) {
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return;
+  if (known) {
+    status = *known;
+  } else if (::stat(folder.c_str(), &status) != 0) {
+    return;
+  }
   const std::vector<FolderIdentity>& other = entered(otherSide(side));
   const auto same = std::find_if(other.begin(), other.end(), [&](const FolderIdentity& identity) {
     return identity.device == status.st_dev && identity.inode == status.st_ino;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace A_Strovia_FileSync {
 
@@ -28,10 +29,11 @@ void forgetEnteredFolders();
 
 // While it lives, `folder` is entered on `side`, unless it is one of the folders entered on the
 // other side: refusal() then says why ("" when entered). A folder that cannot be read is entered
-// without a check (its listing fails on its own).
+// without a check (its listing fails on its own). `status`: the folder's status as its parent's
+// listing read it, else it is read here.
 class EnteredFolder {
  public:
-  EnteredFolder(Side side, const std::filesystem::path& folder);
+  EnteredFolder(Side side, const std::filesystem::path& folder, const struct stat* status = nullptr);
   ~EnteredFolder();
   EnteredFolder(const EnteredFolder&) = delete;
   EnteredFolder& operator=(const EnteredFolder&) = delete;

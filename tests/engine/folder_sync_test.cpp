@@ -563,6 +563,13 @@ TEST_F(FolderSync, MissingAndUnusableFolders) {
   EXPECT_EQ(readFile(root / "a file"), "keep me");
   EXPECT_EQ(sync::syncFailures(), 1);
 
+  // The same one level down: the destination has a file where the source has the folder x.
+  sync::resetSyncFailures();
+  put(dst / "x", "keep me too", 0);
+  sync::SynchronizeDirectoryTrees(src.string(), dst.string(), false);
+  EXPECT_EQ(readFile(dst / "x"), "keep me too");
+  EXPECT_EQ(sync::syncFailures(), 1);
+
   // The folder operation creates no folder: the comparison reports the missing one.
   sync::resetSyncFailures();
   sync::SynchronizeDirectories(src.string(), (root / "not there").string(), false);
