@@ -66,14 +66,6 @@ struct Listing {
   std::vector<FileInfo> files;      // regular files and symbolic links
   std::vector<std::string> folders;  // real sub-folders (a link to a folder is a file)
   std::vector<std::string> temporaryNames;  // copies' temporary files, never compared or copied
-  std::unordered_map<std::string, struct stat> statusOf;  // every entry, of whatever kind
-
-  // The status of the entry `name` as the listing read it, or nothing when there is none.
-  std::optional<struct stat> status(const std::string& name) const {
-    const auto found = statusOf.find(name);
-    if (found == statusOf.end()) return std::nullopt;
-    return found->second;
-  }
 };
 
 std::int32_t attributeWord(const std::string& name, const struct stat& status) {
@@ -107,9 +99,7 @@ Listing listFolder(const fs::path& folder) {
     throw std::system_error(error.code(), "cannot read the folder " + folder.string());
   }
   Listing listing;
-  listing.statusOf.reserve(entries.size());
   for (const strovia::FolderEntryStatus& entry : entries) {
-    listing.statusOf.emplace(entry.name, entry.status);
     if (S_ISDIR(entry.status.st_mode)) {
       listing.folders.push_back(entry.name);
     } else if (isFileEntry(entry.status)) {
@@ -129,13 +119,26 @@ struct PairListing {
   Listing destination;
 };
 
-// What the listings of a pair tell of one of its sub-folder pairs, so that the walk into it reads
-// no status a second time: the source folder's status, and that of the destination's entry of the
-// same name (nothing when the destination has none).
+// The statuses of a sub-folder pair, read once when the walk reaches it (links not followed): its
+// source is still a real folder, and its destination is whatever entry has the name, or nothing.
 struct KnownPair {
   struct stat source {};
   std::optional<struct stat> destination;
 };
+
+// The statuses of a sub-folder pair, when its source is still a real folder and its destination's
+// entry could be looked at; nothing otherwise (a source gone or now a link, a destination that
+// cannot be looked at): the walk then reads each status on its own, as for the top pair.
+const KnownPair* readPair(const std::string& source, const std::string& destination, KnownPair& pair) {
+  if (::lstat(source.c_str(), &pair.source) != 0 || !S_ISDIR(pair.source.st_mode)) return nullptr;
+  struct stat status {};
+  if (::lstat(destination.c_str(), &status) == 0) {
+    pair.destination = status;
+  } else if (errno != ENOENT) {
+    return nullptr;
+  }
+  return &pair;
+}
 
 // Gives `path` (a link is not followed) the modification and access times of `status`.
 void keepTimes(const fs::path& path, const struct stat& status) {
@@ -387,16 +390,16 @@ void folderSync(const std::string& sourceIn, const std::string& destinationIn, b
 }
 
 // `top`: the pair the run passed in, whose folders may be links; below it a link is never followed.
-// `known`: what the listings of the pair above tell of this pair (a sub-folder pair); nothing for
-// the top pair, whose statuses are read here.
-void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top,
-              const KnownPair* known = nullptr) {
+void treeSync(const std::string& sourceIn, const std::string& destinationIn, bool bothWays, bool top) {
   std::string source = sourceIn;
   std::string destination = destinationIn;
   const auto details = [&] { return std::vector<std::string>{source, destination, word(bothWays)}; };
 
   // A missing source has nothing to give; a missing destination receives the whole source. A
-  // sub-folder pair's source is a folder of its parent's listing.
+  // sub-folder pair's statuses are read once each here (it is reached after all that the walk did
+  // before it); the top pair's, whose source or destination may be a link, one check at a time.
+  KnownPair read;
+  const KnownPair* known = top ? nullptr : readPair(source, destination, read);
   std::error_code ec;
   if (!known && !fs::is_directory(source, ec)) return;
   const bool destinationIsLink = known ? known->destination && S_ISLNK(known->destination->st_mode)
@@ -413,7 +416,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
   bool destinationExists = false;
   bool destinationIsFolder = false;
   if (known) {
-    // Not a link (see above): what the listing read is what the link-following status would be.
+    // Not a link (see above): its own status is what the link-following one would be.
     destinationExists = known->destination.has_value();
     destinationIsFolder = destinationExists && S_ISDIR(known->destination->st_mode);
   } else {
@@ -484,7 +487,6 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
 
   std::set<std::string> names;
   for (const std::string& folder : listings.source.folders) {
-    const KnownPair pair{*listings.source.status(folder), listings.destination.status(folder)};
     showTime();
     strovia::engine::putNewsLine("Synchronyze Dir: " + folder);
     DoEvents();
@@ -494,7 +496,7 @@ void treeSync(const std::string& sourceIn, const std::string& destinationIn, boo
     showTime();
     pairLine(source + folder, kToRight, destination + folder);
     DoEvents();
-    treeSync(source + folder, destination + folder, bothWays, false, &pair);
+    treeSync(source + folder, destination + folder, bothWays, false);
     DoEvents();
     if (stopRequested()) return;
   }

@@ -29,8 +29,8 @@ void forgetEnteredFolders();
 
 // While it lives, `folder` is entered on `side`, unless it is one of the folders entered on the
 // other side: refusal() then says why ("" when entered). A folder that cannot be read is entered
-// without a check (its listing fails on its own). `status`: the folder's status as its parent's
-// listing read it, else it is read here.
+// without a check (its listing fails on its own). `status`: the folder's status, when the caller
+// has just read it (a real folder, not a link); else it is read here.
 class EnteredFolder {
  public:
   EnteredFolder(Side side, const std::filesystem::path& folder, const struct stat* status = nullptr);

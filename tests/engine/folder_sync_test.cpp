@@ -249,6 +249,35 @@ TEST_F(FolderSync, ASymbolicLinkIsCopiedAsALinkAndNeverFollowed) {
   EXPECT_FALSE(fs::exists(src / "folder link/folder link"));
 }
 
+// Each sub-folder pair is looked at when the walk reaches it: a destination folder swapped for a
+// link to another place while the walk copies an earlier folder is not followed either.
+TEST_F(FolderSync, ADestinationFolderSwappedForALinkDuringTheWalkIsNotFollowed) {
+  put(src / "a/new.txt", "a", 0);
+  put(src / "b/new.txt", "b", 0);
+  fs::create_directories(dst / "a");
+  fs::create_directories(dst / "b");
+  fs::create_directories(root / "outside");
+  // When the first copy is renamed into place (its staged file lies in the folder the walk is in),
+  // the other folder becomes a link.
+  std::string first;
+  fileio::setFaultHook([&](fileio::Operation operation) {
+    if (operation == fileio::Operation::Rename && first.empty()) {
+      first = fs::is_empty(dst / "a") ? "b" : "a";
+      const fs::path other = dst / (first == "a" ? "b" : "a");
+      fs::remove(other);
+      fs::create_directory_symlink(root / "outside", other);
+    }
+    return 0;
+  });
+  sync::SynchronizeDirectoryTrees(src.string(), dst.string(), false);
+  fileio::setFaultHook(nullptr);
+
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(readFile(dst / first / "new.txt"), first);
+  EXPECT_TRUE(fs::is_empty(root / "outside"));
+  EXPECT_EQ(sync::syncFailures(), 1);
+}
+
 TEST_F(FolderSync, CopiesKeepTimesAndPermissionsSoASecondRunCopiesNothing) {
   put(src / "script.sh", "#!/bin/sh\n", 0, 250);
   fs::permissions(src / "script.sh", fs::perms(0750));
