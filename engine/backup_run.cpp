@@ -599,6 +599,9 @@ class BackupRun {
     }
     resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
     copyingAhead_ = copiesAheadApply();
+    // Up to 1024 files compressed ahead, no more than can wait prepared with their files open; 256
+    // copied ahead.
+    filesAhead_ = copyingAhead_ ? 256 : std::min<std::size_t>(1024, platform::ZipFiles::MostFilesPreparedAhead());
   }
 
   // "File copy" into a folder makes the copies of the next files ahead of the walk where the
@@ -772,34 +775,29 @@ class BackupRun {
     if (copyingAhead_) destinationCalls().forgetCopiesAhead();
   }
 
-  // Keeps up to 1024 files ahead of the walk named to the archive's worker threads, which compress
-  // them ahead (no more than can wait prepared with their files open), so that the workers are far
-  // enough ahead that the add seldom waits for a file one of them is still compressing: the rest of this folder's files, then the files of the next folder entries of the
-  // list (a folder too large to be named whole is named when the walk reaches it). Their
-  // attributes and status are read once, here, and the file step and the writer use them. A file
-  // a filter leaves out after all costs only a worker's time; one not named is compressed by its
-  // add. Where the archive bit decides, most files are passed over: the look-ahead then looks at
-  // up to 4096 files to find those to name, so that a changed file among thousands of unchanged
-  // ones is compressed before the walk reaches it. In "File copy" up to 256 files named are copied
-  // ahead (copiesAheadApply), each with its identity from the status read here.
+  // Keeps up to filesAhead_ files ahead of the walk named to the archive's worker threads, which
+  // compress them ahead, so that the workers are far enough ahead that the add seldom waits for a
+  // file one of them is still compressing: the rest of this folder's files, then the files of the
+  // next folder entries of the list (a folder too large to be named whole is named when the walk
+  // reaches it). Their attributes and status are read once, here, and the file step and the writer
+  // use them. A file a filter leaves out after all costs only a worker's time; one not named is
+  // compressed by its add. Where the archive bit decides, most files are passed over: the
+  // look-ahead then looks at up to 4096 files to find those to name, so that a changed file among
+  // thousands of unchanged ones is compressed before the walk reaches it. In "File copy" the files
+  // named are copied ahead (copiesAheadApply), each with its identity from the status read here.
   void lookAhead(const std::string& folder, int upper) {
-    constexpr std::size_t kFilesCompressedAhead = 1024;
-    constexpr std::size_t kFilesCopiedAhead = 256;
     constexpr std::size_t kFilesLookedAt = 4096;
-    const std::size_t filesAhead =
-        copyingAhead_ ? kFilesCopiedAhead
-                      : std::min(kFilesCompressedAhead, platform::ZipFiles::MostFilesPreparedAhead());
     const int type = form_.cmbBackupTypes.ListIndex();
     const bool archiveBitDecides = type == 0 || type == 4;
-    const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : filesAhead;
-    if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= filesAhead / 2) return;
+    const std::size_t mostLookedAt = archiveBitDecides ? kFilesLookedAt : filesAhead_;
+    if (ahead_.size() >= mostLookedAt / 2 || aheadNamed_ >= filesAhead_ / 2) return;
     // Files the walk has passed are never named again: a name kept for a file that is not reached
     // any more would hold a place of the look-ahead for the rest of the run.
     aheadNext_ = std::max(aheadNext_, file_);
     // Past the list's last entry nothing is left to look at.
     if (aheadNext_ >= upper && aheadEntry_ >= form_.List1.ListCount()) return;
 
-    const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= filesAhead; };
+    const auto full = [&] { return ahead_.size() >= mostLookedAt || aheadNamed_ >= filesAhead_; };
     std::vector<std::string> likely;
     std::vector<NamedCopy> copies;
     const auto consider = [&](const std::string& path, const std::string& itsFolder) {
@@ -828,8 +826,8 @@ class BackupRun {
     // files of the last reading were named (the archive bit passed most over), the reading takes
     // as many as the look-ahead has room for: a larger batch keeps the threads busier.
     while (!full()) {
-      std::size_t count = filesAhead - aheadNamed_;
-      if (aheadReadLast_ >= filesAhead && aheadNamedLast_ * 8 < aheadReadLast_) count = mostLookedAt - ahead_.size();
+      std::size_t count = filesAhead_ - aheadNamed_;
+      if (aheadReadLast_ >= filesAhead_ && aheadNamedLast_ * 8 < aheadReadLast_) count = mostLookedAt - ahead_.size();
       const std::size_t lookedAtBefore = ahead_.size();
       const std::size_t namedBefore = aheadNamed_;
       const StatusesRead read = readStatusesAhead(folder, upper, mostLookedAt, count);
@@ -1060,6 +1058,7 @@ class BackupRun {
   FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
   FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
   bool copyingAhead_ = false;  // copiesAheadApply, for the run
+  std::size_t filesAhead_ = 0;  // the most files the look-ahead names at once, for the run
   float listStep_ = 0;
   int entry_ = 0;
   int file_ = 0;
