@@ -26,6 +26,16 @@ std::string decodeField(std::string_view field) {
   return result;
 }
 
+// The whole text of a table the kernel writes (its size is not known before it is read); nothing
+// when it cannot be opened.
+std::optional<std::string> readTable(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string readFirstLine(const fs::path& file) {
   std::ifstream in(file);
   std::string line;
@@ -49,11 +59,8 @@ std::vector<MountEntry> parseMountTable(std::string_view text) {
 }
 
 std::vector<MountEntry> readMountTable(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseMountTable(text.str());
+  const std::optional<std::string> text = readTable(file);
+  return text ? parseMountTable(*text) : std::vector<MountEntry>{};
 }
 
 namespace {
@@ -94,11 +101,8 @@ bool liesWithinOnDisk(const PlaceOnDisk& inner, const PlaceOnDisk& outer) {
 }
 
 std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder) {
-  std::ifstream in(kMountInfoFile);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return placeOnDisk(folder, text.str());
+  const std::optional<std::string> text = readTable(kMountInfoFile);
+  return text ? placeOnDisk(folder, *text) : std::nullopt;
 }
 
 bool isRemovableDevice(const std::string& device, const fs::path& sysRoot) {
