@@ -1,6 +1,7 @@
 // A_Strovia_Sub.saveProfile: the values of the main window's profile controls into the current
-// profile's file, whose name the profile list then holds. The whole file is built in memory and replaced in one step, so a failure part-way
-// leaves the file as it was instead of half old and half new; the failure is reported.
+// profile's file, whose name the profile list then holds. The whole file is built in memory and
+// replaced in one step, so a failure part-way leaves the file as it was instead of half old and
+// half new; the failure is reported.
 
 #include <optional>
 #include <string>

@@ -94,7 +94,7 @@ void ArchiveFile::writeAll(std::uint64_t offset, const void* data, std::size_t l
       fail(ZipErrc::ArchiveWriteError, "Cannot write to the archive", errno);
     }
     if (n == 0) fail(ZipErrc::ArchiveWriteError, "Cannot write to the archive", ENOSPC);
-    // Close flushes the archive: the disk starts on it every 8 MiB meanwhile.
+    // Close flushes the archive (unless flushing is off): the disk starts on it every 8 MiB meanwhile.
     if (writeback_.due(static_cast<std::size_t>(n)) && flushing_) fileio::startWriteback(fd_);
     done += static_cast<std::size_t>(n);
   }
