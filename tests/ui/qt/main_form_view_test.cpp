@@ -1,9 +1,7 @@
 // The main window's Qt view under the offscreen platform: every control of the model has a widget,
 // the tabs and groups follow the model, and closing the window goes through the exit sequence.
 
-#include "ui/main_form_fixture.h"
-#include "support/qt/qt_application.h"
-#include "ui/qt/main_form_view.h"
+#include "ui/qt/main_form_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +20,9 @@ namespace {
 
 using namespace strovia;
 using namespace strovia::controls;
-using strovia::test::MainFormTest;
 
-class MainFormViewTest : public MainFormTest {
+class MainFormViewTest : public strovia::test::MainFormViewFixture {
  protected:
-  static void SetUpTestSuite() { strovia::test::qtApplication(); }
-  void SetUp() override {
-    MainFormTest::SetUp();
-    view = std::make_unique<ui::MainFormView>(*form);
-  }
-  void TearDown() override {
-    view.reset();
-    MainFormTest::TearDown();
-  }
   // The window's widget of type T that shows `text` (the last of several; nullptr: none).
   template <typename T>
   T* widgetWithText(const char* text) const {
@@ -48,7 +36,6 @@ class MainFormViewTest : public MainFormTest {
       if (tabs->count() == 6) return tabs;
     return nullptr;
   }
-  std::unique_ptr<ui::MainFormView> view;
 };
 
 TEST_F(MainFormViewTest, EveryModelControlHasAWidget) {

@@ -3,12 +3,10 @@
 // the refresh. A click on a tab bar gives no focus, so this must not wait for one. A task the user
 // clicked stays chosen through the refresh, so the buttons act on it.
 
-#include "ui/main_form_fixture.h"
 #include "platform/controls/timer.h"
 #include "platform/task_scheduler.h"
 #include "support/fake_systemctl.h"
-#include "support/qt/qt_application.h"
-#include "ui/qt/main_form_view.h"
+#include "ui/qt/main_form_view_fixture.h"
 #include "ui/scheduled_tasks.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +28,10 @@ namespace {
 
 using namespace strovia;
 
-class ScheduleTabView : public test::MainFormTest {
+class ScheduleTabView : public test::MainFormViewFixture {
  protected:
-  static void SetUpTestSuite() { test::qtApplication(); }
   void SetUp() override {
-    MainFormTest::SetUp();
-    view = std::make_unique<ui::MainFormView>(*form);
+    MainFormViewFixture::SetUp();
     form->Load();
     form->RefreshList = [this] { ++refreshed; };
     view->window()->show();
@@ -43,16 +39,11 @@ class ScheduleTabView : public test::MainFormTest {
     for (QTabWidget* tabs : view->window()->findChildren<QTabWidget*>())
       if (tabs->count() == 6) bar = tabs->tabBar();
   }
-  void TearDown() override {
-    view.reset();
-    MainFormTest::TearDown();
-  }
   void clickTab(int tab) {
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
     QApplication::processEvents();
   }
 
-  std::unique_ptr<ui::MainFormView> view;
   QTabBar* bar = nullptr;
   int refreshed = 0;
 };

@@ -3,9 +3,7 @@
 // none of them changes unless it has the focus, and the turn is left to the page. With the focus,
 // the wheel works as usual.
 
-#include "ui/main_form_fixture.h"
-#include "support/qt/qt_application.h"
-#include "ui/qt/main_form_view.h"
+#include "ui/qt/main_form_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +23,8 @@ namespace {
 using namespace strovia;
 using namespace std::chrono;
 
-class WheelOverFields : public test::MainFormTest {
+class WheelOverFields : public test::MainFormViewFixture {
  protected:
-  static void SetUpTestSuite() { test::qtApplication(); }
-  void SetUp() override {
-    MainFormTest::SetUp();
-    view = std::make_unique<ui::MainFormView>(*form);
-  }
-  void TearDown() override {
-    view.reset();
-    MainFormTest::TearDown();
-  }
-
   // One notch of the wheel, turned towards the user, over the middle of `widget`; whether a widget
   // took it (an event not taken goes on to the widget's parent: the page scrolls).
   static bool turnWheel(QWidget* widget) {
@@ -60,7 +48,6 @@ class WheelOverFields : public test::MainFormTest {
     QApplication::processEvents();
   }
 
-  std::unique_ptr<ui::MainFormView> view;
 };
 
 TEST_F(WheelOverFields, NoFieldChangesUnderTheWheelUnlessItHasTheFocus) {
