@@ -13,7 +13,9 @@
 #include "ui/maker_pages.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace strovia::ui {
 namespace {
@@ -24,8 +26,52 @@ constexpr int kPasses = 8;
 
 std::string pictureFile(int pass) { return commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"; }
 
+// Puts back a value the box held, without its handler: the handler checks a change of the user's,
+// and this is none.
+void putBack(controls::CheckBox& box, int value) {
+  const std::function<void()> click = std::exchange(box.Click, nullptr);
+  try {
+    box.setValue(value);
+  } catch (...) {
+    box.Click = click;
+    throw;
+  }
+  box.Click = click;
+}
+
+// The set-up buttons pressed for the pictures change the window: the media set-up shows the
+// destination frame and ticks the drive destination (which the profile would then keep), the FTP
+// set-up leaves the FTP frame in the destination frame's place, also in the modes that hide both
+// buttons, and the last pass turns the Schedule tab's inner tab to its first. This holds what they
+// showed before the report and puts it back when the report ends, also when it stopped on a failure.
+class WindowKeptAsBefore {
+ public:
+  explicit WindowKeptAsBefore(forms::MainForm& form)
+      : form_(form),
+        destinationFrame_(form.Frame3.Visible()),
+        ftpFrame_(form.Frame10.Visible()),
+        drive_(form.chkDrive.Value()),
+        innerTab_(form.SSTab2.Tab()) {}
+  WindowKeptAsBefore(const WindowKeptAsBefore&) = delete;
+  WindowKeptAsBefore& operator=(const WindowKeptAsBefore&) = delete;
+  ~WindowKeptAsBefore() {
+    skipOnError([&] { putBack(form_.chkDrive, drive_); });
+    skipOnError([&] { form_.Frame3.setVisible(destinationFrame_); });
+    skipOnError([&] { form_.Frame10.setVisible(ftpFrame_); });
+    skipOnError([&] { form_.SSTab2.setTab(innerTab_); });
+  }
+
+ private:
+  forms::MainForm& form_;
+  bool destinationFrame_;
+  bool ftpFrame_;
+  int drive_;
+  int innerTab_;
+};
+
 // The archive. Throws at the first failure, leaving the archive as far as it got.
 void packReport(forms::MainForm& form, std::unique_ptr<platform::ZipArchive>& zip, long& step) {
+  const WindowKeptAsBefore kept(form);
   step = 1;
   zip = std::make_unique<platform::ZipArchive>();
   zip->Create(errorReportArchive());

@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ScriptedUiServices;
+using controls::CommandButton;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kNewPlace = "cmdNew_Click of Formular frmMain_Strovia";
