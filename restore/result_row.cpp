@@ -19,12 +19,16 @@ std::string memberDateText(std::chrono::system_clock::time_point modified) {
   return text;
 }
 
-std::string resultRowText(const MemberRow& member) {
+std::vector<std::string> resultRowCells(const MemberRow& member) {
   // The name columns show the names as stored: on Linux "Report.doc" and "report.doc" are two
   // different files, and a grid that shows both alike cannot tell the user which one to restore.
-  return "\t" + memberShortName(member.storedName) + "\t" + memberDateText(member.modified) + "\t" +
-         std::to_string(member.size) + "\t" + member.archiveEntry + "\t" + std::to_string(member.index) + "\t" +
-         member.storedName;
+  return {"",
+          memberShortName(member.storedName),
+          memberDateText(member.modified),
+          std::to_string(member.size),
+          member.archiveEntry,
+          std::to_string(member.index),
+          member.storedName};
 }
 
 }  // namespace strovia::restore

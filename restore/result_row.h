@@ -1,12 +1,14 @@
 #pragma once
 // The texts of one row of the restore window's result grid: the columns are
 //   0 empty, 1 file name (as stored), 2 date "YYYY.MM.DD   HH:MM:SS", 3 size in bytes,
-//   4 the archive's file name, 5 the member's index, 6 the member's stored path (as stored),
-// joined by TAB characters as the grid's AddItem takes them.
+//   4 the archive's file name, 5 the member's index, 6 the member's stored path (as stored).
+// The cells stay apart up to the grid: a name may hold any byte but "/" and NUL (a TAB, a line
+// break, bytes that are not UTF-8), so a row joined into one text could not be split again.
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace strovia::restore {
 
@@ -32,7 +34,7 @@ struct MemberRow {
 std::string memberShortName(const std::string& storedName);
 // "YYYY.MM.DD   HH:MM:SS" in local time.
 std::string memberDateText(std::chrono::system_clock::time_point modified);
-// The row's cells joined by TAB characters.
-std::string resultRowText(const MemberRow& member);
+// The row's cells, column 0 first.
+std::vector<std::string> resultRowCells(const MemberRow& member);
 
 }  // namespace strovia::restore

@@ -51,7 +51,7 @@ class frmRestore::SearchProgress : public restore::SearchView {
     countUp(w_.lblSearchedFiles);
   }
   void memberFound(const restore::MemberRow& row, const std::string& archivePath, bool firstInArchive) override {
-    w_.FG3.AddItem(restore::resultRowText(row));
+    w_.FG3.AddItem(restore::resultRowCells(row));
     w_.results_.push_back({archivePath, row.storedName});
     w_.FG3.setRowData(w_.FG3.Rows() - 1, static_cast<long>(w_.results_.size()));
     countUp(w_.lblFoundFiles);

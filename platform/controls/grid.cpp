@@ -174,17 +174,22 @@ void Grid::setColWidth(int col, int twips) {
 }
 
 void Grid::AddItem(const std::string& tabbedText, int index) {
-  if (index == -1) index = Rows();
-  if (index < fixedRows_ || index > Rows()) throwInvalidRow();
-  GridRow row{std::vector<std::string>(static_cast<size_t>(cols_)), 0};
+  std::vector<std::string> cells;
   size_t start = 0;
-  for (int col = 0; col < cols_; ++col) {
+  while (static_cast<int>(cells.size()) < cols_) {
     const size_t tab = tabbedText.find('\t', start);
-    row.cells[static_cast<size_t>(col)] = tabbedText.substr(start, tab == std::string::npos ? tab : tab - start);
+    cells.push_back(tabbedText.substr(start, tab == std::string::npos ? tab : tab - start));
     if (tab == std::string::npos) break;
     start = tab + 1;
   }
-  cells_.insert(cells_.begin() + index, std::move(row));
+  AddItem(std::move(cells), index);
+}
+
+void Grid::AddItem(std::vector<std::string> cells, int index) {
+  if (index == -1) index = Rows();
+  if (index < fixedRows_ || index > Rows()) throwInvalidRow();
+  cells.resize(static_cast<size_t>(cols_));  // missing cells stay empty, those beyond the last column go
+  cells_.insert(cells_.begin() + index, GridRow{std::move(cells), 0});
   notify({Prop::ItemInserted, index});
 }
 

@@ -5,7 +5,9 @@
 // - Rows and Cols count every row and column, the fixed ones included; the fixed rows (FixedRows,
 //   usually the header row 0) and fixed columns stay in place and are never selected or sorted.
 // - TextMatrix(row, col) is the text of a cell; AddItem appends (or inserts) a row from a text whose
-//   cells are separated by TAB characters. RowData is a number kept with each row; it moves with
+//   cells are separated by TAB characters, or from its cells one by one. A cell whose text may hold
+//   any byte (a file name may hold a TAB) is added by the second form, so that it stays one cell.
+//   RowData is a number kept with each row; it moves with
 //   its row when the rows are sorted, so a caller can find what a row stands for after a sort.
 // - Row and Col name the current cell; RowSel and ColSel the other corner of the selection. Setting
 //   Row or Col makes the selection that one cell.
@@ -64,6 +66,8 @@ class Grid : public Control {
   // Appends a row (`index` -1) or inserts it before row `index` (FixedRows..Rows); the text's
   // TAB-separated parts fill its cells from column 0, parts beyond the last column are dropped.
   void AddItem(const std::string& tabbedText, int index = -1);
+  // The same with the row's cells given apart: each text is one cell, whatever bytes it holds.
+  void AddItem(std::vector<std::string> cells, int index = -1);
   void RemoveItem(int row);
   // Empties every cell, keeping the size.
   void Clear();

@@ -20,6 +20,17 @@ namespace {
 
 QString gridText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A cell's text as shown: a control character (a file name may hold a TAB or a line break) shows
+// as its visible picture, so that each cell reads on its one line.
+QString cellText(const std::string& text) {
+  QString shown = gridText(text);
+  for (QChar& c : shown) {
+    if (c.unicode() < 0x20) c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+    else if (c.unicode() == 0x7F) c = QChar(static_cast<char16_t>(0x2421));
+  }
+  return shown;
+}
+
 class Writing {
  public:
   explicit Writing(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
@@ -255,7 +266,7 @@ void GridBinding::fillRow(int modelRow) {
   const int row = tableRow(modelRow);
   if (row >= widget_->rowCount()) return;
   for (int col = 0; col < model_.Cols(); ++col) {
-    auto* item = new QTableWidgetItem(gridText(model_.TextMatrix(modelRow, col)));
+    auto* item = new QTableWidgetItem(cellText(model_.TextMatrix(modelRow, col)));
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (col >= model_.FixedCols()) flags |= Qt::ItemIsSelectable;
     item->setFlags(flags);

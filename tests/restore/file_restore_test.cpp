@@ -1,12 +1,16 @@
 // The file restore into a temporary root: the overwrite answer, encrypted archives decrypted once
 // per restore, the order of an upward selection, archives that went missing or changed since the
-// search, and crafted member names that must never leave the root.
+// search, crafted member names that must never leave the root, and names that hold any byte.
 
 #include "restore_fixture.h"
+
+#include "restore/result_row.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -199,5 +203,50 @@ TEST_F(RestoreTest, NothingHappensBeforeASearch) {
   w.cmdRestore_Click();
   EXPECT_TRUE(ui.boxes().empty());
 }
+
+}  // namespace
+
+namespace {
+
+// A file name may hold any byte but "/" and NUL. Each row of the grid keeps its cells apart
+// whatever its name holds, and the file comes back with its own bytes, from a plain part and from
+// an encrypted one (for which the window is the only way back).
+class OddNameRestoreTest : public RestoreWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OddNameRestoreTest, AFileComesBackWhateverBytesItsNameHolds) {
+  const std::vector<std::string> relatives = {"odd/tab\there.txt", "odd/new\nline.txt", "odd/carriage\rreturn.txt",
+                                              "odd/not utf-8 \xff\xfe.txt", "odd/folder\twith\nbreaks/inner.txt"};
+  const std::vector<std::string> shortNames = {"tab\there.txt", "new\nline.txt", "carriage\rreturn.txt",
+                                               "not utf-8 \xff\xfe.txt", "inner.txt"};
+  std::vector<fs::path> files;
+  std::vector<std::string> members;
+  std::vector<std::string> indexes;
+  for (std::size_t i = 0; i < relatives.size(); ++i) {
+    files.push_back(source(relatives[i], "file " + std::to_string(i) + "\t" + std::string(5000, static_cast<char>('a' + i))));
+    members.push_back(memberOf(files.back()));
+    indexes.push_back(std::to_string(i));
+  }
+  archive(GetParam(), files);
+
+  forms::frmRestore& w = openWindowWithRoot();
+  search(w, "*");
+  ASSERT_EQ(w.FG3.Rows(), static_cast<int>(files.size()) + 1);
+  EXPECT_EQ(column(w, restore::kColName), shortNames);
+  EXPECT_EQ(column(w, restore::kColSize), std::vector<std::string>(files.size(), "5007"));
+  EXPECT_EQ(column(w, restore::kColArchive), std::vector<std::string>(files.size(), GetParam()));
+  EXPECT_EQ(column(w, restore::kColIndex), indexes);
+  EXPECT_EQ(column(w, restore::kColPath), members);
+
+  restoreRows(w, 1, static_cast<int>(files.size()), platform::vbNo);
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?", "text 187"}));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(relatives[i]);
+    ASSERT_TRUE(fs::is_regular_file(restored(members[i])));
+    EXPECT_EQ(readFile(restored(members[i])), readFile(files[i]));
+  }
+  EXPECT_TRUE(logLines().empty()) << (logLines().empty() ? "" : logLines().back());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndEncryptedParts, OddNameRestoreTest, ::testing::Values("plain.zip", "secret.cry"));
 
 }  // namespace

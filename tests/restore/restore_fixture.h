@@ -140,6 +140,11 @@ class RestoreWindowTest : public MainFormTest {
   static std::string pyText(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) {
+      if (static_cast<unsigned char>(c) < 0x20) {  // a line break or TAB, as an escape
+        const char digits[] = "0123456789abcdef";
+        quoted += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+        continue;
+      }
       if (c == '\\' || c == '\'') quoted += '\\';
       quoted += c;
     }

@@ -47,6 +47,20 @@ TEST(Grid, AddItemSplitsAtTabsAndRowDataMovesWithItsRowWhenSorted) {
   EXPECT_EQ(grid.RowData(3), 103);
 }
 
+TEST(Grid, ARowGivenCellByCellKeepsEachCellWhateverBytesItHolds) {
+  GridWindow form;
+  Grid& grid = form.FG3;
+  grid.setCols(3);
+  grid.setRows(1);
+  const std::string odd = "tab\there\nline\r\xff\xfe.txt";
+  grid.AddItem(std::vector<std::string>{"", odd, "7", "extra cell dropped"});
+  grid.AddItem(std::vector<std::string>{"", "first"}, 1);  // inserted before; missing cells stay empty
+  ASSERT_EQ(grid.Rows(), 3);
+  EXPECT_EQ(column(grid, 1), (std::vector<std::string>{"first", odd}));
+  EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"", "7"}));
+  EXPECT_EQ(errorNumberOf([&] { grid.AddItem(std::vector<std::string>{"x"}, 0); }), kErrInvalidRowValue);
+}
+
 TEST(Grid, SortKindsCompareAsTheirNamesSay) {
   struct SortCase {
     int kind;
