@@ -112,7 +112,7 @@ GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
         }
         if (change.prop == Prop::ItemInserted) insertRow(change.index);
         else fillRow(change.index);
-        if (fillColumn_ >= 0) setColumnWidths();  // the new texts may be wider
+        if (measures()) setColumnWidths();  // the new texts may be wider
         break;
       case Prop::Selected:
         if (model_.Redraw() && !stale_) showSelection();
@@ -185,11 +185,10 @@ bool GridBinding::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void GridBinding::setMinimumColumnWidth(int col, int pixels) {
-  if (col < 0) return;
-  if (minimumWidths_.size() <= static_cast<std::size_t>(col)) minimumWidths_.resize(static_cast<std::size_t>(col) + 1, 0);
-  minimumWidths_[static_cast<std::size_t>(col)] = pixels;
-  if (widget_) setColumnWidths();
+void GridBinding::keepWhole(int col) {
+  if (col < 0 || std::find(wholeColumns_.begin(), wholeColumns_.end(), col) != wholeColumns_.end()) return;
+  wholeColumns_.push_back(col);
+  if (widget_) rebuild();  // measures the rows already shown
 }
 
 void GridBinding::fillWidthWith(int col) {
@@ -199,8 +198,9 @@ void GridBinding::fillWidthWith(int col) {
 
 int GridBinding::minimumWidth(int col) const {
   const auto c = static_cast<std::size_t>(col);
-  const int set = c < minimumWidths_.size() ? minimumWidths_[c] : 0;
-  return std::max(set, widget_->horizontalHeader()->sectionSizeHint(col));
+  const bool whole = std::find(wholeColumns_.begin(), wholeColumns_.end(), col) != wholeColumns_.end();
+  const int content = whole && c < contentWidths_.size() ? contentWidths_[c] : 0;
+  return std::max(content, widget_->horizontalHeader()->sectionSizeHint(col));
 }
 
 void GridBinding::setColumnWidths() {
@@ -272,7 +272,7 @@ void GridBinding::fillRow(int modelRow) {
     item->setFlags(flags);
     widget_->setItem(row, col, item);
   }
-  if (fillColumn_ >= 0) measureRow(row);
+  if (measures()) measureRow(row);
 }
 
 void GridBinding::insertRow(int modelRow) {

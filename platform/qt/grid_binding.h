@@ -31,9 +31,11 @@ class GridBinding : public QObject {
   GridBinding(controls::Grid& model, QTableWidget* widget, Placement placement = Placement::AtModelGeometry);
   ~GridBinding() override;
 
-  // Column `col` is never shown narrower than `pixels` (a text of fixed form that must be read
-  // whole in this desktop's font, whatever width in twips the model gives it).
-  void setMinimumColumnWidth(int col, int pixels);
+  // Column `col` is never cut: it is at least as wide as its widest text in the grid's font (a
+  // number or a date, which a cut makes wrong rather than short), whatever width in twips the
+  // model gives it and however the columns share the width; when even such columns do not fit,
+  // the grid scrolls.
+  void keepWhole(int col);
 
   // The columns share the widget's width and fit their contents where the width allows: while
   // every column's widest text fits, each column is as wide as that text and column `col` takes
@@ -54,6 +56,7 @@ class GridBinding : public QObject {
   void setColumnWidths();
   int minimumWidth(int col) const;
   void measureRow(int row);
+  bool measures() const { return fillColumn_ >= 0 || !wholeColumns_.empty(); }
   void reportSelection();
   void fromUser(const char* event, const std::function<void()>& action);
   int tableRow(int modelRow) const { return modelRow - model_.FixedRows(); }
@@ -65,7 +68,7 @@ class GridBinding : public QObject {
   bool stale_ = false;    // changes held back while Redraw is off
   bool alive_ = true;     // false once the model is destroyed
   Placement placement_;
-  std::vector<int> minimumWidths_;  // pixels per column, 0 for none
+  std::vector<int> wholeColumns_;   // the columns that are never cut
   int fillColumn_ = -1;             // the column that takes the width left, -1 for none
   std::vector<int> contentWidths_;  // pixels per column: the widest cell text shown, 0 for none
 };

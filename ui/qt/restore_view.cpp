@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,10 +134,9 @@ RestoreView::RestoreView(forms::frmRestore& form, QWidget* parent) : QWidget(par
   column->addWidget(statusBar_);
 
   gridBinding_ = std::make_unique<qt::GridBinding>(form.FG3, grid_, qt::GridBinding::Placement::ByLayout);
-  // The date and time column shows its whole text "YYYY.MM.DD   HH:MM:SS".
-  const QFontMetrics metrics(grid_->font());
-  gridBinding_->setMinimumColumnWidth(restore::kColDate,
-                                      metrics.horizontalAdvance(QStringLiteral("0000.00.00   00:00:00")) + 16);
+  // A cut date, size or index reads as another value ("10482556…" for 1048255664): these columns
+  // show their whole texts; the names are cut where the width does not allow them all.
+  for (const int col : {restore::kColDate, restore::kColSize, restore::kColIndex}) gridBinding_->keepWhole(col);
   // The columns share the window's width; the path takes what the others leave.
   gridBinding_->fillWidthWith(restore::kColPath);
 }

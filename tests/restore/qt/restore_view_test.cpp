@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <filesystem>
@@ -249,6 +250,62 @@ TEST_F(RestoreViewTest, TheColumnsFitTheirTextsWhereTheWidthAllows) {
       EXPECT_GE(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(text)) << text.toStdString();
     }
   }
+  view.hide();
+}
+
+// Whether the cell's text is drawn whole: its width, the item's text margins on both sides and
+// the grid line fit in its column.
+bool readsWhole(const QTableWidget& grid, int row, int col) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  const int needed = grid.fontMetrics().horizontalAdvance(grid.item(row, col)->text()) + 2 * margin +
+                     (grid.showGrid() ? 1 : 0);
+  return grid.columnWidth(col) >= needed;
+}
+
+// A member of ten-digit size among long names: at the window's initial size the long names are
+// cut, never the size, the date or the index; on the largest screen everything reads whole.
+TEST_F(RestoreViewTest, SizesDatesAndIndexesReadWholeWhereLongNamesAreCut) {
+  const std::string longName = "a report with a rather long name that the user gave it " + std::string(40, 'n') + ".bin";
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 12; ++i) members.push_back({"v/" + std::string(60, 'p') + "/" + std::to_string(i) + longName, "x"});
+  const fs::path part = craftedArchive("Documents_of_the_office_Strovia_d_20050215__1.zip", members);
+  // The listing says each member is 1048255664 bytes long (the data stays one byte: the search
+  // reads only the listing).
+  const std::string patch =
+      "import struct, sys\n"
+      "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+      "at = data.find(b'PK\\x01\\x02')\n"
+      "while at >= 0:\n"
+      "    struct.pack_into('<I', data, at + 24, 1048255664)\n"
+      "    at = data.find(b'PK\\x01\\x02', at + 4)\n"
+      "open(sys.argv[1], 'wb').write(data)\n";
+  ASSERT_EQ(strovia::test::runProgram({"/usr/bin/python3", "-c", patch, part.string()}), 0);
+  forms::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  QTableWidget* grid = view.grid();
+  // A desktop whose font is a few points larger than the test's.
+  QFont font = grid->font();
+  font.setPointSizeF(font.pointSizeF() * 1.3);
+  grid->setFont(font);
+  search(w, "*.bin");
+  ASSERT_EQ(grid->rowCount(), 12);
+  ASSERT_EQ(w.FG3.TextMatrix(1, restore::kColSize), "1048255664");
+  view.show();
+  const QRect screen = view.screen()->availableGeometry();
+  for (const QSize size : {QSize(626, 562), screen.size()}) {
+    SCOPED_TRACE(size.width());
+    view.setGeometry(QRect(screen.topLeft(), size));
+    QApplication::processEvents();
+    EXPECT_EQ(view.size(), size);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (const int col : {restore::kColDate, restore::kColSize, restore::kColIndex})
+        EXPECT_TRUE(readsWhole(*grid, row, col)) << grid->item(row, col)->text().toStdString();
+    }
+    int total = 0;
+    for (int col = 0; col < grid->columnCount(); ++col) total += grid->columnWidth(col);
+    EXPECT_EQ(total, grid->viewport()->width());
+  }
+  EXPECT_FALSE(readsWhole(*grid, 0, restore::kColPath)) << "the screen is too small for every name";
   view.hide();
 }
 
