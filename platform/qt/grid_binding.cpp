@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -219,15 +220,21 @@ void GridBinding::setColumnWidths() {
 }
 
 void GridBinding::measureRow(int row) {
-  // A cell's text with the item's margins on both sides and the grid line.
-  const int margin = 2 * (widget_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget_) + 1) + 1;
-  const QFontMetrics metrics(widget_->font());
+  // The width the item's delegate asks for the cell's text (the style lays it out as it does when
+  // it draws the cell and decides whether to cut it), and the grid line.
+  QStyleOptionViewItem option;
+  option.initFrom(widget_);
+  option.widget = widget_;
+  option.font = widget_->font();
+  option.fontMetrics = QFontMetrics(option.font);
+  const int gridLine = widget_->showGrid() ? 1 : 0;
   contentWidths_.resize(static_cast<std::size_t>(widget_->columnCount()), 0);
   for (int col = 0; col < widget_->columnCount(); ++col) {
     const QTableWidgetItem* item = widget_->item(row, col);
     if (!item || item->text().isEmpty()) continue;
+    const QModelIndex index = widget_->model()->index(row, col);
     int& widest = contentWidths_[static_cast<std::size_t>(col)];
-    widest = std::max(widest, metrics.horizontalAdvance(item->text()) + margin);
+    widest = std::max(widest, widget_->itemDelegateForIndex(index)->sizeHint(option, index).width() + gridLine);
   }
 }
 

@@ -23,7 +23,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -253,12 +255,15 @@ TEST_F(RestoreViewTest, TheColumnsFitTheirTextsWhereTheWidthAllows) {
   view.hide();
 }
 
-// Whether the cell's text is drawn whole: its width, the item's text margins on both sides and
-// the grid line fit in its column.
+// Whether the cell's text is drawn whole: the style lays the text out on one line and cuts it
+// when its natural width does not fit in the cell less the text margins and the grid line.
 bool readsWhole(const QTableWidget& grid, int row, int col) {
+  QTextLayout layout(grid.item(row, col)->text(), grid.font());
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
   const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-  const int needed = grid.fontMetrics().horizontalAdvance(grid.item(row, col)->text()) + 2 * margin +
-                     (grid.showGrid() ? 1 : 0);
+  const int needed = static_cast<int>(std::ceil(line.naturalTextWidth())) + 2 * margin + (grid.showGrid() ? 1 : 0);
   return grid.columnWidth(col) >= needed;
 }
 
@@ -280,33 +285,37 @@ TEST_F(RestoreViewTest, SizesDatesAndIndexesReadWholeWhereLongNamesAreCut) {
       "    at = data.find(b'PK\\x01\\x02', at + 4)\n"
       "open(sys.argv[1], 'wb').write(data)\n";
   ASSERT_EQ(strovia::test::runProgram({"/usr/bin/python3", "-c", patch, part.string()}), 0);
-  forms::frmRestore& w = openWindowWithRoot();
-  ui::RestoreView view(w);
-  QTableWidget* grid = view.grid();
-  // A desktop whose font is a few points larger than the test's.
-  QFont font = grid->font();
-  font.setPointSizeF(font.pointSizeF() * 1.3);
-  grid->setFont(font);
-  search(w, "*.bin");
-  ASSERT_EQ(grid->rowCount(), 12);
-  ASSERT_EQ(w.FG3.TextMatrix(1, restore::kColSize), "1048255664");
-  view.show();
-  const QRect screen = view.screen()->availableGeometry();
-  for (const QSize size : {QSize(626, 562), screen.size()}) {
-    SCOPED_TRACE(size.width());
-    view.setGeometry(QRect(screen.topLeft(), size));
-    QApplication::processEvents();
-    EXPECT_EQ(view.size(), size);
-    for (int row = 0; row < grid->rowCount(); ++row) {
-      for (const int col : {restore::kColDate, restore::kColSize, restore::kColIndex})
-        EXPECT_TRUE(readsWhole(*grid, row, col)) << grid->item(row, col)->text().toStdString();
+  // The desktop's font, whose digits are a fraction of a pixel wide, and one a few points larger,
+  // with which the long names leave the other columns less room.
+  for (const double fontScale : {1.0, 1.3}) {
+    SCOPED_TRACE(fontScale);
+    forms::frmRestore& w = openWindowWithRoot();
+    ui::RestoreView view(w);
+    QTableWidget* grid = view.grid();
+    QFont font = grid->font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    grid->setFont(font);
+    search(w, "*.bin");
+    ASSERT_EQ(grid->rowCount(), 12);
+    ASSERT_EQ(w.FG3.TextMatrix(1, restore::kColSize), "1048255664");
+    view.show();
+    const QRect screen = view.screen()->availableGeometry();
+    for (const QSize size : {QSize(626, 562), screen.size()}) {
+      SCOPED_TRACE(size.width());
+      view.setGeometry(QRect(screen.topLeft(), size));
+      QApplication::processEvents();
+      EXPECT_EQ(view.size(), size);
+      for (int row = 0; row < grid->rowCount(); ++row) {
+        for (const int col : {restore::kColDate, restore::kColSize, restore::kColIndex})
+          EXPECT_TRUE(readsWhole(*grid, row, col)) << grid->item(row, col)->text().toStdString();
+      }
+      int total = 0;
+      for (int col = 0; col < grid->columnCount(); ++col) total += grid->columnWidth(col);
+      EXPECT_EQ(total, grid->viewport()->width());
     }
-    int total = 0;
-    for (int col = 0; col < grid->columnCount(); ++col) total += grid->columnWidth(col);
-    EXPECT_EQ(total, grid->viewport()->width());
+    EXPECT_FALSE(readsWhole(*grid, 0, restore::kColPath)) << "the screen is too small for every name";
+    view.hide();
   }
-  EXPECT_FALSE(readsWhole(*grid, 0, restore::kColPath)) << "the screen is too small for every name";
-  view.hide();
 }
 
 // A name holding a TAB or a line break shows in its own cell on one line, its control characters
