@@ -22,15 +22,9 @@ namespace {
 QString gridText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A cell's text as shown: a control character (a file name may hold a TAB or a line break) shows
-// as its visible picture, so that each cell reads on its one line.
-QString cellText(const std::string& text) {
-  QString shown = gridText(text);
-  for (QChar& c : shown) {
-    if (c.unicode() < 0x20) c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
-    else if (c.unicode() == 0x7F) c = QChar(static_cast<char16_t>(0x2421));
-  }
-  return shown;
-}
+// as the visible escape the logs use ("\t", "\n"), so that each cell reads on its one line in any
+// font.
+QString cellText(const std::string& text) { return gridText(errorlog::escapeControls(text)); }
 
 class Writing {
  public:

@@ -9,8 +9,9 @@
 // without a Click. A click on a column's header selects that column of every row, as the
 // system's grid does.
 //
-// A cell's control characters (a file name may hold a TAB or a line break) show as their visible
-// pictures (U+2409 for a TAB), so that each cell reads on one line; the model keeps the bytes.
+// A cell's control characters (a file name may hold a TAB or a line break) show as the visible
+// escapes of the logs ("\t" for a TAB), so that each cell reads on one line; the model keeps the
+// bytes.
 
 #include "platform/controls/grid.h"
 

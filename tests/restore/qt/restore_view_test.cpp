@@ -319,7 +319,7 @@ TEST_F(RestoreViewTest, SizesDatesAndIndexesReadWholeWhereLongNamesAreCut) {
 }
 
 // A name holding a TAB or a line break shows in its own cell on one line, its control characters
-// as their visible pictures; the other cells of its row stay in their columns.
+// as visible escapes; the other cells of its row stay in their columns.
 TEST_F(RestoreViewTest, ANameWithControlCharactersShowsInItsCellOnOneLine) {
   craftedArchive("a.zip", {{"v/tab\there.bin", "x"}, {"v/new\nline.bin", "y"}});
   forms::frmRestore& w = openWindowWithRoot();
@@ -327,8 +327,8 @@ TEST_F(RestoreViewTest, ANameWithControlCharactersShowsInItsCellOnOneLine) {
   search(w, "*.bin");
   const QTableWidget* grid = view.grid();
   ASSERT_EQ(grid->rowCount(), 2);
-  EXPECT_EQ(grid->item(0, restore::kColName)->text(), QString::fromUtf8("tab\u2409here.bin"));
-  EXPECT_EQ(grid->item(1, restore::kColName)->text(), QString::fromUtf8("new\u240Aline.bin"));
+  EXPECT_EQ(grid->item(0, restore::kColName)->text(), "tab\\there.bin");
+  EXPECT_EQ(grid->item(1, restore::kColName)->text(), "new\\nline.bin");
   EXPECT_EQ(grid->item(0, restore::kColArchive)->text(), "a.zip");
   EXPECT_EQ(grid->item(1, restore::kColIndex)->text(), "1");
 }
