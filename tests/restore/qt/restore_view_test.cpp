@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -184,6 +185,19 @@ TEST_F(RestoreViewTest, TheColumnsShareTheGridsWidthAndTheirHeadersReadInFull) {
   view.hide();
 }
 
+// Places the view at the window's initial size and at the largest the screen holds; at each, the
+// window keeps that size and `check` runs with the screen's free area.
+void atInitialAndLargestSize(QWidget& view, const std::function<void(const QRect& screen)>& check) {
+  const QRect screen = view.screen()->availableGeometry();
+  for (const QSize size : {QSize(626, 562), screen.size()}) {
+    SCOPED_TRACE(size.width());
+    view.setGeometry(QRect(screen.topLeft(), size));
+    QApplication::processEvents();
+    EXPECT_EQ(view.size(), size);
+    check(screen);
+  }
+}
+
 // A long archive folder, a long mount point in the drive list and a long status text: at the
 // window's initial size and on a screen of 800 by 600 the window keeps the size it is given, and
 // every control lies inside it.
@@ -201,12 +215,7 @@ TEST_F(RestoreViewTest, LongPathsNeitherWidenTheWindowNorPushControlsOutOfIt) {
   search(w, "*.bin");
   ASSERT_EQ(view.grid()->rowCount(), 1);
   view.show();
-  const QRect screen = view.screen()->availableGeometry();
-  for (const QSize size : {QSize(626, 562), screen.size()}) {
-    SCOPED_TRACE(size.width());
-    view.setGeometry(QRect(screen.topLeft(), size));
-    QApplication::processEvents();
-    EXPECT_EQ(view.size(), size);
+  atInitialAndLargestSize(view, [&](const QRect& screen) {
     EXPECT_TRUE(screen.contains(view.geometry()));
     for (const Control* control : w.Controls()) {
       QWidget* widget = view.binder().widgetOf(*control);
@@ -214,7 +223,7 @@ TEST_F(RestoreViewTest, LongPathsNeitherWidenTheWindowNorPushControlsOutOfIt) {
       const QRect placed(widget->mapTo(&view, QPoint(0, 0)), widget->size());
       EXPECT_TRUE(view.rect().contains(placed)) << control->displayName();
     }
-  }
+  });
   view.hide();
 }
 
@@ -299,12 +308,7 @@ TEST_F(RestoreViewTest, SizesDatesAndIndexesReadWholeWhereLongNamesAreCut) {
     ASSERT_EQ(grid->rowCount(), 12);
     ASSERT_EQ(w.FG3.TextMatrix(1, restore::kColSize), "1048255664");
     view.show();
-    const QRect screen = view.screen()->availableGeometry();
-    for (const QSize size : {QSize(626, 562), screen.size()}) {
-      SCOPED_TRACE(size.width());
-      view.setGeometry(QRect(screen.topLeft(), size));
-      QApplication::processEvents();
-      EXPECT_EQ(view.size(), size);
+    atInitialAndLargestSize(view, [&](const QRect&) {
       for (int row = 0; row < grid->rowCount(); ++row) {
         for (const int col : {restore::kColDate, restore::kColSize, restore::kColIndex})
           EXPECT_TRUE(readsWhole(*grid, row, col)) << grid->item(row, col)->text().toStdString();
@@ -312,7 +316,7 @@ TEST_F(RestoreViewTest, SizesDatesAndIndexesReadWholeWhereLongNamesAreCut) {
       int total = 0;
       for (int col = 0; col < grid->columnCount(); ++col) total += grid->columnWidth(col);
       EXPECT_EQ(total, grid->viewport()->width());
-    }
+    });
     EXPECT_FALSE(readsWhole(*grid, 0, restore::kColPath)) << "the screen is too small for every name";
     view.hide();
   }
