@@ -76,11 +76,13 @@ class RowRestore {
       state_.nameInHand = wanted.front()->name;
       const DecryptionOutcome& outcome = decrypt(archivePath);
       if (!outcome.decrypted) {
-        // Each row tells the failure as it would have alone, and is passed over.
+        // Each row tells the failure as it would have alone, and is passed over: its file is not
+        // restored, so the restore has failed, whether a step threw or the password was wrong.
         for (const PlannedRow* row : wanted) {
           state_.nameInHand = row->name;
           if (outcome.failure) restoreStep(state_, view_, 73, [&] { std::rethrow_exception(outcome.failure); });
           view_.decryptionFailed();
+          state_.failed = true;
           rowDone(*row);
         }
         return;

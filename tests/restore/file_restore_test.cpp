@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,10 +105,48 @@ TEST_F(RestoreTest, AWrongPasswordSkipsTheRowsWithItsOwnMessage) {
   ui.answerNextBox(platform::vbOK);
   w.cmdRestore_Click();
   EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?",
-                                                    "Decryption error - please check the password", "text 187"}));
+                                                    "Decryption error - please check the password", "text 185"}));
   EXPECT_FALSE(fs::exists(restored(memberOf(a))));
   EXPECT_TRUE(fs::is_empty(tempFolder));
 }
+
+// An encrypted part that cannot be decrypted restores none of its files: the restore ends with the
+// message that some files were not restored, while the rows of a plain part beside it are restored.
+enum class Undecryptable { WrongPassword, CutShort };
+
+class AnEncryptedPartThatCannotBeDecrypted : public RestoreTest, public ::testing::WithParamInterface<Undecryptable> {};
+
+TEST_P(AnEncryptedPartThatCannotBeDecrypted, RestoresNoneOfItsFilesAndTheRestoreSaysSo) {
+  const fs::path plain = source("p/plain.txt", "from the plain part");
+  const fs::path secretA = source("s/a.txt", std::string(5000, 'a'));
+  const fs::path secretB = source("s/b.txt", "B");
+  archive("plain.zip", {plain});
+  const fs::path cry = archive("secret.cry", {secretA, secretB});
+  forms::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  ASSERT_EQ(w.FG3.Rows(), 4);
+  if (GetParam() == Undecryptable::WrongPassword) {
+    w.txtEncryptPassword.setText("not the password");
+  } else {
+    fs::resize_file(cry, fs::file_size(cry) - 100);
+  }
+
+  restoreRows(w, 1, 3, platform::vbYes);
+
+  EXPECT_EQ(readFile(restored(memberOf(plain))), "from the plain part");
+  EXPECT_FALSE(fs::exists(restored(memberOf(secretA))));
+  EXPECT_FALSE(fs::exists(restored(memberOf(secretB))));
+  const std::vector<std::string> prompts = boxPrompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Decryption error - please check the password"), prompts.end());
+  EXPECT_EQ(finalMessage(), "text 185") << "not \"restored\"";
+  EXPECT_TRUE(fs::is_empty(tempFolder)) << "no work copy is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AnEncryptedPartThatCannotBeDecrypted,
+                         ::testing::Values(Undecryptable::WrongPassword, Undecryptable::CutShort),
+                         [](const ::testing::TestParamInfo<Undecryptable>& info) {
+                           return std::string(info.param == Undecryptable::WrongPassword ? "WrongPassword" : "CutShort");
+                         });
 
 TEST_F(RestoreTest, AMissingArchiveIsToldForEachFailingStepOfItsRowsFromTheLowerRowUp) {
   const fs::path a = source("m/a.txt", "A");
