@@ -6,6 +6,7 @@
 #include "engine/backup_run_fixture.h"
 
 #include "destinations/archive_delivery.h"
+#include "support/earlier_archive_state_store.h"
 #include "support/failing_io.h"
 #include "support/file_times.h"
 
@@ -93,19 +94,9 @@ TEST_F(AgeCleanUpRun, AStoreOfTheEarlierSchemaLeadsToOneFullRetake) {
   g_UserName = "EARLIER";
   const std::string file = engine::archiveStateFile();
   fs::create_directories(fs::path(file).parent_path());
-  std::string schema =
-      "CREATE TABLE cleared (path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
-      " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL);"
-      "CREATE TABLE pending (part_id TEXT NOT NULL, path TEXT NOT NULL, device INTEGER NOT NULL,"
-      " inode INTEGER NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
-      " PRIMARY KEY (part_id, path));";
-  for (const fs::path& path : {first, second}) {
-    const engine::FileIdentity id = *engine::fileIdentity(path.string());
-    schema += "INSERT INTO cleared VALUES ('" + path.string() + "', " + std::to_string(id.device) + ", " +
-              std::to_string(id.inode) + ", " + std::to_string(id.size) + ", " + std::to_string(id.modifiedNs) + ", " +
-              std::to_string(id.changedNs) + ");";
-  }
-  ASSERT_EQ(runProgram({"sqlite3", file, schema}), 0);
+  std::string rows;
+  for (const fs::path& path : {first, second}) rows += earlierClearedRow(path.string(), *engine::fileIdentity(path.string()));
+  ASSERT_TRUE(writeEarlierArchiveStateStore(file, rows));
   ASSERT_FALSE(engine::archiveStateStore().archiveBitSet(first.string())) << "the earlier records hold";
   tick(docs);
 

@@ -4,6 +4,7 @@
 #include "common/system_info.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
+#include "support/earlier_archive_state_store.h"
 #include "support/fake_clock.h"
 #include "support/test_environment.h"
 
@@ -115,17 +116,9 @@ TEST_F(ArchiveStateStoreTest, AFileSplitOverPartsHasItsCopyFromThePartOfItsFirst
 TEST_F(ArchiveStateStoreTest, AStoreOfTheEarlierSchemaKeepsWorkingAndKnowsNoCopies) {
   const std::string old = (folder / "old.sqlite").string();
   const FileIdentity identity = *fileIdentity(file());
-  const std::string schema =
-      "CREATE TABLE cleared (path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
-      " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL);"
-      "CREATE TABLE pending (part_id TEXT NOT NULL, path TEXT NOT NULL, device INTEGER NOT NULL,"
-      " inode INTEGER NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
-      " PRIMARY KEY (part_id, path));"
-      "INSERT INTO cleared VALUES ('" + file() + "', " + std::to_string(identity.device) + ", " +
-      std::to_string(identity.inode) + ", " + std::to_string(identity.size) + ", " + std::to_string(identity.modifiedNs) +
-      ", " + std::to_string(identity.changedNs) + ");"
-      "INSERT INTO pending VALUES ('old-part', '/data/pending.txt', 1, 2, 3, 4, 5);";
-  ASSERT_EQ(test::runProgram({"sqlite3", old, schema}), 0);
+  ASSERT_TRUE(test::writeEarlierArchiveStateStore(
+      old, test::earlierClearedRow(file(), identity) +
+               "INSERT INTO pending VALUES ('old-part', '/data/pending.txt', 1, 2, 3, 4, 5);"));
 
   {
     ArchiveStateStore opened(old);
