@@ -336,9 +336,9 @@ class BackupRun {
     return false;
   }
 
-  // Loading the profile showed the default of a backup type, mode, period, age limit or "encrypt"
-  // box that it could not take; an unattended run would back up by a choice nobody made, so it
-  // does not start.
+  // Loading the profile showed the default of a backup type, mode, period, age limit, "encrypt"
+  // or destination box that it could not take; an unattended run would back up by a choice nobody
+  // made, so it does not start.
   bool storedChoicesUsable() {
     if (!g_RunMode) return true;
     const std::string problem = profiles::unusableStoredChoice(form_);

@@ -33,6 +33,9 @@ const StoredChoice kStoredChoices[] = {
     {"optArchive", Range::OptionGroup, always},
     {"txtDeleteArchive", Range::WholeNumber, ageCleanUpTicked},
     {"chkEncrypt", Range::TwoStates, always},
+    {"chkDrive", Range::TwoStates, always},
+    {"chkFTP", Range::TwoStates, always},
+    {"chkUseCDRecorder", Range::TwoStates, always},
 };
 
 template <class Number>

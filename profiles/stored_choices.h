@@ -1,11 +1,12 @@
 #pragma once
 // The stored choices that decide what an unattended run does with the user's files: the backup
 // type (cmbBackupTypesListIndex), the backup mode (optBuMode0..2), the archive period
-// (optArchive0..2), while the age clean-up is ticked its age limit (txtDeleteArchive), and
-// whether the parts are encrypted (chkEncrypt). Loading a profile reports a value it cannot take
-// and shows the key's default instead; in the window the user sees that default, but a "/run"
-// would silently back up by a type, a mode or a period nobody chose, or write plain parts. Such a
-// run is refused instead, naming the key.
+// (optArchive0..2), while the age clean-up is ticked its age limit (txtDeleteArchive), whether the
+// parts are encrypted (chkEncrypt), and where they go: the destination folder (chkDrive), the FTP
+// server (chkFTP) and the disc (chkUseCDRecorder). Loading a profile reports a value it cannot take
+// and keeps what the box showed, or takes a greyed state that counts as unticked; in the window the
+// user sees that, but a "/run" would silently back up by a type, a mode or a period nobody chose,
+// write plain parts, or leave out a destination. Such a run is refused instead, naming the key.
 //
 // Each choice is checked by its kind of range:
 //   a list position    a whole number naming an entry of the key's list (0 to ListCount - 1)
