@@ -13,8 +13,9 @@ std::optional<struct ::stat> copyUnchanged(const std::filesystem::path& source, 
   for (int copy = 1; copy <= kCopies; ++copy) {
     if (copy > 1) output.restart();
     fileio::File input = fileio::File::openForReading(source);
-    // Tests that run the program change the source here, between its open and the end of its copy.
-    platform::testPausePoint(("source opened " + std::to_string(copy)).c_str());
+    // Tests that run the program change the source here, between its open and the end of its copy;
+    // passed for each file, it holds a run only while a test arms it.
+    platform::testPausePointWhenArmed(("source opened " + std::to_string(copy)).c_str());
     // A copy may come back shorter than asked before the end: only 0 ends it.
     while (const std::size_t n = output.copyFrom(input, buffer.data(), buffer.size())) {
       if (letEventsRun && n == buffer.size()) DoEvents();

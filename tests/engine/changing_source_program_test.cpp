@@ -1,6 +1,6 @@
 // Files written while the program binary copies them ("/run" in File copy and File sync mode): the
 // change is made at the program's test-only pause point between its open of the source and the
-// end of its copy, so it is certain. One change is copied again whole; a file that changes during
+// end of its copy (armed for each copy, as it is passed for every file), so it is certain. One change is copied again whole; a file that changes during
 // each copy is named, its older copy stays byte for byte, and the run fails; a file replaced by a
 // rename is copied whole from the file that was opened.
 
@@ -93,6 +93,7 @@ TEST_F(ChangingSourceProgram, AChangedSourceIsCopiedAgainOrNamedAndTheRunFails) 
     writeFile(from, newer);
     setModificationTime(from.string(), changedTime(-3600));
     writeProfile(c.mode);
+    for (int copy : {1, 2}) writeFile(pause_ / ("source opened " + std::to_string(copy) + ".armed"), "");
 
     std::string output;
     int status = -1;
@@ -130,6 +131,25 @@ TEST_F(ChangingSourceProgram, AChangedSourceIsCopiedAgainOrNamedAndTheRunFails) 
               c.status != 0)
         << log;
   }
+}
+
+// The point is passed for every file: a run with the pause folder set, as a test that pauses
+// elsewhere starts it, is not held there while the point is not armed.
+TEST_F(ChangingSourceProgram, TheCopiesAreNotHeldWhileThePointIsNotArmed) {
+  writeFile(data_ / "a.txt", "alpha");
+  writeFile(data_ / "b.txt", "bravo");
+  for (Mode mode : {Mode::FileCopy, Mode::SyncOneWay}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    writeProfile(mode);
+    std::string output;
+    EXPECT_EQ(runProgram({"env", "STROVIA_TEST_PAUSE=" + pause_.string(), STROVIA_PROGRAM_PATH, "/run",
+                          "/profile:" + std::string(kChangingProfile), "/dir:" + copies_.string()},
+                         &output),
+              0)
+        << output;
+    EXPECT_TRUE(fs::is_empty(pause_)) << "no pause point was reached";
+  }
+  EXPECT_EQ(readFile(copies_ / "b.txt"), "bravo");
 }
 
 }  // namespace
