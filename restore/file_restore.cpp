@@ -1,9 +1,11 @@
 #include "restore/file_restore.h"
 
+#include "common/error_log.h"
 #include "common/path_strings.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
 #include "platform/base/file_status.h"
+#include "platform/base/product.h"
 #include "restore/archive_list.h"
 
 #include <algorithm>
@@ -134,6 +136,12 @@ class RowRestore {
       outcome.decrypted = workCopies_.decrypt(archivePath, request_.password, workCopy);
     } catch (...) {
       outcome.failure = std::current_exception();
+    }
+    // The restore's closing message sends the user to the error log: it names the archive.
+    if (!outcome.decrypted && !outcome.failure) {
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kRestorePlace, 73, 0,
+                                "The archive " + archivePath +
+                                    " could not be decrypted (a wrong password or a damaged file): its files were not restored");
     }
     return outcome;
   }

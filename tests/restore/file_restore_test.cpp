@@ -139,6 +139,11 @@ TEST_P(AnEncryptedPartThatCannotBeDecrypted, RestoresNoneOfItsFilesAndTheRestore
   const std::vector<std::string> prompts = boxPrompts();
   EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Decryption error - please check the password"), prompts.end());
   EXPECT_EQ(finalMessage(), "text 185") << "not \"restored\"";
+  // The error log, where that message sends the user, names the archive, never the password.
+  std::string log;
+  for (const std::string& line : logLines()) log += line + "\n";
+  EXPECT_NE(log.find(cry.string()), std::string::npos) << log;
+  EXPECT_EQ(log.find("not the password"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_empty(tempFolder)) << "no work copy is left";
 }
 
