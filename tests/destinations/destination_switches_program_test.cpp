@@ -5,12 +5,13 @@
 // box stays as it was, or greyed counts as unticked): the run is refused and names the key and
 // value. A missing or empty key takes its default; a profile saved by the program runs as it did.
 
-#include "app/startup.h"
-#include "app/system_startup_steps.h"
+#include "app/main_form_events.h"
 #include "common/system_info.h"
+#include "destinations/cd_recorder_controls.h"
 #include "engine/archive_names.h"
+#include "forms/main_form.h"
 #include "platform/clock.h"
-#include "support/fake_clock.h"
+#include "profiles/profile_store.h"
 #include "support/ftp_server.h"
 #include "support/installed_program.h"
 #include "support/scripted_ui_services.h"
@@ -92,16 +93,19 @@ class DestinationSwitches : public InstalledProgramTest, public ::testing::WithP
     writeFile(profileFile(), text);
   }
 
-  // The profile loaded into the main window and saved again by the program's own start-up and
-  // close, in this process, as when the user opens and closes the window.
+  // The profile loaded into the main window and saved again by the program's own code, in this
+  // process, as when the user opens the window and closes it: the settings, the profile and the
+  // recorder list loaded, then the settings and the profile saved.
   void saveThroughTheProgram() {
-    platform::FakeClock clock;
-    platform::ScopedClock installedClock{clock};
     platform::ScriptedUiServices ui;
     platform::ScopedUiServices installedUi{ui};
-    app::SystemStartupSteps steps(true);
-    app::runStartup({"/profile:" + std::string(kSwitchesProfile)}, steps);
-    steps.unloadMainWindow();
+    forms::MainForm form;
+    app::connectMainFormEvents(form);
+    profiles::connectProfileStore(form);
+    destinations::connectCdRecorder(form);
+    form.cmbProfiles.setText(kSwitchesProfile);
+    form.loadSettings();
+    form.saveSettings();
   }
 
   static std::string todaysPart() {
