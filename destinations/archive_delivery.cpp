@@ -20,6 +20,7 @@
 #include "engine/archive_state_store.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "forms/main_form.h"
 #include "platform/base/file_io.h"
 #include "platform/base/file_status.h"
@@ -118,7 +119,11 @@ class Delivery {
       // With the recorder the clears ride on the disc image and take effect when it is burnt.
       if (!recorder_) settlePendingClears(true);
       // A part in the disc image has reached no disc until the image is burnt.
-      if (!recorder_ || burnNow_) run_.lastDeliveredPart = shownName();
+      if (!recorder_ || burnNow_) {
+        run_.lastDeliveredPart = shownName();
+        run_.lastDeliveredSize = run_.ZipSize;
+        run_.lastDeliveredMembers = members_;
+      }
       return finish(true);
     } catch (...) {
       try {
@@ -185,6 +190,8 @@ class Delivery {
       form_.Refresh();
       const CopyResult result = recorder_ ? addToDisc() : copyAndCompare();
       if (result == CopyResult::Delivered) {
+        // In the folder the part's files are backed up; in the disc image only once it is burnt.
+        if (!recorder_) engine::keepPartInTotals(run_.partId);
         stopAnimation();
         refreshFreeSpace();
         return result;
@@ -477,6 +484,7 @@ class Delivery {
     const bool replace = run_.partContinued;
     const bool sent = ftpServer().FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace);
     stopAnimation();
+    if (sent) engine::keepPartInTotals(run_.partId);
     if (!sent) {
       QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
                                 langText(kTextFtpConnectionFailed) + " (" + run_.g_ZipFileName + ")");
@@ -506,9 +514,11 @@ class Delivery {
     return "ftp:" + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName;
   }
 
-  // The part's pending archive-bit clears take effect (delivered) or are forgotten.
+  // The part's pending archive-bit clears take effect (delivered) or are forgotten; a part that
+  // reached no destination takes its files out of the run's totals.
   void settlePendingClears(bool commit) {
     if (commit) ++run_.partsDelivered;
+    if (!commit) engine::takePartOutOfTotals(run_.partId);
     if (run_.partId.empty()) return;
     try {
       if (commit) {

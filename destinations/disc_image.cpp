@@ -5,6 +5,7 @@
 #include "platform/base/product.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "platform/ui_services.h"
 #include "common/program_values.h"
 #include "common/text_ids.h"
@@ -54,6 +55,11 @@ bool burnDisc() {
   std::set<std::string> parts;
   parts.swap(partsInImage());
   for (const std::string& part : parts) {
+    if (written) {
+      engine::keepPartInTotals(part);
+    } else {
+      engine::takePartOutOfTotals(part);
+    }
     try {
       if (written) {
         engine::archiveStateStore().commitPart(part);

@@ -7,7 +7,8 @@
 // What is in the image reaches the disc only when the image is burnt, so the archive bits of the
 // files it holds may be cleared only then: whoever adds to the image names the archive-state part
 // whose pending clears ride on it (addedToImage), and burnDisc() commits those parts when the burn
-// succeeded and discards them when it failed. The backup run burns the last disc of a "File copy"
+// succeeded and discards them when it failed; their files stay in the run's totals, or leave them
+// (engine/run_totals.h). The backup run burns the last disc of a "File copy"
 // run through burnDisc(), never through BurnCD directly.
 
 #include "common/seam.h"
@@ -58,7 +59,8 @@ bool imageFitsDisc();
 // Whether the image holds nothing yet (it needs no bytes).
 bool imageIsEmpty();
 
-// The pending archive-bit clears of `partId` ride on the image: they take effect when it is burnt.
+// The pending archive-bit clears of `partId`, and its files in the run's totals, ride on the image:
+// they take effect when it is burnt.
 void addedToImage(const std::string& partId);
 
 // Burns the image (BurnCD) and commits the archive-state parts that rode on it, or discards them

@@ -257,9 +257,13 @@ void updateFreeSpace(double size, bool recorder) {
   fMainForm().txtRemainSpace.setText(formatDisplayNumber(run.g_MediaFreeSpace / 1048576.0, 1, false));
 }
 
+// The copy counts in the totals with the copies that wait for the same sync or disc: they count as
+// backed up once they are on the disk or the disc, and leave the totals when they never get there.
 void countCopiedFile(const std::string& file, double size, bool recorder) {
-  engine::countBackedUpFile();
-  engine::countBackedUpBytes(size, 0);
+  const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
+  if (recorder) addedToImage(part);
+  engine::countBackedUpFile(part);
+  engine::countBackedUpBytes(part, size, 0);
   updateFreeSpace(size, recorder);
   engine::putNewsLine(engine::shorten_path(file, kPathWidth));
   DoEvents();
@@ -397,11 +401,13 @@ bool settleCopiedFiles() {
     ::close(fd);
     if (failure != 0) throw std::system_error(failure, std::generic_category(), settling.folder);
     store.commitPart(settling.part);
+    engine::keepPartInTotals(settling.part);
     return true;
   } catch (...) {
     // The copies may not be on the disk: their archive bits stay set, and the run has failed.
     reportCurrentException(kSettlePlace, 1);
     engine::runState().deliveryFailed = true;
+    engine::takePartOutOfTotals(settling.part);
     try {
       const int count = store.discardPart(settling.part);
       const std::string text = std::to_string(count) + (count == 1 ? " copied file" : " copied files") +

@@ -29,7 +29,8 @@
 //     end of the walk and before a full medium is changed), with the CD recorder once the disc has
 //     been burnt (destinations/disc_image.h);
 //   - the totals, the remaining space and the news box (the path shortened to 71 characters) are
-//     brought up to date.
+//     brought up to date; the copy stays in the totals once it is on the disk (settleCopiedFiles)
+//     or the disc (burnDisc), and leaves them when it never gets there.
 
 #include "engine/destination_calls.h"
 
@@ -50,10 +51,10 @@ void copyAhead(const std::vector<engine::NamedCopy>& files);
 void forgetCopiesAhead();
 
 // Syncs the file system of the destination folder that this run's copies went to (whether or not
-// their archive bits are reset), then commits their archive-bit clears. False, reported, when the sync fails or the medium that holds them is
-// gone: the clears are discarded (the files are taken again) and the run has failed
-// (runState().deliveryFailed). True when
-// there was nothing to settle.
+// their archive bits are reset), then commits their archive-bit clears. False, reported, when the
+// sync fails or the medium that holds them is gone: the clears are discarded (the files are taken
+// again), the copies leave the run's totals, and the run has failed (runState().deliveryFailed).
+// True when there was nothing to settle.
 [[nodiscard]] bool settleCopiedFiles();
 
 // The Stop button: asks the run to stop (runState().g_StopRequested); the run ends after the file

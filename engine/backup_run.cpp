@@ -141,7 +141,7 @@ class BackupRun {
     cleanUp();
     // "Current archive" named the part being written; the run over, it names the last part that
     // reached a destination, or nothing.
-    logOnError(kRunPlace, kStepCleanUp, [&] { form_.txtZipArchive.setText(run_.lastDeliveredPart); });
+    logOnError(kRunPlace, kStepCleanUp, [] { showLastDeliveredPart(); });
     reportFilesNotBackedUp();
     const RunOutcome outcome = runOutcome();
     if (g_RunMode) {
@@ -262,6 +262,8 @@ class BackupRun {
     run_.partsDelivered = 0;
     run_.deliveredFiles.clear();
     run_.lastDeliveredPart.clear();
+    run_.lastDeliveredSize = 0;
+    run_.lastDeliveredMembers = 0;
     run_.errorReportsAtStart = errorlog::reportCount();
     run_.damagedStoreAside.clear();
     run_.partContinued = false;
@@ -1007,6 +1009,8 @@ class BackupRun {
     });
     tempLock_.reset();
     forgetPendingClears(false);
+    // What reached no destination was not backed up: the summary and the statistics leave it out.
+    logOnError(kRunPlace, line_, [] { takeUndeliveredOutOfTotals(); });
   }
 
   // The run's count of chosen files without a backup, after their own lines in the error log.

@@ -75,11 +75,14 @@ void resetRunState() {
   state.TotalFiles = 0;
   state.TotalUncompressed = 0;
   state.TotalCompressed = 0;
+  state.totalsAwaitingDelivery.clear();
   state.BackUpSeconds = 0;
   state.archiveTotals = true;
   state.anythingAdded = false;
   state.outcome = RunOutcome::Failed;
   state.lastDeliveredPart.clear();
+  state.lastDeliveredSize = 0;
+  state.lastDeliveredMembers = 0;
   state.deliveredFiles.clear();
 }
 

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,17 @@ struct RunState {
   double TotalCompressed = 0;    // bytes they took in the archives
   long BackUpSeconds = 0;        // the run's duration as last shown
   bool archiveTotals = true;     // false in "File copy": there is no compressed size to show
+  // What the files of a part that has reached no destination yet added to the totals, by the
+  // part's name in the archive-state store (an archive part's partId, or the copies of a "File
+  // copy" run that wait for their sync or their disc). The totals count a file as it goes in, so
+  // the window shows the run's progress; a part that reaches no destination takes its files out
+  // again (engine/run_totals.h).
+  struct PartTotals {
+    long files = 0;
+    double uncompressed = 0;
+    double compressed = 0;
+  };
+  std::map<std::string, PartTotals> totalsAwaitingDelivery;
 
   // ---- Outcome ----
   // A line went on top of the news box since the walk began: a file stored, copied, split, skipped
@@ -132,6 +144,9 @@ struct RunState {
   // or its name on the FTP server); empty while it has delivered none. The box shows it once the
   // run has ended.
   std::string lastDeliveredPart;
+  // Its size in bytes and its members, which "Archive size" and "files in archive" show beside it.
+  double lastDeliveredSize = 0;
+  long lastDeliveredMembers = 0;
   // The files this run delivered into the destination folder (archive parts and run logs under
   // their final names, after any renumbering), in order: listed by an unattended run.
   std::vector<std::string> deliveredFiles;

@@ -26,23 +26,46 @@ void resetRunTotals() {
   run.TotalFiles = 0;
   run.TotalUncompressed = 0;
   run.TotalCompressed = 0;
+  run.totalsAwaitingDelivery.clear();
   run.BackUpSeconds = 0;
   run.archiveTotals = true;
   showRunTotals();
 }
 
-void countBackedUpFile() {
+void countBackedUpFile(const std::string& part) {
   ++runState().TotalFiles;
+  ++runState().totalsAwaitingDelivery[part].files;
   fMainForm().txtTotalFiles.setText(totalFilesText());
 }
 
-void countBackedUpBytes(double size, double compressed) {
+void countBackedUpBytes(const std::string& part, double size, double compressed) {
   RunState& run = runState();
   run.TotalUncompressed += size;
   run.TotalCompressed += compressed;
+  RunState::PartTotals& awaiting = run.totalsAwaitingDelivery[part];
+  awaiting.uncompressed += size;
+  awaiting.compressed += compressed;
   auto& form = fMainForm();
   form.txtTotalSize.setText(totalSizeText());
   if (run.archiveTotals) form.txtCompSize.setText(compressedSizeText());
+}
+
+void keepPartInTotals(const std::string& part) { runState().totalsAwaitingDelivery.erase(part); }
+
+void takePartOutOfTotals(const std::string& part) {
+  RunState& run = runState();
+  const auto awaiting = run.totalsAwaitingDelivery.find(part);
+  if (awaiting == run.totalsAwaitingDelivery.end()) return;
+  // Whole byte counts: the sums and differences stay exact.
+  run.TotalFiles -= awaiting->second.files;
+  run.TotalUncompressed -= awaiting->second.uncompressed;
+  run.TotalCompressed -= awaiting->second.compressed;
+  run.totalsAwaitingDelivery.erase(awaiting);
+  showRunTotals();
+}
+
+void takeUndeliveredOutOfTotals() {
+  while (!runState().totalsAwaitingDelivery.empty()) takePartOutOfTotals(runState().totalsAwaitingDelivery.begin()->first);
 }
 
 void showRunTotals() {
@@ -70,6 +93,17 @@ std::string totalSizeText() { return megabytesText(runState().TotalUncompressed)
 std::string compressedSizeText() {
   // A file copy writes no archive: the box stays empty.
   return runState().archiveTotals ? megabytesText(runState().TotalCompressed) : std::string();
+}
+
+std::string partSizeText(double bytes) { return formatDisplayNumber(bytes / kBytesPerMegabyte, 3, false); }
+
+void showLastDeliveredPart() {
+  const RunState& run = runState();
+  auto& form = fMainForm();
+  const bool delivered = !run.lastDeliveredPart.empty();
+  form.txtZipArchive.setText(run.lastDeliveredPart);
+  form.txtZipSize.setText(delivered ? partSizeText(run.lastDeliveredSize) : "");
+  form.txtAnzFiles.setText(delivered ? std::to_string(run.lastDeliveredMembers) : "");
 }
 
 std::string backUpTimeText() {

@@ -4,7 +4,6 @@
 #include "common/file_attributes.h"
 #include "common/file_operations.h"
 #include "common/language.h"
-#include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/temp_folder_guard.h"
@@ -455,16 +454,16 @@ class FileStoring {
   void countInTotals() {
     step_ = kStepCountFile;
     lastIndex_ = run_.Zip->Files.Count() - 1;
-    countBackedUpFile();
+    countBackedUpFile(run_.partId);
     form_.txtAnzFiles.setText(std::to_string(lastIndex_ + 1));
 
     step_ = kStepCountSizes;
     const platform::ZipMember member = run_.Zip->Files.Item(lastIndex_);
     lastCompressed_ = member.CompressedSize();
     lastUncompressed_ = member.UncompressedSize();
-    countBackedUpBytes(static_cast<double>(lastUncompressed_), static_cast<double>(lastCompressed_));
+    countBackedUpBytes(run_.partId, static_cast<double>(lastUncompressed_), static_cast<double>(lastCompressed_));
     run_.ZipSize = static_cast<double>(run_.Zip->finishedSize());
-    form_.txtZipSize.setText(formatDisplayNumber(run_.ZipSize / 1048576, 3, false));
+    form_.txtZipSize.setText(partSizeText(run_.ZipSize));
   }
 
   static constexpr long kStepStoredLine = 94;

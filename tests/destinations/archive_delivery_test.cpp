@@ -600,6 +600,29 @@ TEST_F(DiscDelivery, AFailedBurnOfTheEarlierImageFailsTheRun) {
   EXPECT_TRUE(runState().deliveryFailed);
 }
 
+// A part in the disc image counts as backed up once its disc is burnt: a failed burn, or a run that
+// ends before the burn, takes its files out of the run's totals.
+TEST_F(DiscDelivery, APartCountsInTheTotalsOnlyOnceItsDiscIsBurnt) {
+  makePart(kPart, source);
+  ASSERT_TRUE(Zip_Copy(true, false));
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1") << "the boxes follow the run";
+  ASSERT_TRUE(destinations::burnDisc());
+
+  makePart("Standard_Strovia_d_20000315__2.zip", source);
+  ASSERT_TRUE(Zip_Copy(true, false));
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+  destinations::discRecorder().BurnCD = [] { return false; };
+  EXPECT_FALSE(destinations::burnDisc());
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1") << "the part whose burn failed";
+
+  makePart("Standard_Strovia_d_20000315__3.zip", source);
+  ASSERT_TRUE(Zip_Copy(true, false));
+  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+  engine::takeUndeliveredOutOfTotals();  // the run ends before the image is burnt
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1");
+  EXPECT_EQ(runState().TotalFiles, 1);
+}
+
 TEST_F(DiscDelivery, NoAgeCleanUpWithTheRecorder) {
   form->chkDeleteArchive.setValue(1);
   form->txtDeleteArchive.setText("0");

@@ -10,6 +10,7 @@
 #include "destinations/disk.h"
 #include "engine/archive_state_store.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "platform/drives.h"
 #include "platform/zip_archive.h"
 #include "support/fake_drive_probe.h"
@@ -122,8 +123,8 @@ class DeliveryTest : public MainFormTest {
   }
 
   // An archive part as the writer leaves it for delivery: `name` in the temporary folder, open in
-  // runState().Zip, holding `source`, with its run log open and one pending archive-bit clear of
-  // `source`. Returns the archive's bytes.
+  // runState().Zip, holding `source`, with its run log open, one pending archive-bit clear of
+  // `source` and the file counted in the run's totals. Returns the archive's bytes.
   std::string makePart(const std::string& name, const std::string& source, bool encrypted = false) {
     engine::RunState& run = engine::runState();
     run.TempDir = temp;
@@ -144,6 +145,8 @@ class DeliveryTest : public MainFormTest {
     run.LogFileNo.open(run.g_ZipLogPath);
     run.LogFileNo.writeLine(source + "  stored");
     engine::archiveStateStore().recordPendingClear(run.partId, source);
+    engine::countBackedUpFile(run.partId);
+    engine::countBackedUpBytes(run.partId, static_cast<double>(std::filesystem::file_size(source)), 0);
     run.anythingAdded = true;  // as the writer's line for the file does
     return bytes;
   }

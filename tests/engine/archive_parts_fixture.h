@@ -2,12 +2,13 @@
 // A main window set up for archive parts: profile "Standard", daily parts, a destination and a
 // temporary folder of their own, the date 15 February 2005, a fresh run state, and a delivery that
 // moves each full part to the destination as the real one does (closed, copied, the temporary
-// copies removed).
+// copies removed, its files kept in the run's totals).
 
 #include "common/program_values.h"
 #include "engine/archive_opening.h"
 #include "engine/destination_calls.h"
 #include "engine/run_state.h"
+#include "engine/run_totals.h"
 #include "platform/drives.h"
 #include "platform/zip_archive.h"
 #include "support/test_environment.h"
@@ -79,6 +80,7 @@ class ArchivePartsTest : public MainFormTest {
       std::filesystem::remove(run.g_ZipLogPath);
     }
     std::filesystem::remove(run.g_ZipTempPath);
+    engine::keepPartInTotals(run.partId);  // its files count as backed up
   }
 
   // A small archive holding `files` (created in the sources folder) at `path`.

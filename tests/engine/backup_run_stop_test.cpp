@@ -120,10 +120,10 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
   const StopCase& c = GetParam();
   int adds = 0;
   const auto counting = beforeEachAdd([&](int count) { adds = count; });
-  // The run's count of files stored (each piece and the script count as a file).
+  // The most files the run counted as stored (each piece and the script count as a file).
   int stored = 0;
   const auto storing = form->txtTotalFiles.watch([&](const controls::Change& change) {
-    if (change.prop == controls::Prop::Text) stored = std::stoi(form->txtTotalFiles.Text());
+    if (change.prop == controls::Prop::Text) stored = std::max(stored, std::stoi(form->txtTotalFiles.Text()));
   });
   // The moment of the click, looked for each time the run lets window messages run.
   const platform::ScopedPumpTask watch([&] {
@@ -173,6 +173,8 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
   EXPECT_EQ(form->txtZipArchive.Text(),
             c.partsBefore == 0 ? "" : (destination / "Standard_Strovia_d_20050215__1.zip.cry").string())
       << "\"Current archive\" names the last part the run delivered";
+  EXPECT_EQ(form->txtTotalFiles.Text(), std::to_string(c.partsBefore)) << "only the pieces delivered count as backed up";
+  EXPECT_EQ(form->txtAnzFiles.Text(), c.partsBefore == 0 ? "" : "1");
   ASSERT_EQ(programs.started().size(), 1u) << "the program after the backup still runs";
   EXPECT_EQ(programs.started()[0].program, after);
   EXPECT_FALSE(fs::exists(temp)) << "the temporary folder and the unfinished part are gone";
