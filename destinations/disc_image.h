@@ -8,8 +8,8 @@
 // files it holds may be cleared only then: whoever adds to the image names the archive-state part
 // whose pending clears ride on it (addedToImage), and burnDisc() commits those parts when the burn
 // succeeded and discards them when it failed; their files stay in the run's totals, or leave them
-// (engine/run_totals.h). The backup run burns the last disc of a "File copy"
-// run through burnDisc(), never through BurnCD directly.
+// (engine/run_totals.h). The backup run burns the last disc of a "File copy" run through
+// burnDisc(), never through BurnCD directly.
 
 #include "common/seam.h"
 

@@ -65,7 +65,8 @@ void takePartOutOfTotals(const std::string& part) {
 }
 
 void takeUndeliveredOutOfTotals() {
-  while (!runState().totalsAwaitingDelivery.empty()) takePartOutOfTotals(runState().totalsAwaitingDelivery.begin()->first);
+  const auto& awaiting = runState().totalsAwaitingDelivery;
+  while (!awaiting.empty()) takePartOutOfTotals(awaiting.begin()->first);
 }
 
 void showRunTotals() {

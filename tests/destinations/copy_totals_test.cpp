@@ -27,6 +27,8 @@ struct LostCopiesCase {
   bool recorder;
 };
 
+void PrintTo(const LostCopiesCase& c, std::ostream* os) { *os << c.name; }
+
 class CopiesThatNeverGotThere : public FileCopyModeTest, public ::testing::WithParamInterface<LostCopiesCase> {
  protected:
   // Settles the copies made so far: the sync of the folder, or the burn of the disc.
@@ -63,7 +65,9 @@ TEST_P(CopiesThatNeverGotThere, LeaveTheTotalsWhileTheCopiesSettledBeforeStay) {
 
 INSTANTIATE_TEST_SUITE_P(Destinations, CopiesThatNeverGotThere,
                          ::testing::Values(LostCopiesCase{"IntoAFolder", false}, LostCopiesCase{"OntoADisc", true}),
-                         [](const ::testing::TestParamInfo<LostCopiesCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LostCopiesCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace strovia::test

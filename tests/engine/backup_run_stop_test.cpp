@@ -173,7 +173,8 @@ TEST_P(StopDuringALargeFile, EndsTheWorkAtOnceDeliversNothingMoreAndTheNextRunTa
   EXPECT_EQ(form->txtZipArchive.Text(),
             c.partsBefore == 0 ? "" : (destination / "Standard_Strovia_d_20050215__1.zip.cry").string())
       << "\"Current archive\" names the last part the run delivered";
-  EXPECT_EQ(form->txtTotalFiles.Text(), std::to_string(c.partsBefore)) << "only the pieces delivered count as backed up";
+  EXPECT_EQ(form->txtTotalFiles.Text(), std::to_string(c.partsBefore))
+      << "only the pieces in delivered parts count as backed up";
   EXPECT_EQ(form->txtAnzFiles.Text(), c.partsBefore == 0 ? "" : "1");
   ASSERT_EQ(programs.started().size(), 1u) << "the program after the backup still runs";
   EXPECT_EQ(programs.started()[0].program, after);

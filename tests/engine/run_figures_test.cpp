@@ -83,8 +83,8 @@ class RunFiguresTest : public BackupRunTest {
     };
     auto armed = std::make_shared<Armed>();
     armed->watch = form->txtNews.watch([this, error, raw = armed.get()](const controls::Change& change) {
-      if (change.prop == controls::Prop::Refresh && form->txtNews.Text() == langText(kTextCopyingArchive) && !raw->failing)
-        raw->failing.emplace(fileio::Operation::Write, 0, error);
+      if (change.prop != controls::Prop::Refresh || raw->failing) return;
+      if (form->txtNews.Text() == langText(kTextCopyingArchive)) raw->failing.emplace(fileio::Operation::Write, 0, error);
     });
     return armed;
   }
@@ -119,6 +119,8 @@ struct UndeliveredCase {
   std::function<std::shared_ptr<void>(RunFiguresTest&)> inLastDelivery;
 };
 
+void PrintTo(const UndeliveredCase& c, std::ostream* os) { *os << c.name; }
+
 class RunFigures : public RunFiguresTest, public ::testing::WithParamInterface<std::tuple<UndeliveredCase, int>> {};
 
 TEST_P(RunFigures, CountOnlyTheFilesOfPartsThatReachedADestination) {
@@ -144,8 +146,10 @@ TEST_P(RunFigures, CountOnlyTheFilesOfPartsThatReachedADestination) {
   ASSERT_FALSE(firstPartSize.empty());
   EXPECT_EQ(form->txtZipSize.Text(), first ? firstPartSize : "") << "Archive size";
   const std::string summary = form->RtbNews1.Text();
-  EXPECT_NE(summary.find(std::string("Files total : ") + (first ? "1" : "0") + "\r\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find(std::string("Total size  : ") + (first ? "1.00" : "0") + " MBytes"), std::string::npos) << summary;
+  const std::string files = first ? "1" : "0";
+  const std::string size = first ? "1.00" : "0";
+  EXPECT_NE(summary.find("Files total : " + files + "\r\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Total size  : " + size + " MBytes"), std::string::npos) << summary;
   EXPECT_EQ(statistic("lblTotalNumOfFiles"), first ? "1" : "0");
   EXPECT_EQ(statistic("lblTotalSizeOfArchives"), first ? "1" : "0");
   EXPECT_EQ(statistic("lblNumberOfBackups"), "1");
@@ -176,8 +180,8 @@ const UndeliveredCase kUndelivered[] = {
      [](RunFiguresTest& t) -> std::shared_ptr<void> {
        return std::make_shared<controls::Observable::Subscription>(
            t.form->ProgressBar3.watch([&t](const controls::Change& change) {
-             if (change.prop == controls::Prop::Value && t.form->ProgressBar3.Value() > 0 && !runState().g_StopRequested)
-               t.pressStop();
+             const bool encrypting = change.prop == controls::Prop::Value && t.form->ProgressBar3.Value() > 0;
+             if (encrypting && !runState().g_StopRequested) t.pressStop();
            }));
      }},
     {"EncryptionFailed", [](RunFiguresTest& t) { t.encrypted(); },
@@ -206,7 +210,8 @@ const UndeliveredCase kUndelivered[] = {
      [](RunFiguresTest&) -> std::shared_ptr<void> { throw Error(5, "the run broke before its delivery"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Undelivered, RunFigures, ::testing::Combine(::testing::ValuesIn(kUndelivered), ::testing::Values(1, 2)),
+INSTANTIATE_TEST_SUITE_P(Undelivered, RunFigures,
+                         ::testing::Combine(::testing::ValuesIn(kUndelivered), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<UndeliveredCase, int>>& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == 1 ? "_OnlyPart" : "_AfterADeliveredPart");
