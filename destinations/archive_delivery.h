@@ -33,8 +33,8 @@
 // are taken again by the next incremental run), its files stay in the temporary folder, and
 // runState().deliveryFailed is set for the run to report (a run with a failed delivery starts no
 // age clean-up). The part's files stay in the run's totals once it has reached one destination
-// (the folder, with its run log and the folder flushed; the FTP server; a burnt disc) and leave
-// them when it reached none (engine/run_totals.h).
+// (the folder: the archive and its run log copied and the folder flushed; the FTP server: the
+// archive uploaded; the disc: burnt) and leave them when it reached none (engine/run_totals.h).
 //
 // Once the Stop button is pressed, no step of 4 to 7 begins and an encryption under way ends: the
 // part is not delivered but not failed either (its clears are discarded, and the run's clean-up
