@@ -56,7 +56,7 @@ enum class ZipErrc : long {
   SourceNotFound = 31017,         // the file to add does not exist
   SourceNotRegular = 31018,       // the file to add is a folder, device, FIFO or socket
   SourceReadError = 31019,        // the file to add cannot be opened or read
-  SourceChanged = 31020,          // the file to add became shorter while it was read
+  SourceChanged = 31020,          // the file to add was written to or cut short while it was read
   SourceIsArchive = 31021,        // the file to add is the open archive itself
   BadMemberName = 31022,          // a file path that gives no member name, or a name too long
   CommentTooLong = 31023,         // a comment longer than 65535 bytes

@@ -77,15 +77,18 @@ File File::openForReading(const fs::path& path) {
   return file;
 }
 
-bool File::changedSinceOpened() const {
-  struct stat now {};
-  if (::fstat(fd_, &now) != 0) fail(errno, "cannot read the status of", path_);
+bool writtenSince(const struct stat& opened, const struct stat& now) {
   const auto same = [](const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   };
-  const struct stat& opened = openedStatus_;
   if (now.st_size != opened.st_size || !same(now.st_mtim, opened.st_mtim)) return true;
   return now.st_nlink == opened.st_nlink && !same(now.st_ctim, opened.st_ctim);
+}
+
+bool File::changedSinceOpened() const {
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) fail(errno, "cannot read the status of", path_);
+  return writtenSince(openedStatus_, now);
 }
 
 bool File::clearNonBlocking() {

@@ -64,6 +64,12 @@ class WithoutInjectedFaults {
   bool before_;
 };
 
+// Whether a file whose status was `opened` when it was opened and is `now` was written to in
+// between: its size, modification time or status-change time differ. A file whose number of names
+// changed (replaced by a rename, or deleted) got a new status-change time from that alone, which
+// then tells nothing: its bytes are as they were while its size and modification time are.
+[[nodiscard]] bool writtenSince(const struct ::stat& opened, const struct ::stat& now);
+
 // An open file descriptor, closed on destruction. Failures throw std::system_error whose text
 // names the file.
 class File {
@@ -87,11 +93,8 @@ class File {
   std::uint64_t size() const;
   // The status read when openForReading opened the file (no further system call).
   const struct ::stat& openedStatus() const { return openedStatus_; }
-  // Whether the open file was written to since openForReading opened it: its size, modification
-  // time or status-change time differ from openedStatus. A file whose number of names changed
-  // (replaced by a rename, or deleted) got a new status-change time from that alone, which then
-  // tells nothing: its bytes are as they were while its size and modification time are. Throws
-  // std::system_error.
+  // Whether the open file was written to since openForReading opened it (writtenSince its
+  // openedStatus). Throws std::system_error.
   [[nodiscard]] bool changedSinceOpened() const;
 
   // Reads until `size` bytes are in or the file ends; fewer bytes mean the end was reached.

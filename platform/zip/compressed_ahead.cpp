@@ -86,9 +86,7 @@ bool prepare(std::uint64_t size, SourceFile& source, int level, PreparedMember& 
     if (got == 0) return false;
     total += got;
   }
-  FileStamp after;
-  if (!source.stampNow(after) || !(after == source.stamp())) return false;
-  prepared.stamp = source.stamp();
+  if (source.changedSinceOpened()) return false;
   prepared.level = level;
   prepared.crc = static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), data.data(), data.size()));
   if (!deflateWhole(data.data(), data.size(), level, prepared.data)) return false;
@@ -260,10 +258,15 @@ std::optional<PreparedMember> CompressedAhead::take(const std::string& path, int
     state_->release(*item);
   }
   startJobs(state_);  // the budget has room again
-  // Asked of the open file: a file written, deleted, renamed or replaced since it was read has
-  // another stamp now (each of these sets its change time).
-  FileStamp now;
-  if (result && !(result->source && result->source->stampNow(now) && now == result->stamp)) result.reset();
+  // Asked of the open file and of its path: a file written since it was read, or no longer under
+  // its name (deleted, renamed or replaced), is left to the add, which reads what is there now.
+  try {
+    if (result && !(result->source && !result->source->changedSinceOpened() && result->source->stillAtItsPath())) {
+      result.reset();
+    }
+  } catch (const ZipError&) {
+    result.reset();
+  }
   return result;
 }
 

@@ -2,13 +2,13 @@
 // Small and middle-sized files compressed on the worker threads before the run adds them. The run
 // names the files it is about to add, in the order it will add them; workers read and deflate
 // them into memory, in that order and within a byte budget, and keep each file they prepared open
-// (up to a quarter of the process's open-file limit), so the add opens it no second time. The add takes the prepared data only when the file is still
-// the one that was read (the same size, modification and change time, device and inode when the
-// worker opened it, when it finished reading and, asked of the open file, when the add takes it;
-// a file deleted, renamed or replaced under its name meanwhile has a new change time) and the
-// level is the same; otherwise the add opens and compresses the file itself, so every failure is
-// met, and reported, by the add as before. A worker that cannot read a file simply leaves it to
-// the add.
+// (up to a quarter of the process's open-file limit), so the add opens it no second time. The add
+// takes the prepared data only when the file is still the one that was read: its open file was not
+// written to from the worker's open to the end of its read nor up to the take
+// (SourceFile::changedSinceOpened), its path still names it (not deleted, renamed or replaced
+// meanwhile), and the level is the same; otherwise the add opens and compresses the file itself,
+// so every failure is met, and reported, by the add as before. A worker that cannot read a file
+// simply leaves it to the add.
 
 #include "platform/zip/source_file.h"
 
@@ -27,7 +27,6 @@ class CompressionWorkers;
 // A file's deflated data, as a worker made it.
 struct PreparedMember {
   std::shared_ptr<SourceFile> source;  // the file as the worker opened it, still open
-  FileStamp stamp;
   int level = 0;
   std::uint32_t crc = 0;
   std::vector<unsigned char> data;

@@ -44,6 +44,12 @@ struct PieceSignal {
                                              " of " + std::to_string(source.size()) + " bytes): " + source.path());
 }
 
+// After the first block of a file that has more: tests that run the program change the file here,
+// in the middle of its read.
+void pauseAfterFirstBlock(std::uint64_t readBefore, std::uint64_t readNow, const SourceFile& source) {
+  if (readBefore == 0 && readNow < source.size()) testPausePointWhenArmed("first block read");
+}
+
 }  // namespace
 
 MemberWriter::MemberWriter(std::shared_ptr<CompressionWorkers> workers)
@@ -164,6 +170,7 @@ std::uint32_t MemberWriter::writeInPieces(SourceFile& source, int level) {
       piece->last = readTotal + want == source.size();
       piece->failed = false;
       piece->done = false;
+      pauseAfterFirstBlock(readTotal, readTotal + want, source);
       readTotal += want;
       waiting.push_back(piece);
       workers_->submit([piece, signal] {
@@ -213,8 +220,8 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
   if (level > 0) prepareDeflate(level);
   uLong crc = crc32_z(0, nullptr, 0);
   bool storing = false;  // deflating in stored blocks: the data did not compress
-  // Exactly the size measured when the file was opened is stored; a file that grows meanwhile
-  // keeps its new tail for the next backup, a file that shrinks fails the add.
+  // Exactly the size measured when the file was opened is read; a file that shrinks fails the
+  // add here, one that grows or is written in place fails it once it is read (write).
   while (total < source.size()) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kInputBlock, source.size() - total));
     std::size_t got = source.read(input_.get(), want);
@@ -222,6 +229,7 @@ std::uint32_t MemberWriter::writeHere(SourceFile& source, int level, std::uint64
       throwShorter(source, total);
     }
     crc = crc32_z(crc, input_.get(), got);
+    pauseAfterFirstBlock(total, total + got, source);
     total += got;
     if (level == 0) {
       emit(input_.get(), got);
@@ -296,13 +304,16 @@ Entry MemberWriter::write(ArchiveFile& archive, std::uint64_t offset, SourceFile
     total = source.size();
     DoEvents();
   } else {
-    // From here the add reads the open file itself: a test may change it first.
-    testPausePointWhenArmed("read");
     if (level > 0 && workers_ && workers_->count() > 1 && source.size() > 2 * kPieceSize) {
       crc = writeInPieces(source, level);
       total = source.size();
     } else {
       crc = writeHere(source, level, total);
+    }
+    // Every byte was read, but a file written to meanwhile (in place, or grown) may have given
+    // some of its old bytes and some of its new ones: such a member is no version of the file.
+    if (source.changedSinceOpened()) {
+      throw ZipError(ZipErrc::SourceChanged, "The file changed while it was read: " + source.path());
     }
   }
 

@@ -41,6 +41,8 @@ class MemberWriter {
   // the member ends at offset + 30 + name + compressed size. On failure the bytes written from
   // `offset` on are garbage for the caller to cut off. `prepared` is the source's data as a worker
   // deflated it at `level` from the file as `source` was opened. `stop` ends the write (see above).
+  // A file that was written to while this write read it (SourceFile::changedSinceOpened), or that
+  // became shorter, raises SourceChanged.
   Entry write(ArchiveFile& archive, std::uint64_t offset, SourceFile& source, const std::string& name, int level,
               std::uint64_t limit, const PreparedMember* prepared = nullptr, const StopTest& stop = {});
 

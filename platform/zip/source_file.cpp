@@ -12,20 +12,6 @@
 
 namespace strovia::platform::zip {
 
-namespace {
-
-FileStamp stampOf(const struct stat& info) {
-  FileStamp stamp;
-  stamp.size = static_cast<std::uint64_t>(info.st_size);
-  stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  stamp.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-  stamp.device = info.st_dev;
-  stamp.inode = info.st_ino;
-  return stamp;
-}
-
-}  // namespace
-
 SourceFile::SourceFile(const std::string& path, Reader reader) : path_(path), reader_(reader) {
   open();
   unread_ = size_;
@@ -84,14 +70,21 @@ void SourceFile::open() {
   mode_ = info.st_mode;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  stamp_ = stampOf(info);
+  opened_ = info;
 }
 
-bool SourceFile::stampNow(FileStamp& now) const {
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return false;
-  now = stampOf(info);
-  return true;
+bool SourceFile::changedSinceOpened() const {
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) {
+    throw ZipError(ZipErrc::SourceReadError,
+                   "Cannot read the file information of " + path_ + ": " + systemErrorText(errno));
+  }
+  return fileio::writtenSince(opened_, now);
+}
+
+bool SourceFile::stillAtItsPath() const {
+  struct stat now {};
+  return ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
 }
 
 mode_t processUmask() {

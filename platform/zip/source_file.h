@@ -7,20 +7,10 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace strovia::platform::zip {
-
-// What tells one version of a file from the next: a file whose stamp is the same at two moments
-// was not written in between.
-struct FileStamp {
-  std::uint64_t size = 0;
-  std::int64_t modifiedNs = 0;
-  std::int64_t changedNs = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileStamp&) const = default;
-};
 
 class SourceFile {
  public:
@@ -44,9 +34,11 @@ class SourceFile {
   mode_t mode() const { return mode_; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
-  // The stamp when the file was opened, and as the file is now (nothing when it cannot be read).
-  const FileStamp& stamp() const { return stamp_; }
-  [[nodiscard]] bool stampNow(FileStamp& now) const;
+  // Whether the open file was written to since it was opened (fileio::writtenSince): a file
+  // replaced by a rename or deleted meanwhile keeps its bytes and is not. Raises SourceReadError.
+  [[nodiscard]] bool changedSinceOpened() const;
+  // Whether `path` still names the open file (not deleted, renamed or replaced meanwhile).
+  [[nodiscard]] bool stillAtItsPath() const;
 
   // Reads up to `length` bytes; 0 at the end of the file (of the range). Raises SourceReadError.
   std::size_t read(void* buffer, std::size_t length);
@@ -70,7 +62,7 @@ class SourceFile {
   mode_t mode_ = 0;
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  FileStamp stamp_;
+  struct stat opened_ {};
   Reader reader_ = Reader::Add;
   std::uint64_t unread_ = 0;  // bytes of the range not read yet
   std::function<void(const unsigned char*, std::size_t)> watcher_;

@@ -1,5 +1,6 @@
 #include "platform/zip_archive.h"
 
+#include "platform/test_pause.h"
 #include "platform/zip/central_directory.h"
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
@@ -111,6 +112,95 @@ void ZipFiles::AddRangeAs(const std::string& path, const ZipFileRange& range, co
   addMember(path, usableMemberName(memberName), level, replace, &range);
 }
 
+namespace {
+
+// One add of a file (or of a range of it) to the open archive, as ZipFiles::addMember asks for it.
+struct MemberAdd {
+  Session& session;
+  zip::MemberWriter& writer;
+  const StopTest& stop;
+  const std::string& path;
+  const std::string& name;
+  int level;
+  bool replace;
+  const ZipFileRange* range;
+
+  // Opens the file (or takes the worker's open file with its prepared data) and writes the member;
+  // `read` counts the add's reads of the file. On failure the archive is as it was before.
+  void write(std::optional<zip::PreparedMember>& prepared, int read) const {
+    std::shared_ptr<zip::SourceFile> opened = prepared ? std::move(prepared->source) : nullptr;
+    if (opened) {
+      opened->handOverToAdd();
+    } else if (range) {
+      opened = std::make_shared<zip::SourceFile>(path, range->offset, range->length);
+      opened->watchReads(range->onData);
+    } else {
+      opened = std::make_shared<zip::SourceFile>(path);
+    }
+    zip::SourceFile& source = *opened;
+    zip::ArchiveFile& file = *session.file;
+    if (source.device() == file.device() && source.inode() == file.inode()) {
+      throw ZipError(ZipErrc::SourceIsArchive, "The archive cannot be added to itself: " + path);
+    }
+    if (source.size() > zip::kMax32) {
+      throw ZipError(ZipErrc::Zip64Required, "The file is too large for a plain ZIP archive (" +
+                                                 std::to_string(source.size()) + " bytes; it would need ZIP64): " + path);
+    }
+
+    // What the directory will be after the add decides how far the member may reach.
+    std::size_t replaced = 0;
+    std::uint64_t replacedBytes = 0;
+    if (replace && session.mayHold(name)) {
+      for (const Entry& entry : session.entries) {
+        if (entry.name == name) ++replaced, replacedBytes += entry.centralRecordSize();
+      }
+    }
+    if (session.entries.size() - replaced + 1 > zip::kMaxMembers) {
+      throw ZipError(ZipErrc::Zip64Required, "The archive holds " + std::to_string(session.entries.size()) +
+                                                 " members; more would need ZIP64: " + file.path());
+    }
+    std::uint64_t tail = session.directoryBytes - replacedBytes + zip::kCentralHeaderSize + name.size() +
+                         zip::kEndRecordSize + session.comment.size();
+    std::uint64_t start = session.dataEnd;
+    if (tail > zip::kMax32 || start + zip::kLocalHeaderSize + name.size() > zip::kMax32 - tail) {
+      throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + file.path());
+    }
+    // From here the add reads the open file itself, each time it reads it: a test may change it first.
+    if (!prepared) testPausePointWhenArmed(read == 1 ? "read" : "read again");
+
+    bool hadDirectory = session.directoryOnDisk;
+    try {
+      session.directoryOnDisk = false;
+      Entry entry =
+          writer.write(file, start, source, name, level, zip::kMax32 - tail, prepared ? &*prepared : nullptr, stop);
+      session.dataEnd = start + zip::kLocalHeaderSize + name.size() + entry.compressedSize;
+      session.changed = true;
+      if (replace) session.removeNamed(name);
+      session.append(std::move(entry));
+    } catch (...) {
+      // Back to the archive as it was: cut off the partial member and, when the file ended with
+      // its directory before, write that directory again.
+      try {
+        file.truncate(start);
+        if (hadDirectory) {
+          std::uint64_t at = start;
+          zip::writeDirectory(session.entries, session.comment, start, [&](const char* data, std::size_t size) {
+            file.writeAll(at, data, size);
+            at += size;
+          });
+          session.directoryOnDisk = true;
+          session.changed = false;
+        }
+      } catch (...) {
+        // Close writes the directory again.
+      }
+      throw;
+    }
+  }
+};
+
+}  // namespace
+
 void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace,
                          const ZipFileRange* range) {
   std::shared_ptr<Session> session = owner_.session();
@@ -127,71 +217,22 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   // worker's open file. Otherwise the add opens the file itself. A range is always read here.
   std::optional<zip::PreparedMember> prepared;
   if (ahead && !range) prepared = ahead->take(path, static_cast<int>(level));
-  std::shared_ptr<zip::SourceFile> opened = prepared ? std::move(prepared->source) : nullptr;
-  if (opened) {
-    opened->handOverToAdd();
-  } else if (range) {
-    opened = std::make_shared<zip::SourceFile>(path, range->offset, range->length);
-    opened->watchReads(range->onData);
-  } else {
-    opened = std::make_shared<zip::SourceFile>(path);
-  }
-  zip::SourceFile& source = *opened;
-  zip::ArchiveFile& file = *session->file;
-  if (source.device() == file.device() && source.inode() == file.inode()) {
-    throw ZipError(ZipErrc::SourceIsArchive, "The archive cannot be added to itself: " + path);
-  }
-  if (source.size() > zip::kMax32) {
-    throw ZipError(ZipErrc::Zip64Required, "The file is too large for a plain ZIP archive (" +
-                                               std::to_string(source.size()) + " bytes; it would need ZIP64): " + path);
-  }
-
-  // What the directory will be after the add decides how far the member may reach.
-  std::size_t replaced = 0;
-  std::uint64_t replacedBytes = 0;
-  if (replace && session->mayHold(name)) {
-    for (const Entry& entry : session->entries) {
-      if (entry.name == name) ++replaced, replacedBytes += entry.centralRecordSize();
-    }
-  }
-  if (session->entries.size() - replaced + 1 > zip::kMaxMembers) {
-    throw ZipError(ZipErrc::Zip64Required, "The archive holds " + std::to_string(session->entries.size()) +
-                                               " members; more would need ZIP64: " + file.path());
-  }
-  std::uint64_t tail = session->directoryBytes - replacedBytes + zip::kCentralHeaderSize + name.size() +
-                       zip::kEndRecordSize + session->comment.size();
-  std::uint64_t start = session->dataEnd;
-  if (tail > zip::kMax32 || start + zip::kLocalHeaderSize + name.size() > zip::kMax32 - tail) {
-    throw ZipError(ZipErrc::Zip64Required, "The archive would grow past 4 GiB and need ZIP64: " + file.path());
-  }
-
-  bool hadDirectory = session->directoryOnDisk;
-  try {
-    session->directoryOnDisk = false;
-    Entry entry = writer->write(file, start, source, name, static_cast<int>(level), zip::kMax32 - tail,
-                                prepared ? &*prepared : nullptr, owner_.stopTest_);
-    session->dataEnd = start + zip::kLocalHeaderSize + name.size() + entry.compressedSize;
-    session->changed = true;
-    if (replace) session->removeNamed(name);
-    session->append(std::move(entry));
-  } catch (...) {
-    // Back to the archive as it was: cut off the partial member and, when the file ended with
-    // its directory before, write that directory again.
+  const MemberAdd add{*session, *writer, owner_.stopTest_, path, name, static_cast<int>(level), replace, range};
+  // A whole file written to while the add read it is read once more, from a new open, and stored
+  // when it stayed as it was this time. A range (a piece of a split file) is not: all the pieces
+  // must come from one version of the file, which only the caller can tell.
+  for (int read = 1;; ++read) {
     try {
-      file.truncate(start);
-      if (hadDirectory) {
-        std::uint64_t at = start;
-        zip::writeDirectory(session->entries, session->comment, start, [&](const char* data, std::size_t size) {
-          file.writeAll(at, data, size);
-          at += size;
-        });
-        session->directoryOnDisk = true;
-        session->changed = false;
+      add.write(prepared, read);
+      return;
+    } catch (const ZipError& error) {
+      if (error.code() != ZipErrc::SourceChanged || range) throw;
+      if (read > 1) {
+        throw ZipError(ZipErrc::SourceChanged,
+                       "The file changed while it was read, and again when it was read once more: " + path);
       }
-    } catch (...) {
-      // Close writes the directory again.
     }
-    throw;
+    prepared.reset();
   }
 }
 

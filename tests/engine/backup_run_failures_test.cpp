@@ -8,6 +8,7 @@
 #include "common/ini_file.h"
 #include "destinations/archive_delivery.h"
 #include "engine/run_log.h"
+#include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
 #include "support/failing_io.h"
 
@@ -62,6 +63,10 @@ struct AddFault {
   std::function<std::shared_ptr<void>(const fs::path& file)> inject;
   bool counted;
   const char* reason;
+  // The second file is larger than what the workers compress ahead, so none of them reads it
+  // before the fault: a fault to the file's name (deleted, made a folder) then meets the add,
+  // every time. A file deleted after it was read ahead has its own case below.
+  bool notReadAhead = false;
 };
 
 class AFileThatCouldNotBeAdded : public BackupRunFailures, public ::testing::WithParamInterface<AddFault> {};
@@ -69,6 +74,7 @@ class AFileThatCouldNotBeAdded : public BackupRunFailures, public ::testing::Wit
 // Counted only when the file was there to be read: the archive or the read failed.
 TEST_P(AFileThatCouldNotBeAdded, IsLoggedWithItsReasonAndFailsTheRunWhenCounted) {
   const AddFault& fault = GetParam();
+  if (fault.notReadAhead) writeFile(second, std::string(platform::zip::CompressedAhead::kLargestFile + 1, 'b'));
   faultOnSecond([&] { return fault.inject(second); });
   tick(docs);
   form->cmdBackUpNow();
@@ -108,31 +114,52 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::remove(file);
                    return std::shared_ptr<void>();
                  },
-                 false, "File not found"},
-        // Cut short by another program after the add opened it: its first read finds it shorter.
+                 false, "File not found", true},
+        // Cut short by another program after the add opened it, at each of its reads: each of the
+        // add's two reads of the file finds it shorter.
         AddFault{"SourceBecameShorterWhileRead",
                  [](const fs::path& file) {
                    // Larger than what is compressed ahead: the add reads it itself.
                    writeFile(file, std::string(3 << 20, 'b'));
-                   auto cut = std::make_shared<bool>(false);
-                   fileio::setFaultHook([file, cut](fileio::Operation operation) {
-                     if (operation == fileio::Operation::Read && !*cut) {
-                       *cut = true;
-                       fs::resize_file(file, 1000);
+                   auto cuts = std::make_shared<int>(0);
+                   fileio::setFaultHook([file, cuts](fileio::Operation operation) {
+                     if (operation == fileio::Operation::Read) {
+                       ++*cuts;
+                       fs::resize_file(file, fs::file_size(file) / 2);
                      }
                      return 0;
                    });
-                   return std::shared_ptr<void>(cut.get(), [cut](void*) { fileio::setFaultHook(nullptr); });
+                   return std::shared_ptr<void>(cuts.get(), [cuts](void*) { fileio::setFaultHook(nullptr); });
                  },
-                 true, "The file became shorter while it was read"},
+                 true, "The file changed while it was read, and again when it was read once more"},
         AddFault{"SourceBecameAFolder",
                  [](const fs::path& file) {
                    fs::remove(file);
                    fs::create_directory(file);
                    return std::shared_ptr<void>();
                  },
-                 false, "Not a regular file"}),
+                 false, "Not a regular file", true}),
     [](const ::testing::TestParamInfo<AddFault>& info) { return std::string(info.param.name); });
+
+// A file deleted after the workers read it ahead and before its add: its data is not taken, as its
+// name no longer names what was read; the add then finds no file and leaves it out as one deleted
+// before its add (logged, not counted), the run complete.
+TEST_F(BackupRunFailures, AFileDeletedAfterItWasReadAheadIsLeftOutAsOneDeletedBeforeItsAdd) {
+  if (platform::zip::defaultWorkerCount() < 2) GTEST_SKIP() << "one processor: nothing is compressed ahead";
+  bool readAhead = false;
+  const auto deleting = beforeEachAdd([&](int adds) {
+    // Both files were named to the workers before the first add.
+    if (adds == 1) readAhead = engine::runState().Zip->Files.WaitUntilCompressedAhead(2);
+    if (adds == 2) fs::remove(second);
+  });
+  tick(docs);
+  form->cmdBackUpNow();
+
+  ASSERT_TRUE(readAhead) << "the workers read both files ahead";
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(members(destination / kPart1), std::vector<std::string>{memberName(first)});
+  EXPECT_TRUE(logNames(second.string() + ": File not found"));
+}
 
 // "Current archive" names the part being written while the run goes on; once a stopped or failed
 // run has ended, it names the last part the run delivered, or nothing when it delivered none.

@@ -550,29 +550,33 @@ bool appears(const fs::path& file) {
   return fs::exists(file);
 }
 
-// A run held where the archive reads a file itself (a test-only pause point), while `meanwhile`
-// changes the sources; returns the run's exit status.
-int runHeldAtTheRead(const fs::path& destination, const std::function<void()>& meanwhile, std::string* output) {
+// A run held at each of `points`, in turn, where the archive reads a file itself (test-only pause
+// points: "read" before its first read of a file, "read again" before it reads a changed file once
+// more), while `meanwhile` changes the sources; returns the run's exit status.
+int runHeldAtTheRead(const fs::path& destination, const std::function<void()>& meanwhile, std::string* output,
+                     const std::vector<std::string>& points = {"read"}) {
   const fs::path pause = makeTempDir("pause");
-  writeFile(pause / "read.armed", "");
-  writeFile(pause / "delivery.go", "");  // the run is held at the read only
+  for (const std::string& point : points) writeFile(pause / (point + ".armed"), "");
+  writeFile(pause / "delivery.go", "");  // the run is held at the reads only
   int status = -1;
   std::thread held([&] {
     status = runProgram({"env", "STROVIA_TEST_PAUSE=" + pause.string(), STROVIA_PROGRAM_PATH, "/run",
                          "/profile:" + std::string(kProfile), "/dir:" + destination.string()},
                         output);
   });
-  const bool reached = appears(pause / "read.reached");
-  if (reached) meanwhile();
-  writeFile(pause / "read.go", "");
+  for (const std::string& point : points) {
+    const bool reached = appears(pause / (point + ".reached"));
+    if (reached) meanwhile();
+    writeFile(pause / (point + ".go"), "");
+    EXPECT_TRUE(reached) << point << "\n" << *output;
+  }
   held.join();
-  EXPECT_TRUE(reached) << *output;
   return status;
 }
 
-// A file cut short while the archive reads it is a chosen file that was not backed up: the run
-// fails and says so; the next run takes it. A file deleted between the listing and its add is only
-// logged: nothing was there to back up.
+// A file cut short each time the archive reads it (it reads a changed file twice) is a chosen file
+// that was not backed up: the run fails and says so; the next run takes it. A file deleted between
+// the listing and its add is only logged: nothing was there to back up.
 TEST_F(BackupRunProgram, AFileCutShortWhileReadFailsTheRunAndADeletedOneDoesNot) {
   files_.clear();
   const fs::path big = data_ / "letters/big.img";  // too large to be compressed ahead: the add reads it
@@ -583,9 +587,12 @@ TEST_F(BackupRunProgram, AFileCutShortWhileReadFailsTheRunAndADeletedOneDoesNot)
     if (entry.path() != big) fs::remove_all(entry.path());
   writeProfile({});
   std::string output;
-  EXPECT_EQ(runHeldAtTheRead(destination_, [&] { fs::resize_file(big, 1000); }, &output), 1) << output;
+  EXPECT_EQ(runHeldAtTheRead(
+                destination_, [&] { fs::resize_file(big, fs::file_size(big) / 2); }, &output, {"read", "read again"}),
+            1)
+      << output;
   EXPECT_NE(output.find("1 chosen file was not backed up (the first: " + big.string() +
-                        ": The file became shorter while it was read"),
+                        ": The file changed while it was read, and again when it was read once more"),
             std::string::npos)
       << output;
   EXPECT_NE(readFile(errorLog()).find(big.string()), std::string::npos);

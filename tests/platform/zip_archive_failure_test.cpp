@@ -2,7 +2,6 @@
 // shrinking source, a failed rename. The archive must stay as it was, nothing half-written may
 // be left under a target name, and the object must go on working.
 
-#include "platform/event_pump.h"
 #include "platform/zip_archive.h"
 #include "support/failing_io.h"
 #include "support/test_environment.h"
@@ -120,21 +119,25 @@ TEST_F(ZipFailureTest, AnUnreadableSourceLeavesTheArchiveAsItWas) {
   }
 }
 
-// A file cut short while it is read (another program truncates it between two blocks).
+// A file cut short each time it is read (another program truncates it between two blocks; the
+// add reads a changed file a second time).
 TEST_F(ZipFailureTest, ASourceThatShrinksWhileReadLeavesTheArchiveAsItWas) {
   makeArchive();
   const std::string before = readFile(archive);
   ZipArchive zip;
   zip.Open(archive.string());
-  bool cut = false;
-  // The first pump comes after the first block (compressing it takes longer than a time slice).
-  strovia::platform::setEventPumpBackend([&] {
-    if (!cut) fs::resize_file(big, 1024 * 1024 + 10);
-    cut = true;
+  int cuts = 0;
+  // Before each read of the add, in both of its reads of the file.
+  strovia::fileio::setFaultHook([&](Operation operation) {
+    if (operation == Operation::Read) {
+      fs::resize_file(big, fs::file_size(big) - 100000);
+      ++cuts;
+    }
+    return 0;
   });
   auto error = errorOf([&] { zip.Files.AddFileByName(big.string(), 6, true, false); });
-  strovia::platform::setEventPumpBackend(nullptr);
-  EXPECT_TRUE(cut);
+  strovia::fileio::setFaultHook(nullptr);
+  EXPECT_GE(cuts, 2);
   EXPECT_EQ(error, ZipErrc::SourceChanged);
   EXPECT_EQ(zip.Files.Count(), 1);
   EXPECT_EQ(readFile(archive), before);

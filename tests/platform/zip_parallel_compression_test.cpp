@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using strovia::platform::ZipArchive;
 using strovia::platform::zip::CompressedAhead;
 using strovia::platform::zip::CompressionWorkers;
-using strovia::platform::zip::FileStamp;
 using strovia::platform::zip::SourceFile;
 using namespace strovia::test;
 using namespace strovia::test::zip;
@@ -186,7 +185,8 @@ TEST_F(ParallelZipTest, CompressingAheadStaysWithinItsBudgetAndGivesEveryByteBac
     SourceFile source(files[i].string());
     auto member = ahead.take(files[i].string(), 6);
     if (!member) continue;
-    EXPECT_EQ(member->stamp, source.stamp());
+    ASSERT_TRUE(member->source);
+    EXPECT_EQ(member->source->inode(), source.inode());
     ++prepared;
     const std::string bytes = readFile(files[i]);
     std::string inflated(bytes.size(), '\0');
