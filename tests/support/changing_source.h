@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace strovia::test {
@@ -32,6 +33,26 @@ inline void replaceByRename(const std::filesystem::path& file, const std::string
   const std::filesystem::path fresh = file.string() + ".fresh";
   writeFile(fresh, bytes);
   std::filesystem::rename(fresh, file);
+}
+
+// How another program writes to a file while the program reads it.
+enum class Write {
+  SameSize,  // other bytes of the same length, in place
+  Grows,     // bytes appended
+  Shrinks,   // cut to three fifths of its size
+};
+
+// Writes to `file` as `write` says, for the `step`-th time, and gives it changedTime(step).
+inline void writeTo(const std::filesystem::path& file, Write write, int step) {
+  const std::uintmax_t size = std::filesystem::file_size(file);
+  if (write == Write::SameSize) {
+    writeFile(file, std::string(size, static_cast<char>('A' + step % 26)));
+  } else if (write == Write::Grows) {
+    std::ofstream(file, std::ios::app | std::ios::binary) << std::string(70000, static_cast<char>('a' + step % 26));
+  } else {
+    std::filesystem::resize_file(file, size * 3 / 5);
+  }
+  setModificationTime(file.string(), changedTime(step));
 }
 
 enum class SourceChange {
