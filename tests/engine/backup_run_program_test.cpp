@@ -8,6 +8,7 @@
 #include "engine/archive_names.h"
 #include "engine/run_log.h"
 #include "platform/clock.h"
+#include "support/changing_source.h"
 #include "support/file_times.h"
 #include "support/installed_program.h"
 
@@ -608,6 +609,48 @@ TEST_F(BackupRunProgram, AFileCutShortWhileReadFailsTheRunAndADeletedOneDoesNot)
   const std::string log = readFile(errorLog());
   EXPECT_NE(log.find(small.string() + ": "), std::string::npos) << "the deleted file is logged:\n" << log;
   expectArchiveHolds(second / todaysPart(1), {{big, readFile(big)}});
+}
+
+// A file written to while the archive reads it, changed at the test-only pause point after the
+// first block it read ("first block read"), so that the bytes read would mix two versions: written
+// to once (in place, or grown), it is read again and stored whole as it is now; written to again
+// before that second read ("read again"), it is left out, the run fails naming it and the part's
+// other members are whole; replaced by a rename, it is stored as the file that was opened.
+TEST_F(BackupRunProgram, AFileWrittenToWhileReadIsReadAgainOrFailsTheRun) {
+  const fs::path big = data_ / "letters/big.img";  // too large to be compressed ahead: the add reads it
+  const std::string opened = binaryBytes(3 << 20);
+  struct Case {
+    const char* what;
+    std::function<void(int step)> change;
+    std::vector<std::string> points;
+    int status;
+    bool storesTheOpenedFile = false;
+  };
+  const Case cases[] = {
+      {"rewritten in place once", [&](int step) { writeTo(big, Write::SameSize, step); }, {"first block read"}, 0},
+      {"grown once", [&](int step) { writeTo(big, Write::Grows, step); }, {"first block read"}, 0},
+      {"rewritten in place at each read", [&](int step) { writeTo(big, Write::SameSize, step); },
+       {"first block read", "read again"}, 1},
+      {"replaced by a rename", [&](int) { replaceByRename(big, std::string(3 << 20, 'r')); }, {"first block read"}, 0,
+       true},
+  };
+  writeProfile({"cmbBackupTypesListIndex=3"});  // "Copy" takes every file each time
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(big, opened);
+    const fs::path destination = makeTempDir("destination");
+    int step = 0;
+    std::string output;
+    EXPECT_EQ(runHeldAtTheRead(destination, [&] { c.change(++step); }, &output, c.points), c.status) << output;
+    std::map<fs::path, std::string> expected = files_;
+    if (c.status == 0) expected[big] = c.storesTheOpenedFile ? opened : readFile(big);
+    expectArchiveHolds(destination / todaysPart(1), expected);
+    EXPECT_EQ(output.find("1 chosen file was not backed up (the first: " + big.string() +
+                          ": The file changed while it was read, and again when it was read once more") !=
+                  std::string::npos,
+              c.status == 1)
+        << output;
+  }
 }
 
 // A stored "encrypt" box other than 0 or 1 would write plain parts without a word: a "/run" does
