@@ -145,8 +145,12 @@ class ZipFiles {
   // Count - 1, whose sizes can be read at once. `level` 0 stores, 1 to 9 deflate. `flag` True
   // names the member by the file's absolute path without the leading "/"; False by the file name
   // alone (the backup run always passes True). `replace` True drops every earlier member of the same
-  // name from the directory (Count stays), False keeps them beside the new one. On any failure
-  // (unreadable or shrinking source, disk full...) the archive is left exactly as it was.
+  // name from the directory (Count stays), False keeps them beside the new one. A file written to
+  // while it is read (its size, modification time, or status-change time while its number of names
+  // stays, differ at the end of the read from its open) is cut off again and read once more from a
+  // new open; written to again, it raises SourceChanged. A file replaced by a rename or deleted
+  // while it is read is stored as it was opened. On any failure (unreadable or changing source,
+  // disk full...) the archive is left exactly as it was.
   void AddFileByName(const std::string& path, long level, bool flag, bool replace);
   // Our own: adds the file at `path` as AddFileByName does, but under the stored name `memberName`
   // (a relative path with "/" between folders, as AddFileByName would make for another file). The
@@ -158,15 +162,17 @@ class ZipFiles {
   // add a file that holds just those bytes and was written at this moment: the member's time is
   // now, its mode that of a new file (read and write as the umask allows). The backup run stores
   // the pieces of a file too large for a part this way, straight from the file. A file that ends
-  // before the range does raises SourceChanged; otherwise as AddFileAs.
+  // before the range does, or that is written to while the range is read, raises SourceChanged
+  // at once (no second read: the caller knows whether its pieces still make one version of the
+  // file); otherwise as AddFileAs.
   void AddRangeAs(const std::string& path, const ZipFileRange& range, const std::string& memberName, long level,
                   bool replace);
   // Our own: the files that AddFileByName is about to be called with, in that order, at `level`.
   // With more than one worker thread, the workers read and compress them ahead into memory (a
   // bounded amount) and keep the files open for the add; an add takes the prepared data (and the
-  // open file) only when the file has not changed since it was read, and otherwise opens and reads
-  // it itself. The members, their order and every failure an add
-  // reports stay the same. Adds to the files named before; kept across Close, Create and Open.
+  // open file) only when the file has not been written to since it was read and its path still
+  // names it (not deleted, renamed or replaced), and otherwise opens and reads it itself. The
+  // members, their order and every failure an add reports stay the same. Adds to the files named before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: how many of the files named to CompressAhead and not yet added can wait prepared at
   // once, each with its file open: a quarter of the process's open-file limit, at most 1024. The

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,31 +32,15 @@ struct RunChangeCase {
   Change change;
 };
 
-class BackupRunChangingSource : public BackupRunTest, public ::testing::WithParamInterface<RunChangeCase> {
+// The part's other file is `first`; `second` is the file that changes.
+class BackupRunChangingSource : public TwoFileRunTest, public ::testing::WithParamInterface<RunChangeCase> {
  protected:
-  void SetUp() override {
-    BackupRunTest::SetUp();
-    docs = sources / "docs";
-    other = docs / "a.txt";
-    changing = docs / "z.bin";
-    writeFile(other, "the other file of the part");
-    g_RunMode = true;
-  }
-
   // Calls `action` at each read the add makes itself from the `add`-th add of the run on (the
   // workers' reads ahead pass the seam by), with the number of such reads.
   void onReadsFromAdd(int add, std::function<void(int read)> action) {
     adding_ = beforeEachAdd([this, add, action = std::move(action)](int adds) {
-      if (adds != add) return;
-      fileio::setFaultHook([this, action](fileio::Operation operation) {
-        if (operation == fileio::Operation::Read) action(++reads_);
-        return 0;
-      });
+      if (adds == add) reading_.emplace(action);
     });
-  }
-  void TearDown() override {
-    fileio::setFaultHook(nullptr);
-    BackupRunTest::TearDown();
   }
 
   // The members of `part` with their bytes.
@@ -71,13 +57,14 @@ class BackupRunChangingSource : public BackupRunTest, public ::testing::WithPara
     return result;
   }
 
-  fs::path docs, other, changing;
   controls::Observable::Subscription adding_;
-  int reads_ = 0;
+  std::optional<OnEachRead> reading_;
 };
 
 TEST_P(BackupRunChangingSource, IsStoredFromOneVersionOrLeftOutAndCounted) {
   const RunChangeCase& c = GetParam();
+  const fs::path& other = first;
+  const fs::path& changing = second;
   // Several read blocks (1 MiB) on this thread; several pieces (128 KiB) for the workers; in parts
   // of 0.5 MB a split file of three pieces; no more than the workers compress ahead.
   const std::size_t size = c.reading == Reading::CompressedAhead ? (600u << 10)
@@ -120,7 +107,7 @@ TEST_P(BackupRunChangingSource, IsStoredFromOneVersionOrLeftOutAndCounted) {
     tick(docs);
     form->cmdBackUpNow();
   }
-  fileio::setFaultHook(nullptr);
+  reading_.reset();
   ASSERT_TRUE(readAhead) << "the workers read both files ahead";
   ASSERT_GE(step, 1) << "the file changed";
 

@@ -7,6 +7,7 @@
 #include "engine/display_path.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_log.h"
+#include "support/changing_source.h"
 #include "support/failing_io.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using namespace strovia;
 using engine::runState;
 using engine::WriteToZip;
+using test::OnEachRead;
 using test::readFile;
 using test::writeFile;
 
@@ -54,24 +56,6 @@ std::vector<std::string> extractWithPython(const fs::path& archive, const fs::pa
   }
   return names;
 }
-
-// Runs `action` with the number of each read the run makes through the file seam (the reads of
-// the file being stored among them), for as long as it lives.
-class OnEachRead {
- public:
-  explicit OnEachRead(std::function<void(int)> action) {
-    fileio::setFaultHook([this, action = std::move(action)](fileio::Operation operation) {
-      if (operation == fileio::Operation::Read) action(++reads_);
-      return 0;
-    });
-  }
-  ~OnEachRead() { fileio::setFaultHook(nullptr); }
-  OnEachRead(const OnEachRead&) = delete;
-  OnEachRead& operator=(const OnEachRead&) = delete;
-
- private:
-  int reads_ = 0;
-};
 
 std::string memberName(const fs::path& path) { return path.string().substr(1); }
 

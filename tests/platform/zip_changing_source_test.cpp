@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,23 +34,6 @@ struct ChangeCase {
   Reading reading;
   Write write;
   Change change;
-};
-
-// Runs `action` at each read the add makes itself (the workers' reads ahead pass the seam by).
-class OnEachRead {
- public:
-  explicit OnEachRead(std::function<void(int read)> action) {
-    strovia::fileio::setFaultHook([this, action = std::move(action)](strovia::fileio::Operation operation) {
-      if (operation == strovia::fileio::Operation::Read) action(++reads_);
-      return 0;
-    });
-  }
-  ~OnEachRead() { strovia::fileio::setFaultHook(nullptr); }
-  OnEachRead(const OnEachRead&) = delete;
-  OnEachRead& operator=(const OnEachRead&) = delete;
-
- private:
-  int reads_ = 0;
 };
 
 constexpr std::uint64_t kRangeOffset = 100000;

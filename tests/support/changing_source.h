@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace strovia::test {
@@ -34,6 +35,24 @@ inline void replaceByRename(const std::filesystem::path& file, const std::string
   writeFile(fresh, bytes);
   std::filesystem::rename(fresh, file);
 }
+
+// While it lives, `action` runs before each read through the file I/O test seam (the program's
+// own reads; the worker threads' reads ahead pass it by), with the number of such reads so far.
+class OnEachRead {
+ public:
+  explicit OnEachRead(std::function<void(int read)> action) {
+    fileio::setFaultHook([this, action = std::move(action)](fileio::Operation operation) {
+      if (operation == fileio::Operation::Read) action(++reads_);
+      return 0;
+    });
+  }
+  ~OnEachRead() { fileio::setFaultHook(nullptr); }
+  OnEachRead(const OnEachRead&) = delete;
+  OnEachRead& operator=(const OnEachRead&) = delete;
+
+ private:
+  int reads_ = 0;
+};
 
 // How another program writes to a file while the program reads it.
 enum class Write {
