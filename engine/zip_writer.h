@@ -19,7 +19,8 @@
 //
 // A file that could not be added is skipped with "File locked - skipped backup" and an error-log
 // line with its path and the reason. A source that cannot be read or that changed while it was
-// read, a failure of the archive itself (a full temporary disk), a part that could not be opened,
+// read (a whole file: each of the two times the archive read it; platform/zip_archive.h), a
+// failure of the archive itself (a full temporary disk), a part that could not be opened,
 // and a file too large for a part while splitting is off count as not backed up and fail the run
 // (engine/files_not_backed_up.h); a file that vanished or stopped being a regular file does not.
 // When "Reset archive bit" is 1 and the file's archive bit was set, a stored file's clear is
