@@ -1,5 +1,6 @@
 #include "common/staged_copy.h"
 
+#include "common/staged_leftovers.h"
 #include "common/unchanged_copy.h"
 #include "platform/event_pump.h"
 
@@ -14,10 +15,12 @@
 namespace strovia {
 
 StagedCopy::StagedCopy(std::string source, std::string target)
-    : source_(std::move(source)), target_(std::move(target)), file_(target_) {}
+    : source_(std::move(source)), target_(std::move(target)), file_(target_, kStagedCopyMark) {}
 
 StagedCopy::StagedCopy(std::string source, std::string target, const fileio::ReplacingFile::UnnamedIn& unnamed)
-    : source_(std::move(source)), target_(std::move(target)), file_(target_, unnamed) {}
+    : source_(std::move(source)),
+      target_(std::move(target)),
+      file_(target_, fileio::ReplacingFile::UnnamedIn{unnamed.folder, kStagedCopyMark}) {}
 
 void StagedCopy::write(std::vector<char>& buffer) { copyAll(buffer, true); }
 

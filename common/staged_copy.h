@@ -2,7 +2,9 @@
 // A copy into the destination that never leaves a half-written or unverified file under the final
 // name: the bytes go to a hidden temporary file beside the target (platform/base/file_io.h), are
 // optionally compared with the source, and only then is the temporary file renamed over the target.
-// A failure at any point removes the temporary file and leaves an existing target as it was.
+// A failure at any point removes the temporary file and leaves an existing target as it was. The
+// hidden name carries the program's mark and the file its lock (common/staged_leftovers.h), so
+// that what a killed run left is told from a copy still under way and from the user's own files.
 //
 //   StagedCopy copy(source, target);
 //   copy.write();                      // throws std::system_error (ENOSPC: the medium is full)

@@ -3,6 +3,7 @@
 #include "common/error_log.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
+#include "common/staged_leftovers.h"
 #include "common/text_ids.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
@@ -171,11 +172,27 @@ int removeStagedLeftovers(const std::string& folder, const std::string& profileN
                           std::chrono::system_clock::time_point runStart, const char* place) {
   int removed = 0;
   const std::string prefix = profileName + "_Strovia_";
+  const auto sinceEpoch = runStart.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+  const struct timespec cutOff {
+    static_cast<time_t>(seconds.count()),
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count())
+  };
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string target = engine::stagedCopyTarget(it->path().filename().string());
+    const std::string name = it->path().filename().string();
+    const std::string target = engine::stagedCopyTarget(name);
     if (target.rfind(prefix, 0) != 0 || !engine::isProgramFileName(target)) continue;
     const std::string path = it->path().string();
+    if (isStagedCopyName(name)) {
+      // A marked copy goes by the common rule: one that another run still writes holds its lock.
+      try {
+        if (removeLeftover(path, cutOff)) ++removed;
+      } catch (const std::system_error& error) {
+        QVZ_ErrorLog::ReportError(false, product::kProductName, place, 2, error.code().value(), error.what());
+      }
+      continue;
+    }
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     if (modificationOf(status) >= runStart) continue;

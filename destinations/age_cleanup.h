@@ -53,10 +53,12 @@ engine::AgeCleanUpPlan planAgeCleanUp(const char* place);
 // Deletes what is still aged of the plan's files, showing the clean-up's animation and status.
 void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place);
 
-// Removes the staged copies that a killed run left at the destination: regular files (never links)
-// in `folder` named ".<name>.XXXXXX" where <name> is an archive part or run log of `profileName`,
-// modified before `runStart` (a copy of this run is never touched). Failures are reported under
-// `place`. Returns how many files were removed.
+// Removes the staged copies that a killed run left at the destination, those whose target <name>
+// is an archive part or run log of `profileName`: of the marked form (common/staged_leftovers.h),
+// by removeLeftover with `runStart` as the cut-off (a copy that another run still writes keeps its
+// lock); of the older form ".<name>.XXXXXX", regular files (never links) modified before
+// `runStart`. A copy of this run is never touched. Failures are reported under `place`. Returns
+// how many files were removed.
 int removeStagedLeftovers(const std::string& folder, const std::string& profileName,
                           std::chrono::system_clock::time_point runStart, const char* place);
 

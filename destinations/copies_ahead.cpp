@@ -28,7 +28,7 @@ std::unique_ptr<StagedCopy> makeCopy(const std::string& path, const std::string&
   const fileio::WithoutInjectedFaults withheld;
   std::unique_ptr<StagedCopy> copy;
   try {
-    copy = std::make_unique<StagedCopy>(path, target, fileio::ReplacingFile::UnnamedIn{destination});
+    copy = std::make_unique<StagedCopy>(path, target, fileio::ReplacingFile::UnnamedIn{destination, {}});
   } catch (const std::system_error& error) {
     if (fileio::unnamedFilesRefused(error)) refused = true;
     return nullptr;

@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/path_strings.h"
 #include "common/staged_copy.h"
+#include "common/staged_leftovers.h"
 #include "common/text_ids.h"
 #include "common/unchanged_copy.h"
 #include "destinations/copies_ahead.h"
@@ -17,6 +18,7 @@
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
 #include "engine/display_path.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/news_box.h"
 #include "engine/run_display.h"
 #include "engine/run_log.h"
@@ -42,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -56,16 +59,40 @@ constexpr const char* kCancelPlace = "cmdCancelStrovia_Click of Formular frmMain
 
 constexpr int kPathWidth = 71;
 
-// A file that was not copied, and why: a line on top of the news box and in the error log.
-void reportNotCopied(const std::string& file, const std::string& why, long step, const std::string& cause) {
+// What became of one file's copy.
+enum class Copy {
+  Made,
+  // Not copied: reported and counted against the run (engine/files_not_backed_up.h).
+  Failed,
+  // Not copied because the file went away, or stopped being a regular file, since the walk found
+  // it: nothing of the user's was there to copy, and, as in ZIP mode, it is only reported.
+  SourceGone,
+};
+
+bool sourceGone(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0) return !S_ISREG(status.st_mode);
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+// A file that was not copied, and why: a line on top of the news box and in the error log, and
+// counted unless its source is gone.
+Copy reportNotCopied(const std::string& file, const std::string& why, long step, const std::string& cause) {
+  const std::string reason = why + (cause.empty() ? "" : " (" + cause + ")");
   engine::putNewsLine(engine::pathField(file) + why);
   QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, step, 0,
                             why + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
+  if (sourceGone(file)) return Copy::SourceGone;
+  engine::countLoggedNotBackedUp(file, reason);
+  return Copy::Failed;
 }
 
-void reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
-  reportNotCopied(file, langText(text), step, cause);
+Copy reportNotCopied(const std::string& file, int text, long step, const std::string& cause) {
+  return reportNotCopied(file, langText(text), step, cause);
 }
+
+// What Copy_Now answers for a file that was not copied: False when it was counted.
+bool answerFor(Copy copy) { return copy != Copy::Failed; }
 
 // A copy buffer for the whole run: a new one per file would cost an allocation and page faults
 // for every small file.
@@ -99,12 +126,14 @@ CopiedFiles& copiedFiles() {
 }
 
 // The folder that the run's last copy went to: the next copy into the same folder does not make
-// it again; and the folders the run has made or checked. Keyed by the run, so a new run makes and
-// checks its folders afresh.
+// it again; the folders the run has made or checked; and those it has rid of the staged copies
+// that killed runs left. Keyed by the run, so a new run makes, checks and cleans its folders
+// afresh.
 struct MadeFolder {
   std::string run;
   std::string folder;
   CopyFolders folders;
+  std::set<std::string> cleaned;
 };
 
 MadeFolder& madeFolder() {
@@ -112,15 +141,36 @@ MadeFolder& madeFolder() {
   return made;
 }
 
+// Removes, once per run, the staged copies in `folder` that a killed run left: marked, older than
+// this run's start and not locked by a copy still under way (common/staged_leftovers.h). The
+// user's own hidden files, and staged copies of the older unmarked form, stay. What cannot be
+// removed is noted in the error log; the copy goes on.
+void removeLeftoversOnce(MadeFolder& made, const std::string& folder) {
+  if (!made.cleaned.insert(folder).second) return;
+  const auto failed = [](const std::string& path, const std::system_error& error) {
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, 3, error.code().value(),
+                              std::string(error.what()) + " (" + path + ")");
+  };
+  try {
+    static_cast<void>(removeLeftoversIn(folder, engine::runState().leftoverCutOff, failed));
+  } catch (const std::system_error& error) {
+    failed(folder, error);
+  }
+}
+
 void makeTargetFolder(const std::string& target, const std::string& destination) {
   MadeFolder& made = madeFolder();
   const std::string run = folderCopyPart();
   std::string folder = QVZ_File_Dir::sParsePath(target);
   if (made.run == run && made.folder == folder) return;
-  if (made.run != run) made.folders.forget();
+  if (made.run != run) {
+    made.folders.forget();
+    made.cleaned.clear();
+  }
   made.run = run;
   made.folder.clear();
   made.folders.make(destination, folder);
+  removeLeftoversOnce(made, folder);
   made.folder = std::move(folder);
 }
 
@@ -151,52 +201,41 @@ StagedCopy stageCopy(const std::string& file, const std::string& target, const s
 
 // The copy made ahead is named as the target when it was made from the file as the walk read it
 // (`identity`); otherwise the file is copied now.
-bool copyToFolder(const std::string& file, const std::string& target, const std::string& destination,
+Copy copyToFolder(const std::string& file, const std::string& target, const std::string& destination,
                   const std::optional<engine::FileIdentity>& identity) {
   try {
     if (identity) {
       const std::unique_ptr<StagedCopy> ahead = copiesAhead().take(file, target, *identity);
-      if (ahead && ahead->commitMadeAhead()) return true;
+      if (ahead && ahead->commitMadeAhead()) return Copy::Made;
     }
     StagedCopy copy = stageCopy(file, target, destination);
-    if (!copy.writeUnchanged(copyBuffer())) {
-      reportNotCopied(file, kChangedWhileCopied, 4, "");
-      return false;
-    }
+    if (!copy.writeUnchanged(copyBuffer())) return reportNotCopied(file, kChangedWhileCopied, 4, "");
     copy.keepPermissions();  // a script stays executable
     copy.commit(fileio::replacesAFile(target), true);
-    return true;
+    return Copy::Made;
   } catch (const std::exception& error) {
-    reportNotCopied(file, kTextCopyFailed, 4, error.what());
-    return false;
+    return reportNotCopied(file, kTextCopyFailed, 4, error.what());
   }
 }
 
 // Into the disc image below the target's folder; a full disc is burnt with what it held before
 // and the next one asked for. False when the file reached no image (Cancel, or no recorder).
-bool copyToImage(const std::string& file, const std::string& target) {
+Copy copyToImage(const std::string& file, const std::string& target) {
   DiscRecorder& writer = discRecorder();
-  if (!discImageAvailable()) {
-    reportNotCopied(file, kTextRecorderUnavailable, 4, "");
-    return false;
-  }
+  if (!discImageAvailable()) return reportNotCopied(file, kTextRecorderUnavailable, 4, "");
   const std::string folder = target.empty() ? std::string() : QVZ_File_Dir::sParsePath(target);
   bool nextDisc = false;  // the disc in the recorder was opened as the next, empty one
   for (;;) {
     const bool imageWasEmpty = imageIsEmpty();
-    if (!writer.AddImage2CD(folder, file)) {
-      reportNotCopied(file, kTextCopyFailed, 4, "");
-      return false;
-    }
-    if (imageFitsDisc()) return true;
+    if (!writer.AddImage2CD(folder, file)) return reportNotCopied(file, kTextCopyFailed, 4, "");
+    if (imageFitsDisc()) return Copy::Made;
     writer.RemoveImage2CD(folder, file);
     if (imageWasEmpty && (nextDisc || writer.discIsBlank())) {
       // Alone on an empty disc it does not fit either: asking for more discs cannot help.
-      reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
-      return false;
+      return reportNotCopied(file, kTextFileLargerThanMedium, 4, "");
     }
     if (!imageWasEmpty) static_cast<void>(burnDisc());  // a failed burn fails the run itself
-    if (!askForNextDisc()) return false;
+    if (!askForNextDisc()) return reportNotCopied(file, "no next disc was inserted", 4, "");
     nextDisc = true;
   }
 }
@@ -316,10 +355,8 @@ bool Copy_Now(const std::string& file) {
     const double size = identity ? static_cast<double>(identity->size) : QVZ_File_Dir::filelenDbl(file);
     // A file that fits the free space fits an empty medium: the medium is measured only for one
     // that does not.
-    if (size > run.g_MediaFreeSpace && largerThanEmptyMedium(size, destination)) {
-      reportNotCopied(file, kTextFileLargerThanMedium, step, "");
-      return false;
-    }
+    if (size > run.g_MediaFreeSpace && largerThanEmptyMedium(size, destination))
+      return answerFor(reportNotCopied(file, kTextFileLargerThanMedium, step, ""));
     while (run.g_MediaFreeSpace < size) {
       // The copies on the full medium are made durable and their bits committed before it goes.
       // Nothing made ahead on it is taken any more.
@@ -336,14 +373,14 @@ bool Copy_Now(const std::string& file) {
       try {
         makeTargetFolder(target, destination);
       } catch (const std::system_error& error) {
-        reportNotCopied(file, kTextCopyFailed, step, error.what());
-        return false;
+        return answerFor(reportNotCopied(file, kTextCopyFailed, step, error.what()));
       }
     }
     engine::showStatus(kTextCopyingFile);
 
     step = 4;
-    if (!(recorder ? copyToImage(file, target) : copyToFolder(file, target, destination, identity))) return false;
+    const Copy copy = recorder ? copyToImage(file, target) : copyToFolder(file, target, destination, identity);
+    if (copy != Copy::Made) return answerFor(copy);
 
     step = 5;
     bool result = true;
@@ -360,6 +397,9 @@ bool Copy_Now(const std::string& file) {
     return result;
   } catch (...) {
     reportCurrentException(kCopyNowPlace, step);
+    // Up to the copy the file was not copied (a path that would leave the destination, a status
+    // that cannot be read); after it only its bit or totals were not recorded.
+    if (step <= 4) engine::countLoggedNotBackedUp(file, describeCurrentException().text);
     return false;
   }
 }

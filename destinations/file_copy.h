@@ -20,8 +20,13 @@
 //   - with the CD recorder the file goes into the disc image below its target's folder; a full
 //     disc is burnt with what it held and the next one asked for (Cancel, or a file that does not
 //     fit even an empty disc, leaves the file uncopied);
-//   - a copy that fails is reported (news box, error log), is not counted, keeps its archive bit
-//     and answers False;
+//   - a copy that fails is reported (news box, error log) with its reason, is counted as a chosen
+//     file not backed up (engine/files_not_backed_up.h: the run fails, saying how many and why),
+//     is left out of the totals, keeps its archive bit and answers False; a file that went away
+//     or stopped being a regular file since the walk found it is only reported, as in ZIP mode,
+//     and answers True;
+//   - the first copy into a folder in a run removes there the staged copies that killed runs
+//     left (common/staged_leftovers.h);
 //   - a copied file's archive bit is cleared in the archive-state store when "Reset archive bit"
 //     is ticked and the bit was set, as the file was when it was read, so a change made meanwhile
 //     is taken by the next run; the clear takes effect once the copy is on the disk: for a folder

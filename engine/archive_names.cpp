@@ -1,5 +1,7 @@
 #include "engine/archive_names.h"
 
+#include "common/staged_leftovers.h"
+
 #include <cstdio>
 
 namespace strovia::engine {
@@ -63,6 +65,7 @@ ListedPart listedPart(const std::string& fileName, const std::string& baseName, 
 }
 
 std::string stagedCopyTarget(const std::string& fileName) {
+  if (std::string target = stagedCopyTargetName(fileName); !target.empty()) return target;
   constexpr std::size_t kSuffix = 7;  // "." and six characters
   if (fileName.size() < 2 + kSuffix || fileName.front() != '.' || fileName[fileName.size() - kSuffix] != '.') return "";
   return fileName.substr(1, fileName.size() - 1 - kSuffix);

@@ -41,8 +41,9 @@ struct ListedPart {
 };
 ListedPart listedPart(const std::string& fileName, const std::string& baseName, bool encrypted);
 
-// The name a staged copy (".<name>.XXXXXX", platform/base/file_io.h) is written under for `fileName`;
-// empty when `fileName` is no such name.
+// The name that the staged copy `fileName` was written for: of the marked form
+// (common/staged_leftovers.h) or of the older ".<name>.XXXXXX"; empty when `fileName` is no such
+// name.
 std::string stagedCopyTarget(const std::string& fileName);
 // Whether `fileName` is an archive part or run log of any profile ("*_Strovia_[dwm]_*" ending in
 // ".zip", ".cry" or ".log"), or a staged copy of one.

@@ -10,6 +10,7 @@
 #include "common/path_strings.h"
 #include "common/program_values.h"
 #include "common/shared_folders.h"
+#include "common/staged_leftovers.h"
 #include "common/temp_folder_guard.h"
 #include "common/temp_folder_lock.h"
 #include "common/text_ids.h"
@@ -45,6 +46,8 @@
 #include "platform/zip_archive.h"
 #include "platform/base/text.h"
 #include "profiles/stored_choices.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -255,6 +258,8 @@ class BackupRun {
     run_.filesNotBackedUp = 0;
     run_.firstNotBackedUp.clear();
     run_.pathsNotBackedUp.clear();
+    run_.tickedFolderLeftOut = false;
+    run_.leftoverCutOff = leftoverCutOff();
     run_.partNumbersUsedUp = false;
     run_.partAwaitingDelivery = false;
     run_.partId.clear();
@@ -506,15 +511,18 @@ class BackupRun {
     playAnimation("FINDCOMP.AVI");
   }
 
-  // A "/run" of a profile that ticks nothing (no folder, no file, no special backup) would end
-  // "complete" every time without backing up anything: it fails, saying so. A ticked path that
-  // cannot be reached has failed the run already, naming it; in the window the user sees the
-  // texts of an empty walk.
+  // A "/run" of a profile that ticks nothing (no folder, no file, no special backup), or whose
+  // ticked folders the folder masks or "Backup_" all leave out, would end "complete" every time
+  // without backing up anything: it fails, saying which. A ticked path that cannot be reached has
+  // failed the run already, naming it; in the window the user sees the texts of an empty walk.
   bool somethingToBackUp() {
     if (!g_RunMode || form_.List1.ListCount() > 0 || run_.filesNotBackedUp > 0) return true;
-    const std::string text = "The profile \"" + form_.cmbProfiles.Text() +
-                             "\" ticks nothing to back up: no folder, file or special backup is chosen. Tick what "
-                             "to back up in the window and save the profile.";
+    const std::string why =
+        run_.tickedFolderLeftOut
+            ? "the folder filter or \"Backup_\" in a path left out every ticked entry. Change the folder filter or "
+              "what is ticked in the window and save the profile."
+            : "no folder, file or special backup is chosen. Tick what to back up in the window and save the profile.";
+    const std::string text = "The profile \"" + form_.cmbProfiles.Text() + "\" ticks nothing to back up: " + why;
     QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
     MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
@@ -663,7 +671,7 @@ class BackupRun {
           if (QVZ_File_Dir::FileExists(entry)) {
             fileStep(entry, false);
           } else {
-            countNotBackedUp(entry, "the ticked file does not exist", kRunPlace, line_);
+            countNotBackedUp(entry, tickedFileMissing(entry), kRunPlace, line_);
           }
         }
       }
@@ -678,6 +686,14 @@ class BackupRun {
       DoEvents();
     }
     return Next::Continue;
+  }
+
+  // Why the ticked file `entry`, which is no regular file, cannot be backed up: a FIFO, socket,
+  // device or folder under its name (links followed, as the walk follows them) is not missing.
+  static std::string tickedFileMissing(const std::string& entry) {
+    struct stat status {};
+    if (::stat(entry.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return "the ticked file is not a regular file";
+    return "the ticked file does not exist";
   }
 
   // Whether a list entry is left out of the walk: it lies inside the temporary folder, or inside the

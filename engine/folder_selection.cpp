@@ -8,6 +8,7 @@
 #include "engine/file_filters.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/folder_listings.h"
+#include "engine/run_state.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
 #include "platform/base/folder_entries.h"
@@ -170,6 +171,9 @@ void addSub(const std::string& folder, const std::vector<FolderEntry>* known) {
   std::size_t subFolders = 0;
   try {
     if (neverBackedUp(folder)) {
+      // A ticked folder itself (not one found below it): the run tells an empty list that the
+      // filters made from one that nothing ticks.
+      if (!known) runState().tickedFolderLeftOut = true;
       DoEvents();
       return;
     }

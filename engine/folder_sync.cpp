@@ -3,13 +3,13 @@
 #include "common/error_log.h"
 #include "common/file_attributes.h"
 #include "common/path_strings.h"
+#include "common/staged_leftovers.h"
 #include "common/temp_folder_guard.h"
 #include "common/unchanged_copy.h"
 #include "engine/display_path.h"
 #include "engine/news_box.h"
 #include "engine/run_totals.h"
 #include "engine/run_state.h"
-#include "engine/sync_leftovers.h"
 #include "engine/sync_loops.h"
 #include "platform/base/error.h"
 #include "platform/base/file_io.h"
@@ -37,6 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using strovia::ErrorDescription;
+using strovia::isStagedCopyName;
+using strovia::kStagedCopyMark;
+using strovia::leftoverCutOff;
+using strovia::removeLeftover;
+using strovia::stagedLinkPath;
 
 constexpr const char* kTreePlace = "SynchronizeDirectoryTrees of Modul A_Strovia_FileSync";
 constexpr const char* kFolderPlace = "SynchronizeDirectories of Modul A_Strovia_FileSync";
@@ -103,7 +108,7 @@ Listing listFolder(const fs::path& folder) {
     if (S_ISDIR(entry.status.st_mode)) {
       listing.folders.push_back(entry.name);
     } else if (isFileEntry(entry.status)) {
-      if (isTemporaryName(entry.name))
+      if (isStagedCopyName(entry.name))
         listing.temporaryNames.push_back(entry.name);
       else
         listing.files.push_back(fileInfo(entry.name, entry.status));
@@ -158,7 +163,7 @@ void copyEntry(const fs::path& from, const fs::path& to) {
     const fs::path target = fs::read_symlink(from);
     fs::path temporary;
     for (int attempt = 0;; ++attempt) {
-      temporary = temporaryLinkPath(to);
+      temporary = stagedLinkPath(to);
       std::error_code ec;
       fs::create_symlink(target, temporary, ec);
       if (!ec) break;
@@ -175,7 +180,7 @@ void copyEntry(const fs::path& from, const fs::path& to) {
     return;
   }
   if (!S_ISREG(status.st_mode)) throw std::system_error(EINVAL, std::generic_category(), from.string() + " is no file");
-  strovia::fileio::ReplacingFile output(to, kTemporaryMark);
+  strovia::fileio::ReplacingFile output(to, kStagedCopyMark);
   std::vector<char> buffer(1 << 20);
   // The copy takes the times and permissions of the file as it was copied.
   const std::optional<struct stat> copied = strovia::copyUnchanged(from, output, buffer, true);

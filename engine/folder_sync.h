@@ -18,7 +18,7 @@
 //   - a copy keeps the source's modification time and permission bits and is written under a
 //     temporary name in the target folder, then renamed into place: an interrupted copy leaves the
 //     target as it was and never looks newer than its source;
-//   - temporary names have a form of their own (engine/sync_leftovers.h): they are never compared
+//   - temporary names have a form of their own (common/staged_leftovers.h): they are never compared
 //     or copied, either way; what a killed run left is removed by the next run's comparison of
 //     that folder, in the destination and, both ways, in the source (a one-way sync never writes
 //     into its source);

@@ -63,6 +63,8 @@ void resetRunState() {
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
   state.pathsNotBackedUp.clear();
+  state.tickedFolderLeftOut = false;
+  state.leftoverCutOff = {};
   state.ageCleanUp = {};
   state.partsDelivered = 0;
   state.g_FoundFiles.clear();

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ struct RunState {
   std::int32_t g_RunStartTimer = 0;  // seconds since midnight at the run's start
   std::chrono::system_clock::time_point runStartTime{};  // the run's start on the program's clock
   std::chrono::steady_clock::time_point runStartMonotonic{};  // the same on the monotonic clock (durations)
+  // The run's start by the clock that stamps the file system's times: the staged copies that a
+  // killed run left are older (common/staged_leftovers.h). Zero: nothing is older.
+  struct timespec leftoverCutOff {};
   std::chrono::system_clock::time_point g_LastBackupDate{};  // end of the last run that was not stopped
 
   // ---- Destination ----
@@ -79,6 +83,9 @@ struct RunState {
   // The paths counted, so that a path two steps find missing (a ticked folder that is gone, seen
   // by the tree and by the stored ticks) counts once.
   std::unordered_set<std::string> pathsNotBackedUp;
+  // A ticked folder was left out of the backup list by the folder masks or by "Backup_" in its
+  // path (engine/folder_selection.h).
+  bool tickedFolderLeftOut = false;
 
   // ---- The age clean-up (engine/age_cleanup_plan.h) ----
   AgeCleanUpPlan ageCleanUp;   // worked out before the walk

@@ -266,24 +266,43 @@ bool linkUnnamed(int fd, const std::string& path) {
   return true;
 }
 
+// Locks the new file `fd` of a marked name. Nobody else knows the file yet, so the lock is free; a
+// file system without locks leaves the file unlocked, and the clean-up then goes by the file's
+// time alone.
+void lockMarked(int fd, const std::string& mark) {
+  if (!mark.empty()) ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target) {
+ReplacingFile::ReplacingFile(const fs::path& target, const std::string& mark) : target_(target), mark_(mark) {
   std::string pattern = hiddenNamePattern(target, mark);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) fail(errno, "cannot create a temporary file for", target);
   temporary_ = pattern;
   file_ = File(fd, temporary_);
-  // Nobody else knows the new name yet, so the lock is free; a file system without locks leaves
-  // the file unlocked, and the clean-up then goes by the file's time alone.
-  if (!mark.empty()) ::flock(fd, LOCK_EX | LOCK_NB);
+  lockMarked(fd, mark_);
 }
 
-ReplacingFile::ReplacingFile(const fs::path& target, const UnnamedIn& unnamed) : target_(target) {
+ReplacingFile::ReplacingFile(const fs::path& target, const UnnamedIn& unnamed) : target_(target), mark_(unnamed.mark) {
   const int fd = ::open(unnamed.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) fail(errno, "cannot create an unnamed file for", target);
   file_ = File(fd, target);
   unnamed_ = true;
+  lockMarked(fd, mark_);
+}
+
+template <typename Rename>
+auto ReplacingFile::closeAndRename(Rename rename) {
+  // The lock belongs to the open file, not to one descriptor: a second descriptor keeps it.
+  if (file_.isOpen() && !mark_.empty() && lockFd_ < 0) lockFd_ = ::fcntl(file_.fd_, F_DUPFD_CLOEXEC, 0);
+  if (file_.isOpen()) file_.close();
+  return rename();
+}
+
+void ReplacingFile::releaseLock() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 bool unnamedFilesRefused(const std::system_error& error) {
@@ -293,11 +312,14 @@ bool unnamedFilesRefused(const std::system_error& error) {
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (committed_) return;
-  file_ = File();
-  if (unnamed_) return;  // the file went with its descriptor
-  std::error_code ignored;
-  fs::remove(temporary_, ignored);
+  if (!committed_) {
+    file_ = File();
+    if (!unnamed_) {  // an unnamed file went with its descriptor
+      std::error_code ignored;
+      fs::remove(temporary_, ignored);
+    }
+  }
+  releaseLock();
 }
 
 bool ReplacingFile::commitUnnamed() {
@@ -310,15 +332,15 @@ bool ReplacingFile::commitUnnamed() {
   // The existing file is replaced as a named new file replaces it: the new one is flushed to the
   // disk, gets a hidden name beside it, and the rename puts it in its place at once.
   file_.sync();
-  const std::string pattern = hiddenNamePattern(target_, std::string());
+  const std::string pattern = hiddenNamePattern(target_, mark_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = withRandomSuffix(pattern);
     if (linkUnnamed(file_.fd_, name)) {
       temporary_ = std::move(name);
       unnamed_ = false;  // from here on the hidden name goes when the replacing fails
-      file_.close();
-      renameFile(temporary_, target_);
+      closeAndRename([this] { renameFile(temporary_, target_); });
       committed_ = true;
+      releaseLock();
       return true;
     }
     if (errno != EEXIST) return false;
@@ -382,19 +404,18 @@ std::size_t ReplacingFile::readBack(std::uint64_t offset, void* buffer, std::siz
 
 void ReplacingFile::commit(bool sync) {
   if (sync) file_.sync();
-  file_.close();
-  renameFile(temporary_, target_);
+  closeAndRename([this] { renameFile(temporary_, target_); });
   committed_ = true;
+  releaseLock();
 }
 
 bool ReplacingFile::commitWithoutReplacing(bool sync, const fs::path& target) {
-  if (file_.isOpen()) {
-    if (sync) file_.sync();
-    file_.close();
-  }
-  if (!renameWithoutReplacing(temporary_, target)) return false;
+  if (sync && file_.isOpen()) file_.sync();
+  // A file whose first name was taken waits under its hidden name, still locked, for another.
+  if (!closeAndRename([&] { return renameWithoutReplacing(temporary_, target); })) return false;
   target_ = target;
   committed_ = true;
+  releaseLock();
   return true;
 }
 

@@ -129,14 +129,18 @@ class ReplacingFile {
  public:
   explicit ReplacingFile(const std::filesystem::path& target);
   // The temporary name carries `mark` (".NAME.<mark>XXXXXX"), and the temporary file holds an
-  // exclusive lock (flock) while it is open: a clean-up of the leftovers of that mark tells a copy
-  // still being written (locked) from one that a killed run left.
+  // exclusive lock (flock) until it is renamed into place (or removed): a clean-up of the
+  // leftovers of that mark tells a copy still being written or renamed (locked) from one that a
+  // killed run left.
   ReplacingFile(const std::filesystem::path& target, const std::string& mark);
   // The new file is made without a name in `folder` (O_TMPFILE), which must lie on the target's
   // file system: until commitUnnamed names it, a program that ends leaves nothing of it behind.
-  // Throws std::system_error (unnamedFilesRefused: the file system cannot make such files).
+  // `mark`, when given, is that of the hidden name it may pass through when commitUnnamed replaces
+  // a file, and the file holds its lock from the start. Throws std::system_error
+  // (unnamedFilesRefused: the file system cannot make such files).
   struct UnnamedIn {
     std::filesystem::path folder;
+    std::string mark;
   };
   ReplacingFile(const std::filesystem::path& target, const UnnamedIn& unnamed);
   ReplacingFile(const ReplacingFile&) = delete;
@@ -180,9 +184,17 @@ class ReplacingFile {
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
  private:
+  // Closes the new file (reporting a failing close) and renames it with `rename`: the lock of a
+  // marked file is held by a second descriptor (lockFd_) until releaseLock, after the rename.
+  template <typename Rename>
+  auto closeAndRename(Rename rename);
+  void releaseLock();
+
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  std::string mark_;  // of the hidden name; empty: unmarked and unlocked
   File file_;
+  int lockFd_ = -1;
   bool committed_ = false;
   bool unnamed_ = false;    // made with UnnamedIn and not linked yet
   bool kernelCopy_ = true;  // copyFrom has not been refused by the kernel

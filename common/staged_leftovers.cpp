@@ -1,4 +1,6 @@
-#include "engine/sync_leftovers.h"
+#include "common/staged_leftovers.h"
+
+#include "platform/base/folder_entries.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <system_error>
 
-namespace A_Strovia_FileSync {
+namespace strovia {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ bool before(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Whether another process holds the lock of the file at `path`. A file that cannot be opened for
+// Whether another open file holds the lock of the file at `path`. A file that cannot be opened for
 // the test (a link, a file without read permission, a file system without locks) counts as not
 // locked: its time decides alone.
 bool lockedByAnother(const fs::path& path, int& fd) {
@@ -38,24 +39,29 @@ bool lockedByAnother(const fs::path& path, int& fd) {
 
 }  // namespace
 
-bool isTemporaryName(const std::string& name) {
-  const std::size_t markLength = std::strlen(kTemporaryMark);
+bool isStagedCopyName(const std::string& name) {
+  const std::size_t markLength = std::strlen(kStagedCopyMark);
   // "." + at least one character of the name + "." + mark + the random letters.
   if (name.size() < 3 + markLength + kRandomLength || name[0] != '.') return false;
   const std::size_t randomAt = name.size() - kRandomLength;
   const std::size_t markAt = randomAt - markLength;
-  if (name.compare(markAt, markLength, kTemporaryMark) != 0 || name[markAt - 1] != '.') return false;
+  if (name.compare(markAt, markLength, kStagedCopyMark) != 0 || name[markAt - 1] != '.') return false;
   for (std::size_t i = randomAt; i < name.size(); ++i) {
     if (!isLetterOrDigit(name[i])) return false;
   }
   return true;
 }
 
-fs::path temporaryLinkPath(const fs::path& target) {
+std::string stagedCopyTargetName(const std::string& name) {
+  if (!isStagedCopyName(name)) return "";
+  return name.substr(1, name.size() - 2 - std::strlen(kStagedCopyMark) - kRandomLength);
+}
+
+fs::path stagedLinkPath(const fs::path& target) {
   static thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
-  // The name is cut, as for a file's temporary name, to stay within the 255-byte limit.
-  std::string name = "." + target.filename().string().substr(0, 200) + "." + kTemporaryMark;
+  // The name is cut, as for a file's staged name, to stay within the 255-byte limit.
+  std::string name = "." + target.filename().string().substr(0, 200) + "." + kStagedCopyMark;
   for (std::size_t i = 0; i < kRandomLength; ++i) name += kLetters[pick(generator)];
   return target.parent_path() / name;
 }
@@ -72,6 +78,8 @@ bool removeLeftover(const fs::path& path, const struct timespec& cutOff) {
     if (errno == ENOENT) return false;  // gone meanwhile
     throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
   }
+  // A folder or device of such a name is nothing the program makes.
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) return false;
   if (!before(status.st_ctim, cutOff)) return false;
   int fd = -1;
   const bool locked = lockedByAnother(path, fd);
@@ -82,4 +90,18 @@ bool removeLeftover(const fs::path& path, const struct timespec& cutOff) {
   return !locked;
 }
 
-}  // namespace A_Strovia_FileSync
+int removeLeftoversIn(const std::string& folder, const struct timespec& cutOff, const LeftoverFailure& failed) {
+  int removed = 0;
+  for (const FolderEntry& entry : listFolderEntries(folder)) {
+    if (entry.type == FolderEntry::Type::Folder || !isStagedCopyName(entry.name)) continue;
+    const std::string path = childPath(folder, entry.name);
+    try {
+      if (removeLeftover(path, cutOff)) ++removed;
+    } catch (const std::system_error& error) {
+      failed(path, error);
+    }
+  }
+  return removed;
+}
+
+}  // namespace strovia
