@@ -1,6 +1,7 @@
 #include "destinations/file_copy.h"
 
 #include "common/file_attributes.h"
+#include "common/staged_leftovers.h"
 #include "destinations/archive_delivery.h"
 #include "destinations/disc_image.h"
 
@@ -13,8 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -454,6 +460,123 @@ TEST_F(FileCopy, CopyTargets) {
   EXPECT_EQ(copyTarget("/home/anna/a.txt", "/media/save/", true, false), "/media/save/home/anna/a.txt");
   EXPECT_THROW(copyTarget("../outside.txt", "/media/save", true, false), Error);
 }
+
+// The first copy of a run into a folder removes there the staged copies that a killed run left:
+// marked, older than the run's start and not locked. A copy still under way in another run (its
+// lock held), the user's own hidden files, staged copies of the older unmarked form and folders
+// the run does not copy into keep theirs.
+TEST_F(FileCopy, TheFirstCopyIntoAFolderRemovesTheStagedCopiesAKilledRunLeft) {
+  const fs::path folder = fs::path(structuredTarget()).parent_path();
+  const auto put = [](const fs::path& path) { writeFile(path, "left: " + path.filename().string()); };
+  for (const char* name : {".letter.txt.strovia-sync-Kill01", ".notes.doc.strovia-sync-Kill02",
+                           ".live.txt.strovia-sync-Live01", ".letter.txt.abcdef", ".letter.txt.Q7wZ3k"}) {
+    put(folder / name);
+  }
+  fs::create_directories(folder / ".album.strovia-sync-Dir001");
+  put(fs::path(dest) / "elsewhere/.x.strovia-sync-Kill03");
+  const int live = ::open((folder / ".live.txt.strovia-sync-Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  runState().leftoverCutOff = leftoverCutOff();  // the run starts
+
+  EXPECT_TRUE(Copy_Now(file));
+  writeFile(file, "Dear Anna, once more");
+  put(folder / ".letter.txt.strovia-sync-Kill04");  // left after the run's first copy there
+  EXPECT_TRUE(Copy_Now(file));
+  ::close(live);
+
+  EXPECT_EQ(namesIn(folder.string()),
+            (std::vector<std::string>{".album.strovia-sync-Dir001", ".letter.txt.Q7wZ3k", ".letter.txt.abcdef",
+                                      ".letter.txt.strovia-sync-Kill04", ".live.txt.strovia-sync-Live01", "letter.txt"}));
+  EXPECT_EQ(readFile(folder / ".letter.txt.abcdef"), "left: .letter.txt.abcdef");
+  EXPECT_EQ(readFile(structuredTarget()), "Dear Anna, once more");
+  EXPECT_TRUE(fs::exists(fs::path(dest) / "elsewhere/.x.strovia-sync-Kill03"));
+  EXPECT_EQ(runState().filesNotBackedUp, 0);
+}
+
+// Every way a copy can fail counts the file as not backed up with its reason (the run then fails,
+// saying how many and why), leaves no staged copy and keeps the older copy and the archive bit. A
+// file that went away, or is no regular file any more, since the walk found it is only reported,
+// as in ZIP mode: nothing of the user's was there to copy.
+struct NotCopiedCase {
+  const char* name;
+  // Makes the copy fail; what it returns lives while Copy_Now runs.
+  std::function<std::shared_ptr<void>(const std::string& file, const std::string& target)> fail;
+  bool counted;
+  const char* reason;
+};
+
+class AFileNotCopied : public FileCopy, public ::testing::WithParamInterface<NotCopiedCase> {};
+
+TEST_P(AFileNotCopied, IsCountedWithItsReasonUnlessItsSourceIsGone) {
+  const NotCopiedCase& c = GetParam();
+  writeFile(structuredTarget(), "an older letter");
+  bool copied = false;
+  {
+    const std::shared_ptr<void> failing = c.fail(file, structuredTarget());
+    copied = Copy_Now(file);
+  }
+  EXPECT_EQ(copied, !c.counted);
+  EXPECT_EQ(runState().filesNotBackedUp, c.counted ? 1 : 0);
+  if (c.counted) {
+    EXPECT_EQ(runState().firstNotBackedUp.rfind(file + ": ", 0), 0u) << runState().firstNotBackedUp;
+    EXPECT_NE(runState().firstNotBackedUp.find(c.reason), std::string::npos) << runState().firstNotBackedUp;
+    EXPECT_FALSE(bitCleared());
+  }
+  EXPECT_EQ(readFile(structuredTarget()), "an older letter");
+  EXPECT_EQ(namesIn(fs::path(structuredTarget()).parent_path().string()), std::vector<std::string>{"letter.txt"});
+  EXPECT_EQ(form->txtTotalFiles.Text(), "0");
+  const auto log = logLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(file) != std::string::npos; }))
+      << "the error log names the file";
+}
+
+std::shared_ptr<void> failing(fileio::Operation operation, int error) {
+  return std::make_shared<FailingIo>(operation, 1, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, AFileNotCopied,
+    ::testing::Values(
+        NotCopiedCase{"Unreadable", [](const std::string&, const std::string&) { return failing(fileio::Operation::Read, EIO); },
+                      true, "Input/output error"},
+        NotCopiedCase{"DestinationFull",
+                      [](const std::string&, const std::string&) { return failing(fileio::Operation::Write, ENOSPC); }, true,
+                      "No space left on device"},
+        NotCopiedCase{"RenameRefused",
+                      [](const std::string&, const std::string&) { return failing(fileio::Operation::Rename, EACCES); }, true,
+                      "Permission denied"},
+        NotCopiedCase{"ChangedDuringEachCopy",
+                      [](const std::string& file, const std::string&) {
+                        return std::make_shared<ChangingSource>(file, SourceChange::EveryRead, "Dear Anna, written anew");
+                      },
+                      true, "changed while it was copied"},
+        NotCopiedCase{"TargetFolderNotWritable",
+                      [](const std::string&, const std::string& target) {
+                        // The target's folder is a file: nothing can be written there.
+                        const fs::path folder = fs::path(target).parent_path();
+                        fs::remove_all(folder);
+                        writeFile(folder, "a file where the folder should be");
+                        return std::shared_ptr<void>(nullptr, [folder](void*) {
+                          fs::remove(folder);
+                          writeFile(folder / "letter.txt", "an older letter");
+                        });
+                      },
+                      true, "text 352"},
+        NotCopiedCase{"Vanished",
+                      [](const std::string& file, const std::string&) {
+                        fs::remove(file);
+                        return std::shared_ptr<void>();
+                      },
+                      false, ""},
+        NotCopiedCase{"NowAFifo",
+                      [](const std::string& file, const std::string&) {
+                        fs::remove(file);
+                        ::mkfifo(file.c_str(), 0600);
+                        return std::shared_ptr<void>();
+                      },
+                      false, ""}),
+    [](const ::testing::TestParamInfo<NotCopiedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileCopy, TheStopButtonRaisesTheStopFlag) {
   runState().g_StopRequested = false;

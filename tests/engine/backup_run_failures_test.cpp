@@ -7,6 +7,8 @@
 #include "common/date_text.h"
 #include "common/ini_file.h"
 #include "destinations/archive_delivery.h"
+#include "destinations/file_copy.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/run_log.h"
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
@@ -352,6 +354,39 @@ TEST_F(BackupRunFailures, ARunThatGetsNoCompressionThreadCompressesOnItsOwnAndSa
   int said = 0;
   for (const auto& line : logLines()) said += contains(line, "compression threads could be started") ? 1 : 0;
   EXPECT_EQ(said, 1);
+}
+
+// A File copy run counts each file it could not copy, with its reason, as a ZIP run counts what it
+// could not store: one unreadable file of two is one file not backed up, two are two; the run fails
+// with that line and keeps its reference date.
+TEST_F(BackupRunFailures, AFileCopyRunCountsEachFileItCouldNotCopy) {
+  form->optBuMode(forms::kModeFileCopy).setValue(true);
+  form->chkInclSubDirStruct.setValue(1);
+  form->Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
+  const std::string before = form->lblLastBackupDate.Caption();
+  // Every read first: both files keep their archive bits for the second run.
+  for (const int failingReads : {2, 1}) {
+    SCOPED_TRACE(failingReads);
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    {
+      // The first read, or every read, of a copy fails.
+      FailingIo unreadable(fileio::Operation::Read, failingReads == 1 ? 1 : 0, EIO);
+      tick(docs);
+      form->cmdBackUpNow();
+    }
+    EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+    EXPECT_EQ(runState().filesNotBackedUp, failingReads);
+    const std::string line = failingReads == 1 ? "1 chosen file was not backed up (the first: "
+                                               : "2 chosen files were not backed up (the first: ";
+    EXPECT_EQ(engine::notBackedUpText().rfind(line, 0), 0u) << engine::notBackedUpText();
+    EXPECT_TRUE(contains(engine::notBackedUpText(), "Input/output error")) << engine::notBackedUpText();
+    EXPECT_TRUE(logNames(line));
+    EXPECT_EQ(form->lblLastBackupDate.Caption(), before);
+    const int copies = static_cast<int>(fs::exists(destination / first.relative_path())) +
+                       static_cast<int>(fs::exists(destination / second.relative_path()));
+    EXPECT_EQ(copies, 2 - failingReads);
+  }
 }
 
 TEST_F(BackupRunFailures, AZipRunWithNoDestinationTickedDoesNotStart) {
