@@ -1,0 +1,158 @@
+// What a "/run" that could not back up a chosen file says, through the program binary: File copy
+// counts each file it could not copy with its reason; a ticked FIFO, socket or device is named as
+// no regular file, in ZIP and File copy mode; a profile whose ticked folders the folder filter or
+// "Backup_" all leave out says that, not that nothing is ticked. Each such run ends with status 1.
+
+#include "common/system_info.h"
+#include "support/installed_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace strovia::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kReasonsProfile = "Reasons";
+
+enum class RunMode { Zip, FileCopy };
+
+const char* modeName(RunMode mode) { return mode == RunMode::Zip ? "ZIP" : "File copy"; }
+
+class RunReasonsProgram : public InstalledProgramTest {
+ protected:
+  RunReasonsProgram() : data_(makeTempDir("data")) { QVZ_GetSystemInfos::GetPCInfos(); }
+
+  // A profile of `mode` ("Copy": every file each time) that ticks `ticks`, with further settings.
+  void writeProfile(RunMode mode, const std::vector<fs::path>& ticks, const std::string& settings = "") {
+    std::string text = "[Settings]\r\ncmbBackupTypesListIndex=3\r\nchkInclSubDirStruct=1\r\n" + settings;
+    if (mode == RunMode::FileCopy) text += "optBuMode0=0\r\noptBuMode1=-1\r\n";
+    text += "[SourceFoldersFiles]\r\n";
+    for (const fs::path& tick : ticks) text += tick.string() + "=2\r\n";
+    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kReasonsProfile) + ".pfl"), text);
+  }
+
+  int runInto(const fs::path& destination, std::string* output) {
+    return run({"/run", "/profile:" + std::string(kReasonsProfile), "/dir:" + destination.string()}, output);
+  }
+
+  static bool says(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+  fs::path data_;
+};
+
+// Two files whose copies' paths are too long for the destination's file system: each is counted,
+// with the operating system's reason, and the run fails.
+TEST_F(RunReasonsProgram, FileCopyCountsEachFileItCouldNotCopyWithItsReason) {
+  // A folder whose path leaves room for the file names here, but not below the destination.
+  fs::path deep = data_;
+  while (deep.string().size() < 3800) deep /= std::string(200, 'd');
+  deep /= std::string(4075 - deep.string().size() - 1, 'e');
+  fs::create_directories(deep);
+  const fs::path one = deep / "one.txt";
+  const fs::path two = deep / "two.txt";
+  writeFile(one, "1");
+  writeFile(two, "2");
+  const fs::path fits = data_ / "fits.txt";
+  writeFile(fits, "fits");
+  writeProfile(RunMode::FileCopy, {data_});
+  const fs::path destination = makeTempDir("copies");
+  ASSERT_GT((destination / one.relative_path()).string().size(), 4095u) << "the copy's path is too long";
+  std::string output;
+  EXPECT_EQ(runInto(destination, &output), 1) << output;
+  EXPECT_TRUE(says(output, "2 chosen files were not backed up (the first: ")) << output;
+  EXPECT_TRUE(says(output, "File name too long")) << output;
+  EXPECT_EQ(readFile(destination / fits.relative_path()), "fits");
+}
+
+// A ticked entry that is no regular file is named as such (a missing one as missing), in both
+// modes that walk ticked files; the ticked folder beside it is backed up all the same.
+TEST_F(RunReasonsProgram, ATickedFifoSocketOrDeviceIsNotARegularFile) {
+  const fs::path fifo = data_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = data_ / "socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const fs::path folder = data_ / "letters";
+  writeFile(folder / "to anna.txt", "Dear Anna");
+  struct Case {
+    fs::path ticked;
+    const char* reason;
+  } cases[] = {
+      {fifo, "the ticked file is not a regular file"},
+      {socketPath, "the ticked file is not a regular file"},
+      {"/dev/null", "the ticked file is not a regular file"},
+      {data_ / "gone.txt", "the ticked path does not exist"},
+  };
+  for (const RunMode mode : {RunMode::Zip, RunMode::FileCopy}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(modeName(mode)) + ": " + c.ticked.string());
+      writeProfile(mode, {c.ticked, folder});
+      const fs::path destination = makeTempDir("destination");
+      std::string output;
+      EXPECT_EQ(runInto(destination, &output), 1) << output;
+      EXPECT_TRUE(says(output, "1 chosen file was not backed up (the first: " + c.ticked.string() + ": " + c.reason + ")"))
+          << output;
+      EXPECT_FALSE(fs::is_empty(destination)) << "the ticked folder is backed up all the same";
+    }
+  }
+  ::close(listener);
+}
+
+// Every ticked folder left out by the folder filter or by "Backup_" in its path: the run fails
+// saying so. A profile that ticks nothing keeps its own message, and a ticked folder beside the
+// one left out is backed up.
+TEST_F(RunReasonsProgram, AProfileWhoseTickedFoldersTheFiltersAllLeaveOutSaysSo) {
+  const fs::path backups = data_ / "Backup_2004";
+  const fs::path privateFolder = data_ / "private";
+  const fs::path letters = data_ / "letters";
+  for (const fs::path& folder : {backups, privateFolder, letters}) writeFile(folder / "a.txt", "a");
+  const std::string leftOut = "The profile \"" + std::string(kReasonsProfile) +
+                              "\" ticks nothing to back up: the folder filter or \"Backup_\" in a path left out every "
+                              "ticked entry. Change the folder filter or what is ticked in the window and save the "
+                              "profile.";
+  const std::string nothing = "The profile \"" + std::string(kReasonsProfile) +
+                              "\" ticks nothing to back up: no folder, file or special backup is chosen.";
+  struct Case {
+    const char* name;
+    std::vector<fs::path> ticks;
+    int status;
+    const std::string* message;
+  } cases[] = {
+      {"Backup_ in the path", {backups}, 1, &leftOut},
+      {"the folder filter", {privateFolder}, 1, &leftOut},
+      {"both", {backups, privateFolder}, 1, &leftOut},
+      {"nothing ticked", {}, 1, &nothing},
+      {"one ticked folder left", {backups, letters}, 0, nullptr},
+  };
+  for (const RunMode mode : {RunMode::Zip, RunMode::FileCopy}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(modeName(mode)) + ": " + c.name);
+      writeProfile(mode, c.ticks, "txtDirExclusions=private\r\n");
+      std::string output;
+      EXPECT_EQ(runInto(makeTempDir("destination"), &output), c.status) << output;
+      if (c.message) {
+        EXPECT_TRUE(says(output, *c.message)) << output;
+      }
+      EXPECT_EQ(says(output, "ticks nothing to back up"), c.message != nullptr) << output;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace strovia::test
