@@ -78,12 +78,11 @@ bool sourceGone(const std::string& file) {
 // A file that was not copied, and why: a line on top of the news box and in the error log, and
 // counted unless its source is gone.
 Copy reportNotCopied(const std::string& file, const std::string& why, long step, const std::string& cause) {
-  const std::string reason = why + (cause.empty() ? "" : " (" + cause + ")");
+  const std::string because = cause.empty() ? "" : " (" + cause + ")";
   engine::putNewsLine(engine::pathField(file) + why);
-  QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, step, 0,
-                            why + ": " + file + (cause.empty() ? "" : " (" + cause + ")"));
+  QVZ_ErrorLog::ReportError(false, product::kProductName, kCopyNowPlace, step, 0, why + ": " + file + because);
   if (sourceGone(file)) return Copy::SourceGone;
-  engine::countLoggedNotBackedUp(file, reason);
+  engine::countLoggedNotBackedUp(file, why + because);
   return Copy::Failed;
 }
 

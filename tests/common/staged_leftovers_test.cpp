@@ -104,21 +104,17 @@ TEST(StagedLeftovers, ACopyKeepsItsLockUntilItIsRenamedIntoPlace) {
     bool targetThere;
     std::function<bool(const fs::path& folder, const fs::path& target)> commit;
   };
+  const auto committed = [](bool flush) {
+    return [flush](const fs::path&, const fs::path& target) {
+      fileio::ReplacingFile file(target, kStagedCopyMark);
+      file.write("whole", 5);
+      file.commit(flush);
+      return true;
+    };
+  };
   const Commit commits[] = {
-      {"commit", false,
-       [](const fs::path&, const fs::path& target) {
-         fileio::ReplacingFile file(target, kStagedCopyMark);
-         file.write("whole", 5);
-         file.commit(false);
-         return true;
-       }},
-      {"commit flushed over an older file", true,
-       [](const fs::path&, const fs::path& target) {
-         fileio::ReplacingFile file(target, kStagedCopyMark);
-         file.write("whole", 5);
-         file.commit(true);
-         return true;
-       }},
+      {"commit", false, committed(false)},
+      {"commit flushed over an older file", true, committed(true)},
       {"commit without replacing, after a name that was taken", true,
        [](const fs::path& folder, const fs::path& target) {
          fileio::ReplacingFile file(target, kStagedCopyMark);

@@ -121,6 +121,13 @@ TEST_F(ChangingSourceProgram, AChangedSourceIsCopiedAgainOrNamedAndTheRunFails) 
     EXPECT_EQ(openedAgain, c.change == SourceChange::EveryRead);
 
     EXPECT_EQ(status, c.status) << output;
+    if (c.mode == Mode::FileCopy) {
+      // File copy counts the file it could not copy, with its reason.
+      EXPECT_EQ(output.find("1 chosen file was not backed up (the first: " + from.string() + ": changed while it was copied)") !=
+                    std::string::npos,
+                c.status != 0)
+          << output;
+    }
     const std::string expected = c.status != 0                   ? older
                                  : c.change == SourceChange::Once ? anew
                                                                   : newer;
