@@ -57,8 +57,10 @@ class FileCopyLeftoversProgram : public InstalledProgramTest {
     return argv;
   }
 
-  // Starts a run held at the pause point before its first copy of a file; its output is dropped.
+  // Starts a run held at the pause point before its first copy of a file (armed here, since the
+  // program passes it for every file); its output is dropped.
   pid_t startPausedRun(const fs::path& folder) const {
+    writeFile(pause_ / "source opened 1.armed", "");
     std::vector<std::string> argv = arguments(folder, true);
     const pid_t pid = ::fork();
     if (pid == 0) {
