@@ -114,4 +114,9 @@ void Wait(std::int32_t seconds) {
   }
 }
 
+std::chrono::milliseconds fixedWaitLength(std::int32_t seconds) {
+  if (const auto second = shortenedSecond()) return *second * std::int64_t{seconds};
+  return std::chrono::seconds(seconds);
+}
+
 }  // namespace QVZ_Time

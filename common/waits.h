@@ -3,6 +3,7 @@
 // run (DoEvents) on every pass, so a repaint or a click on Stop is handled inside the wait, and
 // both yield the processor for a moment between passes instead of spinning.
 
+#include <chrono>
 #include <cstdint>
 
 namespace QVZ_ShellAndWait {
@@ -27,5 +28,9 @@ namespace QVZ_Time {
 // the monotonic clock, so a wait across midnight or a clock change ends on time. 0 or a negative
 // number returns at once or within half a second.
 void Wait(std::int32_t seconds);
+
+// The length of a fixed wait of `seconds` that another component keeps (the wait for another
+// program's lock on a database), shortened in tests as the waits above are.
+std::chrono::milliseconds fixedWaitLength(std::int32_t seconds);
 
 }  // namespace QVZ_Time

@@ -254,11 +254,18 @@ void noteFolderCopy(const std::string& destination) {
 }
 
 // The archive bit of a copied file: a clear recorded as the file was read, committed once the
-// copies are on the disk (settleCopiedFiles) for a folder copy and with the burn for a disc.
-void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder) {
-  engine::ArchiveStateStore& store = engine::archiveStateStore();
+// copies are on the disk (settleCopiedFiles) for a folder copy and with the burn for a disc. A
+// record that cannot be written leaves the copy as it is: the file keeps its bit (the next run
+// takes it again), the error log says why and the run's summary that its record was not updated.
+void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder,
+                     long step) {
   const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
-  store.recordPendingClear(part, file, identity);
+  try {
+    engine::archiveStateStore().recordPendingClear(part, file, identity);
+  } catch (...) {
+    reportCurrentException(kCopyNowPlace, step);
+    return;
+  }
   if (recorder) addedToImage(part);
 }
 
@@ -385,7 +392,7 @@ bool Copy_Now(const std::string& file) {
     bool result = true;
     try {
       if (!recorder) noteFolderCopy(destination);
-      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, recorder);
+      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, recorder, step);
     } catch (...) {
       reportCurrentException(kCopyNowPlace, step);
       result = false;
@@ -424,7 +431,6 @@ bool settleCopiedFiles() {
   if (!copied.any) return true;
   const CopiedFiles settling = copied;
   copied = CopiedFiles{};
-  engine::ArchiveStateStore& store = engine::archiveStateStore();
   try {
     const int fd = ::open(settling.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), settling.folder);
@@ -439,16 +445,13 @@ bool settleCopiedFiles() {
     }
     ::close(fd);
     if (failure != 0) throw std::system_error(failure, std::generic_category(), settling.folder);
-    store.commitPart(settling.part);
-    engine::keepPartInTotals(settling.part);
-    return true;
   } catch (...) {
     // The copies may not be on the disk: their archive bits stay set, and the run has failed.
     reportCurrentException(kSettlePlace, 1);
     engine::runState().deliveryFailed = true;
     engine::takePartOutOfTotals(settling.part);
     try {
-      const int count = store.discardPart(settling.part);
+      const int count = engine::archiveStateStore().discardPart(settling.part);
       const std::string text = std::to_string(count) + (count == 1 ? " copied file" : " copied files") +
                                " could not be made safe on the disk in " + settling.folder +
                                "; they are copied again by the next run";
@@ -459,6 +462,15 @@ bool settleCopiedFiles() {
     }
     return false;
   }
+  // The copies are on the disk. A record that cannot be written only means that they are taken
+  // again by the next run: the run's summary says so.
+  engine::keepPartInTotals(settling.part);
+  try {
+    engine::archiveStateStore().commitPart(settling.part);
+  } catch (...) {
+    reportCurrentException(kSettlePlace, 4);
+  }
+  return true;
 }
 
 void cmdCancelBackUp_Click() {

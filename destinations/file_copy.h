@@ -44,8 +44,9 @@
 
 namespace strovia::destinations {
 
-// Copies `file` (an absolute path). True when it was copied, or nothing was to be done; False when
-// it was not copied or its archive bit could not be recorded (reported).
+// Copies `file` (an absolute path). True when it was copied, or nothing was to be done (a clear of
+// its archive bit that the store could not record is reported, and the file is taken again by the
+// next run); False when it was not copied (reported).
 [[nodiscard]] bool Copy_Now(const std::string& file);
 
 // The files the walk will copy next, in its order: copies of them are made ahead
@@ -59,7 +60,8 @@ void forgetCopiesAhead();
 // their archive bits are reset), then commits their archive-bit clears. False, reported, when the
 // sync fails or the medium that holds them is gone: the clears are discarded (the files are taken
 // again), the copies leave the run's totals, and the run has failed (runState().deliveryFailed).
-// True when there was nothing to settle.
+// True when the copies are on the disk, also when the store could not commit their clears
+// (reported), and when there was nothing to settle.
 [[nodiscard]] bool settleCopiedFiles();
 
 // The Stop button: asks the run to stop (runState().g_StopRequested); the run ends after the file

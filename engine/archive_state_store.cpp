@@ -3,6 +3,7 @@
 #include "common/error_log.h"
 #include "common/file_attributes.h"
 #include "common/system_info.h"
+#include "common/waits.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
 #include "profiles/profile_folder.h"
@@ -26,9 +27,47 @@ namespace {
 
 constexpr long kErrDatabaseBase = 3000;
 constexpr int kBatchSize = 500;
+// How long a statement waits for another program's lock on the store before it fails as busy.
+constexpr std::int32_t kBusyWaitSeconds = 5;
 
 std::int64_t nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// SQLite found the file damaged: not a database at all, or one whose pages do not fit together.
+bool damagedCode(long code) {
+  const long primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// What the current run could not read from or write to the store: the first failure's reason,
+// or the first damage found, which the summary names before any other failure.
+struct StoreTrouble {
+  std::string reason;
+  bool damaged = false;
+};
+StoreTrouble g_trouble;
+
+// Beside a store that SQLite found damaged: the next run's start puts the store aside.
+std::string damageMark(const std::string& file) { return file + ".damaged"; }
+
+// Marks the store damaged (the mark outlives the program). A mark that cannot be made is no loss:
+// the next run finds the damage again.
+void markDamaged(const std::string& file, const std::string& reason) {
+  const int fd = ::open(damageMark(file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const std::string text = "SQLite found this record damaged (" + reason +
+                           "); the program's next backup puts it aside and starts it anew.\n";
+  static_cast<void>(::write(fd, text.data(), text.size()));
+  ::close(fd);
+}
+
+// Every failure of the store passes here: the run's summary says that its record was not updated.
+void noteStoreTrouble(const std::string& file, const std::string& reason, bool damaged) {
+  if (g_trouble.reason.empty()) g_trouble.reason = reason;
+  if (!damaged || g_trouble.damaged) return;
+  g_trouble = {reason, true};
+  markDamaged(file, reason);
 }
 
 }  // namespace
@@ -111,7 +150,7 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     db_ = nullptr;
     throw Error(kErrDatabaseBase + code, "cannot open " + file_ + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, static_cast<int>(QVZ_Time::fixedWaitLength(kBusyWaitSeconds).count()));
   try {
     // One record per stored file: with a write-ahead log and no flush per statement a run records
     // thousands of files per second. A crash may lose the last records, which only means that
@@ -186,7 +225,9 @@ void ArchiveStateStore::flushPending() {
 }
 
 void ArchiveStateStore::fail(int code) const {
-  throw Error(kErrDatabaseBase + code, std::string("archive-state store: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
+  const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  noteStoreTrouble(file_, file_ + ": " + message, damagedCode(code));
+  throw Error(kErrDatabaseBase + code, "archive-state store: " + message);
 }
 
 void ArchiveStateStore::execute(const char* sql) {
@@ -376,11 +417,7 @@ std::unique_ptr<ArchiveStateStore> g_store;
 std::string g_storeOpenedFor;
 bool g_singleInstanceLockHeld = false;
 
-// SQLite found the file damaged: not a database at all, or one whose pages do not fit together.
-bool damagedStore(const Error& error) {
-  const long code = (error.number() - kErrDatabaseBase) & 0xff;  // the primary result code
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+bool damagedStore(const Error& error) { return damagedCode(error.number() - kErrDatabaseBase); }
 
 // Whether the file's first bytes are not those of an SQLite database (an empty file is a new one).
 bool notADatabase(const std::string& file) {
@@ -427,8 +464,10 @@ std::string putAside(const std::string& file) {
     if (result != 0 && errno == EINVAL) result = ::rename(from.c_str(), to.c_str());
     if (result == 0 || errno == ENOENT) continue;
     const std::error_code error(errno, std::generic_category());
-    throw Error(kErrDatabaseBase + SQLITE_CANTOPEN,
-                "the damaged archive-state store " + from + " cannot be put aside as " + to + ": " + error.message());
+    const std::string message =
+        "the damaged archive-state store " + from + " cannot be put aside as " + to + ": " + error.message();
+    noteStoreTrouble(file, message, false);
+    throw Error(kErrDatabaseBase + SQLITE_CANTOPEN, message);
   }
   return aside;
 }
@@ -447,8 +486,13 @@ ArchiveStateStore& archiveStateStore() {
     const std::string file = archiveStateFile();
     if (!g_store || g_store->file() != file) {
       g_store.reset();
-      profiles::ensureUserProfilesFolder();
-      g_store = std::make_unique<ArchiveStateStore>(file);
+      try {
+        profiles::ensureUserProfilesFolder();
+        g_store = std::make_unique<ArchiveStateStore>(file);
+      } catch (const std::exception& error) {
+        noteStoreTrouble(file, error.what(), false);
+        throw;
+      }
     }
     g_storeOpenedFor = key;
   }
@@ -458,10 +502,15 @@ ArchiveStateStore& archiveStateStore() {
 void setSingleInstanceLockHeld(bool held) { g_singleInstanceLockHeld = held; }
 
 void startRunOnStore(std::string& putAsideAs) {
+  forgetStoreTrouble();
   const std::string file = archiveStateFile();
   // A file that is no SQLite database at all is put aside before SQLite opens it: SQLite would
-  // remove the write-ahead log beside it when it gives up.
-  const bool damaged = g_singleInstanceLockHeld && (!g_store || g_store->file() != file) && notADatabase(file);
+  // remove the write-ahead log beside it when it gives up. So is a store that an earlier run
+  // found damaged (and that no one has removed since).
+  const bool marked = nameTaken(damageMark(file));
+  if (marked && !nameTaken(file)) ::unlink(damageMark(file).c_str());
+  const bool damaged = g_singleInstanceLockHeld && ((marked && nameTaken(file)) ||
+                                                    ((!g_store || g_store->file() != file) && notADatabase(file)));
   if (!damaged) {
     try {
       archiveStateStore().discardAllPending();
@@ -469,11 +518,23 @@ void startRunOnStore(std::string& putAsideAs) {
     } catch (const Error& error) {
       if (!damagedStore(error) || !g_singleInstanceLockHeld) throw;
     }
-    // Closed before its files move; a store that failed to open is closed already.
-    g_store.reset();
   }
+  // Closed before its files move; a store that failed to open is closed already.
+  g_store.reset();
   putAsideAs = putAside(file);
+  ::unlink(damageMark(file).c_str());
+  // What the damaged store gave is said as the store started anew.
+  forgetStoreTrouble();
   archiveStateStore().discardAllPending();
+}
+
+void forgetStoreTrouble() { g_trouble = {}; }
+
+std::string recordNotUpdatedText() {
+  if (g_trouble.reason.empty()) return "";
+  return "the record of backed-up files could not be updated: the next run takes these files again (" +
+         g_trouble.reason +
+         (g_trouble.damaged ? "; the next run puts the damaged record aside and starts it anew)" : ")");
 }
 
 std::string storeStartedAnewText(const std::string& aside) {

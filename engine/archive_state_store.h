@@ -21,7 +21,10 @@
 // left pending (discardAllPending) before it records anything.
 //
 // Every statement is prepared with bound values; paths are never part of the SQL text. Failures of
-// the database throw strovia::Error (number 3000 + the SQLite result code) with SQLite's message.
+// the database throw strovia::Error (number 3000 + the SQLite result code) with SQLite's message,
+// and are noted for the run's summary (recordNotUpdatedText below). A statement that finds the
+// store damaged (SQLite reports it corrupt or not a database) also marks it damaged, with a file
+// beside it ("archive-state.sqlite.damaged"), so that the next run's start puts it aside.
 
 #include <chrono>
 #include <cstdint>
@@ -130,16 +133,23 @@ std::string archiveStateFile();
 // The program holds its single-instance lock (one instance per user and program folder), so no
 // other instance has the current user's store open: a damaged store may be put aside.
 void setSingleInstanceLockHeld(bool held);
-// The run's first work with the store: opens it and forgets what an earlier, interrupted run left
-// pending. When that finds the store damaged (SQLite reports it corrupt or not a database) and the
+// The run's first work with the store: forgets the failures noted before it, opens the store and
+// forgets what an earlier, interrupted run left pending. When that finds the store damaged (SQLite
+// reports it corrupt or not a database), or an earlier statement marked it damaged, and the
 // program holds its single-instance lock, the store is closed, renamed with its -wal and -shm
-// files under one dated name beside it ("archive-state.damaged-DATE-TIME.sqlite"), and a new,
-// empty one made: the run then takes every file. `putAsideAs` gets the damaged store's new name as
-// soon as it has it (and is left alone otherwise), also when the new store then fails. Any other
-// failure (busy, full, I/O, read-only) throws as before and renames nothing.
+// files under one dated name beside it ("archive-state.damaged-DATE-TIME.sqlite"), its mark
+// removed, and a new, empty one made: the run then takes every file. `putAsideAs` gets the damaged
+// store's new name as soon as it has it (and is left alone otherwise), also when the new store
+// then fails. Any other failure (busy, full, I/O, read-only) throws as before and renames nothing.
 void startRunOnStore(std::string& putAsideAs);
 // What the run says, in its summary and the error log, of a store started anew.
 std::string storeStartedAnewText(const std::string& aside);
+// Forgets the failures of the store noted so far (a run, at its start).
+void forgetStoreTrouble();
+// What the run's summary says when a statement or the opening of the store failed since then (the
+// files' records were not read or not written): one line naming the first failure, or the damage
+// found; empty when none failed.
+std::string recordNotUpdatedText();
 
 // Makes A_Strovia_Sub.GetAttributes ask the current user's store for the archive bit of regular
 // files (start-up calls it once). A store that cannot be read answers "set" (the file is backed up)

@@ -271,6 +271,7 @@ class BackupRun {
     run_.lastDeliveredMembers = 0;
     run_.errorReportsAtStart = errorlog::reportCount();
     run_.damagedStoreAside.clear();
+    forgetStoreTrouble();
     run_.partContinued = false;
     run_.partLock.reset();
     run_.serverNotListed = false;

@@ -41,7 +41,7 @@ struct DestinationCalls {
   // destinations::burnDisc: writes the disc image and settles the archive bits that rode on it.
   Seam<bool()> burnDisc{seams, "burnDisc"};
   // destinations::settleCopiedFiles: one sync of the file system that "File copy" wrote to, then
-  // the archive bits of the copies committed; false (reported, the run failed) when it could not.
+  // the archive bits of the copies committed; false (reported, the run failed) when the sync failed.
   Seam<bool()> settleCopiedFiles{seams, "settleCopiedFiles"};
   // destinations::copyAhead: the files the walk of "File copy" will copy next, in its order; their
   // copies may be made ahead, and Copy_Now then takes them.

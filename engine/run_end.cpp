@@ -66,6 +66,13 @@ std::string storeStartedAnewLine() {
   return aside.empty() ? "" : storeStartedAnewText(aside);
 }
 
+// A record of backed-up files that the run could not read or update is a warning, whatever the
+// outcome: on standard error.
+void printRecordNotUpdated() {
+  if (const std::string line = recordNotUpdatedText(); !line.empty())
+    std::fprintf(stderr, "%s: %s\n", product::kAppName, line.c_str());
+}
+
 void printReport(RunOutcome outcome) {
   auto& form = fMainForm();
   const std::string profile = "\"" + profileName(form) + "\"";
@@ -81,10 +88,12 @@ void printReport(RunOutcome outcome) {
       std::fprintf(stderr, "%s: %s\n", product::kAppName, notBackedUp.c_str());
     if (const std::string anew = storeStartedAnewLine(); !anew.empty())
       std::fprintf(stderr, "%s: %s\n", product::kAppName, anew.c_str());
+    printRecordNotUpdated();
     return;
   }
   if (const std::string anew = storeStartedAnewLine(); !anew.empty())
     std::printf("%s: %s\n", product::kAppName, anew.c_str());
+  printRecordNotUpdated();
   const std::string totals =
       totalFilesText() + (runState().TotalFiles == 1 ? " file, " : " files, ") + totalSizeText() + " MB";
   if (form.optBuMode(forms::kModeFileSync).Value()) {
@@ -152,6 +161,8 @@ void endOfRun(RunOutcome outcome) {
         form.txtNews.setText(form.txtNews.Text() + anew + "\r\n");
       if (outcome == RunOutcome::Completed) run.g_LastBackupDate = now;
     }
+    if (const std::string notUpdated = recordNotUpdatedText(); !notUpdated.empty())
+      form.txtNews.setText(form.txtNews.Text() + (stopped ? "\r\n" : "") + notUpdated + "\r\n");
     say(form, langText(outcomeText(outcome)));
   });
   // 2. The summary in the news box.
