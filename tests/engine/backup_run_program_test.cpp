@@ -6,6 +6,7 @@
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "engine/archive_names.h"
+#include "engine/archive_state_store.h"
 #include "engine/run_log.h"
 #include "platform/clock.h"
 #include "support/changing_source.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -307,6 +312,158 @@ TEST_F(BackupRunProgram, ADamagedRecordOfBackedUpFilesIsPutAsideAndStartedAnew) 
   EXPECT_NE(output.find("No file was new or changed."), std::string::npos) << output;
   EXPECT_EQ(readFile(errorLog()), log) << "the new record reads without an error";
 }
+
+// The text that the summary of a run gives when it could not read or update the record of
+// backed-up files, before the reason.
+constexpr const char* kRecordNotUpdated =
+    "the record of backed-up files could not be updated: the next run takes these files again (";
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// One page of the record is overwritten after a run: the next run's first statement does not read
+// it, later ones do. That run takes every file, says that its record was not updated and why, and
+// marks the record; the run after it puts the record aside and starts it anew, and the run after
+// that reads the new record without an error.
+TEST_F(BackupRunProgram, ARecordDamagedAfterTheRunsFirstStatementIsPutAsideByTheNextRun) {
+  writeProfile({});
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path folder = programFolder() / "profiles" / g_UserName;
+  const fs::path store = folder / "archive-state.sqlite";
+  ASSERT_FALSE(fs::exists(store.string() + "-wal")) << "the records are in the store itself";
+  std::string bytes = readFile(store);
+  ASSERT_GE(bytes.size(), 8192u);
+  bytes.replace(4096, 4096, randomBytes(4096, 23));
+  writeFile(store, bytes);
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectArchiveHolds(destination_ / todaysPart(2), files_);
+  EXPECT_NE(output.find("is complete"), std::string::npos) << output;
+  EXPECT_EQ(occurrences(output, kRecordNotUpdated), 1u) << output;
+  EXPECT_NE(output.find("database disk image is malformed; the next run puts the damaged record aside and starts it anew)"),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::exists(store.string() + ".damaged")) << output;
+
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectArchiveHolds(destination_ / todaysPart(3), files_);
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("archive-state.damaged-")) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u) << output;
+  EXPECT_NE(output.find("was damaged and was started anew: this run backs up every file once more. The damaged record "
+                        "was put aside as " + aside[0].string()),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find(kRecordNotUpdated), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(store.string() + ".damaged"));
+
+  const std::string log = readFile(errorLog());
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_NE(output.find("No file was new or changed."), std::string::npos) << output;
+  EXPECT_EQ(output.find(kRecordNotUpdated), std::string::npos) << output;
+  EXPECT_EQ(readFile(errorLog()), log) << "the new record reads without an error";
+}
+
+// A record that another program holds locked, or that cannot be written (read-only), in ZIP and in
+// File copy mode: every file reaches the destination and the run is complete (exit 0); its summary
+// says in one line that the record was not updated and why; the next run takes the files again.
+struct RecordHeld {
+  const char* name;
+  bool fileCopy;
+  bool locked;  // else read-only
+};
+void PrintTo(const RecordHeld& held, std::ostream* out) { *out << held.name; }
+
+class RecordNotUpdatedProgram : public BackupRunProgram, public ::testing::WithParamInterface<RecordHeld> {
+ protected:
+  ~RecordNotUpdatedProgram() override {
+    if (readOnly_) static_cast<void>(makeUnwritable(false));
+  }
+
+  fs::path store() const { return programFolder() / "profiles" / g_UserName / "archive-state.sqlite"; }
+
+  // The store refuses this process's writes, root's included: the immutable attribute for root,
+  // the file's mode for others. False when the file system refuses the attribute.
+  bool makeUnwritable(bool on) {
+    readOnly_ = on;
+    if (::geteuid() != 0) {
+      fs::permissions(store(), on ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+      return true;
+    }
+    const int fd = ::open(store().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  // Each copy's inode (File copy) or nothing (ZIP).
+  std::map<fs::path, ino_t> copyInodes() const {
+    std::map<fs::path, ino_t> inodes;
+    if (!GetParam().fileCopy) return inodes;
+    for (const auto& [path, bytes] : files_) {
+      struct stat status {};
+      if (::stat((destination_ / path.relative_path()).c_str(), &status) == 0) inodes[path] = status.st_ino;
+    }
+    return inodes;
+  }
+
+  void expectEveryFileThere(int part) {
+    if (!GetParam().fileCopy) return expectArchiveHolds(destination_ / todaysPart(part), files_);
+    for (const auto& [path, bytes] : files_) EXPECT_EQ(readFile(destination_ / path.relative_path()), bytes) << path;
+  }
+
+  bool readOnly_ = false;
+};
+
+TEST_P(RecordNotUpdatedProgram, TheRunIsCompleteAndItsSummarySaysWhyTheRecordWasNotUpdated) {
+  const RecordHeld& c = GetParam();
+  std::vector<std::string> settings = {"cmbBackupTypesListIndex=0"};
+  if (c.fileCopy) settings.insert(settings.end(), {"optBuMode0=0", "optBuMode1=-1", "chkInclSubDirStruct=1"});
+  writeProfile(settings);
+  fs::create_directories(store().parent_path());
+  std::optional<engine::ArchiveStateStore> other;
+  if (c.locked) {
+    other.emplace(store().string());
+    other->recordPendingClear("the other program's part", (data_ / "letters/empty.txt").string());  // its write stays open
+  } else {
+    { engine::ArchiveStateStore made(store().string()); }
+    if (!makeUnwritable(true)) GTEST_SKIP() << "the file system keeps no immutable attribute";
+  }
+
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectEveryFileThere(1);
+  EXPECT_NE(output.find("is complete"), std::string::npos) << output;
+  EXPECT_EQ(occurrences(output, kRecordNotUpdated), 1u) << output;
+  const std::string reason =
+      c.locked ? store().string() + ": database is locked)" : "cannot open " + store().string() + ": ";
+  EXPECT_NE(output.find(kRecordNotUpdated + reason), std::string::npos) << output;
+
+  other.reset();
+  if (readOnly_) {
+    ASSERT_TRUE(makeUnwritable(false));
+  }
+  const auto before = copyInodes();
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  expectEveryFileThere(2);
+  EXPECT_EQ(output.find(kRecordNotUpdated), std::string::npos) << output;
+  for (const auto& [path, inode] : copyInodes()) EXPECT_NE(inode, before.at(path)) << path << " was copied again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldRecords, RecordNotUpdatedProgram,
+    ::testing::Values(RecordHeld{"ZipLocked", false, true}, RecordHeld{"FileCopyLocked", true, true},
+                      RecordHeld{"ZipReadOnly", false, false}, RecordHeld{"FileCopyReadOnly", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRunProgram, AnEncryptedRunDeliversTheArchiveAsCryThatDecryptsToIt) {
   const std::string password = "correct horse";
