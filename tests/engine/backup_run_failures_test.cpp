@@ -244,6 +244,24 @@ TEST_F(BackupRunFailures, APartWhoseFolderCouldNotBeFlushedLeavesItsFilesToTheNe
   EXPECT_EQ(members(destination / kPart2), (std::vector<std::string>{memberName(first), memberName(second)}));
 }
 
+// Another program holds the record of backed-up files locked for the whole run: every file is
+// delivered and the run completes, and the window's run news says in one line that the record was
+// not updated, and why.
+TEST_F(BackupRunFailures, ARecordHeldByAnotherProgramIsSaidInTheWindowsRunNews) {
+  g_RunMode = false;
+  form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
+  engine::ArchiveStateStore other(engine::archiveStateFile());
+  other.recordPendingClear("the other program's part", first.string());  // its write stays open
+  tick(docs);
+  form->cmdBackUpNow();
+  EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+  EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << form->txtNews.Text();
+  const std::string line = "the record of backed-up files could not be updated: the next run takes these files again (" +
+                           engine::archiveStateFile() + ": database is locked)\r\n";
+  EXPECT_TRUE(contains(form->txtNews.Text(), line)) << form->txtNews.Text();
+  EXPECT_TRUE(contains(form->RtbNews1.Text(), line)) << form->RtbNews1.Text();
+}
+
 TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
   g_RunMode = false;
   const std::string before = form->lblLastBackupDate.Caption();
