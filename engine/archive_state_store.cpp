@@ -91,7 +91,7 @@ FileIdentity fileIdentity(const struct stat& status) {
 // One prepared statement, finalised when it goes out of scope.
 class ArchiveStateStore::Statement {
  public:
-  Statement(const ArchiveStateStore& store, const char* sql) : store_(store) {
+  Statement(ArchiveStateStore& store, const char* sql) : store_(store) {
     const int code = sqlite3_prepare_v2(store.db_, sql, -1, &statement_, nullptr);
     if (code != SQLITE_OK) store.fail(code);
   }
@@ -131,7 +131,7 @@ class ArchiveStateStore::Statement {
   void check(int code) const {
     if (code != SQLITE_OK) store_.fail(code);
   }
-  const ArchiveStateStore& store_;
+  ArchiveStateStore& store_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -224,9 +224,15 @@ void ArchiveStateStore::flushPending() {
   execute("COMMIT");
 }
 
-void ArchiveStateStore::fail(int code) const {
+void ArchiveStateStore::fail(int code) {
   const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   noteStoreTrouble(file_, file_ + ": " + message, damagedCode(code));
+  // A failed statement leaves no transaction open behind the batches' counts (a busy one is not
+  // rolled back by SQLite): the next write or look-up begins one of its own. The batch's pending
+  // clears go with it; those files are taken again, as the run's summary says.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  batched_ = 0;
+  lookedUp_ = 0;
   throw Error(kErrDatabaseBase + code, "archive-state store: " + message);
 }
 

@@ -110,7 +110,7 @@ class ArchiveStateStore {
   // Opens a batch of look-ups unless one is open and young enough, or a write batch serves.
   void joinLookUpBatch();
   void endLookUpBatch();
-  [[noreturn]] void fail(int code) const;
+  [[noreturn]] void fail(int code);
 
   std::string file_;
   sqlite3* db_ = nullptr;

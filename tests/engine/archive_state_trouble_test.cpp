@@ -105,5 +105,31 @@ TEST_F(StoreTroubleOfRun, ABusyStoreIsSaidUntilTheNextRunStarts) {
   EXPECT_EQ(recordNotUpdatedText(), "");
 }
 
+// A run's writes fail while another program holds the lock: once it is gone, the next run's
+// records are written and committed (no transaction of the failed run is left open).
+TEST_F(StoreTroubleOfRun, AStoreWorksAgainOnceAnotherProgramsLockIsGone) {
+  test::writeFile(data / "b.txt", "b");
+  const std::string second = (data / "b.txt").string();
+  {
+    ArchiveStateStore other(archiveStateFile());
+    other.recordPendingClear("the other program's part", file());  // its write stays open
+    std::string aside;
+    EXPECT_THROW(startRunOnStore(aside), Error);
+    EXPECT_TRUE(archiveStateStore().archiveBitSet(file()));
+    EXPECT_THROW(archiveStateStore().recordPendingClear("p", file()), Error);
+    EXPECT_THROW(archiveStateStore().recordPendingClear("p", second), Error);
+    EXPECT_THROW(archiveStateStore().commitPart("p"), Error);
+    EXPECT_THROW(archiveStateStore().discardAllPending(), Error);
+  }
+  std::string aside;
+  startRunOnStore(aside);
+  archiveStateStore().recordPendingClear("p", file());
+  archiveStateStore().recordPendingClear("p", second);
+  EXPECT_EQ(archiveStateStore().commitPart("p"), 2);
+  EXPECT_FALSE(archiveStateStore().archiveBitSet(file()));
+  EXPECT_FALSE(archiveStateStore().archiveBitSet(second));
+  EXPECT_EQ(recordNotUpdatedText(), "");
+}
+
 }  // namespace
 }  // namespace strovia::engine

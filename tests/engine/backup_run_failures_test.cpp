@@ -15,6 +15,7 @@
 #include "support/failing_io.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -244,23 +245,76 @@ TEST_F(BackupRunFailures, APartWhoseFolderCouldNotBeFlushedLeavesItsFilesToTheNe
   EXPECT_EQ(members(destination / kPart2), (std::vector<std::string>{memberName(first), memberName(second)}));
 }
 
-// Another program holds the record of backed-up files locked for the whole run: every file is
-// delivered and the run completes, and the window's run news says in one line that the record was
-// not updated, and why.
-TEST_F(BackupRunFailures, ARecordHeldByAnotherProgramIsSaidInTheWindowsRunNews) {
+// SQLite's writes fail as on a full file system while it lives: the unix file system layer's write
+// calls are replaced through SQLite's own seam for them (a name it does not use is left alone).
+class SQLiteFileSystemFull {
+ public:
+  SQLiteFileSystemFull() : vfs_(sqlite3_vfs_find(nullptr)) {
+    set("write", reinterpret_cast<sqlite3_syscall_ptr>(&full));
+    set("pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&fullAt));
+    set("pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&fullAt64));
+  }
+  ~SQLiteFileSystemFull() {
+    for (const char* name : {"write", "pwrite", "pwrite64"}) set(name, nullptr);  // the system's own
+  }
+  SQLiteFileSystemFull(const SQLiteFileSystemFull&) = delete;
+  SQLiteFileSystemFull& operator=(const SQLiteFileSystemFull&) = delete;
+
+ private:
+  void set(const char* name, sqlite3_syscall_ptr call) { static_cast<void>(vfs_->xSetSystemCall(vfs_, name, call)); }
+  static ssize_t full(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+  }
+  static ssize_t fullAt(int, const void*, size_t, off_t) { return full(0, nullptr, 0); }
+  static ssize_t fullAt64(int, const void*, size_t, off64_t) { return full(0, nullptr, 0); }
+  sqlite3_vfs* vfs_;
+};
+
+// The record of backed-up files cannot be written for the whole run: another program holds it
+// locked, or its file system is full. Every file is delivered and the run completes, and the
+// window's run news says in one line that the record was not updated, and why.
+struct RecordFault {
+  const char* name;
+  std::function<std::shared_ptr<void>(const fs::path& file)> hold;
+  const char* reason;
+};
+void PrintTo(const RecordFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ARecordThatCannotBeWritten : public BackupRunFailures, public ::testing::WithParamInterface<RecordFault> {};
+
+TEST_P(ARecordThatCannotBeWritten, IsSaidInTheWindowsRunNewsOfACompleteRun) {
   g_RunMode = false;
   form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
-  engine::ArchiveStateStore other(engine::archiveStateFile());
-  other.recordPendingClear("the other program's part", first.string());  // its write stays open
   tick(docs);
-  form->cmdBackUpNow();
+  {
+    const auto held = GetParam().hold(first);
+    form->cmdBackUpNow();
+  }
   EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
   EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << form->txtNews.Text();
   const std::string line = "the record of backed-up files could not be updated: the next run takes these files again (" +
-                           engine::archiveStateFile() + ": database is locked)\r\n";
+                           engine::archiveStateFile() + ": " + GetParam().reason + ")\r\n";
   EXPECT_TRUE(contains(form->txtNews.Text(), line)) << form->txtNews.Text();
   EXPECT_TRUE(contains(form->RtbNews1.Text(), line)) << form->RtbNews1.Text();
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string())) << "the next run takes the file again";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ARecordThatCannotBeWritten,
+    ::testing::Values(RecordFault{"LockedByAnotherProgram",
+                                  [](const fs::path& file) -> std::shared_ptr<void> {
+                                    auto other = std::make_shared<engine::ArchiveStateStore>(engine::archiveStateFile());
+                                    other->recordPendingClear("the other program's part", file.string());  // stays open
+                                    return other;
+                                  },
+                                  "database is locked"},
+                      RecordFault{"FileSystemFull",
+                                  [](const fs::path&) -> std::shared_ptr<void> {
+                                    return std::make_shared<SQLiteFileSystemFull>();
+                                  },
+                                  "database or disk is full"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
   g_RunMode = false;
