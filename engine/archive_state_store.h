@@ -152,8 +152,8 @@ void forgetStoreTrouble();
 std::string recordNotUpdatedText();
 
 // Makes A_Strovia_Sub.GetAttributes ask the current user's store for the archive bit of regular
-// files (start-up calls it once). A store that cannot be read answers "set" (the file is backed up)
-// and is reported to the error log.
+// files (start-up calls it once). A store that cannot be read answers "set" (the file is backed up),
+// is reported to the error log (once) and is said in the run's summary (recordNotUpdatedText).
 void installArchiveStateStore();
 
 }  // namespace strovia::engine

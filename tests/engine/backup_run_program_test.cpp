@@ -68,6 +68,16 @@ class BackupRunProgram : public InstalledProgramTest {
 
   int runBackup(std::string* output) { return runBackupInto(destination_, output); }
 
+  // The record of backed-up files, and the damaged records put aside beside it (sorted).
+  fs::path recordFile() const { return programFolder() / "profiles" / g_UserName / "archive-state.sqlite"; }
+  std::vector<fs::path> recordsPutAside() const {
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(recordFile().parent_path()))
+      if (entry.path().filename().string().starts_with("archive-state.damaged-")) aside.push_back(entry.path());
+    std::sort(aside.begin(), aside.end());
+    return aside;
+  }
+
   // A second program folder holding a copy of the profile; returns the folder.
   fs::path secondProgramFolder() {
     const fs::path folder = makeInstallation() / "Strovia";
@@ -285,8 +295,7 @@ TEST_F(BackupRunProgram, ADamagedRecordOfBackedUpFilesIsPutAsideAndStartedAnew) 
   writeProfile({});
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
-  const fs::path folder = programFolder() / "profiles" / g_UserName;
-  const fs::path store = folder / "archive-state.sqlite";
+  const fs::path store = recordFile();
   ASSERT_TRUE(fs::is_regular_file(store));
   const std::string damaged = randomBytes(fs::file_size(store), 8);
   writeFile(store, damaged);
@@ -294,10 +303,7 @@ TEST_F(BackupRunProgram, ADamagedRecordOfBackedUpFilesIsPutAsideAndStartedAnew) 
 
   ASSERT_EQ(runBackup(&output), 0) << output;
   expectArchiveHolds(destination_ / todaysPart(2), files_);
-  std::vector<fs::path> aside;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with("archive-state.damaged-")) aside.push_back(entry.path());
-  std::sort(aside.begin(), aside.end());
+  const std::vector<fs::path> aside = recordsPutAside();
   ASSERT_EQ(aside.size(), 2u) << output;
   EXPECT_EQ(readFile(aside[0]), damaged);
   EXPECT_EQ(aside[1], aside[0].string() + "-wal");
@@ -332,8 +338,7 @@ TEST_F(BackupRunProgram, ARecordDamagedAfterTheRunsFirstStatementIsPutAsideByThe
   writeProfile({});
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
-  const fs::path folder = programFolder() / "profiles" / g_UserName;
-  const fs::path store = folder / "archive-state.sqlite";
+  const fs::path store = recordFile();
   ASSERT_FALSE(fs::exists(store.string() + "-wal")) << "the records are in the store itself";
   std::string bytes = readFile(store);
   ASSERT_GE(bytes.size(), 8192u);
@@ -351,9 +356,7 @@ TEST_F(BackupRunProgram, ARecordDamagedAfterTheRunsFirstStatementIsPutAsideByThe
 
   ASSERT_EQ(runBackup(&output), 0) << output;
   expectArchiveHolds(destination_ / todaysPart(3), files_);
-  std::vector<fs::path> aside;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with("archive-state.damaged-")) aside.push_back(entry.path());
+  const std::vector<fs::path> aside = recordsPutAside();
   ASSERT_EQ(aside.size(), 1u) << output;
   EXPECT_NE(output.find("was damaged and was started anew: this run backs up every file once more. The damaged record "
                         "was put aside as " + aside[0].string()),
@@ -385,17 +388,15 @@ class RecordNotUpdatedProgram : public BackupRunProgram, public ::testing::WithP
     if (readOnly_) static_cast<void>(makeUnwritable(false));
   }
 
-  fs::path store() const { return programFolder() / "profiles" / g_UserName / "archive-state.sqlite"; }
-
   // The store refuses this process's writes, root's included: the immutable attribute for root,
   // the file's mode for others. False when the file system refuses the attribute.
   bool makeUnwritable(bool on) {
     readOnly_ = on;
     if (::geteuid() != 0) {
-      fs::permissions(store(), on ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+      fs::permissions(recordFile(), on ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
       return true;
     }
-    const int fd = ::open(store().c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(recordFile().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -429,13 +430,13 @@ TEST_P(RecordNotUpdatedProgram, TheRunIsCompleteAndItsSummarySaysWhyTheRecordWas
   std::vector<std::string> settings = {"cmbBackupTypesListIndex=0"};
   if (c.fileCopy) settings.insert(settings.end(), {"optBuMode0=0", "optBuMode1=-1", "chkInclSubDirStruct=1"});
   writeProfile(settings);
-  fs::create_directories(store().parent_path());
+  fs::create_directories(recordFile().parent_path());
   std::optional<engine::ArchiveStateStore> other;
   if (c.locked) {
-    other.emplace(store().string());
+    other.emplace(recordFile().string());
     other->recordPendingClear("the other program's part", (data_ / "letters/empty.txt").string());  // its write stays open
   } else {
-    { engine::ArchiveStateStore made(store().string()); }
+    { engine::ArchiveStateStore made(recordFile().string()); }
     if (!makeUnwritable(true)) GTEST_SKIP() << "the file system keeps no immutable attribute";
   }
 
@@ -445,7 +446,7 @@ TEST_P(RecordNotUpdatedProgram, TheRunIsCompleteAndItsSummarySaysWhyTheRecordWas
   EXPECT_NE(output.find("is complete"), std::string::npos) << output;
   EXPECT_EQ(occurrences(output, kRecordNotUpdated), 1u) << output;
   const std::string reason =
-      c.locked ? store().string() + ": database is locked)" : "cannot open " + store().string() + ": ";
+      c.locked ? recordFile().string() + ": database is locked)" : "cannot open " + recordFile().string() + ": ";
   EXPECT_NE(output.find(kRecordNotUpdated + reason), std::string::npos) << output;
 
   other.reset();
