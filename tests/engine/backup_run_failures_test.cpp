@@ -271,50 +271,26 @@ class SQLiteFileSystemFull {
   sqlite3_vfs* vfs_;
 };
 
-// The record of backed-up files cannot be written for the whole run: another program holds it
-// locked, or its file system is full. Every file is delivered and the run completes, and the
-// window's run news says in one line that the record was not updated, and why.
-struct RecordFault {
-  const char* name;
-  std::function<std::shared_ptr<void>(const fs::path& file)> hold;
-  const char* reason;
-};
-void PrintTo(const RecordFault& fault, std::ostream* out) { *out << fault.name; }
-
-class ARecordThatCannotBeWritten : public BackupRunFailures, public ::testing::WithParamInterface<RecordFault> {};
-
-TEST_P(ARecordThatCannotBeWritten, IsSaidInTheWindowsRunNewsOfACompleteRun) {
+// The file system under the record of backed-up files is full for the whole run: every file is
+// delivered and the run completes, and the window's run news says in one line that the record was
+// not updated, and why. (A record locked by another program is shown through the program binary,
+// where each run opens the record afresh.)
+TEST_F(BackupRunFailures, ARecordThatCannotBeWrittenIsSaidInTheWindowsRunNewsOfACompleteRun) {
   g_RunMode = false;
   form->Zip_Copy = [](bool cleanTemp, bool burnNow) { return destinations::Zip_Copy(cleanTemp, burnNow); };
   tick(docs);
   {
-    const auto held = GetParam().hold(first);
+    SQLiteFileSystemFull full;
     form->cmdBackUpNow();
   }
   EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
   EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << form->txtNews.Text();
   const std::string line = "the record of backed-up files could not be updated: the next run takes these files again (" +
-                           engine::archiveStateFile() + ": " + GetParam().reason + ")\r\n";
+                           engine::archiveStateFile() + ": database or disk is full)\r\n";
   EXPECT_TRUE(contains(form->txtNews.Text(), line)) << form->txtNews.Text();
   EXPECT_TRUE(contains(form->RtbNews1.Text(), line)) << form->RtbNews1.Text();
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string())) << "the next run takes the file again";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ARecordThatCannotBeWritten,
-    ::testing::Values(RecordFault{"LockedByAnotherProgram",
-                                  [](const fs::path& file) -> std::shared_ptr<void> {
-                                    auto other = std::make_shared<engine::ArchiveStateStore>(engine::archiveStateFile());
-                                    other->recordPendingClear("the other program's part", file.string());  // stays open
-                                    return other;
-                                  },
-                                  "database is locked"},
-                      RecordFault{"FileSystemFull",
-                                  [](const fs::path&) -> std::shared_ptr<void> {
-                                    return std::make_shared<SQLiteFileSystemFull>();
-                                  },
-                                  "database or disk is full"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRunFailures, AFileTooLargeForAPartWhileSplittingIsOffFailsTheRunInTheWindowToo) {
   g_RunMode = false;
