@@ -285,8 +285,9 @@ TEST_F(BackupRunFailures, ARecordThatCannotBeWrittenIsSaidInTheWindowsRunNewsOfA
   }
   EXPECT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
   EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << form->txtNews.Text();
-  const std::string line = "the record of backed-up files could not be updated: the next run takes these files again (" +
-                           engine::archiveStateFile() + ": database or disk is full)\r\n";
+  const std::string line =
+      "the record of backed-up files could not be updated: the next run takes these files again (" +
+      engine::archiveStateFile() + ": database or disk is full)\r\n";
   EXPECT_TRUE(contains(form->txtNews.Text(), line)) << form->txtNews.Text();
   EXPECT_TRUE(contains(form->RtbNews1.Text(), line)) << form->RtbNews1.Text();
   EXPECT_TRUE(engine::archiveStateStore().archiveBitSet(first.string())) << "the next run takes the file again";

@@ -349,9 +349,9 @@ TEST_F(BackupRunProgram, ARecordDamagedAfterTheRunsFirstStatementIsPutAsideByThe
   expectArchiveHolds(destination_ / todaysPart(2), files_);
   EXPECT_NE(output.find("is complete"), std::string::npos) << output;
   EXPECT_EQ(occurrences(output, kRecordNotUpdated), 1u) << output;
-  EXPECT_NE(output.find("database disk image is malformed; the next run puts the damaged record aside and starts it anew)"),
-            std::string::npos)
-      << output;
+  const std::string why =
+      "database disk image is malformed; the next run puts the damaged record aside and starts it anew)";
+  EXPECT_NE(output.find(why), std::string::npos) << output;
   EXPECT_TRUE(fs::exists(store.string() + ".damaged")) << output;
 
   ASSERT_EQ(runBackup(&output), 0) << output;
@@ -434,7 +434,8 @@ TEST_P(RecordNotUpdatedProgram, TheRunIsCompleteAndItsSummarySaysWhyTheRecordWas
   std::optional<engine::ArchiveStateStore> other;
   if (c.locked) {
     other.emplace(recordFile().string());
-    other->recordPendingClear("the other program's part", (data_ / "letters/empty.txt").string());  // its write stays open
+    // Its write stays open for the whole run.
+    other->recordPendingClear("the other program's part", (data_ / "letters/empty.txt").string());
   } else {
     { engine::ArchiveStateStore made(recordFile().string()); }
     if (!makeUnwritable(true)) GTEST_SKIP() << "the file system keeps no immutable attribute";
