@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <system_error>
 #include <vector>
 
@@ -150,7 +151,7 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     db_ = nullptr;
     throw Error(kErrDatabaseBase + code, "cannot open " + file_ + ": " + message);
   }
-  sqlite3_busy_timeout(db_, static_cast<int>(QVZ_Time::fixedWaitLength(kBusyWaitSeconds).count()));
+  waitForLocks(true);
   try {
     // One record per stored file: with a write-ahead log and no flush per statement a run records
     // thousands of files per second. A crash may lose the last records, which only means that
@@ -231,6 +232,9 @@ void ArchiveStateStore::fail(int code) {
   // rolled back by SQLite): the next write or look-up begins one of its own. The batch's pending
   // clears go with it; those files are taken again, as the run's summary says.
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // Another program held the store for the whole wait: the rest of the run does not wait for it
+  // at every file again (its files are taken again all the same); the next run waits anew.
+  if ((code & 0xff) == SQLITE_BUSY) waitForLocks(false);
   batched_ = 0;
   lookedUp_ = 0;
   throw Error(kErrDatabaseBase + code, "archive-state store: " + message);
@@ -388,7 +392,13 @@ int ArchiveStateStore::discardPart(const std::string& partId) {
   return sqlite3_changes(db_);
 }
 
+void ArchiveStateStore::waitForLocks(bool wait) {
+  if (db_ == nullptr) return;
+  sqlite3_busy_timeout(db_, wait ? static_cast<int>(QVZ_Time::fixedWaitLength(kBusyWaitSeconds).count()) : 0);
+}
+
 int ArchiveStateStore::discardAllPending() {
+  waitForLocks(true);
   flushPending();
   execute("DELETE FROM pending");
   const int count = sqlite3_changes(db_);
@@ -422,6 +432,10 @@ namespace {
 std::unique_ptr<ArchiveStateStore> g_store;
 std::string g_storeOpenedFor;
 bool g_singleInstanceLockHeld = false;
+// Why the store could not be opened since the current run started: the rest of the run is told at
+// once, instead of waiting again at every file for a lock that another program holds.
+std::exception_ptr g_openFailure;
+std::string g_openFailedFor;
 
 bool damagedStore(const Error& error) { return damagedCode(error.number() - kErrDatabaseBase); }
 
@@ -492,11 +506,14 @@ ArchiveStateStore& archiveStateStore() {
     const std::string file = archiveStateFile();
     if (!g_store || g_store->file() != file) {
       g_store.reset();
+      if (g_openFailure && g_openFailedFor == file) std::rethrow_exception(g_openFailure);
       try {
         profiles::ensureUserProfilesFolder();
         g_store = std::make_unique<ArchiveStateStore>(file);
       } catch (const std::exception& error) {
         noteStoreTrouble(file, error.what(), false);
+        g_openFailure = std::current_exception();
+        g_openFailedFor = file;
         throw;
       }
     }
@@ -534,7 +551,10 @@ void startRunOnStore(std::string& putAsideAs) {
   archiveStateStore().discardAllPending();
 }
 
-void forgetStoreTrouble() { g_trouble = {}; }
+void forgetStoreTrouble() {
+  g_trouble = {};
+  g_openFailure = nullptr;
+}
 
 std::string recordNotUpdatedText() {
   if (g_trouble.reason.empty()) return "";

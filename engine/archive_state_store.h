@@ -87,7 +87,8 @@ class ArchiveStateStore {
   int commitPart(const std::string& partId, const std::string& deliveredAs = "");
   // The part was not delivered: its pending clears are forgotten. Returns how many.
   int discardPart(const std::string& partId);
-  // Forgets every pending clear (at the start of a run).
+  // Forgets every pending clear (at the start of a run); a statement waits again for another
+  // program's lock, as at the open.
   int discardAllPending();
   // Where the latest delivered copy of `path` went (as committed with commitPart); nothing, or an
   // empty text, when it is not known.
@@ -111,6 +112,8 @@ class ArchiveStateStore {
   void joinLookUpBatch();
   void endLookUpBatch();
   [[noreturn]] void fail(int code);
+  // With `wait`, a statement waits a few seconds for another program's lock before it fails busy.
+  void waitForLocks(bool wait);
 
   std::string file_;
   sqlite3* db_ = nullptr;
@@ -144,7 +147,8 @@ void setSingleInstanceLockHeld(bool held);
 void startRunOnStore(std::string& putAsideAs);
 // What the run says, in its summary and the error log, of a store started anew.
 std::string storeStartedAnewText(const std::string& aside);
-// Forgets the failures of the store noted so far (a run, at its start).
+// Forgets the failures of the store noted so far (a run, at its start); a store that could not be
+// opened is tried again.
 void forgetStoreTrouble();
 // What the run's summary says when a statement or the opening of the store failed since then (the
 // files' records were not read or not written): one line naming the first failure, or the damage

@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -129,6 +130,29 @@ TEST_F(StoreTroubleOfRun, AStoreWorksAgainOnceAnotherProgramsLockIsGone) {
   EXPECT_FALSE(archiveStateStore().archiveBitSet(file()));
   EXPECT_FALSE(archiveStateStore().archiveBitSet(second));
   EXPECT_EQ(recordNotUpdatedText(), "");
+}
+
+// Another program holds the lock of a store whose tables are not made yet, so that the run cannot
+// open it: the rest of the run is told so at once, even once the lock is gone, instead of waiting
+// for the lock again at every file; the next run opens the store.
+TEST_F(StoreTroubleOfRun, AStoreThatCouldNotBeOpenedIsTriedAgainOnlyByTheNextRun) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(archiveStateFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE; CREATE TABLE held (a)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  std::string aside;
+  EXPECT_THROW(startRunOnStore(aside), Error);
+  EXPECT_EQ(recordNotUpdatedText(), kNotUpdated + archiveStateFile() + ": database is locked)");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_THROW(archiveStateStore().archiveBitSet(file()), Error);
+
+  startRunOnStore(aside);
+  EXPECT_EQ(recordNotUpdatedText(), "");
+  archiveStateStore().recordPendingClear("p", file());
+  EXPECT_EQ(archiveStateStore().commitPart("p"), 1);
+  EXPECT_FALSE(archiveStateStore().archiveBitSet(file()));
 }
 
 }  // namespace
