@@ -8,12 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,14 +77,10 @@ TEST_F(RunReasonsProgram, FileCopyCountsEachFileItCouldNotCopyWithItsReason) {
 TEST_F(RunReasonsProgram, ATickedFifoSocketOrDeviceIsNotARegularFile) {
   const fs::path fifo = data_ / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A socket's node, made without binding one: a bound name would be limited to the 108 bytes of
+  // a socket address, which a long temporary folder passes.
   const fs::path socketPath = data_ / "socket";
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::mknod(socketPath.c_str(), S_IFSOCK | 0600, 0), 0);
   const fs::path folder = data_ / "letters";
   writeFile(folder / "to anna.txt", "Dear Anna");
   struct Case {
@@ -111,7 +104,6 @@ TEST_F(RunReasonsProgram, ATickedFifoSocketOrDeviceIsNotARegularFile) {
       EXPECT_FALSE(fs::is_empty(destination)) << "the ticked folder is backed up all the same";
     }
   }
-  ::close(listener);
 }
 
 // Every ticked folder left out by the folder filter or by "Backup_" in its path: the run fails
