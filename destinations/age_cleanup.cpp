@@ -169,15 +169,10 @@ void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place) {
 }
 
 int removeStagedLeftovers(const std::string& folder, const std::string& profileName,
-                          std::chrono::system_clock::time_point runStart, const char* place) {
+                          std::chrono::system_clock::time_point runStart, const struct timespec& cutOff,
+                          const char* place) {
   int removed = 0;
   const std::string prefix = profileName + "_Strovia_";
-  const auto sinceEpoch = runStart.time_since_epoch();
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-  const struct timespec cutOff {
-    static_cast<time_t>(seconds.count()),
-        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count())
-  };
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();

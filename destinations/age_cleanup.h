@@ -25,6 +25,7 @@
 #include "engine/archive_names.h"
 
 #include <chrono>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -55,11 +56,12 @@ void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place);
 
 // Removes the staged copies that a killed run left at the destination, those whose target <name>
 // is an archive part or run log of `profileName`: of the marked form (common/staged_leftovers.h),
-// by removeLeftover with `runStart` as the cut-off (a copy that another run still writes keeps its
-// lock); of the older form ".<name>.XXXXXX", regular files (never links) modified before
-// `runStart`. A copy of this run is never touched. Failures are reported under `place`. Returns
-// how many files were removed.
+// by removeLeftover with the run's `cutOff` (runState().leftoverCutOff; a copy that another run
+// still writes keeps its lock); of the older form ".<name>.XXXXXX", regular files (never links)
+// modified before `runStart`. A copy of this run is never touched. Failures are reported under
+// `place`. Returns how many files were removed.
 int removeStagedLeftovers(const std::string& folder, const std::string& profileName,
-                          std::chrono::system_clock::time_point runStart, const char* place);
+                          std::chrono::system_clock::time_point runStart, const struct timespec& cutOff,
+                          const char* place);
 
 }  // namespace strovia::destinations

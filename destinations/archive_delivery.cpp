@@ -355,7 +355,8 @@ class Delivery {
   CopyResult copyAndCompare() {
     try {
       // What a run killed during its copy left beside the archives.
-      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime, kZipCopyPlace);
+      destinations::removeStagedLeftovers(destinationFolder(), form_.cmbProfiles.Text(), run_.runStartTime,
+                                          run_.leftoverCutOff, kZipCopyPlace);
       StagedCopy copy(run_.g_ZipTempPath, run_.g_ZipDestPath);
       // One pass: each block is written, read back and compared with the part's bytes.
       const bool verified = copy.writeVerified();

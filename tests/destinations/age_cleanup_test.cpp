@@ -1,8 +1,13 @@
 #include "destinations/age_cleanup.h"
 
+#include "common/staged_leftovers.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,12 +75,24 @@ TEST(StagedLeftovers, OnlyThisProfilesStagedCopiesFromBeforeTheRunGo) {
   file(".notes.txt.Ab12Cd", before);
   file("Standard_Strovia_d_20050214__1.zip", before);
   fs::create_symlink(folder / "Standard_Strovia_d_20050214__1.zip", folder / ".Standard_Strovia_d_20050214__3.zip.Lk00Lk");
+  // Marked copies go by their change time and lock: a killed run's goes, one still being written
+  // (its lock held) stays, as does another profile's.
+  strovia::test::writeFile(folder / ".Standard_Strovia_d_20050214__1.zip.strovia-sync-Kill01", "x");
+  strovia::test::writeFile(folder / ".Standard_Strovia_d_20050214__2.zip.strovia-sync-Live01", "x");
+  strovia::test::writeFile(folder / ".Other_Strovia_d_20050214__1.zip.strovia-sync-Kill02", "x");
+  const int live = ::open((folder / ".Standard_Strovia_d_20050214__2.zip.strovia-sync-Live01").c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  const struct timespec cutOff = strovia::leftoverCutOff();
 
-  EXPECT_EQ(removeStagedLeftovers(folder.string(), "Standard", runStart, "test"), 2);
+  EXPECT_EQ(removeStagedLeftovers(folder.string(), "Standard", runStart, cutOff, "test"), 3);
+  ::close(live);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".Other_Strovia_d_20050214__1.zip.Ab12Cd",
+                                            ".Other_Strovia_d_20050214__1.zip.strovia-sync-Kill02",
+                                            ".Standard_Strovia_d_20050214__2.zip.strovia-sync-Live01",
                                             ".Standard_Strovia_d_20050214__3.zip.Lk00Lk",
                                             ".Standard_Strovia_d_20050215__2.zip.Qq11qq", ".notes.txt.Ab12Cd",
                                             "Standard_Strovia_d_20050214__1.zip"}));
