@@ -172,7 +172,8 @@ class ZipFiles {
   // bounded amount) and keep the files open for the add; an add takes the prepared data (and the
   // open file) only when the file has not been written to since it was read and its path still
   // names it (not deleted, renamed or replaced), and otherwise opens and reads it itself. The
-  // members, their order and every failure an add reports stay the same. Adds to the files named before; kept across Close, Create and Open.
+  // members, their order and every failure an add reports stay the same. Adds to the files named
+  // before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: how many of the files named to CompressAhead and not yet added can wait prepared at
   // once, each with its file open: a quarter of the process's open-file limit, at most 1024. The

@@ -255,7 +255,8 @@ class SQLiteFileSystemFull {
     set("pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&fullAt64));
   }
   ~SQLiteFileSystemFull() {
-    for (const char* name : {"write", "pwrite", "pwrite64"}) set(name, nullptr);  // the system's own
+    // Back to the C library's calls.
+    for (const char* name : {"write", "pwrite", "pwrite64"}) set(name, nullptr);
   }
   SQLiteFileSystemFull(const SQLiteFileSystemFull&) = delete;
   SQLiteFileSystemFull& operator=(const SQLiteFileSystemFull&) = delete;
