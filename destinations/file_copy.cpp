@@ -253,20 +253,18 @@ void noteFolderCopy(const std::string& destination) {
   copied = CopiedFiles{part, destination, static_cast<std::uint64_t>(status.st_dev), true};
 }
 
-// The archive bit of a copied file: a clear recorded as the file was read, committed once the
-// copies are on the disk (settleCopiedFiles) for a folder copy and with the burn for a disc. A
-// record that cannot be written leaves the copy as it is: the file keeps its bit (the next run
-// takes it again), the error log says why and the run's summary that its record was not updated.
-void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity, bool recorder,
-                     long step) {
-  const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
+// The archive bit of a copied file: a clear recorded, in the copy's `part`, as the file was read,
+// committed once the copies are on the disk (settleCopiedFiles) for a folder copy and with the
+// burn for a disc. A record that cannot be written leaves the copy as it is: the file keeps its
+// bit (the next run takes it again), the error log says why and the run's summary that its record
+// was not updated.
+void clearArchiveBit(const std::string& file, const std::optional<engine::FileIdentity>& identity,
+                     const std::string& part, long step) {
   try {
     engine::archiveStateStore().recordPendingClear(part, file, identity);
   } catch (...) {
     reportCurrentException(kCopyNowPlace, step);
-    return;
   }
-  if (recorder) addedToImage(part);
 }
 
 // The destination's free space after a copy. Measuring the file system costs a probe per file;
@@ -302,11 +300,10 @@ void updateFreeSpace(double size, bool recorder) {
   fMainForm().txtRemainSpace.setText(formatDisplayNumber(run.g_MediaFreeSpace / 1048576.0, 1, false));
 }
 
-// The copy counts in the totals with the copies that wait for the same sync or disc: they count as
-// backed up once they are on the disk or the disc, and leave the totals when they never get there.
-void countCopiedFile(const std::string& file, double size, bool recorder) {
-  const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
-  if (recorder) addedToImage(part);
+// The copy counts in the totals with the copies of its `part`, that wait for the same sync or disc:
+// they count as backed up once they are on the disk or the disc, and leave the totals when they
+// never get there.
+void countCopiedFile(const std::string& file, double size, const std::string& part, bool recorder) {
   engine::countBackedUpFile(part);
   engine::countBackedUpBytes(part, size, 0);
   updateFreeSpace(size, recorder);
@@ -387,19 +384,23 @@ bool Copy_Now(const std::string& file) {
     step = 4;
     const Copy copy = recorder ? copyToImage(file, target) : copyToFolder(file, target, destination, identity);
     if (copy != Copy::Made) return answerFor(copy);
+    // The copies that wait for the same sync, or for the burn of the disc image they ride on: the
+    // copy's archive-bit clear and its place in the totals take effect with them.
+    const std::string part = recorder ? fileCopyImagePart() : folderCopyPart();
+    if (recorder) addedToImage(part);
 
     step = 5;
     bool result = true;
     try {
       if (!recorder) noteFolderCopy(destination);
-      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, recorder, step);
+      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, part, step);
     } catch (...) {
       reportCurrentException(kCopyNowPlace, step);
       result = false;
     }
 
     step = 6;
-    countCopiedFile(file, size, recorder);
+    countCopiedFile(file, size, part, recorder);
     return result;
   } catch (...) {
     reportCurrentException(kCopyNowPlace, step);
