@@ -672,7 +672,7 @@ class BackupRun {
           if (QVZ_File_Dir::FileExists(entry)) {
             fileStep(entry, false);
           } else {
-            countNotBackedUp(entry, tickedFileMissing(entry), kRunPlace, line_);
+            countNotBackedUp(entry, whyTickedFileIsNotBackedUp(entry), kRunPlace, line_);
           }
         }
       }
@@ -691,7 +691,7 @@ class BackupRun {
 
   // Why the ticked file `entry`, which is no regular file, cannot be backed up: a FIFO, socket,
   // device or folder under its name (links followed, as the walk follows them) is not missing.
-  static std::string tickedFileMissing(const std::string& entry) {
+  static std::string whyTickedFileIsNotBackedUp(const std::string& entry) {
     struct stat status {};
     if (::stat(entry.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return "the ticked file is not a regular file";
     return "the ticked file does not exist";

@@ -15,10 +15,10 @@
 //   A hidden tab gives no picture. Each picture (of the program's own window, QVZ_Capture) lives in
 //   the Common folder only until it is packed. The e-mail set-up's notice names where the archive
 //   is written.
-// At its end the report shows the window's first tab; what the set-up buttons pressed for the pictures
-// changed (the frame shown on the Backup Media tab, the drive destination's tick, which the profile
-// would keep) and the Schedule tab's inner tab are put back as they were before the report, also
-// when it stops on a failure.
+// At its end the report shows the window's first tab; what the set-up buttons pressed for the
+// pictures changed (the frame shown on the Backup Media tab, the drive destination's tick, which
+// the profile would keep) and the Schedule tab's inner tab are put back as they were before the
+// report, also when it stops on a failure.
 //
 // The first failure is written to the error log ("lblBugReport_Click of Formular FrmMain"); the
 // report then stops, keeps the archive as far as it got and still opens the problem-report page.

@@ -1,8 +1,9 @@
 // Files written while the program binary copies them ("/run" in File copy and File sync mode): the
 // change is made at the program's test-only pause point between its open of the source and the
-// end of its copy (armed for each copy, as it is passed for every file), so it is certain. One change is copied again whole; a file that changes during
-// each copy is named, its older copy stays byte for byte, and the run fails; a file replaced by a
-// rename is copied whole from the file that was opened.
+// end of its copy (armed for each copy, as it is passed for every file), so it is certain. One
+// change is copied again whole; a file that changes during each copy is named, its older copy
+// stays byte for byte, and the run fails; a file replaced by a rename is copied whole from the
+// file that was opened.
 
 #include "common/system_info.h"
 #include "support/changing_source.h"
