@@ -103,10 +103,12 @@ class ZipMember {
   std::uint64_t UncompressedSize() const;
   std::uint64_t CompressedSize() const;
   // Writes the member below `folder` under its stored path, creating missing folders and
-  // replacing an existing file. The data goes to a temporary name in the target folder and is
-  // renamed into place only after its size and CRC-32 were verified; names that are absolute,
-  // hold "..", "." or NUL, or lead through a symbolic link are refused. A member whose name ends
-  // in "/" is a folder and is created as one. The file gets the stored date and, for members
+  // replacing an existing file. The data goes to a file in the target folder that has no name
+  // while it is written (where the file system allows; else a hidden temporary name), so that an
+  // extraction that is killed leaves nothing behind; it is named and renamed into place only
+  // after its size and CRC-32 were verified. Names that are absolute, hold "..", "." or NUL, or
+  // lead through a symbolic link are refused. A member whose name ends in "/" is a folder and is
+  // created as one. The file gets the stored date and, for members
   // stored on Unix, the stored permission bits (rwx only). `flush` says when the file is flushed
   // to the disk (see ExtractFlush).
   void Extract(const std::string& folder, ExtractFlush flush = ExtractFlush::EachFile) const;

@@ -250,22 +250,6 @@ std::string withRandomSuffix(std::string pattern) {
   return pattern;
 }
 
-// Links the open file `fd`, which has no name, to `path`; false with errno set when it cannot.
-// The descriptor itself is linked where the kernel lets a process link the files it opened (Linux
-// 6.10 and later); before that only its name under /proc is, which costs a look-up of that name.
-bool linkUnnamed(int fd, const std::string& path) {
-  static std::atomic<bool> descriptorRefused{false};
-  if (!descriptorRefused.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-    if (errno != ENOENT) return false;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
-  // The kernel refused the descriptor, not the folder: its name is used from now on.
-  descriptorRefused.store(true, std::memory_order_relaxed);
-  return true;
-}
-
 // Locks the new file `fd` of a marked name. Nobody else knows the file yet, so the lock is free; a
 // file system without locks leaves the file unlocked, and the clean-up then goes by the file's
 // time alone.
@@ -305,6 +289,22 @@ void ReplacingFile::releaseLock() {
   lockFd_ = -1;
 }
 
+bool linkUnnamedAt(int fd, int folder, const std::string& name) {
+  // The descriptor itself is linked where the kernel lets a process link the files it opened
+  // (Linux 6.10 and later); before that only its name under /proc is, which costs a look-up of
+  // that name.
+  static std::atomic<bool> descriptorRefused{false};
+  if (!descriptorRefused.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  // The kernel refused the descriptor, not the folder: its name is used from now on.
+  descriptorRefused.store(true, std::memory_order_relaxed);
+  return true;
+}
+
 bool unnamedFilesRefused(const std::system_error& error) {
   const int code = error.code().value();
   return error.code().category() == std::generic_category() &&
@@ -323,7 +323,7 @@ ReplacingFile::~ReplacingFile() {
 }
 
 bool ReplacingFile::commitUnnamed() {
-  if (linkUnnamed(file_.fd_, target_.native())) {
+  if (linkUnnamedAt(file_.fd_, AT_FDCWD, target_.native())) {
     committed_ = true;
     file_.close();
     return true;
@@ -335,7 +335,7 @@ bool ReplacingFile::commitUnnamed() {
   const std::string pattern = hiddenNamePattern(target_, mark_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = withRandomSuffix(pattern);
-    if (linkUnnamed(file_.fd_, name)) {
+    if (linkUnnamedAt(file_.fd_, AT_FDCWD, name)) {
       temporary_ = std::move(name);
       unnamed_ = false;  // from here on the hidden name goes when the replacing fails
       closeAndRename([this] { renameFile(temporary_, target_); });

@@ -204,6 +204,11 @@ class ReplacingFile {
 // unnamed files (or the kernel is too old to).
 bool unnamedFilesRefused(const std::system_error& error);
 
+// Links the open file `fd`, made without a name (O_TMPFILE), as `name` in the folder open as
+// `folder` (AT_FDCWD: `name` is a path); false with errno set when it cannot (EEXIST: the name is
+// taken).
+[[nodiscard]] bool linkUnnamedAt(int fd, int folder, const std::string& name);
+
 // Renames through the test seam; throws std::system_error.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -284,14 +285,31 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
   }
   std::uint64_t dataStart = locateData(archive, entry, dataEnd);
 
+  // The data goes to a file without a name (O_TMPFILE) that gets its hidden temporary name only
+  // once it is whole, so that an extraction that is killed leaves nothing of it behind. Where the
+  // file system cannot make such files, it is written under the hidden name from the start.
   std::string temporary;
-  Descriptor out;
-  for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
-    temporary = temporaryName(where.leaf);
-    out = Descriptor(::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0 && errno != EEXIST) targetError("Cannot create a temporary file for", target, errno);
+  Descriptor out(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  const bool unnamed = out.get() >= 0;
+  if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    targetError("Cannot create a temporary file for", target, errno);
   }
-  if (out.get() < 0) targetError("Cannot create a temporary file for", target, EEXIST);
+  const auto nameTemporary = [&](const std::function<bool(const std::string&)>& create) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary = temporaryName(where.leaf);
+      if (create(temporary)) return;
+      if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    temporary.clear();
+    targetError("Cannot create a temporary file for", target, error);
+  };
+  if (!unnamed) {
+    nameTemporary([&](const std::string& name) {
+      out = Descriptor(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      return out.get() >= 0;
+    });
+  }
 
   try {
     copyData(archive, entry, dataStart, out.get(), target);
@@ -308,6 +326,7 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     // only while the name is free: over a file that appeared meanwhile goes a flushed one.
     const bool flushed = flushEachFile || replacing;
     if (flushed && ::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
+    if (unnamed) nameTemporary([&](const std::string& name) { return fileio::linkUnnamedAt(out.get(), dir.get(), name); });
     if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
     if (int fault = fileio::injectedFault(fileio::Operation::Rename)) {
       targetError("Cannot put the extracted file in place as", target, fault);
@@ -325,7 +344,7 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     }
   } catch (...) {
     out.reset();
-    ::unlinkat(dir.get(), temporary.c_str(), 0);
+    if (!temporary.empty()) ::unlinkat(dir.get(), temporary.c_str(), 0);
     throw;
   }
 }

@@ -1,6 +1,7 @@
 // Reading and extracting: archives of other writers (Info-ZIP, Python, ZIP64) and crafted ones
 // that must be refused without writing anything outside the target folder.
 
+#include "platform/event_pump.h"
 #include "platform/zip_archive.h"
 #include "support/test_environment.h"
 #include "zip_test_helpers.h"
@@ -384,6 +385,33 @@ TEST_F(ZipReadTest, ExtractFlushingReplacedFilesOnlyPlacesNewAndReplacedFiles) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator((target / memberNameOf(fresh)).parent_path())) ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+// While a member's data is written, nothing of it has a name in the target folder: an extraction
+// that is killed meanwhile (a restore ended by a crash or a kill) leaves no hidden file behind.
+// The check runs from the event pump, which the extraction lets run between its blocks.
+TEST_F(ZipReadTest, AnExtractionUnderWayHasNoFileInTheTargetFolderUntilItIsWhole) {
+  const fs::path big = add("data/big.bin", randomBytes(16 * 1024 * 1024, 21));
+  const fs::path archive = root / "a.zip";
+  ZipArchive zip;
+  zip.Create(archive.string());
+  zip.Files.AddFileByName(big.string(), 0, true, false);
+  zip.Close();
+  zip.Open(archive.string());
+  const fs::path folder = (target / memberNameOf(big)).parent_path();
+  fs::create_directories(folder);
+  int pumps = 0;
+  std::set<std::string> seen;
+  strovia::platform::setEventPumpBackend([&] {
+    ++pumps;
+    for (const auto& entry : fs::directory_iterator(folder)) seen.insert(entry.path().filename().string());
+  });
+  zip.Files.Item(0).Extract(target.string());
+  strovia::platform::setEventPumpBackend(nullptr);
+  zip.Close();
+  EXPECT_GT(pumps, 0);
+  EXPECT_EQ(seen, std::set<std::string>{}) << "a name showed while the data was written";
+  EXPECT_EQ(readFile(folder / "big.bin"), readFile(big));
 }
 
 }  // namespace
