@@ -98,6 +98,12 @@ void MainForm::optBuMode_Click(int index) {
     skipOnError([&] { chkDrive.setEnabled(false); });
   }
   showAll({&cmdSetupMedia, &cmdSetupFTP, &cmdSetupEmail}, zip);
+  // Without the set-up buttons the user could not bring back the destination folder that File copy
+  // writes to: the drive's set-up frame takes the shared place, whichever frame was shown before.
+  if (!zip) {
+    skipOnError([&] { Frame3.setVisible(true); });
+    skipOnError([&] { Frame10.setVisible(false); });
+  }
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // must produce, so that a row the handler must leave alone is seen to stay as it was.
 
 #include "main_form_fixture.h"
+#include "setup_and_mode_steps.h"
+#include "ui/option_handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,9 @@ std::vector<ModeRow> modeTable() {
       visibility("cmdSetupMedia", [](forms::MainForm& f) -> Control& { return f.cmdSetupMedia; }, shown, hidden, kept),
       visibility("cmdSetupFTP", [](forms::MainForm& f) -> Control& { return f.cmdSetupFTP; }, shown, hidden, kept),
       visibility("cmdSetupEmail", [](forms::MainForm& f) -> Control& { return f.cmdSetupEmail; }, shown, hidden, kept),
+      // File copy writes to the destination folder: its frame takes the place the FTP frame shares.
+      visibility("Frame3", [](forms::MainForm& f) -> Control& { return f.Frame3; }, kept, shown, kept),
+      visibility("Frame10", [](forms::MainForm& f) -> Control& { return f.Frame10; }, kept, hidden, kept),
   };
   return rows;
 }
@@ -170,6 +175,38 @@ TEST_F(MainFormTest, FileCopyTicksTheDriveAndZipGivesItBackWithItsValue) {
   form->optBuMode_Click(forms::kModeZip);
   EXPECT_EQ(form->chkDrive.Value(), vbChecked);
   EXPECT_TRUE(form->chkDrive.Enabled());
+}
+
+// Every order of set-up presses and mode switches, as a user makes them: a set-up button is pressed
+// only while it and the media tab are offered. After each step one of the two set-up frames holds
+// their shared place, a pressed button's frame shows, and File copy shows its destination folder.
+TEST_F(MainFormTest, EveryOrderOfSetupPressesAndModeSwitchesKeepsTheDestinationOfFileCopyInSight) {
+  using test::SetupOrModeStep;
+  for (const auto& sequence : test::stepSequences(4)) {
+    forms::MainForm window;
+    ui::connectOptionHandlers(window);
+    window.readBackupStatistic = [] {};
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      SCOPED_TRACE(test::describe(sequence, i + 1));
+      const SetupOrModeStep step = sequence[i];
+      CommandButton& setup = step == SetupOrModeStep::FtpSetup ? window.cmdSetupFTP : window.cmdSetupMedia;
+      const bool pressed = test::modeOf(step) < 0 && setup.Visible() && window.SSTab1.TabVisible(forms::kTabMedia);
+      if (pressed) setup.raiseClick();
+      if (test::modeOf(step) >= 0) window.optBuMode(test::modeOf(step)).raiseUserChoice();
+
+      ASSERT_NE(window.Frame3.Visible(), window.Frame10.Visible()) << "one set-up frame in the shared place";
+      if (pressed) {
+        EXPECT_EQ(window.Frame10.Visible(), step == SetupOrModeStep::FtpSetup);
+      }
+      if (window.optBuMode(forms::kModeFileCopy).Value()) {
+        ASSERT_TRUE(window.SSTab1.TabVisible(forms::kTabMedia));
+        ASSERT_TRUE(window.Frame3.Visible()) << "File copy shows where it writes";
+      }
+      if (window.optBuMode(forms::kModeFileSync).Value()) {
+        ASSERT_FALSE(window.SSTab1.TabVisible(forms::kTabMedia));
+      }
+    }
+  }
 }
 
 // ---- Backup type ----

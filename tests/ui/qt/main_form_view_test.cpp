@@ -2,6 +2,7 @@
 // the tabs and groups follow the model, and closing the window goes through the exit sequence.
 
 #include "ui/qt/main_form_view_fixture.h"
+#include "ui/setup_and_mode_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,22 @@ class MainFormViewTest : public strovia::test::MainFormViewFixture {
     for (QTabWidget* tabs : view->window()->findChildren<QTabWidget*>())
       if (tabs->count() == 6) return tabs;
     return nullptr;
+  }
+  // The index of the main tab that holds `widget`; -1 when none does.
+  int tabOf(const QWidget* widget) const {
+    QTabWidget* tabs = mainTabs();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(widget)) return i;
+    return -1;
+  }
+  // A user's click on a button, made only while the button is offered: its tab is offered and the
+  // button is shown on it.
+  void click(const Control& control) const {
+    auto* button = qobject_cast<QAbstractButton*>(view->binder().widgetOf(control));
+    ASSERT_NE(button, nullptr) << control.Name();
+    const int tab = tabOf(button);
+    if (!mainTabs()->isTabVisible(tab) || !button->isVisibleTo(mainTabs()->widget(tab))) return;
+    button->click();
   }
 };
 
@@ -136,6 +153,36 @@ TEST_F(MainFormViewTest, EachModeShowsTheOptionsAndFiguresItUses) {
     languageWidths.push_back(language->width());
   }
   EXPECT_EQ(languageWidths.front(), languageWidths.back()) << "the language list keeps its width without the statistics";
+}
+
+// In every order of set-up presses and mode switches, File copy shows the destination folder it
+// writes to, and not the FTP frame, on the media tab of the real window.
+TEST_F(MainFormViewTest, FileCopyShowsTheDestinationFolderAfterEveryOrderOfSetupPressesAndModeSwitches) {
+  using test::SetupOrModeStep;
+  form->Load();
+  QApplication::processEvents();
+  QWidget* destination = view->binder().widgetOf(form->txtPathBackUp);
+  QWidget* ftpFrame = view->binder().widgetOf(form->Frame10);
+  ASSERT_NE(destination, nullptr);
+  ASSERT_NE(ftpFrame, nullptr);
+  const auto stepButton = [&](SetupOrModeStep step) -> const Control& {
+    if (step == SetupOrModeStep::FtpSetup) return form->cmdSetupFTP;
+    if (step == SetupOrModeStep::MediaSetup) return form->cmdSetupMedia;
+    return form->optBuMode(test::modeOf(step));
+  };
+  for (const auto& sequence : test::stepSequences(4)) {
+    // Each sequence starts where a fresh window does: ZIP archive, the destination frame shown.
+    click(form->optBuMode(forms::kModeZip));
+    click(form->cmdSetupMedia);
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      SCOPED_TRACE(test::describe(sequence, i + 1));
+      click(stepButton(sequence[i]));
+      if (!form->optBuMode(forms::kModeFileCopy).Value()) continue;
+      mainTabs()->setCurrentIndex(tabOf(destination));
+      ASSERT_TRUE(destination->isVisible()) << "the destination folder of File copy";
+      ASSERT_FALSE(ftpFrame->isVisible());
+    }
+  }
 }
 
 // Each row of waits reads "... Wait [30] seconds ...": the seconds box stands right after "Wait".
