@@ -68,6 +68,9 @@ class ProfileLoader {
         throw;
       }
     });
+    // The Sources tab names the profile being loaded, however the load came about (start-up with or
+    // without "/profile:", a pick in the list, the wizard, the toolbar's Delete).
+    step(45, [&] { form_.txtProfile.setText(form_.cmbProfiles.Text()); });
     step(50, [&] {
       form_.INI.INIFile(profileFile(form_.cmbProfiles.Text()));
       form_.INI.GetSections();  // makes sure the file can be read (and creates it empty)

@@ -31,7 +31,7 @@ void cmbProfiles_Click(forms::MainForm& form) {
   logOnError(place, 90, [] { A_Strovia_Sub::Load_Settings(); });
   // The archive named on the Backup tab was the previous profile's.
   logOnError(place, 95, [&] { form.txtZipArchive.setText(""); });
-  logOnError(place, 100, [&] { form.txtProfile.setText(form.cmbProfiles.Text()); });
+  // (The load itself names the picked profile in the Sources tab's "Profile name".)
   logOnError(place, 110, [&] { form.setMousePointer(pointer); });
 }
 

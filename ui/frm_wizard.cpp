@@ -126,9 +126,8 @@ void frmWizard::cmdFinish_Click() {
   A_Strovia_Sub::cmdClearProfile_Click();
   form.cmbProfiles.setText(name);
   A_Strovia_Sub::Load_Settings();
-  // The window now shows the new profile: its name on the Sources tab, and neither the outcome nor
-  // the archive of the previous profile's last run.
-  form.txtProfile.setText(name);
+  // The window now shows the new profile (the load names it on the Sources tab), and neither the
+  // outcome nor the archive of the previous profile's last run.
   form.txtNews.setText("");
   form.txtZipArchive.setText("");
   form.setMousePointer(pointer);

@@ -51,6 +51,8 @@ void cmdSaveProfile(forms::MainForm& form) {
       if (lowerAscii(form.cmbProfiles.List(i)) == lowerAscii(name)) name = form.cmbProfiles.List(i);
   });
   logOnError(place, 60, [&] { form.cmbProfiles.setText(name); });
+  // The Sources tab names the profile saved to, in the list's spelling.
+  logOnError(place, 65, [&] { form.txtProfile.setText(name); });
   logOnError(place, 70, [&] { form.saveSettings(); });
   if (lowerAscii(trimBlanks(previous)) == lowerAscii(name)) return;
   logOnError(place, 80, [&] {

@@ -1,21 +1,15 @@
-// Start-up with the program's own steps, in this process: the real main window model, the profile
-// store and the instance lock, in a fresh installation (no display views, a fake clock for the
-// splash window).
+// Start-up with the program's own steps, in this process, in a fresh installation with the profiles
+// Daily and Weekly.
 
 #include "support/fake_drive_probe.h"
 #include "app/startup.h"
+#include "app/system_startup_fixture.h"
 #include "app/system_startup_steps.h"
 #include "common/program_values.h"
 #include "common/seam.h"
-#include "common/system_info.h"
 #include "forms/main_form.h"
-#include "platform/app_settings.h"
 #include "platform/base/product.h"
-#include "platform/clock.h"
-#include "support/fake_clock.h"
-#include "support/scripted_ui_services.h"
 #include "platform/drives.h"
-#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +24,12 @@ namespace fs = std::filesystem;
 using namespace strovia;
 using namespace strovia::app;
 
-class SystemStartup : public ::testing::Test {
+class SystemStartup : public test::SystemStartupFixture {
  protected:
   void SetUp() override {
-    QVZ_GetSystemInfos::GetPCInfos();
-    for (const char* name : {"Daily", "Weekly"}) {
-      test::writeFile(installation_ / "Strovia/profiles" / g_UserName / (std::string(name) + ".pfl"), "");
-    }
+    SystemStartupFixture::SetUp();
+    for (const char* name : {"Daily", "Weekly"}) writeProfile(name, "");
   }
-  void TearDown() override { fs::remove(platform::appSettingsFile()); }
-
-  static void storeProfileIndex(const std::string& index) {
-    test::writeFile(platform::appSettingsFile(),
-                    "[QVZ\\Strovia\\" + g_UserName + "\\Settings]\nProfileIndex=" + index + "\n");
-  }
-
-  fs::path installation_ = test::makeInstallation();
-  test::ScopedEnvironmentVariable home_{"STROVIA_HOME", (installation_ / "Strovia").string()};
-  platform::FakeClock clock_;
-  platform::ScopedClock installedClock_{clock_};
-  platform::ScriptedUiServices ui_;
-  platform::ScopedUiServices installedUi_{ui_};
 };
 
 TEST_F(SystemStartup, CommandLineChoosesTheProfileAndCreatesTheDestination) {
