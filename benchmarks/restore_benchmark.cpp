@@ -36,7 +36,7 @@ class AllMembersView : public restore::RestoreView {
   void rowTaken() override {}
   restore::RowSource sourceOfRow(int row) override {
     const auto& [name, index] = members_[static_cast<std::size_t>(row - 1)];
-    return {archive_, name, std::to_string(index)};
+    return {archive_, name, std::to_string(index), {}};
   }
   void decrypting() override {}
   void decrypted() override {}

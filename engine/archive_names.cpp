@@ -103,28 +103,44 @@ bool dropEnd(std::string& text, const std::string& end) {
 
 }  // namespace
 
-bool isPartOfProfile(const std::string& fileName, const std::string& profileName) {
+std::optional<PartName> partNameOf(const std::string& fileName) {
   std::string name = fileName;
-  dropEnd(name, ".log");
-  dropEnd(name, ".cry");
-  if (!dropEnd(name, ".zip")) return false;
+  const bool encrypted = dropEnd(name, ".cry");
+  if (!dropEnd(name, ".zip")) return std::nullopt;
+  // The date digits and a part number hold no "_": the last tag is the only one that can fit.
+  const std::size_t tag = name.rfind("_Strovia_");
+  if (tag == std::string::npos) return std::nullopt;
   for (const ArchivePeriod period : {ArchivePeriod::Daily, ArchivePeriod::Weekly, ArchivePeriod::Monthly}) {
-    const std::string prefix = profileName + periodTag(period);
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string rest = name.substr(prefix.size());
+    const std::string tagText = periodTag(period);
+    if (name.compare(tag, tagText.size(), tagText) != 0) continue;
+    PartName part{name.substr(0, tag), period};
+    part.encrypted = encrypted;
+    std::string rest = name.substr(tag + tagText.size());
     const std::size_t parts = rest.find("__");
     if (parts != std::string::npos) {
       const std::string number = rest.substr(parts + 2);
-      if (!allDigits(number) || number.front() == '0' || number.size() > 5) continue;
+      if (!allDigits(number) || number.front() == '0' || number.size() > 5) return std::nullopt;
+      part.number = std::stol(number);
       rest.erase(parts);
     }
     const std::size_t length = rest.size();
     const bool dateFits = period == ArchivePeriod::Daily    ? length == 8
                           : period == ArchivePeriod::Monthly ? length == 6
                                                              : length == 5 || length == 6;
-    if (dateFits && allDigits(rest)) return true;
+    if (!dateFits || !allDigits(rest)) return std::nullopt;
+    // A week's number follows the year without a leading zero: "20059" is week 9, "200510" week 10.
+    part.date = period == ArchivePeriod::Weekly ? std::stol(rest.substr(0, 4)) * 100 + std::stol(rest.substr(4))
+                                                : std::stol(rest);
+    return part;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool isPartOfProfile(const std::string& fileName, const std::string& profileName) {
+  std::string name = fileName;
+  dropEnd(name, ".log");
+  const std::optional<PartName> part = partNameOf(name);
+  return part && part->profile == profileName;
 }
 
 }  // namespace strovia::engine

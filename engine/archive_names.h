@@ -48,10 +48,22 @@ std::string stagedCopyTarget(const std::string& fileName);
 // Whether `fileName` is an archive part or run log of any profile ("*_Strovia_[dwm]_*" ending in
 // ".zip", ".cry" or ".log"), or a staged copy of one.
 bool isProgramFileName(const std::string& fileName);
-// Whether `fileName` is, literally, an archive part or run log of the profile `profileName`: the
-// profile name, a period tag, that period's date digits, the part number ("__" and a number without
-// leading zeros) or none, ".zip", then ".cry" or not, then ".log" or not. Parsed whole: another
-// profile whose name begins with this one's never matches.
+// What the name of an archive part says, when the program could have made it: the profile name,
+// a period tag, that period's date digits, the part number ("__" and a number without leading
+// zeros, at most five digits) or none, ".zip", then ".cry" or not.
+struct PartName {
+  std::string profile;
+  ArchivePeriod period = ArchivePeriod::Daily;
+  long date = 0;           // yyyymmdd, yyyymm, or the year times 100 plus the week
+  long number = 0;         // 0 for the unnumbered part
+  bool encrypted = false;  // ".cry": encrypted parts are numbered apart from plain ones
+};
+// Parsed whole, from the last period tag: a profile name may itself hold a tag or "__".
+std::optional<PartName> partNameOf(const std::string& fileName);
+
+// Whether `fileName` is, literally, an archive part (see PartName) or run log (".log" after a
+// part's name) of the profile `profileName`. Another profile whose name begins with this one's
+// never matches.
 bool isPartOfProfile(const std::string& fileName, const std::string& profileName);
 
 }  // namespace strovia::engine

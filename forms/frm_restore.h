@@ -17,6 +17,7 @@
 
 #include "platform/controls/controls.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class frmRestore : public controls::Window {
   struct ResultSource {
     std::string archivePath;
     std::string memberName;
+    std::chrono::system_clock::time_point modified;  // the member's stored date
   };
   const std::vector<ResultSource>& results() const { return results_; }
   // The source of grid row `row`; throws when the row stands for no search result.

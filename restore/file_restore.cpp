@@ -7,6 +7,7 @@
 #include "platform/base/file_status.h"
 #include "platform/base/product.h"
 #include "restore/archive_list.h"
+#include "restore/version_order.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace strovia::restore {
@@ -24,14 +26,6 @@ namespace {
 std::string restoreWorkCopyName(const std::string& archivePath) {
   return "_Strovia_" + std::filesystem::path(archivePath).filename().string() + "temp.zip";
 }
-
-// A row that names a member to restore.
-struct PlannedRow {
-  std::string name;  // the file name shown in the row, for messages
-  RowSource source;
-  std::string target;
-  long position = LONG_MAX;  // the member index as a number; rows with no number come last
-};
 
 // The member index of a row as a number for ordering the extraction (Files.Item reads the text).
 long positionOf(const std::string& indexText) {
@@ -43,6 +37,29 @@ long positionOf(const std::string& indexText) {
   auto [stop, error] = std::from_chars(indexText.data() + first, end, value);
   return error == std::errc() && stop == end ? value : LONG_MAX;
 }
+
+// A row that names a member to restore.
+struct PlannedRow {
+  PlannedRow(std::string shown, RowSource from, std::string to, int row)
+      : name(std::move(shown)),
+        source(std::move(from)),
+        target(std::move(to)),
+        position(positionOf(source.memberIndex)),
+        version(source.archivePath, position, source.modified, row) {}
+
+  std::string name;  // the file name shown in the row, for messages
+  RowSource source;
+  std::string target;
+  long position;  // the member index as a number; rows with no number come last
+  StoredVersion version;
+};
+
+// The rows that name one target file: those not tried yet, in the order they were taken, and the
+// one in hand.
+struct TargetRows {
+  std::vector<const PlannedRow*> untried;
+  const PlannedRow* chosen = nullptr;
+};
 
 // How the decryption of one encrypted archive went; it is tried once per restore.
 struct DecryptionOutcome {
@@ -57,19 +74,10 @@ class RowRestore {
              RestoreState& state)
       : request_(request), zip_(zip), workCopies_(workCopies), view_(view), state_(state) {}
 
-  // Restores the rows of one archive, `rows` in row order: opened (decrypted) once, its members
-  // extracted in the order they lie in the archive.
-  void restoreArchive(const std::vector<const PlannedRow*>& rows) {
-    std::vector<const PlannedRow*> wanted;
-    for (const PlannedRow* row : rows) {
-      // The test is made on the member's real name: "Report.doc" and "report.doc" are two files.
-      if (pathExists(row->target) && !request_.overwrite) {
-        rowDone(*row);
-      } else {
-        wanted.push_back(row);
-      }
-    }
-    if (wanted.empty()) return;
+  // Restores the rows of one archive: opened (decrypted) once, its members extracted in the order
+  // they lie in the archive. Returns the rows whose files are in place.
+  std::set<const PlannedRow*> restoreArchive(const std::vector<const PlannedRow*>& wanted) {
+    std::set<const PlannedRow*> restored;
     const std::string& archivePath = wanted.front()->source.archivePath;
     const bool encrypted = isEncryptedArchiveName(archivePath);
     const long openStep = encrypted ? 73 : 74;
@@ -79,7 +87,8 @@ class RowRestore {
       const DecryptionOutcome& outcome = decrypt(archivePath);
       if (!outcome.decrypted) {
         // Each row tells the failure as it would have alone, and is passed over: its file is not
-        // restored, so the restore has failed, whether a step threw or the password was wrong.
+        // restored from this part, so the restore has failed, whether a step threw or the
+        // password was wrong.
         for (const PlannedRow* row : wanted) {
           state_.nameInHand = row->name;
           if (outcome.failure) restoreStep(state_, view_, 73, [&] { std::rethrow_exception(outcome.failure); });
@@ -87,7 +96,7 @@ class RowRestore {
           state_.failed = true;
           rowDone(*row);
         }
-        return;
+        return restored;
       }
     }
     try {
@@ -104,7 +113,7 @@ class RowRestore {
         extract(*row);
         rowDone(*row);
       }
-      return;
+      return restored;
     }
     if (encrypted) restoreStep(state_, view_, 73, [&] { view_.decrypted(); });
     std::vector<const PlannedRow*> inArchiveOrder = wanted;
@@ -112,11 +121,19 @@ class RowRestore {
                      [](const PlannedRow* a, const PlannedRow* b) { return a->position < b->position; });
     for (const PlannedRow* row : inArchiveOrder) {
       state_.nameInHand = row->name;
-      if (extract(*row)) restoredFolders_.insert(std::filesystem::path(row->target).parent_path().string());
+      if (extract(*row)) {
+        restored.insert(row);
+        restoredFolders_.insert(std::filesystem::path(row->target).parent_path().string());
+      }
       rowDone(*row);
     }
     restoreStep(state_, view_, 76, [&] { zip_.Close(); });
+    return restored;
   }
+
+  // A row that is not restored and is no failure: its file exists and stays, or a newer version of
+  // it was restored.
+  void passOver(const PlannedRow& row) { rowDone(row); }
 
   // Makes every restored file durable: one flush of each file system they were written to.
   void makeDurable() {
@@ -182,42 +199,69 @@ void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkC
   const int rowStep = request.lastRow < request.firstRow ? -1 : 1;
   for (int row = request.firstRow; row != request.lastRow + rowStep; row += rowStep) {
     restoreStep(state, view, 71, [&] { state.nameInHand = view.nameOfRow(row); });
-    PlannedRow plan;
-    plan.name = state.nameInHand;
+    RowSource source;
+    std::string target;
     if (!restoreStep(state, view, 72, [&] {
           if (request.root.empty()) throw Error(76, "Path not found: no place to restore to is chosen");
-          plan.source = view.sourceOfRow(row);
-          plan.target = QVZ_File_Dir::sFixDirString(request.root) + plan.source.memberName;
+          source = view.sourceOfRow(row);
+          target = QVZ_File_Dir::sFixDirString(request.root) + source.memberName;
         })) {
       restoreStep(state, view, 71, [&] { view.rowTaken(); });
       continue;
     }
-    plan.position = positionOf(plan.source.memberIndex);
-    planned.push_back(std::move(plan));
+    planned.emplace_back(state.nameInHand, std::move(source), std::move(target), row);
   }
 
-  // Rows that name one target (versions of one file from several parts) must meet it in row order:
-  // the n-th row of a target goes in the n-th round. Most restores need one round, which opens each
-  // archive once; each further round opens only the archives of its rows.
-  std::map<std::string, int> rowsOfTarget;
-  std::vector<std::vector<const PlannedRow*>> rounds;
+  // The rows of each target file, the files in the order their first rows come.
+  std::vector<TargetRows> targets;
+  std::map<std::string, std::size_t> targetAt;
   for (const PlannedRow& plan : planned) {
-    const int round = rowsOfTarget[plan.target]++;
-    if (static_cast<int>(rounds.size()) <= round) rounds.emplace_back();
-    rounds[static_cast<std::size_t>(round)].push_back(&plan);
+    auto [at, added] = targetAt.emplace(plan.target, targets.size());
+    if (added) targets.emplace_back();
+    targets[at->second].untried.push_back(&plan);
   }
 
   RowRestore restore(request, zip, workCopies, view, state);
-  for (const std::vector<const PlannedRow*>& round : rounds) {
+  // A file that exists stays unless the answer was Yes: all its rows are passed over. The test is
+  // made on the member's real name: "Report.doc" and "report.doc" are two files.
+  if (!request.overwrite) {
+    for (TargetRows& target : targets) {
+      if (!pathExists(target.untried.front()->target)) continue;
+      for (const PlannedRow* row : target.untried) restore.passOver(*row);
+      target.untried.clear();
+    }
+  }
+
+  // Each round writes, of every file not yet restored, the newest version not yet tried. Most
+  // restores need one round, which opens each archive once; a further round comes only for the
+  // files whose chosen version could not be restored, and opens only the archives of its rows.
+  for (;;) {
+    std::vector<TargetRows*> inRound;
+    for (TargetRows& target : targets) {
+      if (target.untried.empty()) continue;
+      std::vector<const StoredVersion*> versions;
+      for (const PlannedRow* row : target.untried) versions.push_back(&row->version);
+      const auto newest = target.untried.begin() + static_cast<std::ptrdiff_t>(newestVersion(versions));
+      target.chosen = *newest;
+      target.untried.erase(newest);
+      inRound.push_back(&target);
+    }
+    if (inRound.empty()) break;
     // The archives in the order their first rows come; each one's rows in row order.
     std::vector<std::vector<const PlannedRow*>> byArchive;
     std::map<std::string, std::size_t> archiveAt;
-    for (const PlannedRow* plan : round) {
-      auto [at, added] = archiveAt.emplace(plan->source.archivePath, byArchive.size());
+    for (const TargetRows* target : inRound) {
+      auto [at, added] = archiveAt.emplace(target->chosen->source.archivePath, byArchive.size());
       if (added) byArchive.emplace_back();
-      byArchive[at->second].push_back(plan);
+      byArchive[at->second].push_back(target->chosen);
     }
-    for (const std::vector<const PlannedRow*>& rows : byArchive) restore.restoreArchive(rows);
+    std::set<const PlannedRow*> restored;
+    for (const std::vector<const PlannedRow*>& rows : byArchive) restored.merge(restore.restoreArchive(rows));
+    for (TargetRows* target : inRound) {
+      if (!restored.contains(target->chosen)) continue;
+      for (const PlannedRow* row : target->untried) restore.passOver(*row);
+      target->untried.clear();
+    }
   }
   restore.makeDurable();
 }

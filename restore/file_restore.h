@@ -1,9 +1,13 @@
 #pragma once
 // The file restore of the restore window: the members named by a range of result rows are
-// extracted below the chosen root, each under its stored path. Each archive is opened once per
-// restore (encrypted ones decrypted once into work copies in the temporary folder) and its chosen
-// members are extracted in the order they lie in it. Rows that name one file meet it in row order,
-// so the file left and the rows passed over are those of a restore row by row. New files are made
+// extracted below the chosen root, each under its stored path. Where several rows name one file
+// (its versions from several parts), the newest version is written (restore/version_order.h),
+// whichever way the rows were selected or sorted and whatever the overwrite answer, and the other
+// rows are passed over; when that version cannot be restored (its part missing or not decryptable,
+// its member damaged), its failure is told and the next-newest is written instead. A file that
+// existed before the restore is replaced only when the answer was Yes. Each archive is opened once
+// for the rows it serves (encrypted ones decrypted once per restore into work copies in the
+// temporary folder) and its members are extracted in the order they lie in it. New files are made
 // durable together at the end, before the restore reports them restored; a file that replaces one
 // is flushed before it takes its name. A failing step is written to the error log under the
 // handler's place text ("cmdRestore_Click of Formular frmRestore") and its step number, counted,
@@ -13,6 +17,7 @@
 #include "platform/zip_archive.h"
 #include "restore/work_copies.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -25,6 +30,7 @@ struct RowSource {
   std::string archivePath;  // the archive, full path
   std::string memberName;   // the member's stored name
   std::string memberIndex;  // the member's position in the archive when it was found, as text
+  std::chrono::system_clock::time_point modified;  // the member's stored date
 };
 
 struct RestoreRequest {

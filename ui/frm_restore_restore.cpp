@@ -30,7 +30,7 @@ class frmRestore::RestoreProgress : public restore::RestoreView {
   void rowTaken() override { w_.ProgressBar3.setValue(w_.ProgressBar3.Value() + 1); }
   restore::RowSource sourceOfRow(int row) override {
     const ResultSource& source = w_.resultOfRow(row);
-    return {source.archivePath, source.memberName, w_.FG3.TextMatrix(row, restore::kColIndex)};
+    return {source.archivePath, source.memberName, w_.FG3.TextMatrix(row, restore::kColIndex), source.modified};
   }
   void decrypting() override { w_.openAnimation("extract1.avi"); }
   void decrypted() override { w_.openAnimation("35driveani.AVI"); }
@@ -68,7 +68,8 @@ void frmRestore::cmdRestore_Click() {
     tbTools.Buttons(kCancelButton).setEnabled(false);
     tbTools.Buttons(kRestoreButton).setEnabled(false);
   });
-  // 5. From the current row to the selection's end row, upwards when that lies above.
+  // 5. The rows from where the selection began to where it ended; of several that name one file,
+  // the newest version is written.
   const restore::RestoreRequest request{FG3.Row(), FG3.RowSel(), Drive1.Text(), txtEncryptPassword.Text(), overwrite};
   const int rowCount = std::abs(request.lastRow - request.firstRow) + 1;
   // 6. The archive object and the progress range.

@@ -52,7 +52,7 @@ class frmRestore::SearchProgress : public restore::SearchView {
   }
   void memberFound(const restore::MemberRow& row, const std::string& archivePath, bool firstInArchive) override {
     w_.FG3.AddItem(restore::resultRowCells(row));
-    w_.results_.push_back({archivePath, row.storedName});
+    w_.results_.push_back({archivePath, row.storedName, row.modified});
     w_.FG3.setRowData(w_.FG3.Rows() - 1, static_cast<long>(w_.results_.size()));
     countUp(w_.lblFoundFiles);
     if (firstInArchive) countUp(w_.lblFoundArchives);

@@ -9,8 +9,9 @@
 //   any byte (a file name may hold a TAB) is added by the second form, so that it stays one cell.
 //   RowData is a number kept with each row; it moves with
 //   its row when the rows are sorted, so a caller can find what a row stands for after a sort.
-// - Row and Col name the current cell; RowSel and ColSel the other corner of the selection. Setting
-//   Row or Col makes the selection that one cell.
+// - Row and Col name the current cell, where the selection began; RowSel and ColSel the other
+//   corner of the selection, where it ended (a drag, a Shift+click or a Shift+arrow key moves only
+//   that corner). Setting Row or Col makes the selection that one cell.
 // - Setting Sort sorts the non-fixed rows on the columns Col to ColSel (ColSel to Col when it is
 //   the lower one), with one of the sort kinds below; equal keys keep their order.
 // - ColWidth is in twips.
@@ -89,8 +90,8 @@ class Grid : public Control {
   bool Redraw() const { return redraw_; }
   void setRedraw(bool redraw);
 
-  // The view: the user made (row, col) the current cell and (rowSel, colSel) the selection's other
-  // corner. Values are clamped into the non-fixed part of the grid.
+  // The view: the user began a selection at (row, col), the current cell, and ended it at
+  // (rowSel, colSel). Values are clamped into the non-fixed part of the grid.
   void raiseUserSelection(int row, int col, int rowSel, int colSel);
   void raiseClick() { raise(Click); }
   void raiseDblClick() { raise(DblClick); }

@@ -110,7 +110,9 @@ GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
         if (measures()) setColumnWidths();  // the new texts may be wider
         break;
       case Prop::Selected:
-        if (model_.Redraw() && !stale_) showSelection();
+        // The user's own selection is in the widget already: a report of it is not written back,
+        // which would cut short a selection that the table is still changing.
+        if (model_.Redraw() && !stale_ && !reporting_) showSelection();
         break;
       case Prop::Enabled:
         widget_->setEnabled(model_.Enabled());
@@ -134,9 +136,14 @@ GridBinding::GridBinding(Grid& model, QTableWidget* widget, Placement placement)
     }
   });
 
-  connect(widget->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+  // The table moves the selection and the current cell one after the other (a drag or a plain
+  // arrow key the selection first, a Shift+click or a Shift+arrow key the current cell first): the
+  // selection is reported after each, so that the model holds both once the table is done.
+  const auto selectionChanged = [this] {
     if (!writing_) fromUser("SelChange", [this] { reportSelection(); });
-  });
+  };
+  connect(widget->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
+  connect(widget->selectionModel(), &QItemSelectionModel::currentChanged, this, selectionChanged);
   connect(widget->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
     fromUser("Click", [this, col] {
       const int lastRow = model_.Rows() - 1;
@@ -292,8 +299,14 @@ void GridBinding::showSelection() {
   if (bottom < model_.FixedRows() || model_.Rows() <= model_.FixedRows()) return;
   const QModelIndex topLeft = widget_->model()->index(tableRow(std::max(top, model_.FixedRows())), left);
   const QModelIndex bottomRight = widget_->model()->index(tableRow(bottom), right);
-  selection->setCurrentIndex(widget_->model()->index(tableRow(std::max(model_.Row(), model_.FixedRows())), model_.Col()),
-                             QItemSelectionModel::NoUpdate);
+  // The table's current cell is the selection's end, from which a Shift+click or a Shift+arrow key
+  // carries it on; put there from the model, it does not scroll the table.
+  const bool autoScroll = widget_->hasAutoScroll();
+  widget_->setAutoScroll(false);
+  selection->setCurrentIndex(
+      widget_->model()->index(tableRow(std::max(model_.RowSel(), model_.FixedRows())), model_.ColSel()),
+      QItemSelectionModel::NoUpdate);
+  widget_->setAutoScroll(autoScroll);
   selection->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::Select);
 }
 
@@ -302,16 +315,18 @@ void GridBinding::reportSelection() {
   const int currentRow = widget_->currentRow();
   const int currentCol = widget_->currentColumn();
   if (currentRow < 0 || currentCol < 0) return;
-  int rowSel = currentRow;
-  int colSel = currentCol;
+  // The table's current cell is where the selection ended: a drag, a Shift+click or a Shift+arrow
+  // key moves it. Where it began, the grid's Row and Col, is the selection's opposite corner.
+  int row = currentRow;
+  int col = currentCol;
   if (!ranges.isEmpty()) {
-    // The selection's corner opposite the current cell.
     const QTableWidgetSelectionRange& range = ranges.front();
-    rowSel = currentRow == range.topRow() ? range.bottomRow() : range.topRow();
-    colSel = currentCol == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+    row = currentRow == range.topRow() ? range.bottomRow() : range.topRow();
+    col = currentCol == range.leftColumn() ? range.rightColumn() : range.leftColumn();
   }
   const int fixed = model_.FixedRows();
-  model_.raiseUserSelection(currentRow + fixed, currentCol, rowSel + fixed, colSel);
+  Writing reporting(reporting_);
+  model_.raiseUserSelection(row + fixed, col, currentRow + fixed, currentCol);
 }
 
 }  // namespace strovia::qt

@@ -6,7 +6,9 @@
 // grid with Redraw off is brought up to date when Redraw returns). Widget to model: a mouse
 // button released over the cells or a header reports the selection (raiseUserSelection) and then
 // Click; a double click raises DblClick; a selection changed from the keyboard is reported
-// without a Click. A click on a column's header selects that column of every row, as the
+// without a Click. The grid's Row and Col are the cell where the selection began, RowSel and
+// ColSel the one where it ended (the table's current cell, which a drag, a Shift+click or a
+// Shift+arrow key moves). A click on a column's header selects that column of every row, as the
 // system's grid does.
 //
 // A cell's control characters (a file name may hold a TAB or a line break) show as the visible
@@ -65,9 +67,10 @@ class GridBinding : public QObject {
   controls::Grid& model_;
   QPointer<QTableWidget> widget_;
   controls::Observable::Subscription subscription_;
-  bool writing_ = false;  // the binding itself is changing the widget: no echo to the model
-  bool stale_ = false;    // changes held back while Redraw is off
-  bool alive_ = true;     // false once the model is destroyed
+  bool writing_ = false;    // the binding itself is changing the widget: no echo to the model
+  bool reporting_ = false;  // the binding is reporting the user's selection: no echo to the widget
+  bool stale_ = false;      // changes held back while Redraw is off
+  bool alive_ = true;       // false once the model is destroyed
   Placement placement_;
   std::vector<int> wholeColumns_;   // the columns that are never cut
   int fillColumn_ = -1;             // the column that takes the width left, -1 for none

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -85,6 +86,38 @@ TEST(ArchiveNames, ListedNamesAreReadLiterally) {
     EXPECT_EQ(part.number, c.number) << c.name;
     EXPECT_EQ(part.tooLarge, c.tooLarge) << c.name;
   }
+}
+
+TEST(ArchiveNames, APartsNameSaysItsProfilePeriodAndNumber) {
+  struct Case {
+    const char* name;
+    const char* profile;
+    ArchivePeriod period;
+    long date;
+    long number;
+    bool encrypted;
+  } parts[] = {
+      {"Standard_Strovia_d_20050215__11.zip", "Standard", ArchivePeriod::Daily, 20050215, 11, false},
+      {"Standard_Strovia_d_20050215.zip.cry", "Standard", ArchivePeriod::Daily, 20050215, 0, true},
+      {"Standard_Strovia_w_20059__2.zip", "Standard", ArchivePeriod::Weekly, 200509, 2, false},
+      {"Standard_Strovia_w_200510__1.zip", "Standard", ArchivePeriod::Weekly, 200510, 1, false},
+      {"x_Strovia_m_200502.zip", "x", ArchivePeriod::Monthly, 200502, 0, false},
+      {"my__box_Strovia_d_20050215__5.zip", "my__box", ArchivePeriod::Daily, 20050215, 5, false},
+      {"A_Strovia_d_1_Strovia_w_20051__3.zip", "A_Strovia_d_1", ArchivePeriod::Weekly, 200501, 3, false},
+  };
+  for (const auto& c : parts) {
+    const std::optional<PartName> part = partNameOf(c.name);
+    ASSERT_TRUE(part) << c.name;
+    EXPECT_EQ(part->profile, c.profile) << c.name;
+    EXPECT_EQ(part->period, c.period) << c.name;
+    EXPECT_EQ(part->date, c.date) << c.name;
+    EXPECT_EQ(part->number, c.number) << c.name;
+    EXPECT_EQ(part->encrypted, c.encrypted) << c.name;
+  }
+  for (const char* other : {"Standard_Strovia_d_2005021__1.zip", "Standard_Strovia_d_20050215__01.zip",
+                            "Standard_Strovia_d_20050215__1.zip.log", "Standard_Strovia_d_20050215__1.ZIP",
+                            "Standard_Strovia_x_20050215.zip", "Standard_Strovia_w_2005.zip", "p1.zip"})
+    EXPECT_FALSE(partNameOf(other)) << other;
 }
 
 TEST(ArchiveNames, TheProgramsOwnFilesOfAnyProfileAreKnownByName) {

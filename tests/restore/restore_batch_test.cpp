@@ -1,7 +1,7 @@
 // A restore of many rows: each archive opened once for all its rows, rows that name one file
-// (versions from several parts) leaving what a restore row by row leaves, archives missing among
-// several, every byte and date of many files from several archives, and the one flush of the
-// restored files at the end.
+// (versions from parts whose names do not order them) leaving the version dated newest, archives
+// missing among several, every byte and date of many files from several archives, and the one
+// flush of the restored files at the end.
 
 #include "restore_fixture.h"
 #include "support/failing_io.h"
@@ -30,12 +30,15 @@ namespace fs = std::filesystem;
 class RestoreBatchTest : public RestoreWindowTest {
  protected:
   // Three parts, each holding its own version of data/a.txt between two files of its own; the
-  // version's text names its part.
-  fs::path threeVersions() {
+  // version's text names its part. The program makes no such part names, so only the versions'
+  // stored dates can order them: all alike, or the version of `newest` a day later.
+  fs::path threeVersions(const std::string& newest = "") {
     const fs::path file = sources / "data" / "a.txt";
+    const auto day = platform::fromLocalTime(2005, 2, 15, 9, 0, 0);
     for (const char* part : {"p1.zip", "p2.zip", "p3.zip"}) {
       const std::string stem = fs::path(part).stem().string();
       writeFile(file, std::string("version of ") + part);
+      strovia::test::setModificationTime(file.string(), part == newest ? day + std::chrono::hours(24) : day);
       archive(part, {source(stem + "/before.txt", "before " + stem), file, source(stem + "/after.txt", "after " + stem)});
     }
     return file;
@@ -62,22 +65,24 @@ TEST_F(RestoreBatchTest, EachArchiveIsOpenedOnceForAllItsRows) {
   EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?", "text 187"}));
 }
 
-// Three parts hold versions of one file; the rows run down or up, answered Yes or No.
+// Three parts whose names the program does not make hold versions of one file; the rows run down
+// or up, answered Yes or No. (Parts that the program named: part_chain_restore_test.cpp.)
 struct OneFileCase {
   const char* what;
-  bool upward;       // the selection is dragged from the last row up to the first
-  int answer;        // the overwrite answer
-  bool exists;       // the file is on disk before the restore
-  const char* gone;  // a part removed after the search ("" for none)
+  const char* newest;  // the part whose version is dated newest ("" for all dated alike)
+  bool upward;         // the selection is dragged from the last row up to the first
+  int answer;          // the overwrite answer
+  bool exists;         // the file is on disk before the restore
+  const char* gone;    // a part removed after the search ("" for none)
   const char* expected;
   std::vector<std::string> messages;  // the boxes between the question and the final message
 };
 
 class RowsNamingOneFile : public RestoreBatchTest, public ::testing::WithParamInterface<OneFileCase> {};
 
-TEST_P(RowsNamingOneFile, LeaveWhatARestoreRowByRowLeaves) {
+TEST_P(RowsNamingOneFile, LeaveTheVersionDatedNewestAndOnATieTheLaterRows) {
   const OneFileCase& c = GetParam();
-  const fs::path file = threeVersions();
+  const fs::path file = threeVersions(c.newest);
   const fs::path target = restored(memberOf(file));
   if (c.exists) writeFile(target, "on disk");
   forms::frmRestore& w = openWindowWithRoot();
@@ -103,25 +108,27 @@ TEST_P(RowsNamingOneFile, LeaveWhatARestoreRowByRowLeaves) {
 
 const std::vector<std::string> kFirstPartGone = {
     "There was a problem restoring before.txt", "There was a problem restoring before.txt",
-    "There was a problem restoring a.txt",      "There was a problem restoring a.txt",
-    "There was a problem restoring after.txt",  "There was a problem restoring after.txt"};
-// The rows of the unique files go first; the version of the last part comes in the last round.
+    "There was a problem restoring after.txt", "There was a problem restoring after.txt"};
+// The last part opens for the newest version first; the version before it comes in a second round.
 const std::vector<std::string> kLastPartGone = {
+    "There was a problem restoring a.txt",      "There was a problem restoring a.txt",
     "There was a problem restoring before.txt", "There was a problem restoring before.txt",
-    "There was a problem restoring after.txt",  "There was a problem restoring after.txt",
-    "There was a problem restoring a.txt",      "There was a problem restoring a.txt"};
+    "There was a problem restoring after.txt",  "There was a problem restoring after.txt"};
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, RowsNamingOneFile,
     ::testing::Values(
-        OneFileCase{"yes: the last row's version", false, platform::vbYes, true, "", "version of p3.zip", {}},
-        OneFileCase{"yes upward: the first row's version", true, platform::vbYes, false, "", "version of p1.zip", {}},
-        OneFileCase{"no: the first row's version", false, platform::vbNo, false, "", "version of p1.zip", {}},
-        OneFileCase{"no upward: the last row's version", true, platform::vbNo, false, "", "version of p3.zip", {}},
-        OneFileCase{"no over an existing file: every row passed over", false, platform::vbNo, true, "", "on disk", {}},
-        OneFileCase{"no, the first part gone: the next row's version", false, platform::vbNo, false, "p1.zip",
-                    "version of p2.zip", kFirstPartGone},
-        OneFileCase{"yes, the last part gone: the version before it", false, platform::vbYes, false, "p3.zip",
+        OneFileCase{"yes: the later row's", "", false, platform::vbYes, true, "", "version of p3.zip", {}},
+        OneFileCase{"yes upward: the later row's", "", true, platform::vbYes, false, "", "version of p3.zip", {}},
+        OneFileCase{"no: the later row's", "", false, platform::vbNo, false, "", "version of p3.zip", {}},
+        OneFileCase{"no upward: the later row's", "", true, platform::vbNo, false, "", "version of p3.zip", {}},
+        OneFileCase{"yes upward: the newest dated", "p1.zip", true, platform::vbYes, true, "", "version of p1.zip", {}},
+        OneFileCase{"no: the newest dated", "p2.zip", false, platform::vbNo, false, "", "version of p2.zip", {}},
+        OneFileCase{"no over an existing file: every row passed over", "", false, platform::vbNo, true, "", "on disk",
+                    {}},
+        OneFileCase{"no, the first part gone: the later row's", "", false, platform::vbNo, false, "p1.zip",
+                    "version of p3.zip", kFirstPartGone},
+        OneFileCase{"yes, the last part gone: the version before it", "", false, platform::vbYes, false, "p3.zip",
                     "version of p2.zip", kLastPartGone}));
 
 TEST_F(RestoreBatchTest, AMissingArchiveAmongSeveralCostsOnlyItsOwnRows) {

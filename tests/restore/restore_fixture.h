@@ -2,7 +2,8 @@
 // A restore window over real archives: the main window of the test (destination folder, temporary
 // folder and archive password set), a folder of archives made by the ZIP component (".cry" ones
 // encrypted by the container), source files whose absolute paths become the member names, and an
-// empty folder to restore into.
+// empty folder to restore into. The main window is that of `Base`, a MainFormTest (one ready for a
+// backup run writes its parts into the archive folder).
 
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
@@ -22,23 +23,24 @@ namespace strovia::test {
 
 namespace fs = std::filesystem;
 
-class RestoreWindowTest : public MainFormTest {
+template <class Base>
+class RestoreWindowOn : public Base {
  protected:
   static constexpr const char* kPassword = "s3cret pass";
 
   void SetUp() override {
-    MainFormTest::SetUp();
+    Base::SetUp();
     archives = makeTempDir("archives");
     sources = makeTempDir("sources");
     tempFolder = makeTempDir("run") / "temp_qvz";
     root = makeTempDir("root");
-    form->txtPathBackUp.setText(archives.string());
-    form->txtPathTemp.setText(tempFolder.string());
-    form->txtEncryptPassword.setText(kPassword);
+    this->form->txtPathBackUp.setText(archives.string());
+    this->form->txtPathTemp.setText(tempFolder.string());
+    this->form->txtEncryptPassword.setText(kPassword);
   }
   void TearDown() override {
     restore.reset();
-    MainFormTest::TearDown();
+    Base::TearDown();
   }
 
   // A source file below `sources`; returns its path.
@@ -123,17 +125,19 @@ class RestoreWindowTest : public MainFormTest {
   // Restores rows `from` to `to` with the overwrite answer `answer`; the final box is answered OK.
   void restoreRows(forms::frmRestore& w, int from, int to, int answer) {
     selectRows(w, from, to);
-    ui.answerNextBox(answer);
+    this->ui.answerNextBox(answer);
     w.cmdRestore_Click();
   }
-  std::string finalMessage() const { return ui.boxes().empty() ? std::string() : ui.boxes().back().prompt; }
+  std::string finalMessage() const {
+    return this->ui.boxes().empty() ? std::string() : this->ui.boxes().back().prompt;
+  }
 
   // Where restoring `member` into the root puts it.
   fs::path restored(const std::string& member) const { return root / member; }
 
   std::vector<std::string> boxPrompts() const {
     std::vector<std::string> prompts;
-    for (const auto& box : ui.boxes()) prompts.push_back(box.prompt);
+    for (const auto& box : this->ui.boxes()) prompts.push_back(box.prompt);
     return prompts;
   }
 
@@ -157,5 +161,7 @@ class RestoreWindowTest : public MainFormTest {
   fs::path root;
   std::unique_ptr<forms::frmRestore> restore;
 };
+
+using RestoreWindowTest = RestoreWindowOn<MainFormTest>;
 
 }  // namespace strovia::test

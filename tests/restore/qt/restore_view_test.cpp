@@ -89,6 +89,78 @@ TEST_F(RestoreViewTest, ShowsTheWindowAndCarriesTheUsersGridActionsToTheModel) {
   view.hide();
 }
 
+// How the user selects rows of the grid, from one row to another (model rows, 1 the first). Arrow
+// keys without Shift move a selection of one row.
+enum class Gesture { Drag, ShiftClick, ShiftArrows, Arrows };
+
+struct SelectionCase {
+  const char* name;
+  Gesture gesture;
+  int from;  // the row pressed, or clicked before the other click or the arrow keys
+  int to;    // the row the gesture ends on
+};
+
+class GridSelection : public RestoreViewTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+// The grid's Row is where the selection began and RowSel where it ended, whichever way it went;
+// the restore runs from the one to the other.
+TEST_P(GridSelection, RowIsWhereItBeganAndRowSelWhereItEnded) {
+  const SelectionCase& c = GetParam();
+  std::vector<fs::path> files;
+  for (int i = 1; i <= 5; ++i) files.push_back(source("g/" + std::to_string(i) + ".bin", std::to_string(i)));
+  archive("a.zip", files);
+  forms::frmRestore& w = openWindowWithRoot();
+  ui::RestoreView view(w);
+  search(w, "*.bin");
+  view.show();
+  QTableWidget* grid = view.grid();
+  ASSERT_EQ(grid->rowCount(), 5);
+  const auto cell = [&](int modelRow) { return grid->visualItemRect(grid->item(modelRow - 1, 2)).center(); };
+  QWidget* cells = grid->viewport();
+  switch (c.gesture) {
+    case Gesture::Drag:
+      QTest::mousePress(cells, Qt::LeftButton, {}, cell(c.from));
+      for (int row = c.from; row != c.to;) {
+        row += c.to > c.from ? 1 : -1;
+        QTest::mouseMove(cells, cell(row));
+      }
+      QTest::mouseRelease(cells, Qt::LeftButton, {}, cell(c.to));
+      break;
+    case Gesture::ShiftClick:
+      QTest::mouseClick(cells, Qt::LeftButton, {}, cell(c.from));
+      QTest::mouseClick(cells, Qt::LeftButton, Qt::ShiftModifier, cell(c.to));
+      break;
+    case Gesture::ShiftArrows:
+    case Gesture::Arrows:
+      QTest::mouseClick(cells, Qt::LeftButton, {}, cell(c.from));
+      for (int row = c.from; row != c.to; row += c.to > c.from ? 1 : -1) {
+        QTest::keyClick(grid, c.to > c.from ? Qt::Key_Down : Qt::Key_Up,
+                        c.gesture == Gesture::Arrows ? Qt::NoModifier : Qt::ShiftModifier);
+      }
+      break;
+  }
+  const int began = c.gesture == Gesture::Arrows ? c.to : c.from;
+  EXPECT_EQ(w.FG3.Row(), began);
+  EXPECT_EQ(w.FG3.RowSel(), c.to);
+  // The table shows the same rows.
+  ASSERT_EQ(grid->selectedRanges().size(), 1);
+  EXPECT_EQ(grid->selectedRanges().front().topRow(), std::min(began, c.to) - 1);
+  EXPECT_EQ(grid->selectedRanges().front().bottomRow(), std::max(began, c.to) - 1);
+  view.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, GridSelection,
+                         ::testing::Values(SelectionCase{"DragDown", Gesture::Drag, 1, 4},
+                                           SelectionCase{"DragUp", Gesture::Drag, 5, 2},
+                                           SelectionCase{"ShiftClickDown", Gesture::ShiftClick, 2, 5},
+                                           SelectionCase{"ShiftClickUp", Gesture::ShiftClick, 4, 1},
+                                           SelectionCase{"ShiftDown", Gesture::ShiftArrows, 2, 4},
+                                           SelectionCase{"ShiftUp", Gesture::ShiftArrows, 5, 3},
+                                           SelectionCase{"Down", Gesture::Arrows, 2, 4}),
+                         [](const ::testing::TestParamInfo<SelectionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // The widgets of one container that a user sees side by side (the tool and status bars' own
 // inner widgets are theirs).
 std::vector<QWidget*> placedWidgets(QWidget* container) {
