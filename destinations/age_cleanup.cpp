@@ -4,7 +4,9 @@
 #include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/staged_leftovers.h"
+#include "common/temp_folder_guard.h"
 #include "common/text_ids.h"
+#include "engine/archive_state_store.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "forms/main_form.h"
@@ -12,6 +14,7 @@
 #include "platform/base/product.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "platform/test_pause.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +71,19 @@ bool isAged(const struct stat& status, long lastDay, std::chrono::system_clock::
   if (!S_ISREG(status.st_mode)) return false;
   const auto modified = modificationOf(status);
   return modified < keepSince && localDay(modified) <= lastDay;
+}
+
+// Those of `paths` that are still aged regular files: one written since the plan (by another run)
+// is not.
+std::set<std::string> stillAged(const std::set<std::string>& paths, long days,
+                                std::chrono::system_clock::time_point keepSince) {
+  std::set<std::string> aged;
+  const long lastDay = localDay(platform::clock().wallNow()) - days;
+  for (const std::string& path : paths) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && isAged(status, lastDay, keepSince)) aged.insert(path);
+  }
+  return aged;
 }
 
 }  // namespace
@@ -150,21 +166,39 @@ engine::AgeCleanUpPlan planAgeCleanUp(const char* place) {
   if (plan.days < 0) return plan;  // refused by the run before it plans
   const auto started = engine::runState().runStartTime;
   plan.keepSince = started == std::chrono::system_clock::time_point{} ? platform::clock().wallNow() : started;
-  plan.folder = QVZ_File_Dir::sFixDirString(folder);
+  // Where the folder lies, however it was typed: the parts are named by their locations, as the
+  // archive-state store records them.
+  const std::string resolved = resolvedPath(folder).string();
+  plan.folder = QVZ_File_Dir::sFixDirString(resolved);
   for (int index : {0, 1, 2}) {
     if (!form.optArchive.contains(index) || !form.optArchive(index).Value()) continue;
-    plan.parts.merge(agedArchives(folder, form.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index), plan.days,
-                                  plan.keepSince, place));
+    plan.parts.merge(agedArchives(resolved, form.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index),
+                                  plan.days, plan.keepSince, place));
   }
   plan.on = true;
   return plan;
 }
 
 void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place) {
-  if (!plan.on || plan.parts.empty()) return;
+  if (!plan.on) return;
+  const std::set<std::string> due = stillAged(plan.parts, plan.days, plan.keepSince);
+  if (due.empty()) return;
   engine::playAnimation("FILEDELR.AVI");
   engine::showStatus(kTextDeletingOldArchives);
-  deleteAgedArchives(plan.parts, plan.days, plan.keepSince, place);
+  // The records first: a run killed between the two steps leaves the archives and files that are
+  // backed up once more, never a file recorded as backed up whose only copy is gone.
+  try {
+    engine::archiveStateStore().forgetCopiesIn(due);
+  } catch (...) {
+    reportCurrentException(place, 2);
+    QVZ_ErrorLog::ReportError(false, product::kProductName, place, 2, 0,
+                              "The old archives were not deleted: the record of backed-up files could not be updated "
+                              "for the files whose latest copy they hold");
+    engine::stopAnimation();
+    return;
+  }
+  platform::testPausePoint("age clean-up");
+  deleteAgedArchives(due, plan.days, plan.keepSince, place);
   engine::stopAnimation();
 }
 

@@ -52,6 +52,10 @@ int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chron
 // `place`). The run's start (runState().runStartTime) is the time from which nothing is deleted.
 engine::AgeCleanUpPlan planAgeCleanUp(const char* place);
 // Deletes what is still aged of the plan's files, showing the clean-up's animation and status.
+// Before it deletes anything, every file whose latest copy one of them holds loses its record of
+// being backed up (ArchiveStateStore::forgetCopiesIn), whichever profile took it there and whether
+// or not this run walked it: the next run of any profile that ticks it takes it again. When the
+// record cannot be updated, nothing is deleted (reported under `place`).
 void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place);
 
 // Removes the staged copies that a killed run left at the destination, those whose target <name>

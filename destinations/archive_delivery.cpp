@@ -18,6 +18,7 @@
 #include "engine/archive_names.h"
 #include "engine/archive_opening.h"
 #include "engine/archive_state_store.h"
+#include "engine/part_location.h"
 #include "engine/run_display.h"
 #include "engine/run_state.h"
 #include "engine/run_totals.h"
@@ -508,10 +509,15 @@ class Delivery {
   }
 
   // The name under which the part reached its destination, as the archive-state store records it
-  // for the files the part holds: the path its copy was committed under at the drive, else its
-  // name on the FTP server. The one place that says where a delivered part went.
+  // for the files the part holds: where its copy was committed at the drive (its location, however
+  // the destination folder was typed, so that the age clean-up finds it), else its name on the
+  // FTP server. The one place that says where a delivered part went.
   std::string deliveredName() const {
-    if (!committedPath_.empty()) return committedPath_;
+    if (!committedPath_.empty()) {
+      std::error_code ec;
+      const fs::path absolute = fs::absolute(committedPath_, ec);
+      return engine::partLocation(ec ? committedPath_ : absolute.string());
+    }
     return "ftp:" + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName;
   }
 

@@ -9,9 +9,9 @@
 namespace strovia::engine {
 namespace {
 
-// Whether a recorded part that lies directly in the cleaned folder has gone from it.
+// Whether a recorded part (its location) that lies directly in the cleaned folder has gone from it.
 bool goneFromFolder(AgeCleanUpPlan& plan, const std::string& part) {
-  if (part.size() <= plan.folder.size() || part.compare(0, plan.folder.size(), plan.folder) != 0) return false;
+  if (part.size() <= plan.folder.size() || !part.starts_with(plan.folder)) return false;
   if (part.find('/', plan.folder.size()) != std::string::npos) return false;
   auto known = plan.present.find(part);
   if (known == plan.present.end()) {
@@ -36,7 +36,9 @@ bool takenAgainForAgeCleanUp(const std::string& path) {
     return true;
   }
   if (!part || part->empty()) return true;
-  return plan.parts.count(*part) != 0 || goneFromFolder(plan, *part);
+  // A part recorded by an earlier version names its folder as it was typed then.
+  const std::string location = plan.locations.of(*part);
+  return plan.parts.count(location) != 0 || goneFromFolder(plan, location);
 }
 
 }  // namespace strovia::engine

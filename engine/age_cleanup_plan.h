@@ -7,6 +7,12 @@
 // copy; the first run that deletes archives may therefore take every chosen file once. The
 // clean-up itself runs once, after the run's last part, and only when every part was delivered and
 // every chosen file stored; it deletes no archive beyond the plan (destinations/age_cleanup.h).
+//
+// Parts are matched by where they lie (engine/part_location.h), not by how the destination folder
+// was typed: the plan's folder and parts are resolved locations, and so is a recorded part before
+// it is compared with them.
+
+#include "engine/part_location.h"
 
 #include <chrono>
 #include <map>
@@ -17,12 +23,13 @@ namespace strovia::engine {
 
 struct AgeCleanUpPlan {
   bool on = false;              // the clean-up is due at the end of this run
-  std::string folder;           // the folder it cleans, with a trailing "/"
-  std::set<std::string> parts;  // what it will delete there: full paths
+  std::string folder;           // the folder it cleans, resolved, with a trailing "/"
+  std::set<std::string> parts;  // what it will delete there: resolved locations
   long days = 0;                // the age limit
   std::chrono::system_clock::time_point keepSince;  // nothing modified since then is deleted
   // Whether a recorded part in the folder is still there, once asked (a few parts per run).
   std::map<std::string, bool> present;
+  PartLocations locations;   // the recorded parts' folders, each resolved once
   bool storeFailed = false;  // the archive-state store could not be read (reported once)
 };
 

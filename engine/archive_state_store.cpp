@@ -4,6 +4,7 @@
 #include "common/file_attributes.h"
 #include "common/system_info.h"
 #include "common/waits.h"
+#include "engine/part_location.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
 #include "profiles/profile_folder.h"
@@ -415,6 +416,46 @@ std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path
   if (query.step()) part = query.text(0);
   query.reset();
   return part;
+}
+
+int ArchiveStateStore::forgetCopiesIn(const std::set<std::string>& locations) {
+  if (locations.empty()) return 0;
+  // The recorded parts as they are written in the store: the locations themselves (as this version
+  // records them), and any other text that names one of them. The texts are gathered before the
+  // write transaction, so that resolving folders does not hold other runs' commits; a part
+  // committed meanwhile is recorded under its location, which is among them.
+  std::set<std::string> recorded = locations;
+  {
+    flushPending();
+    Statement parts(*this, "SELECT DISTINCT part FROM copies");
+    PartLocations resolve;
+    while (parts.step()) {
+      const std::string part = parts.text(0);
+      if (!recorded.count(part) && locations.count(resolve.of(part))) recorded.insert(part);
+    }
+  }
+  execute("BEGIN IMMEDIATE");
+  try {
+    execute("CREATE TEMP TABLE IF NOT EXISTS gone_parts (part TEXT PRIMARY KEY NOT NULL)");
+    execute("DELETE FROM temp.gone_parts");
+    {
+      Statement add(*this, "INSERT OR IGNORE INTO temp.gone_parts (part) VALUES (?1)");
+      for (const std::string& part : recorded) {
+        add.reset().bind(1, part);
+        add.step();
+      }
+    }
+    execute("DELETE FROM cleared WHERE path IN"
+            " (SELECT path FROM copies WHERE part IN (SELECT part FROM temp.gone_parts))");
+    const int count = sqlite3_changes(db_);
+    execute("DELETE FROM copies WHERE part IN (SELECT part FROM temp.gone_parts)");
+    execute("DELETE FROM temp.gone_parts");
+    execute("COMMIT");
+    return count;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 int ArchiveStateStore::pendingCount(const std::string& partId) {

@@ -15,6 +15,7 @@
 //   store.recordPendingCopy(partId, path, identity, false);     // stored without clearing its bit
 //   store.commitPart(partId, deliveredAs);                      // the delivery, after success
 //   store.discardPart(partId);                                  // the delivery, after failure
+//   store.forgetCopiesIn(locations);                            // the age clean-up, before it deletes
 //
 // Part identifiers are the caller's: any text that names one delivery (for instance the part's
 // temporary path with the run's start time). A run should discard what an earlier, interrupted run
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,9 +83,10 @@ class ArchiveStateStore {
   // when that part was not committed before.
   void recordPendingCopy(const std::string& partId, const std::string& path, const FileIdentity& identity,
                          bool clearsBit, const std::string& firstPartId = "");
-  // The part was delivered under `deliveredAs` (the path or name it got at its destination; empty
-  // for a delivery that is no archive part at a known place): its pending clears become the
-  // files' records, and `deliveredAs` the place of their latest copy. Returns how many clears.
+  // The part was delivered under `deliveredAs` (its location in a folder, engine/part_location.h,
+  // or its name on the FTP server; empty for a delivery that is no archive part at a known place):
+  // its pending clears become the files' records, and `deliveredAs` the place of their latest
+  // copy. Returns how many clears.
   int commitPart(const std::string& partId, const std::string& deliveredAs = "");
   // The part was not delivered: its pending clears are forgotten. Returns how many.
   int discardPart(const std::string& partId);
@@ -93,6 +96,13 @@ class ArchiveStateStore {
   // Where the latest delivered copy of `path` went (as committed with commitPart); nothing, or an
   // empty text, when it is not known.
   std::optional<std::string> latestCopy(const std::string& path);
+  // The parts at `locations` (engine/part_location.h) are about to be deleted: every file whose
+  // latest copy one of them holds loses its record, so that its archive bit is set again (as for
+  // a file never backed up) and its copy is no longer known, whichever run or profile recorded it.
+  // A recorded part is matched by where it lies: one recorded by an earlier version under its
+  // folder as typed then is resolved now. One write transaction: a file that another run records
+  // meanwhile in a part of its own keeps that record. Returns how many files lost their record.
+  int forgetCopiesIn(const std::set<std::string>& locations);
   // The number of pending clears of a part (for tests and checks).
   int pendingCount(const std::string& partId);
   // While on (a run's walk), look-ups share read transactions of up to 500 look-ups or 100 ms, so

@@ -5,7 +5,10 @@
 
 #include "engine/backup_run_fixture.h"
 
+#include "destinations/age_cleanup.h"
 #include "destinations/archive_delivery.h"
+#include "destinations/run_calls.h"
+#include "engine/destination_calls.h"
 #include "support/earlier_archive_state_store.h"
 #include "support/failing_io.h"
 #include "support/file_times.h"
@@ -70,6 +73,38 @@ TEST_F(AgeCleanUpRun, FilesUnchangedSinceAnAgedPartAreTakenAgainBeforeItIsDelete
   EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
   EXPECT_EQ(runState().TotalFiles, 0);
   EXPECT_FALSE(fs::exists(destination / kPart3));
+}
+
+// Another program holds the record of backed-up files while the clean-up would clear the records
+// of what the aged part holds: the part is not deleted, and the error log says why. Once the record
+// is free, the next run that delivers a part deletes it.
+TEST_F(AgeCleanUpRun, ARecordThatCannotBeUpdatedKeepsTheAgedPart) {
+  tick(docs);
+  run();
+  ASSERT_EQ(g_RunOutcome, RunOutcome::Completed);
+  ageFirstPart();
+  writeFile(docs / "c.txt", "charlie");
+  {
+    struct PlugAgain {
+      ~PlugAgain() { destinations::plugRunCalls(engine::destinationCalls()); }
+    } plugAgain;
+    engine::destinationCalls().runAgeCleanUp = [](const engine::AgeCleanUpPlan& plan) {
+      engine::ArchiveStateStore other(engine::archiveStateFile());
+      other.recordPendingClear("another program's part", *plan.parts.begin());  // its write stays open
+      destinations::runAgeCleanUp(plan, "Zip_Copy");
+    };
+    run();
+  }
+  EXPECT_TRUE(fs::exists(destination / kPart1));
+  bool said = false;
+  for (const auto& line : logLines())
+    said = said || line.find("The old archives were not deleted") != std::string::npos;
+  EXPECT_TRUE(said);
+
+  writeFile(docs / "d.txt", "delta");
+  run();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_FALSE(fs::exists(destination / kPart1));
 }
 
 // "Since last backup date" takes an unchanged file again whatever the date says.

@@ -1,6 +1,7 @@
 #include "engine/archive_state_store.h"
 
 #include "common/file_attributes.h"
+#include "engine/part_location.h"
 #include "common/system_info.h"
 #include "platform/base/error.h"
 #include "platform/clock.h"
@@ -109,6 +110,45 @@ TEST_F(ArchiveStateStoreTest, AFileSplitOverPartsHasItsCopyFromThePartOfItsFirst
   store.recordPendingCopy("part-5", file(), report, true, "part-4");
   store.commitPart("part-5", "/backup/p5.zip");
   EXPECT_EQ(store.latestCopy(file()), "");
+}
+
+// The age clean-up is about to delete a part: every file whose latest copy it holds has its bit set
+// again and its copy unknown, also where the part was recorded under its folder as typed (by an
+// earlier version: "//", "/./", a link to the folder). Files whose latest copy lies elsewhere keep
+// their records.
+TEST_F(ArchiveStateStoreTest, ForgettingTheCopiesInADeletedPartSetsTheBitOfEachFileItHeldLast) {
+  const fs::path backup = folder / "backup";
+  fs::create_directories(backup);
+  fs::create_directory_symlink(backup, folder / "link");
+  const std::string part = "Standard_Strovia_d_20050215__1.zip";
+  struct Recorded {
+    const char* file;
+    std::string part;
+    bool forgotten;
+  } recorded[] = {
+      {"located.txt", (backup / part).string(), true},
+      {"double slash.txt", backup.parent_path().string() + "//backup/" + part, true},
+      {"dot slash.txt", backup.string() + "/./" + part, true},
+      {"link.txt", (folder / "link" / part).string(), true},
+      {"later part.txt", (backup / "Standard_Strovia_d_20050216__1.zip").string(), false},
+      {"other folder.txt", (folder / "elsewhere" / part).string(), false},
+      {"server.txt", "ftp:backup/" + part, false},
+      {"file copy.txt", "", false},
+  };
+  int number = 0;
+  for (const Recorded& r : recorded) {
+    test::writeFile(folder / "data" / r.file, r.file);
+    const std::string id = "part-" + std::to_string(++number);
+    store.recordPendingClear(id, file(r.file));
+    store.commitPart(id, r.part);
+  }
+
+  EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string()), (backup / (part + ".log")).string()}), 4);
+  for (const Recorded& r : recorded) {
+    EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
+    EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
+  }
+  EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string())}), 0) << "once";
 }
 
 // A store written by an earlier version: pending rows without the columns of copies, no table of

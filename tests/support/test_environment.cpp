@@ -32,7 +32,9 @@ fs::path g_sandbox;
 fs::path createSandbox() {
   std::string pattern = (fs::temp_directory_path() / "strovia-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create the test sandbox");
-  return fs::path(pattern);
+  // Resolved, so that a path the program records where a file lies (an archive part's location)
+  // is the path the test made, also under a TMPDIR reached through a symbolic link.
+  return fs::canonical(pattern);
 }
 
 void setEnv(const char* name, const fs::path& value) {
