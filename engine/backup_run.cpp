@@ -164,6 +164,7 @@ class BackupRun {
     if (!storedChoicesUsable() || !destinationChosen() || !ageLimitAccepted() || !passwordGiven() ||
         !syncPairAccepted())
       return Next::End;
+    noteRecorderNotAvailable();
     if (!g_RunMode) form_.saveSettings();
     if (!acceptTempFolder() || !lockTempFolder()) return Next::End;
     // What cannot be emptied is never backed up: the walk leaves the temporary folder out.
@@ -255,6 +256,7 @@ class BackupRun {
     run_.g_RunStartTimer = secondsSinceMidnight(now);
     run_.deliveryFailed = false;
     run_.specialBackupFailed = false;
+    run_.destinationNotAvailable.clear();
     run_.filesNotBackedUp = 0;
     run_.firstNotBackedUp.clear();
     run_.pathsNotBackedUp.clear();
@@ -344,9 +346,10 @@ class BackupRun {
     return false;
   }
 
-  // Loading the profile showed the default of a backup type, mode, period, age limit, "encrypt"
-  // or destination box that it could not take; an unattended run would back up by a choice nobody
-  // made, so it does not start.
+  // Loading the profile took a value that the program never writes (a greyed box, a position
+  // beyond its list, a date that is none, a number the box would not keep) for something the run
+  // goes by; an unattended run would leave files out, or back up by a choice nobody made, so it
+  // does not start.
   bool storedChoicesUsable() {
     if (!g_RunMode) return true;
     const std::string problem = profiles::unusableStoredChoice(form_);
@@ -356,6 +359,21 @@ class BackupRun {
     QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
     MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
     return false;
+  }
+
+  // Under "/run", a CD recorder that the profile ticks but that is not there (loading the profile
+  // unticked the box) is no destination of this run: the parts or copies go to the destinations
+  // left, the destination folder and the FTP server, but the run clears no archive bit and fails
+  // naming the recorder, so that the next run, with the recorder there, takes the files again.
+  void noteRecorderNotAvailable() {
+    if (!g_RunMode) return;
+    const std::string recorder = profiles::recorderNotAvailable(form_);
+    if (recorder.empty()) return;
+    run_.destinationNotAvailable = "The profile \"" + form_.cmbProfiles.Text() +
+                                   "\" writes to a CD recorder that is not available (" + recorder +
+                                   "): no compatible CD recorder is reported. The backup goes to the other "
+                                   "destinations only, and the next run takes these files again.";
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, run_.destinationNotAvailable);
   }
 
   // ZIP mode with "encrypt" ticked needs a password: a key made of an empty password protects
@@ -993,6 +1011,7 @@ class BackupRun {
   // deletes has a newer copy.
   void cleanUpAgedArchives() {
     const bool allStored = run_.partsDelivered > 0 && !run_.deliveryFailed && !run_.specialBackupFailed &&
+                           run_.destinationNotAvailable.empty() &&
                            run_.filesNotBackedUp == 0 && !run_.g_StopRequested;
     // The parts are delivered all the same when it fails: only the clean-up is left undone.
     if (allStored) logOnError(kRunPlace, line_, [&] { destinationCalls().runAgeCleanUp(run_.ageCleanUp); });

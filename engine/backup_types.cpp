@@ -70,7 +70,8 @@ bool storeByBackupType(const std::string& file, const char* place, const std::fu
     const int type = form.cmbBackupTypes.ListIndex();
     if (type < 0) return true;
     const int reset = resetArchiveBitOf(type);
-    runState().resetArchiveBit = reset == 1;
+    // A run that left out a ticked destination clears no bit: the next run takes the file again.
+    runState().resetArchiveBit = reset == 1 && runState().destinationNotAvailable.empty();
     form.chkResetArchiveBit.setValue(reset);  // the box shows what the file's storing does
     if (!takes(form, type, file)) return true;
     return worker();

@@ -140,9 +140,11 @@ bool File_Filter(const std::string& path) {
     if (form.chkExclOldFiles.Value() == 1 && modifiedDay() < limit) return true;
     if (form.chkExclYoungFiles.Value() == 1 && modifiedDay() > limit) return true;
     if (form.chkExclYoungDayFiles.Value() == 1) {
-      const long days = textToInteger(form.txtExclYoungDay.Text());
+      // Any whole number the box keeps, however large: a 16-bit reading would fail from 32768 days
+      // on and leave every file out.
+      const double days = textToDouble(form.txtExclYoungDay.Text());
       const auto today = std::chrono::sys_days(localDate(platform::clock().wallNow()));
-      if (std::labs((modifiedDay() - today).count()) < days) return true;
+      if (static_cast<double>(std::labs((modifiedDay() - today).count())) < days) return true;
     }
     return false;
   } catch (const Vanished&) {

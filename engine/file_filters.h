@@ -36,8 +36,8 @@ void appendFoundFiles(std::vector<std::string> files);
 
 // True when the file is left out: an empty path; otherwise, with "Use the file filters" on, a file
 // that an exclusion mask matches, is older or younger than DTPicker1 (when those are ticked), or is
-// younger than txtExclYoungDay days (when ticked). A failure (a day count that is not a number) is
-// logged and leaves the file out.
+// younger than txtExclYoungDay days (when ticked; any number of days the box keeps). A failure (a
+// day count that is not a number) is logged and leaves the file out.
 bool File_Filter(const std::string& path);
 
 // True when an exclusion / inclusion mask matches the file name of `path` (the text after its last

@@ -86,6 +86,8 @@ void printReport(RunOutcome outcome) {
                  profile.c_str(), how, errorlog::logFile().c_str());
     if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
       std::fprintf(stderr, "%s: %s\n", product::kAppName, notBackedUp.c_str());
+    if (const std::string& missing = runState().destinationNotAvailable; !missing.empty())
+      std::fprintf(stderr, "%s: %s\n", product::kAppName, missing.c_str());
     if (const std::string anew = storeStartedAnewLine(); !anew.empty())
       std::fprintf(stderr, "%s: %s\n", product::kAppName, anew.c_str());
     printRecordNotUpdated();

@@ -24,7 +24,9 @@ void closeRunFiles() noexcept {
 RunOutcome runOutcome() {
   const RunState& state = runState();
   if (state.g_StopRequested) return RunOutcome::Stopped;
-  if (state.deliveryFailed || state.specialBackupFailed || state.filesNotBackedUp > 0) return RunOutcome::Failed;
+  if (state.deliveryFailed || state.specialBackupFailed || state.filesNotBackedUp > 0 ||
+      !state.destinationNotAvailable.empty())
+    return RunOutcome::Failed;
   return state.outcome;
 }
 
@@ -60,6 +62,7 @@ void resetRunState() {
   state.partAwaitingDelivery = false;
   state.deliveryFailed = false;
   state.specialBackupFailed = false;
+  state.destinationNotAvailable.clear();
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
   state.pathsNotBackedUp.clear();

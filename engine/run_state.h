@@ -76,6 +76,10 @@ struct RunState {
   // A special backup that was chosen could not be made (engine/special_backups.h): reported, and
   // the run counts as failed.
   bool specialBackupFailed = false;
+  // A destination that the profile ticks is not there (under "/run", the CD recorder): what it says
+  // in the error log. The run delivers to the other destinations, clears no archive bit, so that
+  // the next run takes the files again, and counts as failed.
+  std::string destinationNotAvailable;
   // Chosen files the run could not back up (engine/files_not_backed_up.h): their count and the
   // first one with its reason. Any such file fails the run.
   long filesNotBackedUp = 0;

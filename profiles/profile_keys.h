@@ -17,13 +17,49 @@
 //   Date      a date picker's date, "yyyy-mm-dd" whatever the user's locale
 //   Index     written as Position from the list; read into a module variable (g_CDDeviceIndex,
 //             g_CDWriteSpeedIndex) that the CD recorder's handler applies once the list is filled
+//
+// Each row also says which runs go by the key's value (RunUse) and, for a box that holds a whole
+// number, which numbers its check keeps. Keys that no run goes by: the masks and paths (any text is
+// a value), the look of the window, the programs before and after, the password and whether it is
+// kept (an encrypted run without it does not start), the run log switch, the spare space (room kept
+// free, not which files or where), "Reset archive bit" (the backup type decides it, file by file),
+// e-mail and the special backups that cannot be ticked here (their boxes untick themselves), and
+// the second date, which no run reads.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace strovia::profiles {
 
 enum class KeyKind { Check, Option, Position, Text, Slider, Date, Index };
+
+// The runs whose work a key's value decides: which files they take, where the files go or how they
+// are stored. A "/run" checks the stored value of such a key before it starts, when its run is one
+// of them (profiles/stored_choices.h); the rule is read from the window's controls as the run reads
+// them, so a value is checked exactly when the run goes by it.
+enum class RunUse {
+  Never,           // the look of the window, sounds, the programs before and after: no run's files
+  Always,          // every run (the backup mode)
+  Walk,            // "ZIP archive" and "File copy", the modes that walk the ticked folders
+  Zip,             // "ZIP archive"
+  FileCopy,        // "File copy"
+  FileSync,        // "File sync"
+  Filters,         // the walk with "Use the file filters" ticked
+  DateFilter,      // the filters with "older" or "younger than" the date ticked
+  DayFilter,       // the filters with "younger than ... days" ticked
+  AgeCleanUp,      // "ZIP archive" with "Delete archives older than" ticked
+  SpecialBackups,  // "ZIP archive" with a backup type that makes the special backups
+  RegistryExport,  // the special backups with "System registry" ticked
+  Recorder,        // the walk with the CD recorder ticked (and there)
+};
+
+// The whole numbers that a number box of the window keeps: its check, when the user leaves or
+// changes the box, puts every other value right (ui/option_field_checks.cpp).
+struct WholeRange {
+  double least;
+  double most;  // infinity: no largest
+};
 
 // Defaults that depend on where the program runs or on the day.
 enum class DefaultRule {
@@ -44,6 +80,8 @@ struct ProfileKey {
   int readerOrder;           // 1 to 70: the order in which loading reads the keys (the table's order)
   int writerOrder;           // 1 to 70: the order in which saving writes them
   int readStep;              // the step number that loading reports when the key cannot be read
+  RunUse runUse;             // the runs that go by the value
+  std::optional<WholeRange> keeps = std::nullopt;  // a number box's whole numbers; none for other keys
 };
 
 inline constexpr int kProfileKeyCount = 70;

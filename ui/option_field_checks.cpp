@@ -16,6 +16,7 @@
 #include "common/handler_steps.h"
 #include "common/text_ids.h"
 #include "forms/main_form.h"
+#include "profiles/profile_keys.h"
 #include "ui/option_handlers.h"
 
 #include <algorithm>
@@ -48,6 +49,10 @@ bool sameFolder(const std::string& a, const std::string& b) {
   if (blankText(a) || blankText(b)) return false;
   return resolvedFolder(a) == resolvedFolder(b);
 }
+
+// The whole numbers that the box of the profile key `key` keeps (the key table holds them, so that a
+// "/run" refuses exactly the stored values that the box would not keep).
+profiles::WholeRange keptNumbers(const char* key) { return *profiles::findProfileKey(key)->keeps; }
 
 // The text as a whole number: its leading value rounded. Throws when it cannot be rounded.
 std::string roundedLeadingValue(const std::string& text) { return wholeNumberText(roundToLong(leadingValue(text))); }
@@ -113,8 +118,10 @@ void txtMaxZIPsize_LostFocus(forms::MainForm& form) {
     return;
   }
   logOnError(place, 40, [&] {
+    // Rounded already, the size is whole unless it was too large to round.
     const double megabytes = leadingValue(form.txtMaxZIPsize.Text());
-    if (megabytes < 0.7 || megabytes > 1000) {
+    const profiles::WholeRange kept = keptNumbers("txtMaxZIPsize");
+    if (megabytes < kept.least || megabytes > kept.most) {
       form.txtMaxZIPsize.setText("100");
       MsgBox(langText(kTextArchiveSizeRange), platform::vbOKOnly, langText(kTextErrorTitle));
     }
@@ -137,7 +144,8 @@ void txtMaxFiles_LostFocus(forms::MainForm& form) {
     } catch (const Error&) {
       count = 1e300;  // numeric but too large to read: out of range
     }
-    if (count < 1 || count > 64000) {
+    const profiles::WholeRange kept = keptNumbers("txtMaxFiles");
+    if (count < kept.least || count > kept.most) {
       form.txtMaxFiles.setText("1000");
       MsgBox(langText(kTextFileCountRange), platform::vbOKOnly, langText(kTextErrorTitle));
     }
@@ -173,7 +181,7 @@ void txtDeleteArchive_LostFocus(forms::MainForm& form) {
     } catch (const Error&) {
       return;  // no number: the run reports it when it plans the clean-up
     }
-    if (days >= 0) return;
+    if (days >= keptNumbers("txtDeleteArchive").least) return;
     form.txtDeleteArchive.setText(kDefaultAgeLimit);
     MsgBox("\"Delete archives older than (days)\" needs 0 or more days; the limit is " + std::string(kDefaultAgeLimit) +
                " days again",

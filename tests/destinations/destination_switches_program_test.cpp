@@ -4,6 +4,8 @@
 // disc. A stored value other than empty, 0 or 1 would leave a destination out without a word (the
 // box stays as it was, or greyed counts as unticked): the run is refused and names the key and
 // value. A missing or empty key takes its default; a profile saved by the program runs as it did.
+// A recorder that is ticked but not there fails the run, while the other destinations still get the
+// backup and the next run takes the files again.
 
 #include "app/main_form_events.h"
 #include "common/system_info.h"
@@ -54,9 +56,9 @@ struct SwitchCase {
 
 void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
-class DestinationSwitches : public InstalledProgramTest, public ::testing::WithParamInterface<SwitchCase> {
+class SwitchesProgram : public InstalledProgramTest {
  protected:
-  DestinationSwitches()
+  SwitchesProgram()
       : data_(makeTempDir("data")),
         destination_(makeTempDir("destination")),
         disc_(makeTempDir("discs") / "backup.iso"),
@@ -69,10 +71,15 @@ class DestinationSwitches : public InstalledProgramTest, public ::testing::WithP
     ASSERT_TRUE(server_.running()) << server_.startError();
     // Delivery uploads into the profile's folder on the server; the connection test made it.
     fs::create_directories(server_.root() / "backup");
+    writeSettings(true);
+  }
+
+  // The per-user settings: the FTP account and, `withRecorder`, the image file as a recorder.
+  void writeSettings(bool withRecorder) {
     writeFile(programFolder() / "profiles" / (g_UserName + ".pfl"),
               "[Settings]\r\nProfileText=" + std::string(kSwitchesProfile) + "\r\ntxtFTPserver=127.0.0.1\r\ntxtFTPport=" +
                   std::to_string(server_.port()) + "\r\ntxtFTPuser=writer\r\ntxtFTPpassword=w-secret\r\n" +
-                  "[CDRecorders]\r\n" + disc_.string() + "=50\r\n");
+                  (withRecorder ? "[CDRecorders]\r\n" + disc_.string() + "=50\r\n" : std::string()));
   }
 
   fs::path profileFile() const { return programFolder() / "profiles" / g_UserName / (std::string(kSwitchesProfile) + ".pfl"); }
@@ -138,6 +145,8 @@ class DestinationSwitches : public InstalledProgramTest, public ::testing::WithP
   fs::path temp_;
 };
 
+class DestinationSwitches : public SwitchesProgram, public ::testing::WithParamInterface<SwitchCase> {};
+
 TEST_P(DestinationSwitches, AValueOtherThanEmptyZeroOrOneRefusesTheRunNamingIt) {
   const SwitchCase& c = GetParam();
   writeProfile(c.key, c.value);
@@ -192,6 +201,106 @@ INSTANTIATE_TEST_SUITE_P(Switches, ASavedProfile,
                                            SwitchCase{"Recorder", "chkUseCDRecorder", "1", kToDisc},
                                            SwitchCase{"Drive", "chkDrive", "1", kToFolderAndServer}),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+// A recorder that the profile ticks but that is not there when the run starts: loading the profile
+// unticks the box, and the run delivers to the destinations left (the folder and, in ZIP mode, the
+// server). It fails naming the recorder and clears no archive bit, so that the next run, with the
+// recorder there, takes the same files again and writes them onto the disc. A recorder position
+// beyond the empty list is not refused up front: the recorder is simply not there.
+struct MissingRecorderCase {
+  const char* name;
+  const char* mode;        // the mode's keys
+  const char* cboDevices;  // the stored recorder position
+  bool zip;
+  // The position stored for the next run, once the recorder is there (one beyond its list of one
+  // recorder would be refused).
+  const char* nextCboDevices;
+};
+
+void PrintTo(const MissingRecorderCase& c, std::ostream* out) { *out << c.name; }
+
+class RecorderProfiles : public SwitchesProgram {
+ protected:
+  // The recorder ticked at `cboDevices`, the folder and the server too, and the mode's keys `mode`.
+  // "Incremental (archive bit reset)": a run takes a file only while its archive bit is set.
+  void writeRecorderProfile(const std::string& cboDevices, const std::string& mode) {
+    writeFile(profileFile(), "[Settings]\r\ncmbBackupTypesListIndex=0\r\nchkAppendArchive=0\r\ntxtMaxZIPsize=5\r\n"
+                             "chkDrive=1\r\nchkFTP=1\r\ntxtFTPdir=backup\r\nchkUseCDRecorder=1\r\ncboDevices=" +
+                                 cboDevices + "\r\n" + mode + "txtPathBackUp=" + destination_.string() +
+                                 "\r\ntxtPathTemp=" + temp_.string() + "\r\n[SourceFoldersFiles]\r\n" +
+                                 (data_ / "letters").string() + "=2\r\n");
+  }
+
+  // The paths of the regular files below `folder`.
+  static std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) files.push_back(entry.path().string());
+    return files;
+  }
+
+  // Whether the letter is among `files`: a copy of it, or a member of an archive.
+  static bool holdsTheLetter(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      if (file.ends_with("/anna.txt")) return true;
+      std::string members;
+      if (file.ends_with(".zip") && runProgram({"unzip", "-l", file}, &members) == 0 &&
+          members.find("letters/anna.txt") != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+};
+
+class ARecorderThatIsNotThere : public RecorderProfiles, public ::testing::WithParamInterface<MissingRecorderCase> {};
+
+TEST_P(ARecorderThatIsNotThere, FailsTheRunNamingItAndTheNextRunWritesTheFilesOntoTheDisc) {
+  const MissingRecorderCase& c = GetParam();
+  writeSettings(false);
+  writeRecorderProfile(c.cboDevices, c.mode);
+  std::string output;
+  EXPECT_EQ(run({"/run", "/profile:" + std::string(kSwitchesProfile)}, &output), 1) << output;
+  const std::string named =
+      std::string("writes to a CD recorder that is not available (chkUseCDRecorder=1, cboDevices=") + c.cboDevices + ")";
+  EXPECT_NE(output.find(named), std::string::npos) << output;
+  EXPECT_NE(readFile(errorLog()).find(named), std::string::npos);
+  EXPECT_EQ(output.find("cannot use"), std::string::npos) << "not refused up front:\n" << output;
+  EXPECT_TRUE(holdsTheLetter(filesBelow(destination_))) << "the folder has the backup:\n" << output;
+  if (c.zip) {
+    EXPECT_TRUE(fs::exists(server_.root() / "backup" / todaysPart())) << "and the server:\n" << output;
+  }
+  EXPECT_FALSE(fs::exists(disc_));
+
+  writeSettings(true);
+  writeRecorderProfile(c.nextCboDevices, c.mode);
+  ASSERT_EQ(run({"/run", "/profile:" + std::string(kSwitchesProfile)}, &output), 0) << output;
+  const fs::path disc = makeTempDir("disc");
+  std::string extracted;
+  ASSERT_EQ(runProgram({"osirrox", "-indev", disc_.string(), "-extract", "/", disc.string()}, &extracted), 0)
+      << extracted;
+  EXPECT_TRUE(holdsTheLetter(filesBelow(disc))) << "the files are taken again and go onto the disc:\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ARecorderThatIsNotThere,
+    ::testing::Values(MissingRecorderCase{"ZipFirstRecorder", "", "0", true, "0"},
+                      MissingRecorderCase{"ZipPositionBeyondTheEmptyList", "", "5", true, "0"},
+                      MissingRecorderCase{"FileCopyNoRecorderChosen", "optBuMode0=0\r\noptBuMode1=-1\r\n", "-1", false,
+                                          "-1"}),
+    [](const ::testing::TestParamInfo<MissingRecorderCase>& info) { return std::string(info.param.name); });
+
+// "File sync" writes to no recorder: a ticked one that is not there changes nothing.
+class AFolderSync : public RecorderProfiles {};
+
+TEST_F(AFolderSync, GoesByNoRecorder) {
+  writeSettings(false);
+  const fs::path mirror = makeTempDir("mirror");
+  writeRecorderProfile("0", "optBuMode0=0\r\noptBuMode2=-1\r\ntxtSourceSync=" + (data_ / "letters").string() +
+                                "\r\ntxtDestinySync=" + mirror.string() + "\r\n");
+  std::string output;
+  EXPECT_EQ(run({"/run", "/profile:" + std::string(kSwitchesProfile)}, &output), 0) << output;
+  EXPECT_TRUE(fs::exists(mirror / "anna.txt")) << output;
+}
 
 }  // namespace
 }  // namespace strovia::test

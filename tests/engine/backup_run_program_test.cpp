@@ -608,9 +608,9 @@ TEST_F(BackupRunProgram, ADestinationAboveTheTickedFoldersStillArchivesThem) {
 // join back to the file with the script stored beside them.
 TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces) {
   const fs::path big = data_ / "photos/.big.img";
-  const std::string content = binaryBytes(250000);
+  const std::string content = binaryBytes(2500000);
   writeFile(big, content);
-  writeProfile({"txtMaxZIPsize=0.1", "chkSplit=1"});
+  writeProfile({"txtMaxZIPsize=1", "chkSplit=1"});
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
 
@@ -621,7 +621,7 @@ TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces)
     ++parts;
     ASSERT_EQ(runProgram({"unzip", "-q", "-o", entry.path().string(), "-d", restored.string()}, &output), 0) << output;
   }
-  EXPECT_GE(parts, 3) << "250 000 bytes in parts of 0.1 MB";
+  EXPECT_GE(parts, 3) << "2 500 000 bytes in parts of 1 MB";
   const fs::path pieces = restored / big.relative_path().parent_path() / ".big.img.split";
   ASSERT_EQ(runProgram({"/bin/sh", (pieces / ".big.img.sh").string()}, &output), 0) << output;
   EXPECT_EQ(readFile(pieces / ".big.img"), content);
@@ -632,12 +632,12 @@ TEST_F(BackupRunProgram, AHiddenFileTooLargeForAPartComesBackWholeFromItsPieces)
 // finds nothing to take.
 TEST_F(BackupRunProgram, TheAgeCleanUpLeavesEveryFileACopyInTheRemainingParts) {
   const fs::path big = data_ / "photos/big.img";
-  files_[big] = binaryBytes(250000);
+  files_[big] = binaryBytes(2500000);
   writeFile(big, files_[big]);
   const fs::path raw = data_ / "photos/one.raw";  // small enough for one part: only one file is split
   files_[raw] = binaryBytes(20000);
   writeFile(raw, files_[raw]);
-  writeProfile({"txtMaxZIPsize=0.1", "chkSplit=1", "chkDeleteArchive=1", "txtDeleteArchive=1"});
+  writeProfile({"txtMaxZIPsize=1", "chkSplit=1", "chkDeleteArchive=1", "txtDeleteArchive=1"});
   std::string output;
   ASSERT_EQ(runBackup(&output), 0) << output;
   std::vector<fs::path> aged;
@@ -681,7 +681,9 @@ TEST_F(BackupRunProgram, ANegativeAgeLimitFailsTheRunBeforeAnythingIsWrittenOrDe
   EXPECT_TRUE(fs::exists(old));
   EXPECT_EQ(std::distance(fs::directory_iterator(destination_), fs::directory_iterator()), 1);
   const std::string log = fs::exists(errorLog()) ? readFile(errorLog()) : std::string();
-  EXPECT_NE(log.find("\"Delete archives older than (days)\" needs 0 or more days"), std::string::npos) << log;
+  EXPECT_NE(log.find("holds a setting that the run cannot use: txtDeleteArchive=-1 is not a whole number from 0 to "),
+            std::string::npos)
+      << log;
 }
 
 // "Daily backup" with the age clean-up: a file not changed since the aged part that holds its only

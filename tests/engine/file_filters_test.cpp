@@ -209,6 +209,8 @@ TEST_F(FileFilterTest, DateAndAgeTestsUseTheLocalDayOfTheFile) {
       {0, 0, 1, "1", 10, true, false, false},
       {0, 0, 1, " 2 ", 10, true, true, false},
       {0, 0, 1, "3", 10, true, true, true},
+      // any number of days the box keeps, beyond a 16-bit whole number too
+      {0, 0, 1, "40000", 10, true, true, true},
   };
   for (const Case& c : cases) {
     form->chkExclOldFiles.setValue(c.older);

@@ -1,7 +1,8 @@
 // Runs that do not start because they could not do what the user asked: encryption without a
 // password (the parts would look protected and be open to anyone), and, under "/run", a stored
-// backup type, mode, period, age limit or "encrypt" box outside its range (the run would back up by
-// a default nobody chose). Nothing is written, delivered or deleted, and the run fails saying why.
+// backup type, mode, period, age limit or "encrypt" box that the program never writes (the run would
+// back up by a default nobody chose; tests/profiles/stored_choices_program_test.cpp goes through
+// every such key). Nothing is written, delivered or deleted, and the run fails saying why.
 
 #include "engine/backup_run_fixture.h"
 
@@ -138,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoredChoiceCase{"EncryptNoNumber", {{"chkEncrypt", "yes"}}, "chkEncrypt=yes is neither 0 nor 1"},
         StoredChoiceCase{"EncryptEmpty", {{"chkEncrypt", ""}}, nullptr},
         StoredChoiceCase{"AgeLimitUnusedWhileTheCleanUpIsOff", {{"txtDeleteArchive", "ten"}}, nullptr},
-        StoredChoiceCase{"ATypeInRange", {{"cmbBackupTypesListIndex", "2"}, {"optArchive2", "-1"}}, nullptr},
+        StoredChoiceCase{"ATypeInRange",
+                         {{"cmbBackupTypesListIndex", "2"}, {"optArchive0", "0"}, {"optArchive2", "-1"}},
+                         nullptr},
         StoredChoiceCase{"AnotherKeyKeepsItsDefault", {{"chkWriteLog", "maybe"}}, nullptr}),
     [](const ::testing::TestParamInfo<StoredChoiceCase>& info) { return std::string(info.param.name); });
 
