@@ -114,7 +114,7 @@ class StoredValuesProgram : public InstalledProgramTest {
   // password for encryption.
   Settings baseSettings() const {
     return {{"cmbBackupTypesListIndex", "3"}, {"chkAppendArchive", "0"}, {"txtMaxZIPsize", "5"},
-            {"chkDrive", "1"},  {"chkFTP", "0"}, {"chkUseCDRecorder", "0"}, {"txtFTPdir", "backup"},
+            {"chkDrive", "1"}, {"chkFTP", "0"}, {"chkUseCDRecorder", "0"}, {"txtFTPdir", "backup"},
             {"txtPathBackUp", destination_.string()}, {"txtPathTemp", temp_.string()},
             {"txtSourceSync", data_.string()}, {"txtDestinySync", mirror_.string()},
             {"chkRemeberPassword", "1"}, {"txtEncryptPassword", "a-secret"}};
