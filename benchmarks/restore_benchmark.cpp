@@ -40,7 +40,7 @@ class AllMembersView : public restore::RestoreView {
   }
   void decrypting() override {}
   void decrypted() override {}
-  void decryptionFailed() override { ++failures; }
+  void decryptionFailed(const std::string&) override { ++failures; }
   void stepFailed(const std::string& name) override {
     if (failures++ == 0) std::fprintf(stderr, "restore problem: %s\n", name.c_str());
   }

@@ -31,7 +31,7 @@ class CountingView : public restore::SearchView {
  public:
   void decrypting() override {}
   void decrypted() override {}
-  void decryptionFailed() override { ++failed; }
+  void decryptionFailed(const std::string&) override { ++failed; }
   void archiveSearched(int) override { ++archives; }
   void memberSearched(int) override { ++members; }
   void memberFound(const restore::MemberRow&, const std::string&, bool) override { ++found; }

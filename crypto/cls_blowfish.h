@@ -22,6 +22,7 @@
 // not re-entrant and must not be used again from inside the pump or the progress handler.
 
 #include "crypto/cipher_stream.h"
+#include "crypto/cry_failure.h"
 #include "platform/base/work_stop.h"
 
 #include <cstdint>
@@ -74,6 +75,12 @@ class clsBlowfish {
   [[nodiscard]] bool DecryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite, const std::string& Key,
                    bool InHex);
 
+  // Our own: why the last EncryptFile or DecryptFile returned false (kind None after one that
+  // returned true). A container whose stored length does not fit is told apart: cut short when its
+  // first blocks decrypt into the start of an archive that goes on past its end (so the key is
+  // right), otherwise no archive (another password, or no container).
+  const strovia::crypto::CryFailure& lastFailure() const { return failure_; }
+
  private:
   // Makes `key` the key in force; false (reported under "Key of Klassenmodul clsBlowfish") when the
   // key is refused or empty.
@@ -89,4 +96,5 @@ class clsBlowfish {
   std::string key_;
   strovia::crypto::ProgressHandler progress_;
   strovia::platform::StopTest stop_;
+  strovia::crypto::CryFailure failure_;
 };

@@ -4,6 +4,7 @@
 // in-memory operations, and write their output under a temporary name that is renamed into place.
 
 #include "common/error_log.h"
+#include "common/staged_copy.h"
 #include "crypto/cls_blowfish.h"
 #include "crypto/hex_text.h"
 #include "platform/base/error.h"
@@ -19,6 +20,7 @@
 using namespace strovia::crypto;
 using strovia::fileio::File;
 using strovia::fileio::ReplacingFile;
+using Kind = strovia::crypto::CryFailureKind;
 
 namespace {
 
@@ -31,6 +33,40 @@ constexpr long kStepExists = 2;
 constexpr long kStepRead = 3;
 constexpr long kStepCipher = 4;
 constexpr long kStepWrite = 5;
+
+// The error number of a container that became shorter while it was read ("Input past end of file").
+constexpr long kErrShortened = 62;
+
+// Why the operation failed at `step`, from the exception being handled.
+CryFailure failureAt(long step) {
+  try {
+    throw;
+  } catch (const std::system_error& e) {
+    if (step == kStepWrite) return {strovia::isMediumFull(e) ? Kind::NoRoom : Kind::NotWritable, e.code().message()};
+    if (step == kStepRead) return {Kind::NotReadable, e.code().message()};
+    return {Kind::Other, e.what()};
+  } catch (const strovia::Error& e) {
+    if (e.number() == kErrShortened && step == kStepRead) return {Kind::CutShort, "it became shorter while it was read"};
+    return {Kind::Other, e.what()};
+  } catch (const std::exception& e) {
+    return {Kind::Other, e.what()};
+  } catch (...) {
+    return {Kind::Other, "an unknown failure"};
+  }
+}
+
+// Whether the first two decrypted blocks of a container whose stored length does not fit it are
+// the start of one of the program's containers, decrypted with its own key, whose archive goes on
+// past the end of the file: both random words and the stored length are 31-bit numbers, and the
+// archive begins as every ZIP file does (a local header, or the end record of an empty archive).
+// Another key gives such bytes by chance about once in 2^34 times.
+bool startsAnArchiveLongerThanTheFile(const std::uint8_t* start, std::int64_t streamSize) {
+  if ((start[3] & 0x80) != 0 || (start[7] & 0x80) != 0) return false;
+  const std::int64_t length = readStoredLength(start);
+  if (length < 4 || streamLength(length) <= streamSize) return false;
+  const std::uint8_t* data = start + kStreamHeaderSize;
+  return data[0] == 'P' && data[1] == 'K' && ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6));
+}
 
 // The outputs are work files in the run's temporary folder that the delivery copies on, or a
 // ZIP file the restore reads at once; they are not flushed to the disk before the rename.
@@ -94,10 +130,16 @@ class ContainerOutput {
 }  // namespace
 
 bool clsBlowfish::readyForFile(const std::string& OutPath, bool Overwrite, const std::string& Key, long& step) {
+  failure_ = {};
   step = kStepExists;
-  if (!Overwrite && strovia::pathExists(OutPath)) return false;
+  if (!Overwrite && strovia::pathExists(OutPath)) {
+    failure_ = {Kind::OutputExists, OutPath + " exists"};
+    return false;
+  }
   step = kStepCipher;
-  return Key.empty() || assignKey(Key);
+  if (Key.empty() || assignKey(Key)) return true;
+  failure_ = {Kind::KeyRefused, "the key cannot be used"};
+  return false;
 }
 
 bool clsBlowfish::EncryptFile(const std::string& InPath, const std::string& OutPath, bool Overwrite,
@@ -151,8 +193,10 @@ bool clsBlowfish::EncryptFile(const std::string& InPath, const std::string& OutP
     DoEvents();
     return true;
   } catch (const strovia::platform::WorkStopped&) {
+    failure_ = {Kind::Other, "the encryption was stopped"};
     return false;
   } catch (...) {
+    failure_ = failureAt(step);
     strovia::reportCurrentException("EncryptFile of Klassenmodul clsBlowfish", step);
     DoEvents();
     return false;
@@ -171,27 +215,33 @@ bool clsBlowfish::DecryptFile(const std::string& InPath, const std::string& OutP
     File inputFile = File::openForReading(InPath);
     ContainerInput input(inputFile, InHex);
     const auto streamSize = static_cast<std::int64_t>(input.streamSize());
-    // Every container is a whole number of blocks and at least two; anything else is damaged.
-    if (streamSize % 8 != 0 || streamSize < 16) {
+    const auto fail = [&](Kind kind, std::string reason) {
+      failure_ = {kind, std::move(reason)};
       DoEvents();
       return false;
+    };
+    // Every container holds at least two blocks.
+    if (streamSize < 16) {
+      return fail(Kind::CutShort, "it holds " + std::to_string(streamSize) + " bytes, fewer than any encrypted archive");
     }
 
     // The first two blocks hold the random block and the stored length, which must fit the
-    // container before anything is written: a wrong password or a damaged file gives no output.
+    // container, a whole number of blocks, before anything is written: a wrong password or a
+    // damaged file gives no output. A file that is not whole blocks raises no progress.
+    const bool wholeBlocks = streamSize % 8 == 0;
     std::vector<std::uint8_t> buffer(kChunkSize);
     StreamProgress progress(streamSize, progress_);
+    const ProgressHandler silent;
+    StreamProgress noProgress(streamSize, silent);
     CbcChain chain(cipher_);
-    if (!input.read(buffer.data(), 16)) {
-      DoEvents();
-      return false;
-    }
+    if (!input.read(buffer.data(), 16)) return fail(Kind::NoArchive, "");
     step = kStepCipher;
-    chain.decrypt(buffer.data(), 16, 0, progress);
+    chain.decrypt(buffer.data(), 16, 0, wholeBlocks ? progress : noProgress);
     const std::int64_t dataLength = readStoredLength(buffer.data());
-    if (!storedLengthFits(streamSize, dataLength)) {
-      DoEvents();
-      return false;
+    if (!wholeBlocks || !storedLengthFits(streamSize, dataLength)) {
+      if (!startsAnArchiveLongerThanTheFile(buffer.data(), streamSize)) return fail(Kind::NoArchive, "");
+      return fail(Kind::CutShort, "it holds " + std::to_string(streamSize) + " of its " +
+                                      std::to_string(streamLength(dataLength)) + " bytes");
     }
 
     step = kStepWrite;
@@ -207,10 +257,7 @@ bool clsBlowfish::DecryptFile(const std::string& InPath, const std::string& OutP
     for (std::int64_t offset = 16; offset < streamSize;) {
       const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(kChunkSize, streamSize - offset));
       step = kStepRead;
-      if (!input.read(buffer.data(), chunk)) {
-        DoEvents();
-        return false;
-      }
+      if (!input.read(buffer.data(), chunk)) return fail(Kind::NoArchive, "");
       step = kStepCipher;
       chain.decrypt(buffer.data(), chunk, offset, progress);
       step = kStepWrite;
@@ -222,6 +269,7 @@ bool clsBlowfish::DecryptFile(const std::string& InPath, const std::string& OutP
     DoEvents();
     return true;
   } catch (...) {
+    failure_ = failureAt(step);
     strovia::reportCurrentException("DecryptFile of Klassenmodul clsBlowfish", step);
     DoEvents();
     return false;

@@ -22,6 +22,7 @@
 #include "engine/backup_types.h"
 #include "engine/destination_calls.h"
 #include "engine/file_filters.h"
+#include "engine/files_filtered_out.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/folder_listings.h"
 #include "engine/folder_selection.h"
@@ -773,7 +774,7 @@ class BackupRun {
       if (zipMode() || copyingAhead_) lookAhead(folder, upper);
       const std::string path = run_.g_FoundFiles[static_cast<std::size_t>(file_)];
       std::optional<std::int32_t> attributes;
-      std::optional<bool> filteredOut;
+      std::optional<FilterAnswer> filteredOut;
       // The look-ahead looks at the files in the walk's order.
       if (!ahead_.empty() && ahead_.front().path == path) {
         const AheadFile& known = ahead_.front();
@@ -847,8 +848,8 @@ class BackupRun {
       // A copy made ahead costs a write: the filters are asked here, once, and the walk takes
       // their answer.
       if (copyingAhead_) {
-        ahead.filteredOut = File_Filter(path);
-        if (*ahead.filteredOut) return;
+        ahead.filteredOut = fileFilterAnswer(path);
+        if (*ahead.filteredOut != FilterAnswer::Kept) return;
       }
       ahead.named = true;
       ++aheadNamed_;
@@ -956,9 +957,10 @@ class BackupRun {
   }
 
   // The file step. False when the attribute test left the file out. The look-ahead may have read
-  // the attributes and asked the filters already.
+  // the attributes and asked the filters already. A file that the hidden-file test or the filters
+  // leave out is counted, so that a run that takes no file can say why.
   bool fileStep(const std::string& path, bool folderEntry, std::optional<std::int32_t> knownAttributes = {},
-                std::optional<bool> knownFilteredOut = {}) {
+                std::optional<FilterAnswer> knownFilteredOut = {}) {
     if (path.empty()) return false;
     line_ = folderEntry ? kStepFolderFile : kStepTickedFileAttributes;
     std::int32_t attributes = 0;
@@ -970,10 +972,16 @@ class BackupRun {
       run_.handOverStatus(path, status);  // the writer or the copy takes the status read here
     }
     run_.CurFileAttr = static_cast<std::int16_t>(attributes);
-    if (leftOutByAttributes(attributes, folderEntry)) return false;
+    if (leftOutByAttributes(attributes, folderEntry)) {
+      // A FIFO, socket or device is never a file to back up.
+      if ((attributes & kAttrSystem) == 0) countFilteredOut();
+      return false;
+    }
     run_.ArchiveBitSet = (attributes & kAttrArchive) != 0;
     line_ = folderEntry ? kStepFolderFileFilter : kStepTickedFileFilter;
-    if (knownFilteredOut ? *knownFilteredOut : File_Filter(path)) return true;
+    const FilterAnswer filtered = knownFilteredOut ? *knownFilteredOut : fileFilterAnswer(path);
+    if (filtered == FilterAnswer::FilteredOut) countFilteredOut();
+    if (filtered != FilterAnswer::Kept) return true;
     line_ = folderEntry ? kStepFolderFileStore : kStepTickedFileStore;
     if (folderEntry) DoEvents();
     if (zipMode()) {
@@ -992,11 +1000,15 @@ class BackupRun {
   }
 
   // Nothing to deliver when nothing has put a line on top of the news box since the walk began.
+  // Where the filters left files out, that is why, rather than that no file was new or changed or
+  // that nothing is ticked.
   void endOfWalk() {
     if (!run_.anythingAdded) {
       say(langText(kTextNoFilesToSave));
-      form_.RtbNews1.setText(langText(kTextNoFilesToSave) + kCrLf + kCrLf + langText(kTextNoFileNewOrChanged) + kCrLf +
-                             langText(kTextOrNothingTicked) + kCrLf + langText(kTextNothingWritten));
+      const std::string filtered = filteredOutText();
+      const std::string why =
+          filtered.empty() ? langText(kTextNoFileNewOrChanged) + kCrLf + langText(kTextOrNothingTicked) : filtered;
+      form_.RtbNews1.setText(langText(kTextNoFilesToSave) + kCrLf + kCrLf + why + kCrLf + langText(kTextNothingWritten));
       return;
     }
     if (zipMode()) {
@@ -1109,7 +1121,7 @@ class BackupRun {
     std::string path;
     std::int32_t attributes = 0;
     std::optional<struct stat> status;
-    std::optional<bool> filteredOut;  // File_Filter's answer, where the look-ahead asked it
+    std::optional<FilterAnswer> filteredOut;  // the filter's answer, where the look-ahead asked it
     bool named = false;               // named to the workers
   };
   std::deque<AheadFile> ahead_;

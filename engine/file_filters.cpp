@@ -20,7 +20,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -121,14 +123,38 @@ std::chrono::sys_days fileDay(const std::string& path) {
   return std::chrono::sys_days(localDate(*modified));
 }
 
+// The day limit of "Excl. files younger than", a whole number of any size: the box keeps whatever
+// whole number the user types, and one too large for a double is larger than any file's age.
+double dayLimit(const std::string& text) {
+  try {
+    return std::nearbyint(textToDouble(text));
+  } catch (const Error& e) {
+    if (e.number() != kErrOverflow) throw Error(e.number(), "the day limit \"" + text + "\" is no whole number");
+    const std::size_t sign = text.find_first_not_of(" \t");
+    const bool negative = sign != std::string::npos && text[sign] == '-';
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+}
+
+// Why the tests failed on a file, without its path (the count names the path).
+std::string filterFailure() {
+  try {
+    throw;
+  } catch (const std::system_error& e) {
+    return "the file filters could not test it: " + e.code().message();
+  } catch (...) {
+    return "the file filters could not test it: " + describeCurrentException().text;
+  }
+}
+
 }  // namespace
 
-bool File_Filter(const std::string& path) {
-  if (path.empty()) return true;
+FilterAnswer fileFilterAnswer(const std::string& path) {
+  if (path.empty()) return FilterAnswer::NotTested;
   try {
     const forms::MainForm& form = fMainForm();
-    if (form.chkUsingFilters.Value() != 1) return false;
-    if (File_Excluded(path)) return true;
+    if (form.chkUsingFilters.Value() != 1) return FilterAnswer::Kept;
+    if (File_Excluded(path)) return FilterAnswer::FilteredOut;
 
     // The file's day is read once, when the first date test needs it.
     std::optional<std::chrono::sys_days> day;
@@ -137,23 +163,30 @@ bool File_Filter(const std::string& path) {
       return *day;
     };
     const auto limit = std::chrono::sys_days(form.DTPicker1.Value());
-    if (form.chkExclOldFiles.Value() == 1 && modifiedDay() < limit) return true;
-    if (form.chkExclYoungFiles.Value() == 1 && modifiedDay() > limit) return true;
+    if (form.chkExclOldFiles.Value() == 1 && modifiedDay() < limit) return FilterAnswer::FilteredOut;
+    if (form.chkExclYoungFiles.Value() == 1 && modifiedDay() > limit) return FilterAnswer::FilteredOut;
     if (form.chkExclYoungDayFiles.Value() == 1) {
-      // Any whole number the box keeps, however large: a 16-bit reading would fail from 32768 days
-      // on and leave every file out.
-      const double days = textToDouble(form.txtExclYoungDay.Text());
+      const double days = dayLimit(form.txtExclYoungDay.Text());
       const auto today = std::chrono::sys_days(localDate(platform::clock().wallNow()));
-      if (static_cast<double>(std::labs((modifiedDay() - today).count())) < days) return true;
+      const auto age = static_cast<double>(std::llabs((modifiedDay() - today).count()));
+      if (age < days) return FilterAnswer::FilteredOut;
     }
-    return false;
+    return FilterAnswer::Kept;
   } catch (const Vanished&) {
-    return true;
+    return FilterAnswer::NotTested;
   } catch (...) {
-    reportCurrentException(kFileFilterPlace, 0);
-    return true;
+    // A file the filters cannot test is not known to be left out by them: it was chosen and is
+    // not backed up, and the run says so.
+    try {
+      countNotBackedUp(path, filterFailure(), kFileFilterPlace, 0);
+    } catch (...) {
+      reportCurrentException(kFileFilterPlace, 0);
+    }
+    return FilterAnswer::NotTested;
   }
 }
+
+bool File_Filter(const std::string& path) { return fileFilterAnswer(path) != FilterAnswer::Kept; }
 
 bool File_Excluded(const std::string& path) {
   return profiles::maskTableMatches(g_Exclusions, upperAscii(QVZ_File_Dir::sParseFile(path)),

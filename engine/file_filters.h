@@ -34,10 +34,21 @@ std::optional<std::vector<std::string>> filesOfFolderEntry(const std::string& pa
 // Appends to g_FoundFiles what Find_Files would append for a folder whose files are `files`.
 void appendFoundFiles(std::vector<std::string> files);
 
+// What the file filter makes of a file.
+enum class FilterAnswer {
+  Kept,         // it passes
+  FilteredOut,  // an exclusion mask or a date test leaves it out
+  // There is nothing to test: an empty path, or a file deleted since it was listed (left out
+  // quietly); or a test failed on the file (its date cannot be read, the day limit is no number),
+  // which is logged and counts the file as not backed up (engine/files_not_backed_up.h).
+  NotTested,
+};
+FilterAnswer fileFilterAnswer(const std::string& path);
+
 // True when the file is left out: an empty path; otherwise, with "Use the file filters" on, a file
 // that an exclusion mask matches, is older or younger than DTPicker1 (when those are ticked), or is
-// younger than txtExclYoungDay days (when ticked; any number of days the box keeps). A failure (a
-// day count that is not a number) is logged and leaves the file out.
+// younger than txtExclYoungDay days (when ticked; the limit is any whole number). A file the tests
+// fail on is left out and counted as not backed up.
 bool File_Filter(const std::string& path);
 
 // True when an exclusion / inclusion mask matches the file name of `path` (the text after its last

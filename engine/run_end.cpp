@@ -8,6 +8,7 @@
 #include "common/shutdown.h"
 #include "common/text_ids.h"
 #include "engine/archive_state_store.h"
+#include "engine/files_filtered_out.h"
 #include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
 #include "engine/run_totals.h"
@@ -73,6 +74,13 @@ void printRecordNotUpdated() {
     std::fprintf(stderr, "%s: %s\n", product::kAppName, line.c_str());
 }
 
+// The line of a run that took no file: how many files the filters left out, when they left out
+// any; else that no file was new or changed.
+std::string nothingTakenLine() {
+  const std::string filtered = filteredOutText();
+  return filtered.empty() ? "No file was new or changed." : filtered;
+}
+
 void printReport(RunOutcome outcome) {
   auto& form = fMainForm();
   const std::string profile = "\"" + profileName(form) + "\"";
@@ -107,6 +115,7 @@ void printReport(RunOutcome outcome) {
                                                               : "into " + form.txtPathBackUp.Text();
     std::printf("%s: the backup of profile %s is complete: %s copied %s\n", product::kAppName, profile.c_str(),
                 totals.c_str(), where.c_str());
+    if (runState().TotalFiles == 0) std::printf("  %s\n", nothingTakenLine().c_str());
   } else {
     std::printf("%s: the backup of profile %s is complete: %s.\n", product::kAppName, profile.c_str(),
                 totals.c_str());
@@ -115,7 +124,7 @@ void printReport(RunOutcome outcome) {
     for (const std::string& archive : archives) std::printf("  %s\n", archive.c_str());
     if (archives.empty() && runState().TotalFiles == 0) {
       // Nothing went anywhere, so no server or disc is named.
-      std::printf("  No file was new or changed.\n");
+      std::printf("  %s\n", nothingTakenLine().c_str());
       std::fflush(stdout);
       return;
     }
@@ -159,6 +168,9 @@ void endOfRun(RunOutcome outcome) {
       form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
       if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
         form.txtNews.setText(form.txtNews.Text() + notBackedUp + "\r\n");
+      // A run that took no file says why when the filters left files out.
+      if (const std::string filtered = filteredOutText(); !filtered.empty() && run.TotalFiles == 0)
+        form.txtNews.setText(form.txtNews.Text() + filtered + "\r\n");
       if (const std::string anew = storeStartedAnewLine(); !anew.empty())
         form.txtNews.setText(form.txtNews.Text() + anew + "\r\n");
       if (outcome == RunOutcome::Completed) run.g_LastBackupDate = now;

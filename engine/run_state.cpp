@@ -66,6 +66,7 @@ void resetRunState() {
   state.filesNotBackedUp = 0;
   state.firstNotBackedUp.clear();
   state.pathsNotBackedUp.clear();
+  state.filesFilteredOut = 0;
   state.tickedFolderLeftOut = false;
   state.leftoverCutOff = {};
   state.ageCleanUp = {};

@@ -87,6 +87,8 @@ struct RunState {
   // The paths counted, so that a path two steps find missing (a ticked folder that is gone, seen
   // by the tree and by the stored ticks) counts once.
   std::unordered_set<std::string> pathsNotBackedUp;
+  // Chosen files the file filters or the hidden-file test left out (engine/files_filtered_out.h).
+  long filesFilteredOut = 0;
   // A ticked folder was left out of the backup list by the folder masks or by "Backup_" in its
   // path (engine/folder_selection.h).
   bool tickedFolderLeftOut = false;

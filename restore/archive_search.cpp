@@ -15,13 +15,13 @@ Opening openForSearch(const SearchRequest& request, const std::string& archivePa
   if (!isEncryptedArchiveName(entry)) {
     return logOnError(kSearchPlace, 94, [&] { zip.Open(archivePath); }) ? Opening::Opened : Opening::NotOpened;
   }
-  bool decrypted = false;
+  Decryption decryption = decryptionNotMade(archivePath);
   logOnError(kSearchPlace, 93, [&] {
     view.decrypting();
-    decrypted = workCopies.decrypt(archivePath, request.password, kSearchWorkCopy);
+    decryption = workCopies.decrypt(archivePath, request.password, kSearchWorkCopy);
   });
-  if (!decrypted) {
-    view.decryptionFailed();
+  if (!decryption) {
+    view.decryptionFailed(decryption.message);
     return Opening::NotDecrypted;
   }
   const bool opened = logOnError(kSearchPlace, 93, [&] { zip.Open(workCopies.pathOf(kSearchWorkCopy)); });

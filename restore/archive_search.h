@@ -39,8 +39,9 @@ class SearchView {
   // An encrypted archive is being decrypted, and its decryption has ended.
   virtual void decrypting() = 0;
   virtual void decrypted() = 0;
-  // The archive could not be decrypted (wrong password, damaged file); it is passed over.
-  virtual void decryptionFailed() = 0;
+  // The archive could not be decrypted; `message` says why (restore/work_copies.h). It is passed
+  // over.
+  virtual void decryptionFailed(const std::string& message) = 0;
   // The `count`th chosen archive is being searched.
   virtual void archiveSearched(int count) = 0;
   // A member of the archive at `listIndex` was looked at.

@@ -63,7 +63,7 @@ struct TargetRows {
 
 // How the decryption of one encrypted archive went; it is tried once per restore.
 struct DecryptionOutcome {
-  bool decrypted = false;
+  Decryption decryption;       // whether the work copy was made, and when not, why
   std::exception_ptr failure;  // a step of the decryption that failed, shown with each of its rows
 };
 
@@ -85,14 +85,14 @@ class RowRestore {
     if (encrypted) {
       state_.nameInHand = wanted.front()->name;
       const DecryptionOutcome& outcome = decrypt(archivePath);
-      if (!outcome.decrypted) {
+      if (!outcome.decryption) {
         // Each row tells the failure as it would have alone, and is passed over: its file is not
         // restored from this part, so the restore has failed, whether a step threw or the
         // password was wrong.
         for (const PlannedRow* row : wanted) {
           state_.nameInHand = row->name;
           if (outcome.failure) restoreStep(state_, view_, 73, [&] { std::rethrow_exception(outcome.failure); });
-          view_.decryptionFailed();
+          view_.decryptionFailed(outcome.decryption.message);
           state_.failed = true;
           rowDone(*row);
         }
@@ -148,17 +148,18 @@ class RowRestore {
     if (known != decryptions_.end()) return known->second;
     DecryptionOutcome& outcome = decryptions_[archivePath];
     const std::string workCopy = restoreWorkCopyName(archivePath);
+    outcome.decryption = decryptionNotMade(archivePath);
     try {
       view_.decrypting();
-      outcome.decrypted = workCopies_.decrypt(archivePath, request_.password, workCopy);
+      outcome.decryption = workCopies_.decrypt(archivePath, request_.password, workCopy);
     } catch (...) {
       outcome.failure = std::current_exception();
     }
     // The restore's closing message sends the user to the error log: it names the archive.
-    if (!outcome.decrypted && !outcome.failure) {
+    if (!outcome.decryption && !outcome.failure) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRestorePlace, 73, 0,
-                                "The archive " + archivePath +
-                                    " could not be decrypted (a wrong password or a damaged file): its files were not restored");
+                                "The archive " + archivePath + " could not be decrypted (" + outcome.decryption.why +
+                                    "): its files were not restored");
     }
     return outcome;
   }

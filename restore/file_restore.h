@@ -60,9 +60,9 @@ class RestoreView {
   // An encrypted archive is being decrypted, and its decryption has ended.
   virtual void decrypting() = 0;
   virtual void decrypted() = 0;
-  // The archive could not be decrypted (wrong password, damaged file); the row is passed over and
-  // counts as a failure of the restore.
-  virtual void decryptionFailed() = 0;
+  // The archive could not be decrypted; `message` says why (restore/work_copies.h). The row is
+  // passed over and counts as a failure of the restore.
+  virtual void decryptionFailed(const std::string& message) = 0;
   // A step failed while `nameInHand` was restored.
   virtual void stepFailed(const std::string& nameInHand) = 0;
 };

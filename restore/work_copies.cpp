@@ -1,6 +1,8 @@
 #include "restore/work_copies.h"
 
+#include "common/error_log.h"
 #include "common/path_strings.h"
+#include "common/staged_copy.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "platform/base/config_folder.h"
@@ -11,11 +13,70 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace strovia::restore {
 
 namespace fs = std::filesystem;
+using crypto::CryFailure;
+using crypto::CryFailureKind;
+
+namespace {
+
+constexpr const char* kWorkCopiesPlace = "decrypt of Klassenmodul WorkCopies";
+
+// The reason of a failed decryption of `archivePath` into a work copy in `tempFolder`.
+Decryption failedDecryption(const CryFailure& failure, const std::string& archivePath, const std::string& tempFolder) {
+  const std::string archive = fs::path(archivePath).filename().string();
+  const std::string reason = " (" + failure.reason + ")";
+  Decryption decryption;
+  switch (failure.kind) {
+    case CryFailureKind::NoArchive:
+    case CryFailureKind::KeyRefused:
+      decryption.why = "a wrong password or a damaged file";
+      decryption.message = "Decryption error - please check the password";
+      return decryption;
+    case CryFailureKind::CutShort:
+      decryption.why = "the encrypted archive " + archive + " is cut short" + reason;
+      break;
+    case CryFailureKind::NotReadable:
+      decryption.why = "the encrypted archive " + archive + " cannot be read" + reason;
+      break;
+    case CryFailureKind::NoRoom:
+      decryption.why = "no room for the decrypted copy of " + archive + " in the temporary folder " + tempFolder + reason;
+      break;
+    case CryFailureKind::NotWritable:
+      decryption.why =
+          "the decrypted copy of " + archive + " cannot be written in the temporary folder " + tempFolder + reason;
+      break;
+    case CryFailureKind::None:
+    case CryFailureKind::OutputExists:
+    case CryFailureKind::Other:
+      decryption.why = "the encrypted archive " + archive + " could not be decrypted" + reason;
+      break;
+  }
+  decryption.message = "Decryption error - " + decryption.why;
+  return decryption;
+}
+
+// Why the private work folder could not be made, from the exception being handled.
+CryFailure workFolderFailure() {
+  try {
+    throw;
+  } catch (const std::system_error& e) {
+    return {isMediumFull(e) ? CryFailureKind::NoRoom : CryFailureKind::NotWritable, e.code().message()};
+  } catch (...) {
+    return {CryFailureKind::NotWritable, describeCurrentException().text};
+  }
+}
+
+}  // namespace
+
+Decryption decryptionNotMade(const std::string& archivePath) {
+  return failedDecryption({CryFailureKind::Other, "a step before it failed"}, archivePath, "");
+}
 
 WorkCopies::~WorkCopies() { removeAll(); }
 
@@ -34,16 +95,27 @@ void WorkCopies::preparePrivateFolder() {
   }
   std::string pattern = QVZ_File_Dir::sFixDirString(tempFolder_) + "strovia-work-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
-    throw Error(75, "Path/File access error: cannot make a private work folder in " + tempFolder_);
+    throw std::system_error(errno, std::generic_category(), "cannot make a private work folder in " + tempFolder_);
   workFolder_ = pattern;
 }
-bool WorkCopies::decrypt(const std::string& archivePath, const std::string& password, const std::string& fileName) {
-  preparePrivateFolder();
+
+Decryption WorkCopies::decrypt(const std::string& archivePath, const std::string& password,
+                               const std::string& fileName) {
+  try {
+    preparePrivateFolder();
+  } catch (...) {
+    const CryFailure failure = workFolderFailure();
+    reportCurrentException(kWorkCopiesPlace, 1);
+    return failedDecryption(failure, archivePath, tempFolder_);
+  }
   const std::string target = pathOf(fileName);
   clsBlowfish cypher;
-  if (!cypher.DecryptFile(archivePath, target, true, crypto::archiveKey(password), false)) return false;
+  if (!cypher.DecryptFile(archivePath, target, true, crypto::archiveKey(password), false))
+    return failedDecryption(cypher.lastFailure(), archivePath, tempFolder_);
   if (std::find(made_.begin(), made_.end(), fileName) == made_.end()) made_.push_back(fileName);
-  return true;
+  Decryption made;
+  made.made = true;
+  return made;
 }
 
 bool WorkCopies::made(const std::string& fileName) const {

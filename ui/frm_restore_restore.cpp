@@ -34,9 +34,7 @@ class frmRestore::RestoreProgress : public restore::RestoreView {
   }
   void decrypting() override { w_.openAnimation("extract1.avi"); }
   void decrypted() override { w_.openAnimation("35driveani.AVI"); }
-  void decryptionFailed() override {
-    MsgBox("Decryption error - please check the password", platform::vbCritical, "Error");
-  }
+  void decryptionFailed(const std::string& message) override { MsgBox(message, platform::vbCritical, "Error"); }
   void stepFailed(const std::string& nameInHand) override {
     MsgBox("There was a problem restoring " + nameInHand, platform::vbInformation, "Info");
   }

@@ -42,9 +42,7 @@ class frmRestore::SearchProgress : public restore::SearchView {
 
   void decrypting() override { w_.openAnimation("extract1.avi"); }
   void decrypted() override { w_.openAnimation("Findfile.AVI"); }
-  void decryptionFailed() override {
-    MsgBox("Decryption error - please check the password", platform::vbCritical, "Error");
-  }
+  void decryptionFailed(const std::string& message) override { MsgBox(message, platform::vbCritical, "Error"); }
   void archiveSearched(int count) override { w_.lblSearchedArchives.setCaption(std::to_string(count)); }
   void memberSearched(int listIndex) override {
     w_.ProgressBar3.setValue(static_cast<float>(listIndex + 1));

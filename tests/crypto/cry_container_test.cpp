@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <numeric>
 #include <sys/stat.h>
@@ -164,6 +165,74 @@ TEST_F(CryContainer, DamagedContainersGiveFalseAndNoOutput) {
     EXPECT_FALSE(decrypt(path("d.cry"), path("d.zip"), key)) << bytes.size();
     EXPECT_FALSE(fs::exists(path("d.zip"))) << bytes.size();
   }
+}
+
+// Why a decryption failed, as the reader met it. A container whose stored length does not fit is
+// cut short when its first blocks decrypt into the start of a ZIP archive longer than the file (the
+// key is right); otherwise it decrypts into no archive: no wrong key among many passes for a right
+// one, and bytes that are no container of an archive are no archive either.
+TEST_F(CryContainer, AFailedDecryptionSaysWhy) {
+  using strovia::crypto::CryFailureKind;
+  const std::string zip = "PK\x03\x04" + randomBytes(5000, 9);
+  writeFile(path("a.zip"), zip);
+  ASSERT_TRUE(encrypt(path("a.zip"), path("a.cry"), key));
+  const std::string container = readFile(path("a.cry"));
+  const std::string holds = " of its " + std::to_string(container.size()) + " bytes";
+  writeFile(path("other.zip"), randomBytes(5000, 10));
+  ASSERT_TRUE(encrypt(path("other.zip"), path("other.cry"), key));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CryFailureKind kind;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"3 bytes short", container.substr(0, container.size() - 3), CryFailureKind::CutShort,
+       "it holds " + std::to_string(container.size() - 3) + holds},
+      {"8 bytes short", container.substr(0, container.size() - 8), CryFailureKind::CutShort,
+       "it holds " + std::to_string(container.size() - 8) + holds},
+      {"only its first two blocks", container.substr(0, 16), CryFailureKind::CutShort, "it holds 16" + holds},
+      {"one block", container.substr(0, 8), CryFailureKind::CutShort,
+       "it holds 8 bytes, fewer than any encrypted archive"},
+      {"empty", "", CryFailureKind::CutShort, "it holds 0 bytes, fewer than any encrypted archive"},
+      {"a block too many", container + std::string(8, '\0'), CryFailureKind::NoArchive, ""},
+      {"no archive inside, cut short", readFile(path("other.cry")).substr(0, 1000), CryFailureKind::NoArchive, ""},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("d.cry"), c.bytes);
+    clsBlowfish cipher;
+    EXPECT_FALSE(cipher.DecryptFile(path("d.cry"), path("d.zip"), true, key, false)) << c.what;
+    EXPECT_EQ(cipher.lastFailure().kind, c.kind) << c.what;
+    EXPECT_EQ(cipher.lastFailure().reason, c.reason) << c.what;
+  }
+  writeFile(path("d.cry"), container.substr(0, container.size() - 8));
+  for (int i = 0; i < 300; ++i) {
+    clsBlowfish cipher;
+    const std::string wrong = strovia::crypto::archiveKey("wrong " + std::to_string(i));
+    EXPECT_FALSE(cipher.DecryptFile(path("a.cry"), path("d.zip"), true, wrong, false));
+    EXPECT_EQ(cipher.lastFailure().kind, CryFailureKind::NoArchive) << i;
+    EXPECT_FALSE(cipher.DecryptFile(path("d.cry"), path("d.zip"), true, wrong, false));
+    EXPECT_EQ(cipher.lastFailure().kind, CryFailureKind::NoArchive) << "cut short, key " << i;
+  }
+
+  // What the reader and the writer meet on the disk.
+  struct Fault {
+    int error;
+    CryFailureKind kind;
+  };
+  for (const auto& [error, kind] : {Fault{ENOSPC, CryFailureKind::NoRoom}, Fault{EDQUOT, CryFailureKind::NoRoom},
+                                    Fault{EROFS, CryFailureKind::NotWritable}, Fault{EACCES, CryFailureKind::NotWritable}}) {
+    strovia::test::FailingIo failing(Operation::Write, 1, error);
+    clsBlowfish cipher;
+    EXPECT_FALSE(cipher.DecryptFile(path("a.cry"), path("d.zip"), true, key, false));
+    EXPECT_EQ(cipher.lastFailure().kind, kind) << error;
+    EXPECT_EQ(cipher.lastFailure().reason, std::generic_category().message(error));
+  }
+  clsBlowfish cipher;
+  EXPECT_FALSE(cipher.DecryptFile(path("gone.cry"), path("d.zip"), true, key, false));
+  EXPECT_EQ(cipher.lastFailure().kind, CryFailureKind::NotReadable);
+  ASSERT_TRUE(cipher.DecryptFile(path("a.cry"), path("d.zip"), true, key, false));
+  EXPECT_EQ(cipher.lastFailure().kind, CryFailureKind::None) << "a success clears the failure before it";
 }
 
 TEST_F(CryContainer, SamePathIsReplacedByItsEncryptedAndDecryptedForm) {

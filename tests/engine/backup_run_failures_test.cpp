@@ -1,6 +1,7 @@
 // A run in which a chosen file was not backed up ends as failed, says how many and why, keeps the
-// file's archive bit and its reference date, and the next run takes exactly that file again. Real
-// files, the real ZIP component and archive-state store; the fault injected where it happens.
+// file's archive bit and its reference date, and the next run takes exactly that file again; a run
+// whose files the filters all leave out says so. Real files, the real ZIP component and
+// archive-state store; the fault injected where it happens.
 
 #include "engine/backup_run_fixture.h"
 
@@ -9,19 +10,24 @@
 #include "destinations/archive_delivery.h"
 #include "destinations/file_copy.h"
 #include "engine/files_not_backed_up.h"
+#include "engine/run_end.h"
 #include "engine/run_log.h"
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
+#include "profiles/mask_tables.h"
 #include "support/failing_io.h"
+#include "support/too_long_path.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -574,6 +580,91 @@ TEST_F(BackupRunFailures, ADestinationThatCannotBeCreatedFailsTheRunWithTheSyste
   for (const auto& box : ui.boxes()) EXPECT_EQ(box.prompt.find("text 124"), std::string::npos) << "no new-medium question";
   EXPECT_FALSE(g_RunOutcome == RunOutcome::Stopped);
 }
+
+// The file filters in runs from the window, in ZIP and File copy mode: a file the filters cannot
+// test is not backed up and fails the run, naming it with the reason; a run whose files the
+// filters all leave out says how many they left out.
+class FilteredRun : public TwoFileRunTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    TwoFileRunTest::SetUp();
+    g_RunMode = false;  // from the window
+    form->optBuMode(GetParam()).setValue(true);
+    form->chkInclSubDirStruct.setValue(1);
+    form->Copy_Now = [](const std::string& file) { return destinations::Copy_Now(file); };
+    form->chkUsingFilters.setValue(1);
+    form->chkExclOldFiles.setValue(0);
+    form->chkExclYoungFiles.setValue(0);
+    form->chkExclYoungDayFiles.setValue(0);
+  }
+  void TearDown() override {
+    g_Exclusions = {};
+    TwoFileRunTest::TearDown();
+  }
+
+  bool fileCopy() const { return GetParam() == forms::kModeFileCopy; }
+
+  // Whether the run backed `file` up: a member of the part, or a copy in the destination.
+  bool backedUp(const fs::path& file) const {
+    if (fileCopy()) return fs::exists(destination / file.relative_path());
+    if (!fs::exists(destination / kPart1)) return false;
+    const std::vector<std::string> stored = members(destination / kPart1);
+    return std::find(stored.begin(), stored.end(), memberName(file)) != stored.end();
+  }
+
+  // The last line of the outcome in txtNews.
+  std::string lastOutcomeLine() const {
+    std::string text = form->txtNews.Text();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const auto end = text.rfind('\n');
+    return end == std::string::npos ? text : text.substr(end + 1);
+  }
+};
+
+// A file whose date the date filter cannot read (its path is longer than the system takes): the
+// run backs up the others, fails, and names it with the reason.
+TEST_P(FilteredRun, AFileTheFiltersCannotTestFailsTheRunNamingIt) {
+  const TooLongPathFile deep(docs, "deep");
+  form->chkExclOldFiles.setValue(1);
+  form->DTPicker1.setValue(std::chrono::year{1990} / 1 / 1);
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_TRUE(backedUp(first));
+  EXPECT_TRUE(backedUp(second));
+  EXPECT_EQ(form->txtNews.Text().rfind("text 362 - ", 0), 0u) << form->txtNews.Text();
+  EXPECT_NE(form->txtNews.Text().find("1 chosen file was not backed up (the first: " + deep.path().string() +
+                                      ": the file filters could not test it: File name too long)"),
+            std::string::npos)
+      << form->txtNews.Text();
+}
+
+// A run whose every file the filters leave out (two by a mask, one as a hidden file) says so in the
+// news box where it would say that no file was new or changed, and in the last line of its outcome.
+TEST_P(FilteredRun, ARunWhoseFilesTheFiltersAllLeaveOutSaysHowMany) {
+  writeFile(docs / ".hidden notes", "hidden");
+  form->chkHiddenFolders.setValue(0);
+  g_Exclusions.count = 1;
+  g_Exclusions.mask[1] = "*.TXT";
+  std::vector<std::string> newsTexts;
+  const auto watching = form->RtbNews1.watch([&](const controls::Change& change) {
+    if (change.prop == controls::Prop::Text) newsTexts.push_back(form->RtbNews1.Text());
+  });
+  tick(docs);
+  form->cmdBackUpNow();
+
+  EXPECT_FALSE(backedUp(first));
+  EXPECT_EQ(form->txtNews.Text().rfind("text 121 - ", 0), 0u) << form->txtNews.Text();
+  EXPECT_EQ(lastOutcomeLine(), "The filters left out 3 files.") << form->txtNews.Text();
+  const std::string notice = "text 116\r\n\r\nThe filters left out 3 files.\r\ntext 119";
+  EXPECT_NE(std::find(newsTexts.begin(), newsTexts.end(), notice), newsTexts.end()) << joinedLines(newsTexts);
+  EXPECT_EQ(form->RtbNews1.Text(), engine::runSummary());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FilteredRun, ::testing::Values(forms::kModeZip, forms::kModeFileCopy),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == forms::kModeZip ? "Zip" : "FileCopy");
+                         });
 
 }  // namespace
 }  // namespace strovia::test

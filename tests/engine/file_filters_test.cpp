@@ -1,9 +1,11 @@
 #include "engine/file_filters.h"
 
+#include "engine/files_not_backed_up.h"
 #include "engine/run_state.h"
 #include "profiles/mask_tables.h"
 #include "support/file_times.h"
 #include "support/local_time_zone.h"
+#include "support/too_long_path.h"
 #include "ui/main_form_fixture.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,7 @@ class FileFilterTest : public test::MainFormTest {
  protected:
   void SetUp() override {
     test::MainFormTest::SetUp();
+    resetRunState();  // the files counted as not backed up
     clock.setWall(fromLocalTime(2024, 3, 10, 12, 0));
     g_Exclusions = table({"*.TMP"});
     form->chkUsingFilters.setValue(1);
@@ -227,18 +230,67 @@ TEST_F(FileFilterTest, DateAndAgeTestsUseTheLocalDayOfTheFile) {
   EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(FileFilterTest, ADayLimitThatIsNoNumberIsLoggedAndLeavesTheFileOut) {
+// The day limit is whatever whole number the window's box keeps, compared without a limit of its
+// own: 40000 days keeps a file of 1905 and leaves out one of last week; the largest number the box
+// writes back, and a longer one it keeps as typed, leave out every file. None of them is a failure.
+TEST_F(FileFilterTest, TheDayLimitIsAnyWholeNumberTheBoxKeeps) {
+  form->chkExclYoungDayFiles.setValue(1);
+  const std::string old = file("old.txt", fromLocalTime(1905, 1, 1, 12, 0));
+  const std::string lastWeek = file("last week.txt", fromLocalTime(2024, 3, 3, 12, 0));
+  struct Case {
+    std::string typed;
+    std::size_t digitsKept;
+    bool oldLeftOut;
+  };
+  const Case cases[] = {
+      {"40000", 5, false},
+      {"1.7976931348623157e308", 309, true},  // the box writes the largest double back in full
+      {std::string(400, '9'), 400, true},     // too large for the box to read: kept as typed
+  };
+  for (const Case& c : cases) {
+    form->txtExclYoungDay.setText(c.typed);
+    EXPECT_EQ(form->txtExclYoungDay.Text().size(), c.digitsKept) << form->txtExclYoungDay.Text();
+    EXPECT_EQ(File_Filter(old), c.oldLeftOut) << c.typed;
+    EXPECT_TRUE(File_Filter(lastWeek)) << c.typed;
+  }
+  EXPECT_EQ(reportsOf("File_Filter of Formular fMainForm"), 0);
+  EXPECT_EQ(filesNotBackedUp(), 0);
+}
+
+// A test the filters cannot make leaves the file out and counts it as not backed up, with the
+// reason, in the error log and in the run's count: a day limit that is no number, and a file whose
+// date cannot be read. A file deleted since it was listed is left out quietly.
+TEST_F(FileFilterTest, AFileTheFiltersCannotTestIsCountedAsNotBackedUp) {
   form->chkExclYoungDayFiles.setValue(1);
   form->txtExclYoungDay.Change = nullptr;  // the box's own check would make it a number as it is typed
   form->txtExclYoungDay.setText("a week");
-  EXPECT_TRUE(File_Filter(file("x.txt", fromLocalTime(2020, 1, 1, 0, 0))));
+  const std::string x = file("x.txt", fromLocalTime(2020, 1, 1, 0, 0));
+  EXPECT_TRUE(File_Filter(x));
   EXPECT_EQ(reportsOf("File_Filter of Formular fMainForm"), 1);
+  EXPECT_EQ(notBackedUpText(), "1 chosen file was not backed up (the first: " + x +
+                                   ": the file filters could not test it: the day limit \"a week\" is no whole number)");
+
+  form->chkExclYoungDayFiles.setValue(0);
+  form->chkExclOldFiles.setValue(1);
+  form->DTPicker1.setValue(std::chrono::year{1990} / 1 / 1);
+  const test::TooLongPathFile deep(dir, "d");
+  EXPECT_TRUE(File_Filter(deep.path().string()));
+  EXPECT_EQ(filesNotBackedUp(), 2);
+  EXPECT_EQ(reportsOf("File_Filter of Formular fMainForm"), 2);
+  EXPECT_NE(logLines().back().find(deep.path().string() + ": the file filters could not test it: File name too long"),
+            std::string::npos)
+      << logLines().back();
+
+  EXPECT_TRUE(File_Filter((dir / "gone.txt").string()));
+  EXPECT_EQ(filesNotBackedUp(), 2);
+  EXPECT_EQ(reportsOf("File_Filter of Formular fMainForm"), 2);
 }
 
 TEST_F(FileFilterTest, AFileDeletedSinceItWasListedIsLeftOutQuietly) {
   form->chkExclOldFiles.setValue(1);
   EXPECT_TRUE(File_Filter((dir / "gone.txt").string()));
   EXPECT_TRUE(logLines().empty());
+  EXPECT_EQ(filesNotBackedUp(), 0);
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 // What a "/run" that could not back up a chosen file says, through the program binary: File copy
 // counts each file it could not copy with its reason; a ticked FIFO, socket or device is named as
 // no regular file, in ZIP and File copy mode; a profile whose ticked folders the folder filter or
-// "Backup_" all leave out says that, not that nothing is ticked. Each such run ends with status 1.
+// "Backup_" all leave out says that, not that nothing is ticked; a file the file filters cannot
+// test is named with the reason. Each such run ends with status 1. A day limit of the filters of
+// any size is no failure, and a run whose files the filters all leave out says how many.
 
+#include "common/number_text.h"
 #include "common/system_info.h"
+#include "platform/zip_archive.h"
+#include "support/file_times.h"
 #include "support/installed_program.h"
+#include "support/too_long_path.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,27 @@ class RunReasonsProgram : public InstalledProgramTest {
   }
 
   static bool says(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+  // Whether the run backed `file` up into `destination`: a member of an archive part there, or a
+  // copy.
+  static bool backedUp(RunMode mode, const fs::path& destination, const fs::path& file) {
+    if (mode == RunMode::FileCopy) return fs::exists(destination / file.relative_path());
+    for (const auto& entry : fs::directory_iterator(destination)) {
+      if (entry.path().extension() != ".zip") continue;
+      platform::ZipArchive zip;
+      zip.Open(entry.path().string());
+      for (long i = 0; i < zip.Files.Count(); ++i)
+        if (zip.Files.Item(i).Name() == file.string().substr(1)) return true;
+    }
+    return false;
+  }
+
+  // The output's last line.
+  static std::string lastLine(std::string output) {
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    const auto start = output.rfind('\n');
+    return start == std::string::npos ? output : output.substr(start + 1);
+  }
 
   fs::path data_;
 };
@@ -142,6 +171,56 @@ TEST_F(RunReasonsProgram, AProfileWhoseTickedFoldersTheFiltersAllLeaveOutSaysSo)
         EXPECT_TRUE(says(output, *c.message)) << output;
       }
       EXPECT_EQ(says(output, "ticks nothing to back up"), c.message != nullptr) << output;
+    }
+  }
+}
+
+// A file whose date the date filter cannot read (its path is longer than the system takes): the run
+// backs up the file beside it, fails and names it with the reason, in ZIP and File copy mode.
+TEST_F(RunReasonsProgram, AFileTheFiltersCannotTestFailsTheRunNamingIt) {
+  const TooLongPathFile deep(data_ / "deep", "deep");
+  const fs::path letter = data_ / "letter.txt";
+  writeFile(letter, "letter");
+  for (const RunMode mode : {RunMode::Zip, RunMode::FileCopy}) {
+    SCOPED_TRACE(modeName(mode));
+    writeProfile(mode, {data_}, "chkUsingFilters=1\r\nchkExclOldFiles=1\r\nDTPicker1=1990-01-01\r\n");
+    const fs::path destination = makeTempDir("destination");
+    std::string output;
+    EXPECT_EQ(runInto(destination, &output), 1) << output;
+    EXPECT_TRUE(says(output, "1 chosen file was not backed up (the first: " + deep.path().string() +
+                                 ": the file filters could not test it: File name too long)"))
+        << output;
+    EXPECT_TRUE(backedUp(mode, destination, letter)) << output;
+  }
+}
+
+// The day limit of "Excl. files younger than" is any whole number the window's box keeps: 40000
+// days backs up a file of 1905 and leaves out one of today; the largest number the box keeps
+// leaves out both, and the run's last line says how many files the filters left out. Neither is a
+// failure, in ZIP and File copy mode.
+TEST_F(RunReasonsProgram, ADayLimitOfAnySizeIsNoFailureAndARunTheFiltersEmptySaysHowMany) {
+  const fs::path old = data_ / "old.txt";
+  const fs::path today = data_ / "today.txt";
+  writeFile(old, "old");
+  writeFile(today, "today");
+  setModificationTime(old.string(), platform::fromLocalTime(1905, 6, 1, 12, 0));
+  const std::string largest = wholeNumberText(std::numeric_limits<double>::max());
+  for (const RunMode mode : {RunMode::Zip, RunMode::FileCopy}) {
+    for (const std::string& limit : {std::string("40000"), largest}) {
+      SCOPED_TRACE(std::string(modeName(mode)) + ", " + std::to_string(limit.size()) + " digits");
+      writeProfile(mode, {data_}, "chkUsingFilters=1\r\nchkExclYoungDayFiles=1\r\ntxtExclYoungDay=" + limit + "\r\n");
+      fs::remove(errorLog());
+      const fs::path destination = makeTempDir("destination");
+      std::string output;
+      EXPECT_EQ(runInto(destination, &output), 0) << output;
+      EXPECT_FALSE(backedUp(mode, destination, today)) << output;
+      if (limit == largest) {
+        EXPECT_FALSE(backedUp(mode, destination, old)) << output;
+        EXPECT_EQ(lastLine(output), "  The filters left out 2 files.") << output;
+      } else {
+        EXPECT_TRUE(backedUp(mode, destination, old)) << output;
+      }
+      EXPECT_FALSE(fs::exists(errorLog()) && says(readFile(errorLog()), "File_Filter")) << readFile(errorLog());
     }
   }
 }

@@ -110,8 +110,9 @@ TEST_F(RestoreTest, AWrongPasswordSkipsTheRowsWithItsOwnMessage) {
   EXPECT_TRUE(fs::is_empty(tempFolder));
 }
 
-// An encrypted part that cannot be decrypted restores none of its files: the restore ends with the
-// message that some files were not restored, while the rows of a plain part beside it are restored.
+// An encrypted part that cannot be decrypted restores none of its files: the restore says why and
+// ends with the message that some files were not restored, while the rows of a plain part beside
+// it are restored.
 enum class Undecryptable { WrongPassword, CutShort };
 
 class AnEncryptedPartThatCannotBeDecrypted : public RestoreTest, public ::testing::WithParamInterface<Undecryptable> {};
@@ -136,8 +137,14 @@ TEST_P(AnEncryptedPartThatCannotBeDecrypted, RestoresNoneOfItsFilesAndTheRestore
   EXPECT_EQ(readFile(restored(memberOf(plain))), "from the plain part");
   EXPECT_FALSE(fs::exists(restored(memberOf(secretA))));
   EXPECT_FALSE(fs::exists(restored(memberOf(secretB))));
+  // A wrong password asks to check it; a part cut short says so.
+  const std::string said = GetParam() == Undecryptable::WrongPassword
+                               ? "Decryption error - please check the password"
+                               : "Decryption error - the encrypted archive secret.cry is cut short (it holds " +
+                                     std::to_string(fs::file_size(cry)) + " of its " +
+                                     std::to_string(fs::file_size(cry) + 100) + " bytes)";
   const std::vector<std::string> prompts = boxPrompts();
-  EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Decryption error - please check the password"), prompts.end());
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), said), prompts.end()) << test::joinedLines(prompts);
   EXPECT_EQ(finalMessage(), "text 185") << "not \"restored\"";
   // The error log, where that message sends the user, names the archive, never the password.
   std::string log;

@@ -1,0 +1,29 @@
+#pragma once
+// Why a file operation of the ".cry" container (clsBlowfish::EncryptFile, DecryptFile) returned
+// false, as its reader and writer met it, so that a caller says what failed instead of guessing.
+
+#include <string>
+
+namespace strovia::crypto {
+
+enum class CryFailureKind {
+  None,          // the operation succeeded
+  OutputExists,  // the output exists and may not be replaced
+  KeyRefused,    // the key holds a character the code page cannot hold
+  NotReadable,   // the input cannot be opened or read
+  // The container ends before the archive it holds: its first blocks decrypt into the start of an
+  // archive longer than the file, it holds fewer bytes than any container, or it became shorter
+  // while it was read.
+  CutShort,
+  NoArchive,    // it decrypts into no archive: another password, or a file that is no container
+  NoRoom,       // the output's file system is full, or the user's quota is used up
+  NotWritable,  // the output cannot be written (a read-only file system, no permission, ...)
+  Other,        // any other failure; the error log holds it
+};
+
+struct CryFailure {
+  CryFailureKind kind = CryFailureKind::None;
+  std::string reason;  // the system's words or what the reader found; empty for None and NoArchive
+};
+
+}  // namespace strovia::crypto
