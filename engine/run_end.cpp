@@ -168,8 +168,9 @@ void endOfRun(RunOutcome outcome) {
       form.txtNews.setText(langText(outcomeText(outcome)) + " - " + dateTimeText(now) + "\r\n");
       if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())
         form.txtNews.setText(form.txtNews.Text() + notBackedUp + "\r\n");
-      // A run that took no file says why when the filters left files out.
-      if (const std::string filtered = filteredOutText(); !filtered.empty() && run.TotalFiles == 0)
+      // A walk that took no file (it put no line on the news box) says why when the filters left
+      // files out.
+      if (const std::string filtered = filteredOutText(); !filtered.empty() && !run.anythingAdded)
         form.txtNews.setText(form.txtNews.Text() + filtered + "\r\n");
       if (const std::string anew = storeStartedAnewLine(); !anew.empty())
         form.txtNews.setText(form.txtNews.Text() + anew + "\r\n");
