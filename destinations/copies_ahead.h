@@ -13,7 +13,9 @@
 //     that keeps the pause short; larger files are copied by Copy_Now alone;
 //   - a file that could not be copied ahead is copied by Copy_Now, which meets its failure and
 //     reports it; so is one whose copy the file system will not name as its target;
-//   - a take drops the copies named before the taken file: the walk passed them over.
+//   - a take drops the copies named before the taken file: the walk passed them over;
+//   - without the sub-folder structure the look-ahead names only the first file of a name
+//     (engine/flat_names.h): a file whose name another one holds is never copied.
 
 #include "common/staged_copy.h"
 #include "engine/destination_calls.h"

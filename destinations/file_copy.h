@@ -12,7 +12,8 @@
 //   - the target is the destination folder followed by the file's path without its leading "/"
 //     when "Include sub directory structure" is ticked (the folders are created with no more
 //     rights for other users than their source folders give: destinations/copy_folders.h), else
-//     by the file's name alone (files of the same name from different folders replace each other);
+//     by the file's name alone (the run hands on only the first of the files of one name, and
+//     counts the others as not backed up: engine/flat_names.h);
 //   - the copy is written beside the target under a hidden temporary name and renamed over it when
 //     complete, with the source's modification time: an existing copy is replaced without a
 //     question, and a copy that fails leaves it as it was; a copy made ahead of the walk

@@ -5,6 +5,7 @@
 #include "common/file_operations.h"
 #include "common/handler_steps.h"
 #include "common/language.h"
+#include "common/name_case.h"
 #include "common/number_format.h"
 #include "common/number_text.h"
 #include "common/path_strings.h"
@@ -24,6 +25,7 @@
 #include "engine/file_filters.h"
 #include "engine/files_filtered_out.h"
 #include "engine/files_not_backed_up.h"
+#include "engine/flat_names.h"
 #include "engine/folder_listings.h"
 #include "engine/folder_selection.h"
 #include "engine/folder_sync.h"
@@ -59,6 +61,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace strovia::engine {
@@ -269,6 +272,7 @@ class BackupRun {
     run_.ageCleanUp = {};
     run_.partsDelivered = 0;
     run_.deliveredFiles.clear();
+    run_.flatNames.start(false, nullptr);
     run_.lastDeliveredPart.clear();
     run_.lastDeliveredSize = 0;
     run_.lastDeliveredMembers = 0;
@@ -629,9 +633,38 @@ class BackupRun {
     }
     resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
     copyingAhead_ = copiesAheadApply();
+    startFlatNames();
     // Up to 1024 files compressed ahead, no more than can wait prepared with their files open; 256
     // copied ahead.
     filesAhead_ = copyingAhead_ ? 256 : std::min<std::size_t>(1024, platform::ZipFiles::MostFilesPreparedAhead());
+  }
+
+  // "File copy" without the sub-folder structure: the walked files claim their names in the
+  // destination (engine/flat_names.h). The look-ahead keeps claims of its own, in the walk's order,
+  // so that only the first file of a name is copied ahead; where it cannot tell (a ticked file it
+  // does not look at, names that differ in letter case alone) it copies nothing ahead.
+  void startFlatNames() {
+    const bool flat = !zipMode() && form_.chkDrive.ticked() && !form_.chkInclSubDirStruct.ticked();
+    FlatNames::CaseTest caseTest;  // none: the disc image tells names apart by letter case
+    if (!recorder()) {
+      caseTest = [destination = form_.txtPathBackUp.Text()] {
+        try {
+          return namesDifferInCase(destination);
+        } catch (...) {
+          // Taken as one name: a file is then named as not backed up, never copied over another.
+          reportCurrentException(kRunPlace, kStepWalk, false);
+          return false;
+        }
+      };
+    }
+    run_.flatNames.start(flat, std::move(caseTest));
+    namesAhead_.start(flat && copyingAhead_, [] { return false; });
+    aheadWaitsAt_ = -1;
+    if (!namesAhead_.flat()) return;
+    for (int entry = ownEntries_; entry < form_.List1.ListCount(); ++entry) {
+      const std::string listEntry = form_.List1.List(entry);
+      if (!listEntry.empty() && listEntry.back() != '*') static_cast<void>(namesAhead_.claim(listEntry));
+    }
   }
 
   // "File copy" into a folder makes the copies of the next files ahead of the walk where the
@@ -844,6 +877,8 @@ class BackupRun {
       const std::int32_t attributes = attributesAhead(path, &status);
       AheadFile& ahead = ahead_.emplace_back(AheadFile{path, attributes, status, std::nullopt, false});
       if (attributes == -1 || leftOutByAttributes(attributes, true)) return;
+      // Without the sub-folder structure a file whose name another file holds is never copied.
+      if (namesAhead_.flat() && (namesAhead_.claim(path) || run_.flatNames.heldByAnother(path))) return;
       if (archiveBitDecides && (attributes & kAttrArchive) == 0 && !takenAgainForAgeCleanUp(path)) return;
       // A copy made ahead costs a write: the filters are asked here, once, and the walk takes
       // their answer.
@@ -896,10 +931,17 @@ class BackupRun {
       const std::vector<std::string>* listed = nullptr;
       if (auto known = aheadListings_.find(entry); known != aheadListings_.end()) {
         listed = &known->second;
+      } else if (entry == aheadWaitsAt_) {
+        break;
       } else if (!listEntry.empty() && listEntry.back() == '*' && !isLeftOut(entry, listEntry, aheadFolders_)) {
-        // A folder that cannot be listed is listed again by the walk, which says why.
+        // A folder that cannot be listed is listed again by the walk, which says why. Its files
+        // may then hold the names of files beyond it: without the sub-folder structure the
+        // look-ahead waits there until the walk has passed it.
         if (auto files = filesOfFolderEntry(listEntry)) {
           listed = &aheadListings_.emplace(entry, std::move(*files)).first->second;
+        } else if (namesAhead_.flat()) {
+          aheadWaitsAt_ = entry;
+          break;
         }
       }
       if (listed) {
@@ -1110,6 +1152,8 @@ class BackupRun {
   FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
   FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
   bool copyingAhead_ = false;  // copiesAheadApply, for the run
+  FlatNames namesAhead_;       // the names claimed by the files the look-ahead has looked at
+  int aheadWaitsAt_ = -1;      // the list entry the look-ahead could not list, where it waits
   std::size_t filesAhead_ = 0;  // the most files the look-ahead names at once, for the run
   float listStep_ = 0;
   int entry_ = 0;

@@ -5,6 +5,7 @@
 #include "engine/age_cleanup_plan.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
+#include "engine/flat_names.h"
 #include "engine/run_state.h"
 #include "engine/zip_writer.h"
 #include "forms/main_form.h"
@@ -88,6 +89,9 @@ bool Zip_Now(const std::string& file, bool NewPart) {
 }
 
 bool CopyByBackupType(const std::string& file) {
+  // Without the sub-folder structure, a file whose name an earlier file holds in the destination
+  // is never copied, whatever the type.
+  if (!claimFlatName(file, kCopyByBackupTypePlace)) return false;
   return storeByBackupType(file, kCopyByBackupTypePlace, [&] { return fMainForm().Copy_Now(file); });
 }
 

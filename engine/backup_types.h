@@ -44,7 +44,10 @@ inline constexpr const char* kCopyByBackupTypePlace = "CopyByBackupType of Formu
 // engine/zip_writer.h) with `NewPart`. True when the type does not take the file; the writer's
 // result when it was called; false after an error (logged).
 [[nodiscard]] bool Zip_Now(const std::string& file, bool NewPart);
-// File-copy mode: the same with the main window's Copy_Now, which the file copy provides.
+// File-copy mode: the same with the main window's Copy_Now, which the file copy provides. Without
+// the sub-folder structure the file first claims its name in the destination (engine/flat_names.h):
+// a file whose name an earlier file holds is counted as not backed up, whatever the type, and the
+// answer is false.
 [[nodiscard]] bool CopyByBackupType(const std::string& file);
 
 // What both share: sets the box from the type and calls `worker` when the type takes the file;

@@ -72,6 +72,7 @@ void resetRunState() {
   state.ageCleanUp = {};
   state.partsDelivered = 0;
   state.g_FoundFiles.clear();
+  state.flatNames.start(false, nullptr);
   state.CurFileSize = 0;
   state.CurFileAttr = 0;
   state.ArchiveBitSet = false;

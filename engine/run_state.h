@@ -10,6 +10,7 @@
 
 #include "common/program_values.h"
 #include "engine/age_cleanup_plan.h"
+#include "engine/flat_names.h"
 #include "engine/run_log.h"
 #include "platform/base/work_stop.h"
 
@@ -101,6 +102,9 @@ struct RunState {
   // The files found in the folder entry being walked (Find_Files, engine/file_filters.h, gives the
   // slot layout). The walk resets it to one empty slot before each folder entry.
   std::vector<std::string> g_FoundFiles;
+  // "File copy" without the sub-folder structure: the names that the walked files hold in the
+  // destination (engine/flat_names.h).
+  FlatNames flatNames;
 
   // ---- The file being handled ----
   double CurFileSize = 0;      // its size in bytes

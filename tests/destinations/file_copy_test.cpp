@@ -6,7 +6,9 @@
 #include "destinations/disc_image.h"
 
 #include "destinations/delivery_fixture.h"
+#include "engine/backup_types.h"
 #include "engine/display_path.h"
+#include "engine/files_not_backed_up.h"
 #include "support/changing_source.h"
 #include "support/failing_io.h"
 #include "support/file_times.h"
@@ -252,14 +254,21 @@ TEST_F(FileCopy, AfterTheMediumIsGoneTheTargetFolderIsNotMadeInItsEmptyMountPoin
   fs::remove_all(medium);
 }
 
-TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndNamesakesReplaceEachOther) {
+// Without the folder structure every file lands in the destination folder under its name; a file
+// of a name that the run's first file holds is not handed to the copy (engine/flat_names.h).
+TEST_F(FileCopy, FlatEveryFileLandsInTheDestinationFolderAndANamesakeIsNotCopied) {
   form->chkInclSubDirStruct.setValue(0);
+  form->cmbBackupTypes.setListIndex(3);
+  form->Copy_Now = [](const std::string& copied) { return Copy_Now(copied); };
+  runState().flatNames.start(true, nullptr);  // as the run's walk begins
   const std::string namesake = sourceFile("other/letter.txt", "Dear Ben");
-  EXPECT_TRUE(Copy_Now(file));
-  EXPECT_TRUE(Copy_Now(namesake));
+  EXPECT_TRUE(engine::CopyByBackupType(file));
+  EXPECT_FALSE(engine::CopyByBackupType(namesake));
   EXPECT_EQ(namesIn(dest), std::vector<std::string>{"letter.txt"});
-  EXPECT_EQ(readFile(dest + "/letter.txt"), "Dear Ben");
-  EXPECT_EQ(form->txtTotalFiles.Text(), "2");
+  EXPECT_EQ(readFile(dest + "/letter.txt"), "Dear Anna");
+  EXPECT_EQ(form->txtTotalFiles.Text(), "1");
+  EXPECT_EQ(engine::filesNotBackedUp(), 1);
+  EXPECT_NE(form->RtbNews1.Text().find("is held by " + file), std::string::npos) << form->RtbNews1.Text();
 }
 
 TEST_F(FileCopy, AnExistingCopyIsReplacedWithoutAQuestion) {

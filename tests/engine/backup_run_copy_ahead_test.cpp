@@ -1,12 +1,15 @@
 // "File copy" runs whose walk has the next files copied ahead: every chosen file lands whole, with
-// its permissions and time, a Stop leaves no copy past the file the walk reached, and a file that
-// changes after its copy was made keeps its archive bit.
+// its permissions and time, a Stop leaves no copy past the file the walk reached, a file that
+// changes after its copy was made keeps its archive bit, and without the sub-folder structure no
+// file is copied ahead into a name that another file holds.
 
 #include "engine/backup_run_fixture.h"
 
 #include "destinations/copies_ahead.h"
 #include "destinations/file_copy.h"
+#include "destinations/run_calls.h"
 #include "engine/archive_state_store.h"
+#include "engine/destination_calls.h"
 #include "engine/run_state.h"
 #include "support/file_times.h"
 
@@ -56,7 +59,16 @@ class CopyAheadRun : public BackupRunTest {
   }
   void TearDown() override {
     copiesAhead().forget();
+    destinations::plugRunCalls(engine::destinationCalls());
     BackupRunTest::TearDown();
+  }
+
+  // From here on, the files the look-ahead names for copies ahead go into namedAhead.
+  void noteNamedAhead() {
+    engine::destinationCalls().copyAhead = [this](const std::vector<engine::NamedCopy>& named) {
+      for (const engine::NamedCopy& copy : named) namedAhead.push_back(copy.path);
+      destinations::copyAhead(named);
+    };
   }
 
   fs::path copyOf(const fs::path& file) const { return destination / file.relative_path(); }
@@ -85,6 +97,7 @@ class CopyAheadRun : public BackupRunTest {
   fs::path folder;
   std::vector<fs::path> files;
   std::vector<std::size_t> waitingAtEachCopy;
+  std::vector<std::string> namedAhead;
   std::function<void(int copied)> afterCopy;
 };
 
@@ -152,6 +165,73 @@ TEST_F(CopyAheadRun, AFileChangedAfterItsCopyWasMadeKeepsItsArchiveBit) {
   EXPECT_EQ(waitingAtEachCopy.size(), 1u);
   expectCopied(changed);
   EXPECT_FALSE(engine::archiveStateStore().archiveBitSet(changed.string()));
+}
+
+// Without the sub-folder structure the six folders' files share their names: only the first
+// folder's files are copied, ahead of the walk or on it, and no file of another folder is copied
+// ahead into their names; the others are counted as not backed up.
+TEST_F(CopyAheadRun, OnlyTheFirstFileOfANameIsCopiedAheadWithoutTheFolderStructure) {
+  form->chkInclSubDirStruct.setValue(0);
+  noteNamedAhead();
+  tick(folder);
+  form->cmdBackUpNow();
+
+  const fs::path firstFolder = folder / "folder 0";
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(engine::runState().filesNotBackedUp, 200);
+  EXPECT_FALSE(namedAhead.empty());
+  for (const std::string& path : namedAhead) EXPECT_EQ(fs::path(path).parent_path(), firstFolder) << path;
+  EXPECT_EQ(waitingAtEachCopy.size(), 40u);
+  EXPECT_GT(*std::max_element(waitingAtEachCopy.begin(), waitingAtEachCopy.end()), 0u);
+  std::vector<fs::path> expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "file" + std::to_string(100 + i);
+    expected.push_back(destination / name);
+    EXPECT_EQ(readFile(destination / name), readFile(firstFolder / name)) << name;
+  }
+  EXPECT_EQ(everythingInDestination(), expected);
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((folder / "folder 1/file100").string()));
+}
+
+// The first file of a name may lie where the look-ahead does not look before the walk gets there:
+// in a folder it cannot list (away for a moment), or in a ticked file (the look-ahead looks only
+// at folders' files). A later folder's file of that name is then never copied ahead.
+TEST_F(CopyAheadRun, NoLaterFileOfANameIsCopiedAheadPastWhatTheLookAheadCannotSee) {
+  form->chkInclSubDirStruct.setValue(0);
+  noteNamedAhead();
+  for (const bool tickedFile : {false, true}) {
+    SCOPED_TRACE(tickedFile ? "a ticked file" : "a folder that cannot be listed");
+    const fs::path flat = sources / (tickedFile ? "ticked" : "away for a moment");
+    for (int i = 0; i < 5; ++i) writeFile(flat / "a" / ("a" + std::to_string(i) + ".txt"), "in a");
+    const fs::path first = flat / "b/same.txt";
+    writeFile(first, "the first file of the name");
+    writeFile(flat / "c/same.txt", "the second file of the name");
+    const fs::path away = sources / "away";
+    // The folder b goes away once the list is built, before the walk begins, and is back after
+    // the walk's first copy.
+    const auto gone = form->txtNews.watch([&](const controls::Change& change) {
+      if (!tickedFile && change.prop == controls::Prop::Text && form->txtNews.Text() == langText(kTextCollecting))
+        fs::rename(flat / "b", away);
+    });
+    afterCopy = [&](int copied) {
+      if (!tickedFile && copied == 1) fs::rename(away, flat / "b");
+    };
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    namedAhead.clear();
+    waitingAtEachCopy.clear();
+    const std::vector<fs::path> ticks =
+        tickedFile ? std::vector<fs::path>{flat / "a", first, flat / "c"} : std::vector<fs::path>{flat};
+    for (const fs::path& path : ticks) tick(path);
+    form->cmdBackUpNow();
+    form->fldrView.ClearChecks();
+
+    EXPECT_FALSE(namedAhead.empty());
+    EXPECT_TRUE(std::find(namedAhead.begin(), namedAhead.end(), (flat / "c/same.txt").string()) == namedAhead.end());
+    EXPECT_EQ(readFile(destination / "same.txt"), "the first file of the name");
+    EXPECT_EQ(engine::runState().filesNotBackedUp, 1);
+    EXPECT_EQ(g_RunOutcome, RunOutcome::Failed);
+  }
 }
 
 }  // namespace

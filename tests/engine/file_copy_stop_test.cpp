@@ -1,13 +1,15 @@
 // The Stop button in "File copy" mode, pressed while a large file is copied: that file's copy is
 // finished and lands whole, no later file is copied, the copies made stay in the destination folder
 // and count as backed up, the run ends stopped without moving the date of the last backup, and the
-// next run copies the files that the stopped one did not reach. Real files, the real copy into the
-// destination folder and the real archive-state store.
+// next run copies the files that the stopped one did not reach (without the sub-folder structure,
+// all but a second file of a name, which it names). Real files, the real copy into the destination
+// folder and the real archive-state store.
 
 #include "engine/backup_run_fixture.h"
 
 #include "destinations/copies_ahead.h"
 #include "destinations/file_copy.h"
+#include "engine/files_not_backed_up.h"
 #include "platform/event_pump.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,38 @@ TEST_F(FileCopyStop, FinishesTheFileInHandCopiesNoOtherAndTheNextRunTakesTheRest
   form->cmdBackUpNow();
   EXPECT_EQ(asked, (std::vector<std::string>{"3 small.txt", "4 small.txt"})) << "the next run takes the rest";
   EXPECT_EQ(readFile(copyOf("4 small.txt")), "four");
+}
+
+// Without the sub-folder structure: a run stopped before it reached the second file of a name
+// leaves the first file's copy under that name, and the next run names the second file as not
+// backed up and keeps that copy.
+TEST_F(FileCopyStop, AStoppedRunAndTheNextKeepTheNameForTheFirstFileOfIt) {
+  form->chkInclSubDirStruct.setValue(0);
+  const fs::path other = sources / "other";  // walked after docs
+  writeFile(other / "1 small.txt", "the second file of the name");
+  int pausesInLargeCopy = 0;
+  const platform::ScopedPumpTask stop([&] {
+    if (inCopy.ends_with("2 large.bin") && ++pausesInLargeCopy == 1)
+      form->tbTools_ButtonClick(form->tbTools.Buttons("Stop"));
+  });
+  tick(docs);
+  tick(other);
+  form->cmdBackUpNow();
+
+  ASSERT_GE(pausesInLargeCopy, 1) << "Stop was pressed while the large file was copied";
+  EXPECT_EQ(form->txtNews.Text(), "text 120") << "the run was stopped";
+  EXPECT_EQ(asked, (std::vector<std::string>{"1 small.txt", "2 large.bin"}));
+  EXPECT_EQ(readFile(destination / "1 small.txt"), "one");
+  EXPECT_EQ(engine::filesNotBackedUp(), 0) << "the second file of the name was not reached";
+
+  asked.clear();
+  form->cmdBackUpNow();
+  EXPECT_EQ(asked, (std::vector<std::string>{"3 small.txt", "4 small.txt"})) << "the second file is not copied";
+  EXPECT_EQ(readFile(destination / "1 small.txt"), "one");
+  EXPECT_EQ(engine::filesNotBackedUp(), 1);
+  const std::string named = "1 chosen file was not backed up (the first: " + (other / "1 small.txt").string();
+  EXPECT_NE(form->txtNews.Text().find(named), std::string::npos) << form->txtNews.Text();
+  EXPECT_TRUE(engine::archiveStateStore().archiveBitSet((other / "1 small.txt").string()));
 }
 
 }  // namespace
