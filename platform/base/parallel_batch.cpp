@@ -43,12 +43,11 @@ ParallelBatch::~ParallelBatch() {
 void ParallelBatch::run(std::size_t count, std::size_t smallestShared, const std::function<void(std::size_t)>& job) {
   unsigned helpers = 0;
   if (count >= smallestShared) {
-    helpers = std::min(kMostHelpers, helpers_ == Helpers::Always ? processorCount() - 1 : freeProcessors());
+    helpers = helpers_ == Helpers::Always ? kMostHelpers : std::min(kMostHelpers, freeProcessors());
   }
-  if (helpers == 0) {
-    for (std::size_t i = 0; i < count; ++i) job(i);
-    return;
-  }
+  // The threads start before the batch is there to take: a thread that cannot be started fails
+  // the call before any job has run.
+  while (threads_.size() < helpers) threads_.emplace_back([this] { serve(); });
   const Batch batch{count, &job};
   {
     std::lock_guard lock(mutex_);
@@ -59,8 +58,9 @@ void ParallelBatch::run(std::size_t count, std::size_t smallestShared, const std
     failure_ = nullptr;
     ++batches_;
   }
-  while (threads_.size() < helpers) threads_.emplace_back([this] { serve(); });
-  wake_.notify_all();
+  if (helpers > 0) wake_.notify_all();
+  // The caller takes indices as each thread does; without helpers it takes them all, and a failed
+  // job ends its batch no sooner.
   runShare(batch);
   std::exception_ptr failure;
   {

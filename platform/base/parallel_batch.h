@@ -18,7 +18,8 @@ namespace strovia {
 class ParallelBatch {
  public:
   // Whether a batch takes only as many threads as there are free processors (the program), or
-  // its threads whatever the machine runs (the tests of the batch itself).
+  // all its threads whatever the machine has and runs, one processor too (the tests of the batch
+  // itself).
   enum class Helpers { WhileProcessorsAreFree, Always };
   explicit ParallelBatch(Helpers helpers = Helpers::WhileProcessorsAreFree);
   ~ParallelBatch();
@@ -28,8 +29,9 @@ class ParallelBatch {
   // Runs job(i) for each i below `count` and returns when every one has returned. A batch smaller
   // than `smallestShared` runs on the caller alone: waking the threads would cost more than it
   // saves; so does one while every processor is busy, and a batch takes no more threads than
-  // there are free processors. The threads start at the first shared batch. The first exception
-  // a job throws is thrown here once the batch has ended. One caller at a time.
+  // there are free processors. The threads start at the first shared batch. Shared or not, every
+  // index runs, and the first exception a job throws is thrown here once the batch has ended. One
+  // caller at a time.
   void run(std::size_t count, std::size_t smallestShared, const std::function<void(std::size_t)>& job);
 
  private:

@@ -7,6 +7,7 @@ namespace strovia::platform::zip {
 namespace {
 
 std::atomic<int> runningThreads{0};
+std::atomic<unsigned> workerCountSet{0};
 
 ThreadStarter& threadStarter() {
   static ThreadStarter starter;
@@ -68,7 +69,10 @@ void CompressionWorkers::serve() {
   --runningThreads;
 }
 
+void setDefaultWorkerCount(unsigned count) { workerCountSet = count; }
+
 unsigned defaultWorkerCount() {
+  if (const unsigned set = workerCountSet.load()) return set;
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1 : count;
 }

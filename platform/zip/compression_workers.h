@@ -52,5 +52,8 @@ void setThreadStarter(ThreadStarter starter);
 // The machine's processor count, at least 1: with 1 the archive compresses on the calling thread
 // alone.
 unsigned defaultWorkerCount();
+// Test seam: the count that defaultWorkerCount gives instead, so that a test of the workers has
+// them on a machine of one processor too; 0 (the default) gives the machine's count.
+void setDefaultWorkerCount(unsigned count);
 
 }  // namespace strovia::platform::zip

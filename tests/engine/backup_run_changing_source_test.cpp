@@ -9,6 +9,7 @@
 #include "engine/backup_run_fixture.h"
 
 #include "support/changing_source.h"
+#include "support/compression_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ class BackupRunChangingSource : public TwoFileRunTest, public ::testing::WithPar
     return result;
   }
 
+  // Workers on one processor too: they compress the pieces of a large member and files ahead.
+  const CompressionThreads threads_;
   controls::Observable::Subscription adding_;
   std::optional<OnEachRead> reading_;
 };

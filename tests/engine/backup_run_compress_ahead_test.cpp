@@ -6,6 +6,7 @@
 #include "engine/run_state.h"
 #include "platform/zip/compression_workers.h"
 #include "platform/zip_archive.h"
+#include "support/compression_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ class CompressAheadRun : public BackupRunTest {
     writeFile(files.back(), large);
   }
 
+  const CompressionThreads threads_;  // the run has workers on one processor too
   fs::path folder;
   std::vector<fs::path> files;
 };

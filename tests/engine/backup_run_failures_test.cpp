@@ -15,6 +15,7 @@
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
 #include "profiles/mask_tables.h"
+#include "support/compression_threads.h"
 #include "support/failing_io.h"
 #include "support/too_long_path.h"
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 // name no longer names what was read; the add then finds no file and leaves it out as one deleted
 // before its add (logged, not counted), the run complete.
 TEST_F(BackupRunFailures, AFileDeletedAfterItWasReadAheadIsLeftOutAsOneDeletedBeforeItsAdd) {
-  if (platform::zip::defaultWorkerCount() < 2) GTEST_SKIP() << "one processor: nothing is compressed ahead";
+  const CompressionThreads threads;  // also on one processor, which compresses nothing ahead
   bool readAhead = false;
   const auto deleting = beforeEachAdd([&](int adds) {
     // Both files were named to the workers before the first add.
@@ -395,7 +396,7 @@ TEST_F(BackupRunFailures, TheTemporaryFolderRemovedBetweenTwoFilesFailsTheRun) {
 // A machine that will not start another thread (a process or memory limit): the run compresses
 // on its own thread, backs up every file and says so once in the error log.
 TEST_F(BackupRunFailures, ARunThatGetsNoCompressionThreadCompressesOnItsOwnAndSaysSoOnce) {
-  if (platform::zip::defaultWorkerCount() < 2) GTEST_SKIP() << "one processor: no compression threads are asked for";
+  const CompressionThreads threads;  // also on one processor, which asks for none
   platform::zip::setThreadStarter([](std::function<void()>) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   });

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,21 +109,43 @@ TEST(ParallelBatch, ReadsEachStatusOfABatchIntoItsOwnPlace) {
   }
 }
 
-// A job that throws ends its batch with the exception, after every other index has run; the next
+// A job that throws ends its batch with the exception, after every other index has run, whether
+// the batch is shared among threads (the batch's own threads, on one processor too) or runs on the
+// caller alone, as a small batch does and a large one while every processor is busy; the next
 // batch runs whole.
 TEST(ParallelBatch, AFailedJobIsThrownOnceItsBatchHasEnded) {
-  ParallelBatch batch(ParallelBatch::Helpers::Always);
-  std::atomic<int> ran{0};
-  EXPECT_THROW(batch.run(500, 64,
-                         [&](std::size_t i) {
-                           ++ran;
-                           if (i == 123) throw std::runtime_error("index 123");
-                         }),
-               std::runtime_error);
-  EXPECT_EQ(ran, 500);
-  ran = 0;
-  batch.run(500, 64, [&](std::size_t) { ++ran; });
-  EXPECT_EQ(ran, 500);
+  struct Way {
+    const char* name;
+    std::size_t smallestShared;
+    bool shared;
+  };
+  for (const Way& way : {Way{"shared", 64, true}, Way{"on the caller alone", 501, false}}) {
+    SCOPED_TRACE(way.name);
+    ParallelBatch batch(ParallelBatch::Helpers::Always);
+    std::mutex mutex;
+    std::condition_variable ranElsewhere;
+    std::set<std::thread::id> threads;
+    std::atomic<int> ran{0};
+    EXPECT_THROW(batch.run(500, way.smallestShared,
+                           [&](std::size_t i) {
+                             ++ran;
+                             std::unique_lock lock(mutex);
+                             threads.insert(std::this_thread::get_id());
+                             ranElsewhere.notify_all();
+                             // A shared batch's first job waits until a job has run on another thread.
+                             if (i == 0 && way.shared) {
+                               const auto elsewhere = [&] { return threads.size() > 1; };
+                               ranElsewhere.wait_for(lock, std::chrono::seconds(30), elsewhere);
+                             }
+                             if (i == 123) throw std::runtime_error("index 123");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(ran, 500);
+    EXPECT_EQ(threads.size() > 1, way.shared) << threads.size() << " threads ran the jobs";
+    ran = 0;
+    batch.run(500, way.smallestShared, [&](std::size_t) { ++ran; });
+    EXPECT_EQ(ran, 500);
+  }
 }
 
 }  // namespace
