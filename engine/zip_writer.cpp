@@ -415,15 +415,18 @@ class FileStoring {
   bool add() {
     step_ = kStepAdd;
     identity_ = walked_ ? std::optional<FileIdentity>(fileIdentity(*walked_)) : fileIdentity(request_.path);  // as it was when read
+    // Data compressed ahead is taken only from the file whose identity the run records.
+    std::optional<platform::ZipFileFound> found;
+    if (identity_) found = platform::ZipFileFound{identity_->device, identity_->inode};
     try {
       const long level = form_.Slider1.Value();
       const bool replace = form_.chkOverwriteFile.ticked();
       if (request_.range) {
         run_.Zip->Files.AddRangeAs(request_.path, *request_.range, request_.memberName, level, replace);
       } else if (request_.memberName.empty()) {
-        run_.Zip->Files.AddFileByName(request_.path, level, true, replace);
+        run_.Zip->Files.AddFileByName(request_.path, level, true, replace, found);
       } else {
-        run_.Zip->Files.AddFileAs(request_.path, request_.memberName, level, replace);
+        run_.Zip->Files.AddFileAs(request_.path, request_.memberName, level, replace, found);
       }
       // The system would not start the compression threads: the archive goes on with those it
       // could start, or on this thread alone. Said once.

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,6 +135,13 @@ struct ZipFileRange {
   std::function<void(const unsigned char* data, std::size_t size)> onData;
 };
 
+// Our own: the file a caller found at a path, as stat() gave it (links followed): its device and
+// inode number, for an add that may take the data compressed ahead (ZipFiles::CompressAhead).
+struct ZipFileFound {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 // The members of the open archive (ZipArchive::Files).
 class ZipFiles {
  public:
@@ -152,14 +160,17 @@ class ZipFiles {
   // stays, differ at the end of the read from its open) is cut off again and read once more from a
   // new open; written to again, it raises SourceChanged. A file replaced by a rename or deleted
   // while it is read is stored as it was opened. On any failure (unreadable or changing source,
-  // disk full...) the archive is left exactly as it was.
-  void AddFileByName(const std::string& path, long level, bool flag, bool replace);
+  // disk full...) the archive is left exactly as it was. Our own: `found`, the file the caller
+  // found at `path` (see CompressAhead).
+  void AddFileByName(const std::string& path, long level, bool flag, bool replace,
+                     const std::optional<ZipFileFound>& found = std::nullopt);
   // Our own: adds the file at `path` as AddFileByName does, but under the stored name `memberName`
   // (a relative path with "/" between folders, as AddFileByName would make for another file). The
   // backup run stores the pieces of a split file this way under the path of the file they came
   // from. A name that is empty, absolute, ends in "/", holds NUL or an empty, "." or ".." part, or
   // is longer than 65535 bytes raises BadMemberName.
-  void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace);
+  void AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace,
+                 const std::optional<ZipFileFound>& found = std::nullopt);
   // Our own: adds the bytes `range` of the file at `path` under `memberName`, as AddFileAs would
   // add a file that holds just those bytes and was written at this moment: the member's time is
   // now, its mode that of a new file (read and write as the umask allows). The backup run stores
@@ -171,11 +182,13 @@ class ZipFiles {
                   bool replace);
   // Our own: the files that AddFileByName is about to be called with, in that order, at `level`.
   // With more than one worker thread, the workers read and compress them ahead into memory (a
-  // bounded amount) and keep the files open for the add; an add takes the prepared data (and the
-  // open file) only when the file has not been written to since it was read and its path still
-  // names it (not deleted, renamed or replaced), and otherwise opens and reads it itself. The
-  // members, their order and every failure an add reports stay the same. Adds to the files named
-  // before; kept across Close, Create and Open.
+  // bounded amount) and keep the files open for the add. An add takes the prepared data (and the
+  // open file) only when the open file was neither written to nor deleted, renamed or replaced by
+  // a rename since it was read, and it is the file the caller found at the path (`found`), which
+  // the caller may have read before the workers opened it or after; an add that is told no such
+  // file asks the path whether it still names the file read. Otherwise the add opens and reads the
+  // file itself. The members, their order and every failure an add reports stay the same. Adds to
+  // the files named before; kept across Close, Create and Open.
   void CompressAhead(const std::vector<std::string>& paths, long level);
   // Our own: how many of the files named to CompressAhead and not yet added can wait prepared at
   // once, each with its file open: a quarter of the process's open-file limit, at most 1024. The
@@ -197,7 +210,7 @@ class ZipFiles {
   friend class ZipArchive;
   explicit ZipFiles(ZipArchive& owner) : owner_(owner) {}
   void addMember(const std::string& path, const std::string& name, long level, bool replace,
-                 const ZipFileRange* range = nullptr);
+                 const ZipFileRange* range = nullptr, const std::optional<ZipFileFound>& found = std::nullopt);
   ZipArchive& owner_;
 };
 

@@ -240,7 +240,8 @@ void CompressedAhead::discard() {
   state_->clear();
 }
 
-std::optional<PreparedMember> CompressedAhead::take(const std::string& path, int level) {
+std::optional<PreparedMember> CompressedAhead::take(const std::string& path, int level,
+                                                    const std::optional<ZipFileFound>& found) {
   std::optional<PreparedMember> result;
   {
     std::unique_lock lock(state_->mutex);
@@ -258,10 +259,14 @@ std::optional<PreparedMember> CompressedAhead::take(const std::string& path, int
     state_->release(*item);
   }
   startJobs(state_);  // the budget has room again
-  // Asked of the open file and of its path: a file written since it was read, or no longer under
-  // its name (deleted, renamed or replaced), is left to the add, which reads what is there now.
+  // A file written to, deleted, renamed or replaced since it was opened, or another than the one
+  // found at the path, is left to the add, which reads what is there now.
+  const auto isTheFileFound = [&](const SourceFile& source) {
+    if (!found) return source.stillAtItsPath();
+    return source.device() == found->device && source.inode() == found->inode;
+  };
   try {
-    if (result && !(result->source && !result->source->changedSinceOpened() && result->source->stillAtItsPath())) {
+    if (result && !(result->source && isTheFileFound(*result->source) && result->source->untouchedSinceOpened())) {
       result.reset();
     }
   } catch (const ZipError&) {

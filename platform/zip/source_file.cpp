@@ -73,13 +73,21 @@ void SourceFile::open() {
   opened_ = info;
 }
 
-bool SourceFile::changedSinceOpened() const {
+struct stat SourceFile::statusNow() const {
   struct stat now {};
   if (::fstat(fd_, &now) != 0) {
     throw ZipError(ZipErrc::SourceReadError,
                    "Cannot read the file information of " + path_ + ": " + systemErrorText(errno));
   }
-  return fileio::writtenSince(opened_, now);
+  return now;
+}
+
+bool SourceFile::changedSinceOpened() const { return fileio::writtenSince(opened_, statusNow()); }
+
+bool SourceFile::untouchedSinceOpened() const {
+  const struct stat now = statusNow();
+  // With the same number of names, a status-change time that differs counts as written.
+  return now.st_nlink == opened_.st_nlink && !fileio::writtenSince(opened_, now);
 }
 
 bool SourceFile::stillAtItsPath() const {

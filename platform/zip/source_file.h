@@ -37,7 +37,13 @@ class SourceFile {
   // Whether the open file was written to since it was opened (fileio::writtenSince): a file
   // replaced by a rename or deleted meanwhile keeps its bytes and is not. Raises SourceReadError.
   [[nodiscard]] bool changedSinceOpened() const;
-  // Whether `path` still names the open file (not deleted, renamed or replaced meanwhile).
+  // Whether the open file is as it was opened: not written to, and no name of it added, removed
+  // or renamed (deleted, renamed, or replaced by a rename, it has one name less or another
+  // status-change time). One status of the open file, as changedSinceOpened. Raises
+  // SourceReadError.
+  [[nodiscard]] bool untouchedSinceOpened() const;
+  // Whether `path` still names the open file (not deleted, renamed or replaced meanwhile): reads
+  // the path's status.
   [[nodiscard]] bool stillAtItsPath() const;
 
   // Reads up to `length` bytes; 0 at the end of the file (of the range). Raises SourceReadError.
@@ -54,6 +60,7 @@ class SourceFile {
 
  private:
   void open();
+  struct stat statusNow() const;
 
   std::string path_;
   int fd_ = -1;

@@ -80,9 +80,10 @@ ZipMember ZipFiles::Item(std::string_view index) const {
   return Item(value);
 }
 
-void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, bool replace) {
+void ZipFiles::AddFileByName(const std::string& path, long level, bool flag, bool replace,
+                             const std::optional<ZipFileFound>& found) {
   owner_.session();  // no archive open: NoArchiveOpen before the path is looked at
-  addMember(path, zip::memberNameForPath(path, flag), level, replace);
+  addMember(path, zip::memberNameForPath(path, flag), level, replace, nullptr, found);
 }
 
 namespace {
@@ -101,9 +102,10 @@ const std::string& usableMemberName(const std::string& memberName) {
 
 }  // namespace
 
-void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace) {
+void ZipFiles::AddFileAs(const std::string& path, const std::string& memberName, long level, bool replace,
+                         const std::optional<ZipFileFound>& found) {
   owner_.session();
-  addMember(path, usableMemberName(memberName), level, replace);
+  addMember(path, usableMemberName(memberName), level, replace, nullptr, found);
 }
 
 void ZipFiles::AddRangeAs(const std::string& path, const ZipFileRange& range, const std::string& memberName, long level,
@@ -202,7 +204,7 @@ struct MemberAdd {
 }  // namespace
 
 void ZipFiles::addMember(const std::string& path, const std::string& name, long level, bool replace,
-                         const ZipFileRange* range) {
+                         const ZipFileRange* range, const std::optional<ZipFileFound>& found) {
   std::shared_ptr<Session> session = owner_.session();
   // The compressor and its buffers come with the first add, so listing and extracting need none.
   if (!owner_.writer_) owner_.writer_ = std::make_shared<zip::MemberWriter>(owner_.workers());
@@ -213,10 +215,11 @@ void ZipFiles::addMember(const std::string& path, const std::string& name, long 
   if (level < 0 || level > 9) {
     throw ZipError(ZipErrc::BadLevel, "The compression level " + std::to_string(level) + " is not between 0 and 9");
   }
-  // Data a worker compressed ahead, when the file is still what it read: the add goes on with the
-  // worker's open file. Otherwise the add opens the file itself. A range is always read here.
+  // Data a worker compressed ahead, when the file is still what it read and the file found at the
+  // path: the add goes on with the worker's open file. Otherwise the add opens the file itself. A
+  // range is always read here.
   std::optional<zip::PreparedMember> prepared;
-  if (ahead && !range) prepared = ahead->take(path, static_cast<int>(level));
+  if (ahead && !range) prepared = ahead->take(path, static_cast<int>(level), found);
   const MemberAdd add{*session, *writer, owner_.stopTest_, path, name, static_cast<int>(level), replace, range};
   // A whole file written to while the add read it is read once more, from a new open, and stored
   // when it stayed as it was this time. A range (a piece of a split file) is not: all the pieces

@@ -3,8 +3,10 @@
 // the pieces of a split file. Changed once, a whole file is read again and the run completes with
 // its new bytes; changed at each read, it is left out and counted: the run fails, keeps the file's
 // archive bit and its reference date, and the part's other member stays byte for byte. A split file
-// that changed is left out without its script. A file replaced by a rename is no change. The
-// change is made through the file I/O test seam at the add's second read, after its first block.
+// that changed is left out without its script. A file replaced by a rename while the add reads it
+// is no change; one replaced after the workers read it ahead is read by the add, which stores the
+// new file. The change is made through the file I/O test seam at the add's second read, after its
+// first block.
 
 #include "engine/backup_run_fixture.h"
 
@@ -158,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunChangeCase{"InPiecesEachRead", Reading::InPieces, Change::EachRead},
                       RunChangeCase{"CompressedAheadOnce", Reading::CompressedAhead, Change::Once},
                       RunChangeCase{"CompressedAheadEachRead", Reading::CompressedAhead, Change::EachRead},
+                      RunChangeCase{"CompressedAheadReplacedByRename", Reading::CompressedAhead, Change::ReplacedByRename},
                       RunChangeCase{"SplitPiecesOnce", Reading::SplitPieces, Change::Once},
                       RunChangeCase{"SplitPiecesEachRead", Reading::SplitPieces, Change::EachRead}),
     [](const ::testing::TestParamInfo<RunChangeCase>& info) { return info.param.name; });

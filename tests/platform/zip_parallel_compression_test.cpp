@@ -6,6 +6,7 @@
 #include "platform/zip/compressed_ahead.h"
 #include "platform/zip/compression_workers.h"
 #include "platform/zip_archive.h"
+#include "support/changing_source.h"
 #include "support/test_environment.h"
 #include "zip_test_helpers.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,6 +228,63 @@ TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyAtItsLevelAndOnlyWhenItWasRead) 
   EXPECT_FALSE(ahead.take(missing.string(), 6));
   EXPECT_TRUE(ahead.take(other.string(), 6));
   EXPECT_EQ(ahead.bytesHeld(), 0u);
+}
+
+// The add takes a prepared file only while it is the file the caller found at its path, and it was
+// neither written to nor lost or gained a name since its worker opened it. The caller's status may
+// be older than the worker's open (the walk reads it before it names the file) or newer; without
+// one, the path is asked.
+TEST_F(ParallelZipTest, APreparedFileIsTakenOnlyWhileItIsTheFileFoundAtItsPathAndUntouched) {
+  enum class Found { BeforeTheOpen, AfterTheChange, Nothing };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> change;
+    Found found;
+    bool taken;
+  };
+  const auto renameFolderAway = [](const fs::path& file) {
+    fs::rename(file.parent_path(), file.parent_path().string() + ".away");
+  };
+  const auto replaceFolder = [renameFolderAway](const fs::path& file) {
+    renameFolderAway(file);
+    writeFile(file, textBytes(5000, 9));
+  };
+  const Case cases[] = {
+      {"untouched, found before the open", [](const fs::path&) {}, Found::BeforeTheOpen, true},
+      {"untouched, nothing found", [](const fs::path&) {}, Found::Nothing, true},
+      {"its folder replaced, the new file found", replaceFolder, Found::AfterTheChange, false},
+      {"its folder replaced, nothing found", replaceFolder, Found::Nothing, false},
+      {"deleted", [](const fs::path& file) { fs::remove(file); }, Found::BeforeTheOpen, false},
+      {"replaced by a rename", [](const fs::path& file) { replaceByRename(file, textBytes(5000, 9)); },
+       Found::BeforeTheOpen, false},
+      {"renamed away", [](const fs::path& file) { fs::rename(file, file.string() + ".away"); }, Found::BeforeTheOpen,
+       false},
+      {"written to", [](const fs::path& file) { writeFileDated(file, textBytes(5000, 9), 2023, 1, 2, 3, 4, 5); },
+       Found::BeforeTheOpen, false},
+      // Its status, read before, tells the file the walk found: that one is stored.
+      {"its folder renamed away", renameFolderAway, Found::BeforeTheOpen, true},
+  };
+  CompressionWorkers workers(2);
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    const fs::path file = add("take" + std::to_string(number) + "/file.txt", textBytes(5000, number));
+    const auto foundAt = [&] {
+      struct stat status {};
+      EXPECT_EQ(::stat(file.c_str(), &status), 0);
+      return strovia::platform::ZipFileFound{status.st_dev, status.st_ino};
+    };
+    std::optional<strovia::platform::ZipFileFound> found;
+    if (c.found == Found::BeforeTheOpen) found = foundAt();
+    CompressedAhead ahead(workers);
+    ahead.add({file.string()}, 6);
+    ASSERT_TRUE(ahead.waitUntilPrepared(1, std::chrono::minutes(1)));
+    c.change(file);
+    if (c.found == Found::AfterTheChange) found = foundAt();
+    EXPECT_EQ(ahead.take(file.string(), 6, found).has_value(), c.taken);
+    EXPECT_EQ(ahead.bytesHeld(), 0u);
+  }
 }
 
 }  // namespace
