@@ -26,4 +26,12 @@ struct CryFailure {
   std::string reason;  // the system's words or what the reader found; empty for None and NoArchive
 };
 
+// Why the decryption of the container `archiveName` into a file of `outputFolder` failed, in the
+// user's words: "the encrypted archive NAME is cut short (REASON)", "no room for the decrypted copy
+// of NAME in the temporary folder FOLDER (REASON)", ... Empty for a container that decrypts into
+// no archive (another password, or a file that is no container): each caller asks the user in its
+// own words to check the password.
+std::string decryptionFailureText(const CryFailure& failure, const std::string& archiveName,
+                                  const std::string& outputFolder);
+
 }  // namespace strovia::crypto

@@ -109,12 +109,18 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-// Decrypts `from` into `to` with the profile's archive key; the cipher's progress moves
-// ProgressBar3.
-bool decryptPart(const std::string& from, const std::string& to) {
+// Decrypts `from`, the part `partName`, into `to` with the profile's archive key; the cipher's
+// progress moves ProgressBar3. Nothing when it is decrypted; otherwise the box text that says why
+// not: a part that decrypts into no archive asks to check the password, and a part cut short or
+// unreadable, or a temporary folder without room or that cannot be written, says so.
+std::optional<std::string> decryptPart(const std::string& from, const std::string& to, const std::string& partName) {
   clsBlowfish Cypher;
   Cypher.setProgressHandler([](std::int32_t percent) { cypher_Progress(percent); });
-  return Cypher.DecryptFile(from, to, true, crypto::archiveKey(fMainForm().txtEncryptPassword.Text()), false);
+  if (Cypher.DecryptFile(from, to, true, crypto::archiveKey(fMainForm().txtEncryptPassword.Text()), false))
+    return std::nullopt;
+  const std::string why = crypto::decryptionFailureText(Cypher.lastFailure(), partName, QVZ_File_Dir::sParsePath(to));
+  if (why.empty()) return langText(kTextPartNotDecrypted);
+  return "The latest archive part could not be decrypted: " + why + ". The backup goes on in a new archive part.";
 }
 
 // The part numbers of the period are used up: said once per run, and no further part is opened.
@@ -372,11 +378,12 @@ class PartOpening {
         }
       } else if (fileExists(run_.g_ZipDestPath + ".cry")) {
         copyFile(run_.g_ZipDestPath + ".cry", run_.g_ZipTempPath + ".cry");
-        const bool decrypted = decryptPart(run_.g_ZipTempPath + ".cry", run_.g_ZipTempPath);
+        const auto notDecrypted =
+            decryptPart(run_.g_ZipTempPath + ".cry", run_.g_ZipTempPath, QVZ_File_Dir::sParseFile(run_.g_ZipDestPath) + ".cry");
         removeIfThere(run_.g_ZipTempPath + ".cry");
-        if (!decrypted) {
+        if (notDecrypted) {
           stopAnimation();
-          MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+          MsgBox(*notDecrypted, platform::vbCritical, langText(kTextErrorTitle));
           removeIfThere(run_.g_ZipTempPath);
           broughtOver = false;
         } else {
@@ -433,10 +440,13 @@ class PartOpening {
     }
     form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
     continuing_ = fileExists(run_.g_ZipTempPath);
-    if (continuing_ && encrypted_ && !decryptPart(run_.g_ZipTempPath, run_.g_ZipTempPath)) {
+    const auto notDecrypted = continuing_ && encrypted_
+                                  ? decryptPart(run_.g_ZipTempPath, run_.g_ZipTempPath, run_.g_ZipFileName)
+                                  : std::nullopt;
+    if (notDecrypted) {
       // A failure leaves the download encrypted, so it goes.
       stopAnimation();
-      MsgBox(langText(kTextPartNotDecrypted), platform::vbCritical, langText(kTextErrorTitle));
+      MsgBox(*notDecrypted, platform::vbCritical, langText(kTextErrorTitle));
       removeIfThere(run_.g_ZipTempPath);
       continuing_ = false;
       return Chosen::AfterCurrent;

@@ -29,33 +29,12 @@ constexpr const char* kWorkCopiesPlace = "decrypt of Klassenmodul WorkCopies";
 
 // The reason of a failed decryption of `archivePath` into a work copy in `tempFolder`.
 Decryption failedDecryption(const CryFailure& failure, const std::string& archivePath, const std::string& tempFolder) {
-  const std::string archive = fs::path(archivePath).filename().string();
-  const std::string reason = " (" + failure.reason + ")";
   Decryption decryption;
-  switch (failure.kind) {
-    case CryFailureKind::NoArchive:
-    case CryFailureKind::KeyRefused:
-      decryption.why = "a wrong password or a damaged file";
-      decryption.message = "Decryption error - please check the password";
-      return decryption;
-    case CryFailureKind::CutShort:
-      decryption.why = "the encrypted archive " + archive + " is cut short" + reason;
-      break;
-    case CryFailureKind::NotReadable:
-      decryption.why = "the encrypted archive " + archive + " cannot be read" + reason;
-      break;
-    case CryFailureKind::NoRoom:
-      decryption.why = "no room for the decrypted copy of " + archive + " in the temporary folder " + tempFolder + reason;
-      break;
-    case CryFailureKind::NotWritable:
-      decryption.why =
-          "the decrypted copy of " + archive + " cannot be written in the temporary folder " + tempFolder + reason;
-      break;
-    case CryFailureKind::None:
-    case CryFailureKind::OutputExists:
-    case CryFailureKind::Other:
-      decryption.why = "the encrypted archive " + archive + " could not be decrypted" + reason;
-      break;
+  decryption.why = crypto::decryptionFailureText(failure, fs::path(archivePath).filename().string(), tempFolder);
+  if (decryption.why.empty()) {
+    decryption.why = "a wrong password or a damaged file";
+    decryption.message = "Decryption error - please check the password";
+    return decryption;
   }
   decryption.message = "Decryption error - " + decryption.why;
   return decryption;

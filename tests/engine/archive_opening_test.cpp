@@ -182,6 +182,30 @@ TEST_F(OpenZip, WrongPasswordKeepsThePartAndGoesOnInTheNextOne) {
   EXPECT_FALSE(fs::exists(temp / "Standard_Strovia_d_20050215__2.zip"));
 }
 
+// A part that the right password cannot decrypt whole says what failed, instead of asking for the
+// password; it stays at the destination as it was, and the run goes on in the next part.
+TEST_F(OpenZip, AnEncryptedPartCutShortSaysSoAndGoesOnInTheNextOne) {
+  form->chkAppendArchive.setValue(1);
+  form->chkEncrypt.setValue(1);
+  form->txtEncryptPassword.setText("right");
+  makeEncryptedPart("Standard_Strovia_d_20050215__2.zip.cry", {"a", "b"}, "right");
+  const fs::path part = destination / "Standard_Strovia_d_20050215__2.zip.cry";
+  fs::resize_file(part, fs::file_size(part) - 64);
+  const std::string stored = readFile(part);
+  ui.answerNextBox(vbOK);
+  ASSERT_TRUE(Open_Zip(false));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].prompt.rfind("The latest archive part could not be decrypted: the encrypted archive "
+                                       "Standard_Strovia_d_20050215__2.zip.cry is cut short (",
+                                       0),
+            0u)
+      << ui.boxes()[0].prompt;
+  EXPECT_EQ(tempName(), "Standard_Strovia_d_20050215__3.zip");
+  EXPECT_EQ(members(), 0);
+  EXPECT_EQ(readFile(part), stored);
+  EXPECT_FALSE(fs::exists(temp / "Standard_Strovia_d_20050215__2.zip"));
+}
+
 TEST_F(OpenZip, PartThatCannotBeOpenedIsNeverReplaced) {
   form->chkAppendArchive.setValue(1);
   writeFile(destination / "Standard_Strovia_d_20050215.zip", "this is no archive");
