@@ -8,9 +8,9 @@
 // clean-up itself runs once, after the run's last part, and only when every part was delivered and
 // every chosen file stored; it deletes no archive beyond the plan (destinations/age_cleanup.h).
 //
-// Parts are matched by where they lie (engine/part_location.h), not by how the destination folder
-// was typed: the plan's folder and parts are resolved locations, and so is a recorded part before
-// it is compared with them.
+// Archive parts are matched by where they lie (engine/part_location.h), not by how the destination
+// folder was typed: the plan's folder and parts are resolved locations, and so is a recorded part
+// before it is compared with them.
 
 #include "engine/part_location.h"
 

@@ -3,10 +3,10 @@
 // and period follow each other by the date or period in their names, then by their part number,
 // both read as numbers (the unnumbered part first): part 10 of a day comes after part 9, week 10
 // after week 9, whatever order the names have as text. Within one part a later member is the newer.
-// Parts whose names cannot be ordered so (another profile's, another period's, an encrypted and a
-// plain one, which are numbered apart, a name the program does not make) are ordered by the
-// member's stored date, and on a tie the row further down the grid counts as the newer. Neither
-// the selection's direction nor the overwrite answer plays a part.
+// Archive parts whose names cannot be ordered so (another profile's, another period's, an
+// encrypted and a plain one, which are numbered apart, a name the program does not make) are
+// ordered by the member's stored date, and on a tie the row further down the grid counts as the
+// newer. Neither the selection's direction nor the overwrite answer plays a part.
 
 #include "engine/archive_names.h"
 

@@ -66,7 +66,8 @@ TEST_F(RestoreBatchTest, EachArchiveIsOpenedOnceForAllItsRows) {
 }
 
 // Three parts whose names the program does not make hold versions of one file; the rows run down
-// or up, answered Yes or No. (Parts that the program named: part_chain_restore_test.cpp.)
+// or up, answered Yes or No. (Archive parts under the names the program makes:
+// part_chain_restore_test.cpp.)
 struct OneFileCase {
   const char* what;
   const char* newest;  // the part whose version is dated newest ("" for all dated alike)
