@@ -4,7 +4,6 @@
 // in-memory operations, and write their output under a temporary name that is renamed into place.
 
 #include "common/error_log.h"
-#include "common/staged_copy.h"
 #include "crypto/cls_blowfish.h"
 #include "crypto/hex_text.h"
 #include "platform/base/error.h"
@@ -42,7 +41,7 @@ CryFailure failureAt(long step) {
   try {
     throw;
   } catch (const std::system_error& e) {
-    if (step == kStepWrite) return {strovia::isMediumFull(e) ? Kind::NoRoom : Kind::NotWritable, e.code().message()};
+    if (step == kStepWrite) return outputFailure(e);
     if (step == kStepRead) return {Kind::NotReadable, e.code().message()};
     return {Kind::Other, e.what()};
   } catch (const strovia::Error& e) {

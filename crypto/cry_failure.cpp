@@ -1,6 +1,12 @@
 #include "crypto/cry_failure.h"
 
+#include "common/staged_copy.h"
+
 namespace strovia::crypto {
+
+CryFailure outputFailure(const std::system_error& error) {
+  return {isMediumFull(error) ? CryFailureKind::NoRoom : CryFailureKind::NotWritable, error.code().message()};
+}
 
 std::string decryptionFailureText(const CryFailure& failure, const std::string& archiveName,
                                   const std::string& outputFolder) {

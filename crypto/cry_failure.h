@@ -3,6 +3,7 @@
 // false, as its reader and writer met it, so that a caller says what failed instead of guessing.
 
 #include <string>
+#include <system_error>
 
 namespace strovia::crypto {
 
@@ -23,8 +24,12 @@ enum class CryFailureKind {
 
 struct CryFailure {
   CryFailureKind kind = CryFailureKind::None;
-  std::string reason;  // the system's words or what the reader found; empty for None and NoArchive
+  std::string reason;  // the failed call's error text or what the reader found; empty for None and NoArchive
 };
+
+// An output that could not be written: no room (its file system is full, or the quota used up), or
+// any other write failure.
+CryFailure outputFailure(const std::system_error& error);
 
 // Why the decryption of the container `archiveName` into a file of `outputFolder` failed, in the
 // user's words: "the encrypted archive NAME is cut short (REASON)", "no room for the decrypted copy

@@ -2,7 +2,6 @@
 
 #include "common/error_log.h"
 #include "common/path_strings.h"
-#include "common/staged_copy.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
 #include "platform/base/config_folder.h"
@@ -45,7 +44,7 @@ CryFailure workFolderFailure() {
   try {
     throw;
   } catch (const std::system_error& e) {
-    return {isMediumFull(e) ? CryFailureKind::NoRoom : CryFailureKind::NotWritable, e.code().message()};
+    return crypto::outputFailure(e);
   } catch (...) {
     return {CryFailureKind::NotWritable, describeCurrentException().text};
   }
