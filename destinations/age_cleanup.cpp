@@ -131,11 +131,8 @@ std::set<std::string> agedArchives(const std::string& folder, const std::string&
 int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chrono::system_clock::time_point keepSince,
                        const char* place) {
   int deleted = 0;
-  const long lastDay = localDay(platform::clock().wallNow()) - days;
-  for (const std::string& path : paths) {
-    // Still the aged file that was planned: one written since (by another run) stays.
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !isAged(status, lastDay, keepSince)) continue;
+  // Still the aged files that were planned: one written since (by another run) stays.
+  for (const std::string& path : stillAged(paths, days, keepSince)) {
     if (unlink(path.c_str()) == 0) {
       ++deleted;
     } else if (errno != ENOENT) {
