@@ -76,8 +76,9 @@ const std::vector<ProfileKey>& profileKeys() {
       {"DTPicker1", "DTPicker1", -1, KeyKind::Date, DefaultRule::Today, "", 34, 69, 490, RunUse::DateFilter},
       {"DTPicker2", "DTPicker2", -1, KeyKind::Date, DefaultRule::Today, "", 35, 70, 500, RunUse::Never},
       {"chkSplit", "chkSplit", -1, KeyKind::Check, DefaultRule::Fixed, "1", 36, 35, 510, RunUse::Zip},
-      {"chkOverwriteFile", "chkOverwriteFile", -1, KeyKind::Check, DefaultRule::Fixed, "1", 37, 36, 520,
-       RunUse::FileCopy},
+      // Whether a member replaces one of the same name when a part is continued (engine/zip_writer.cpp);
+      // a File copy replaces its older copy whatever the box says.
+      {"chkOverwriteFile", "chkOverwriteFile", -1, KeyKind::Check, DefaultRule::Fixed, "1", 37, 36, 520, RunUse::Zip},
       {"chkInclSubDirStruct", "chkInclSubDirStruct", -1, KeyKind::Check, DefaultRule::Fixed, "1", 38, 37, 530,
        RunUse::FileCopy},
       {"chkResetArchiveBit", "chkResetArchiveBit", -1, KeyKind::Check, DefaultRule::Fixed, "1", 39, 38, 540,
