@@ -168,10 +168,7 @@ TEST_F(AgeCleanUpProgram, ARunKilledInItsCleanUpLeavesThePartAndTheFilesAreTaken
                 pidFile.string(), STROVIA_PROGRAM_PATH, "/run", "/profile:QA"},
                &output);
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!fs::exists(pause / "age clean-up.reached") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool reached = fs::exists(pause / "age clean-up.reached");
+  const bool reached = reachedPausePoint(pause, "age clean-up");
   if (reached) ::kill(std::stoi(readFile(pidFile)), SIGKILL);
   writeFile(pause / "age clean-up.go", "");  // a run that never got there is let go
   held.join();
@@ -202,9 +199,10 @@ TEST_P(OneProfile, AFileUntickedWhileItsPartWasDeletedIsTakenAgainWhenTickedAgai
   expectEveryFileHasACopy({folder("a"), folder("s")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, OneProfile, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-  return std::string(info.param ? "Encrypted" : "Plain");
-});
+INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, OneProfile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Encrypted" : "Plain");
+                         });
 
 // The destination folder typed one way at the first run and another way at the second, which
 // deletes the first part: the unchanged files it held are taken again by that run.

@@ -77,14 +77,7 @@ class FileCopyLeftoversProgram : public InstalledProgramTest {
   }
 
   // Waits until the paused run holds at its first copy of a file.
-  bool reached() const {
-    const fs::path mark = pause_ / "source opened 1.reached";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(mark) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return fs::exists(mark);
-  }
+  bool reached() const { return reachedPausePoint(pause_, "source opened 1"); }
 
   fs::path target() const { return copies_ / big_.relative_path(); }
 

@@ -100,14 +100,6 @@ class BackupRunProgram : public InstalledProgramTest {
     return runProgram(argv, output);
   }
 
-  // Whether a paused run reached the pause point `point` within a minute.
-  static bool reachedPause(const fs::path& pause, const std::string& point) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(pause / (point + ".reached")) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return fs::exists(pause / (point + ".reached"));
-  }
   int runBackupInto(const fs::path& destination, std::string* output) {
     return run({"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, output);
   }
@@ -209,7 +201,7 @@ TEST_F(BackupRunProgram, TwoRunsOfSameNamedProfilesIntoOneFolderAtOnceKeepEveryP
   std::string firstOutput;
   int firstStatus = -1;
   std::thread first([&] { firstStatus = runIn(programFolder(), pause, &firstOutput); });
-  const bool reached = reachedPause(pause, "delivery");
+  const bool reached = reachedPausePoint(pause, "delivery");
   std::string secondOutput;
   const int secondStatus = reached ? runIn(secondFolder, std::nullopt, &secondOutput) : -1;
   writeFile(pause / "delivery.go", "");
@@ -250,7 +242,7 @@ TEST_F(BackupRunProgram, AStartOfAnotherProgramFolderLeavesTheRunningPartInTheSh
   std::string firstOutput;
   int firstStatus = -1;
   std::thread first([&] { firstStatus = runIn(programFolder(), pause, &firstOutput); });
-  const bool reached = reachedPause(pause, "delivery");
+  const bool reached = reachedPausePoint(pause, "delivery");
   const auto before = sharedFiles();
   std::string secondOutput;
   const int secondStatus = reached ? runIn(secondFolder, std::nullopt, &secondOutput) : -1;
@@ -704,14 +696,6 @@ TEST_F(BackupRunProgram, DailyBackupTakesAgainWhatTheAgeCleanUpWouldLeaveWithout
   expectArchiveHolds(destination_ / todaysPart(2), files_);
 }
 
-// Waits until `file` exists (a program reached a pause point), for at most a minute.
-bool appears(const fs::path& file) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!fs::exists(file) && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return fs::exists(file);
-}
-
 // A run held at each of `points`, in turn, where the archive reads a file itself (test-only pause
 // points: "read" before its first read of a file, "read again" before it reads a changed file once
 // more), while `meanwhile` changes the sources; returns the run's exit status.
@@ -727,7 +711,7 @@ int runHeldAtTheRead(const fs::path& destination, const std::function<void()>& m
                         output);
   });
   for (const std::string& point : points) {
-    const bool reached = appears(pause / (point + ".reached"));
+    const bool reached = reachedPausePoint(pause, point);
     if (reached) meanwhile();
     writeFile(pause / (point + ".go"), "");
     EXPECT_TRUE(reached) << point << "\n" << *output;

@@ -45,14 +45,7 @@ class ChangingSourceProgram : public InstalledProgramTest {
   }
 
   // Waits until the program has opened the source for copy `copy` and holds there.
-  bool reached(int copy) const {
-    const fs::path mark = pause_ / ("source opened " + std::to_string(copy) + ".reached");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(mark) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return fs::exists(mark);
-  }
+  bool reached(int copy) const { return reachedPausePoint(pause_, "source opened " + std::to_string(copy)); }
   void letGo(int copy) const { writeFile(pause_ / ("source opened " + std::to_string(copy) + ".go"), ""); }
 
   fs::path data_;

@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace strovia::test {
+
+// Whether a program started with STROVIA_TEST_PAUSE=`pause` reached its pause point `point`
+// (platform/test_pause.h) and holds there, waited for at most a minute.
+inline bool reachedPausePoint(const std::filesystem::path& pause, const std::string& point) {
+  const std::filesystem::path mark = pause / (point + ".reached");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return std::filesystem::exists(mark);
+}
 
 class InstalledProgramTest : public ::testing::Test {
  protected:
