@@ -20,6 +20,9 @@ std::string lastComponent(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Hidden: a name that begins with ".".
+bool hiddenName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
+
 }  // namespace
 
 void setArchiveBitSource(ArchiveBitSource source) {
@@ -29,7 +32,7 @@ void setArchiveBitSource(ArchiveBitSource source) {
 std::int32_t attributeBits(const std::string& name, const struct stat& status, const std::string& path) {
   std::int32_t bits = 0;
   if ((status.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
-  if (name.size() > 1 && name[0] == '.' && name != "..") bits |= kAttrHidden;
+  if (hiddenName(name)) bits |= kAttrHidden;
   if (S_ISDIR(status.st_mode)) {
     bits |= kAttrDirectory;
   } else if (!S_ISREG(status.st_mode)) {
@@ -62,7 +65,9 @@ std::int32_t GetAttributes(const std::string& path, const strovia::PathStatus& r
     return strovia::attributeBits(strovia::lastComponent(path), read.status, path);
   } catch (...) {
     strovia::reportCurrentException("GetAttributes of Modul A_Strovia_Sub", 0);
-    return 0;
+    // Not known to be unchanged: a changed file, so that a run that takes changed files takes it
+    // and says why it could not be read, instead of passing over it without a word.
+    return strovia::kAttrArchive | (strovia::hiddenName(strovia::lastComponent(path)) ? strovia::kAttrHidden : 0);
   }
 }
 

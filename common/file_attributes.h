@@ -37,9 +37,11 @@ void setArchiveBitSource(ArchiveBitSource source);
 
 namespace A_Strovia_Sub {
 
-// The attribute bits of `path`; -1 (all bits set) when it does not exist; 0 when it cannot be read
-// (reported). With `status`, the status read (links followed) goes there, or nothing when the
-// entry could not be read so.
+// The attribute bits of `path`; -1 (all bits set) when it does not exist. When it cannot be read
+// (reported), the archive bit (and hidden for a name that begins with "."): a file not known to be
+// unchanged counts as changed, so that a run takes it and says why it could not back it up. With
+// `status`, the status read (links followed) goes there, or nothing when the entry could not be
+// read so.
 std::int32_t GetAttributes(const std::string& path, std::optional<struct stat>* status = nullptr);
 // The same from the status already read of `path` (strovia::readPathStatus).
 std::int32_t GetAttributes(const std::string& path, const strovia::PathStatus& read, std::optional<struct stat>* status);

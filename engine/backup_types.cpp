@@ -5,11 +5,13 @@
 #include "engine/age_cleanup_plan.h"
 #include "engine/file_filters.h"
 #include "engine/file_times.h"
+#include "engine/files_not_backed_up.h"
 #include "engine/flat_names.h"
 #include "engine/run_state.h"
 #include "engine/zip_writer.h"
 #include "forms/main_form.h"
 #include "platform/base/error.h"
+#include "platform/base/path_status.h"
 #include "platform/base/text.h"
 #include "platform/clock.h"
 
@@ -63,6 +65,12 @@ bool takes(forms::MainForm& form, int type, const std::string& file) {
   }
 }
 
+// Whether `file` is no longer there (deleted or moved since the walk listed it).
+bool goneSinceListed(const std::string& file) {
+  const int error = readPathStatus(file).error;
+  return error == ENOENT || error == ENOTDIR;
+}
+
 }  // namespace
 
 bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker) {
@@ -77,7 +85,15 @@ bool storeByBackupType(const std::string& file, const char* place, const std::fu
     if (!takes(form, type, file)) return true;
     return worker();
   } catch (...) {
-    reportCurrentException(place, 0);
+    // The type could not test the file (its date cannot be read), or handing it on failed: a chosen
+    // file that is not backed up, and the run says so, as for a file that cannot be read. One
+    // deleted since the walk listed it is only logged.
+    const ErrorDescription error = describeCurrentException();
+    if (goneSinceListed(file)) {
+      logNotStored(file, error.text, place, 0);
+    } else {
+      countNotBackedUp(file, error.text, place, 0);
+    }
     return false;
   }
 }

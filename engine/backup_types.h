@@ -42,7 +42,8 @@ inline constexpr const char* kCopyByBackupTypePlace = "CopyByBackupType of Formu
 
 // ZIP mode: sets the box from the type and hands a taken file to the ZIP writer (WriteToZip,
 // engine/zip_writer.h) with `NewPart`. True when the type does not take the file; the writer's
-// result when it was called; false after an error (logged).
+// result when it was called; false after an error (logged, and the file counted as not backed up
+// unless it was deleted since the walk listed it).
 [[nodiscard]] bool Zip_Now(const std::string& file, bool NewPart);
 // File-copy mode: the same with the main window's Copy_Now, which the file copy provides. Without
 // the sub-folder structure the file first claims its name in the destination (engine/flat_names.h):
@@ -51,7 +52,8 @@ inline constexpr const char* kCopyByBackupTypePlace = "CopyByBackupType of Formu
 [[nodiscard]] bool CopyByBackupType(const std::string& file);
 
 // What both share: sets the box from the type and calls `worker` when the type takes the file;
-// an error is logged under `place`.
+// an error (the type cannot read the file's date, the worker throws) is logged under `place`, and
+// the file, unless it was deleted since the walk listed it, counted as not backed up.
 [[nodiscard]] bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker);
 
 }  // namespace strovia::engine

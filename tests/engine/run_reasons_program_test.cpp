@@ -38,10 +38,12 @@ class RunReasonsProgram : public InstalledProgramTest {
  protected:
   RunReasonsProgram() : data_(makeTempDir("data")) { QVZ_GetSystemInfos::GetPCInfos(); }
 
-  // A profile of `mode` ("Copy": every file each time) that ticks `ticks`, with further settings.
-  void writeProfile(RunMode mode, const std::vector<fs::path>& ticks, const std::string& settings = "") {
-    std::string text = "[Settings]\r\ncmbBackupTypesListIndex=3\r\nchkInclSubDirStruct=1\r\n" + settings;
+  // A profile of `mode` that ticks `ticks`, with further settings, by the backup type at list
+  // position `type` ("Copy (complete backup)", every file each time, unless given).
+  void writeProfile(RunMode mode, const std::vector<fs::path>& ticks, const std::string& settings = "", int type = 3) {
+    std::string text = "[Settings]\r\ncmbBackupTypesListIndex=" + std::to_string(type) + "\r\nchkInclSubDirStruct=1\r\n";
     if (mode == RunMode::FileCopy) text += "optBuMode0=0\r\noptBuMode1=-1\r\n";
+    text += settings;  // may end in sections of its own
     text += "[SourceFoldersFiles]\r\n";
     for (const fs::path& tick : ticks) text += tick.string() + "=2\r\n";
     writeFile(programFolder() / "profiles" / g_UserName / (std::string(kReasonsProfile) + ".pfl"), text);
@@ -191,6 +193,25 @@ TEST_F(RunReasonsProgram, AFileTheFiltersCannotTestFailsTheRunNamingIt) {
                                  ": the file filters could not test it: File name too long)"))
         << output;
     EXPECT_TRUE(backedUp(mode, destination, letter)) << output;
+  }
+}
+
+// A file whose status cannot be read (its path is longer than the system takes), with the filters
+// off: every backup type tries it, those that take changed files too (the file is not known to be
+// unchanged, and the date types cannot read its date), and the run fails naming it, in ZIP and File
+// copy mode.
+TEST_F(RunReasonsProgram, AFileWhoseStatusCannotBeReadFailsTheRunByEveryBackupType) {
+  const TooLongPathFile deep(data_ / "deep", "deep");
+  // "Incremental (since last backup date)" reads each file's date against this one.
+  const std::string lastBackup = "[Statistic]\r\nlblLastBackupDate=2000-01-01 00:00:00\r\n";
+  for (const RunMode mode : {RunMode::Zip, RunMode::FileCopy}) {
+    for (int type = 0; type <= 5; ++type) {
+      SCOPED_TRACE(std::string(modeName(mode)) + ", backup type " + std::to_string(type));
+      writeProfile(mode, {data_}, "chkUsingFilters=0\r\n" + lastBackup, type);
+      std::string output;
+      EXPECT_EQ(runInto(makeTempDir("destination"), &output), 1) << output;
+      EXPECT_TRUE(says(output, "1 chosen file was not backed up (the first: " + deep.path().string() + ": ")) << output;
+    }
   }
 }
 
