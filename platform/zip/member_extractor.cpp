@@ -2,6 +2,7 @@
 
 #include "platform/base/file_io.h"
 #include "platform/event_pump.h"
+#include "platform/test_pause.h"
 #include "platform/zip/dos_time.h"
 #include "platform/zip/member_name.h"
 #include "platform/zip/source_file.h"
@@ -328,6 +329,7 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     if (flushed && ::fsync(out.get()) != 0) targetError("Cannot flush", target, errno);
     if (unnamed) nameTemporary([&](const std::string& name) { return fileio::linkUnnamedAt(out.get(), dir.get(), name); });
     if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
+    testPausePointWhenArmed("extracted");
     if (int fault = fileio::injectedFault(fileio::Operation::Rename)) {
       targetError("Cannot put the extracted file in place as", target, fault);
     }
