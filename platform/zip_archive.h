@@ -92,8 +92,18 @@ class CompressedAhead;
 // Our own: when an extracted file is flushed to the disk. EachFile flushes every file before it
 // takes its name. ReplacedFilesOnly flushes a file only when it replaces one that exists; a new
 // file takes its name unflushed (never over a file that appeared meanwhile), and the caller makes
-// it durable afterwards, once for many files (fileio::syncFileSystemsOf).
+// it durable afterwards, once for many files (fileio::FileSystemFlush).
 enum class ExtractFlush { EachFile, ReplacedFilesOnly };
+
+// Our own: what an extraction does where the member's name is taken (a file, folder or link of
+// that name is there). Replace puts the extracted file in its place (a folder stays and the
+// extraction fails). Keep leaves it as it is: the extracted file takes its name only while the
+// name is free, at the very moment it takes it, so that a file that appears meanwhile is kept too.
+enum class ExistingFile { Replace, Keep };
+
+// Our own: how an extraction ended: the member is in place, or (ExistingFile::Keep) its name was
+// taken and what is there was left as it is.
+enum class Extracted { InPlace, ExistingKept };
 
 class ZipMember {
  public:
@@ -104,15 +114,16 @@ class ZipMember {
   std::uint64_t UncompressedSize() const;
   std::uint64_t CompressedSize() const;
   // Writes the member below `folder` under its stored path, creating missing folders and
-  // replacing an existing file. The data goes to a file in the target folder that has no name
-  // while it is written (where the file system allows; else a hidden temporary name), so that an
-  // extraction that is killed leaves nothing behind; it is named and renamed into place only
-  // after its size and CRC-32 were verified. Names that are absolute, hold "..", "." or NUL, or
+  // replacing an existing file unless `existing` keeps it. The data goes to a file in the target
+  // folder that has no name while it is written (where the file system allows; else a hidden
+  // temporary name), so that an extraction that is killed leaves nothing behind; it is named and
+  // renamed into place only after its size and CRC-32 were verified. Names that are absolute, hold "..", "." or NUL, or
   // lead through a symbolic link are refused. A member whose name ends in "/" is a folder and is
   // created as one. The file gets the stored date and, for members
   // stored on Unix, the stored permission bits (rwx only). `flush` says when the file is flushed
-  // to the disk (see ExtractFlush).
-  void Extract(const std::string& folder, ExtractFlush flush = ExtractFlush::EachFile) const;
+  // to the disk (see ExtractFlush), `existing` what happens where the name is taken.
+  Extracted Extract(const std::string& folder, ExtractFlush flush = ExtractFlush::EachFile,
+                    ExistingFile existing = ExistingFile::Replace) const;
 
   ZipMember(const ZipMember&);
   ZipMember& operator=(const ZipMember&);

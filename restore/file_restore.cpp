@@ -75,9 +75,10 @@ class RowRestore {
       : request_(request), zip_(zip), workCopies_(workCopies), view_(view), state_(state) {}
 
   // Restores the rows of one archive: opened (decrypted) once, its members extracted in the order
-  // they lie in the archive. Returns the rows whose files are in place.
+  // they lie in the archive. Returns the rows whose files are in place, or were found there and
+  // kept.
   std::set<const PlannedRow*> restoreArchive(const std::vector<const PlannedRow*>& wanted) {
-    std::set<const PlannedRow*> restored;
+    std::set<const PlannedRow*> settled;
     const std::string& archivePath = wanted.front()->source.archivePath;
     const bool encrypted = isEncryptedArchiveName(archivePath);
     const long openStep = encrypted ? 73 : 74;
@@ -96,7 +97,7 @@ class RowRestore {
           state_.failed = true;
           rowDone(*row);
         }
-        return restored;
+        return settled;
       }
     }
     try {
@@ -113,7 +114,7 @@ class RowRestore {
         extract(*row);
         rowDone(*row);
       }
-      return restored;
+      return settled;
     }
     if (encrypted) restoreStep(state_, view_, 73, [&] { view_.decrypted(); });
     std::vector<const PlannedRow*> inArchiveOrder = wanted;
@@ -121,25 +122,29 @@ class RowRestore {
                      [](const PlannedRow* a, const PlannedRow* b) { return a->position < b->position; });
     for (const PlannedRow* row : inArchiveOrder) {
       state_.nameInHand = row->name;
-      if (extract(*row)) {
-        restored.insert(row);
-        restoredFolders_.insert(std::filesystem::path(row->target).parent_path().string());
-      }
+      const Outcome outcome = extract(*row);
+      if (outcome != Outcome::Failed) settled.insert(row);
+      // The first file written to a folder names the folder's flush.
+      if (outcome == Outcome::InPlace)
+        restoredFolders_.emplace(std::filesystem::path(row->target).parent_path().string(), row->name);
       rowDone(*row);
     }
     restoreStep(state_, view_, 76, [&] { zip_.Close(); });
-    return restored;
+    return settled;
   }
 
   // A row that is not restored and is no failure: its file exists and stays, or a newer version of
   // it was restored.
   void passOver(const PlannedRow& row) { rowDone(row); }
 
-  // Makes every restored file durable: one flush of each file system they were written to.
+  // Makes every restored file durable: one flush of each file system they were written to. A
+  // failed flush is shown with a file that it was to make durable.
   void makeDurable() {
-    if (restoredFolders_.empty()) return;
-    const std::vector<std::string> folders(restoredFolders_.begin(), restoredFolders_.end());
-    restoreStep(state_, view_, 77, [&] { fileio::syncFileSystemsOf(folders); });
+    fileio::FileSystemFlush flush;
+    for (const auto& [folder, name] : restoredFolders_) {
+      state_.nameInHand = name;
+      restoreStep(state_, view_, 77, [&] { flush.flushFileSystemOf(folder); });
+    }
   }
 
  private:
@@ -164,17 +169,24 @@ class RowRestore {
     return outcome;
   }
 
-  // Extracts the row's member; true when it is in place.
-  bool extract(const PlannedRow& row) {
-    return restoreStep(state_, view_, 75, [&] {
+  enum class Outcome { InPlace, Kept, Failed };
+
+  // Extracts the row's member. Answered No, a file that is there by then stays (the extraction
+  // decides at the moment the new file would take its name).
+  Outcome extract(const PlannedRow& row) {
+    platform::Extracted extracted = platform::Extracted::InPlace;
+    const bool ran = restoreStep(state_, view_, 75, [&] {
       const platform::ZipMember member = zip_.Files.Item(row.source.memberIndex);
       // The archive may have changed since the search: only the member the row was made from goes.
       if (member.Name() != row.source.memberName)
         throw Error(5, "The archive " + row.source.archivePath + " no longer holds " + row.source.memberName +
                            " at index " + row.source.memberIndex);
       // A new file is flushed with all the others at the end; one that replaces a file, at once.
-      member.Extract(request_.root, platform::ExtractFlush::ReplacedFilesOnly);
+      extracted = member.Extract(request_.root, platform::ExtractFlush::ReplacedFilesOnly,
+                                 request_.overwrite ? platform::ExistingFile::Replace : platform::ExistingFile::Keep);
     });
+    if (!ran) return Outcome::Failed;
+    return extracted == platform::Extracted::InPlace ? Outcome::InPlace : Outcome::Kept;
   }
 
   void rowDone(const PlannedRow& row) {
@@ -188,7 +200,7 @@ class RowRestore {
   RestoreView& view_;
   RestoreState& state_;
   std::map<std::string, DecryptionOutcome> decryptions_;
-  std::set<std::string> restoredFolders_;
+  std::map<std::string, std::string> restoredFolders_;  // each folder written to: the first file there
 };
 
 }  // namespace
@@ -223,8 +235,10 @@ void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkC
   }
 
   RowRestore restore(request, zip, workCopies, view, state);
-  // A file that exists stays unless the answer was Yes: all its rows are passed over. The test is
-  // made on the member's real name: "Report.doc" and "report.doc" are two files.
+  // A file that exists stays unless the answer was Yes: all its rows are passed over, their
+  // archives left unopened. The test is made on the member's real name ("Report.doc" and
+  // "report.doc" are two files), at any path length. A file that appears later is kept by the
+  // extraction, which gives the restored file its name only while the name is free.
   if (!request.overwrite) {
     for (TargetRows& target : targets) {
       if (!pathExists(target.untried.front()->target)) continue;
@@ -256,10 +270,10 @@ void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkC
       if (added) byArchive.emplace_back();
       byArchive[at->second].push_back(target->chosen);
     }
-    std::set<const PlannedRow*> restored;
-    for (const std::vector<const PlannedRow*>& rows : byArchive) restored.merge(restore.restoreArchive(rows));
+    std::set<const PlannedRow*> settled;
+    for (const std::vector<const PlannedRow*>& rows : byArchive) settled.merge(restore.restoreArchive(rows));
     for (TargetRows* target : inRound) {
-      if (!restored.contains(target->chosen)) continue;
+      if (!settled.contains(target->chosen)) continue;
       for (const PlannedRow* row : target->untried) restore.passOver(*row);
       target->untried.clear();
     }

@@ -4,12 +4,15 @@
 // (its versions from several parts), the newest version is written (restore/version_order.h),
 // whichever way the rows were selected or sorted and whatever the overwrite answer, and the other
 // rows are passed over; when that version cannot be restored (its part missing or not decryptable,
-// its member damaged), its failure is told and the next-newest is written instead. A file that
-// existed before the restore is replaced only when the answer was Yes. Each archive is opened once
-// for the rows it serves (encrypted ones decrypted once per restore into work copies in the
-// temporary folder) and its members are extracted in the order they lie in it. New files are made
-// durable together at the end, before the restore reports them restored; a file that replaces one
-// is flushed before it takes its name. A failing step is written to the error log under the
+// its member damaged), its failure is told and the next-newest is written instead. A file that is
+// there is replaced only when the answer was Yes: answered No, its rows are passed over and kept,
+// and so is a file that appears while the restore runs, for the extracted file takes its name only
+// while the name is free (whatever the length of its path). Each archive is opened once for the
+// rows it serves (encrypted ones decrypted once per restore into work copies in the temporary
+// folder) and its members are extracted in the order they lie in it. New files are made durable
+// together at the end, before the restore reports them restored, one flush for each file system; a
+// flush that fails is shown with a file it was to make durable. A file that replaces one is flushed
+// before it takes its name. A failing step is written to the error log under the
 // handler's place text ("cmdRestore_Click of Formular frmRestore") and its step number, counted,
 // shown with the file in hand, and the restore goes on with the next row.
 

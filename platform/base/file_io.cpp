@@ -1,5 +1,7 @@
 #include "platform/base/file_io.h"
 
+#include "platform/base/long_path.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -185,10 +187,14 @@ bool notOffered(int error) {
 }  // namespace
 
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  return renameWithoutReplacingAt(AT_FDCWD, from.native(), AT_FDCWD, to.native());
+}
+
+bool renameWithoutReplacingAt(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
   if (const int fault = injectedFault(Operation::Rename)) fail(fault, "cannot rename to", to);
   int error = injectedFault(Operation::ExclusiveRename);
   if (error == 0) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     error = errno;
   }
   if (error == EEXIST) return false;
@@ -196,9 +202,9 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
 
   error = injectedFault(Operation::HardLink);
   if (error == 0) {
-    if (::link(from.c_str(), to.c_str()) == 0) {
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
       // Both names are the file now; the temporary one goes.
-      ::unlink(from.c_str());
+      ::unlinkat(fromFolder, from.c_str(), 0);
       return true;
     }
     error = errno;
@@ -207,15 +213,15 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
   if (!notOffered(error)) fail(error, "cannot rename to", to);
 
   // The name is reserved by an empty file of this run's own, then the file is renamed over it.
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::openat(toFolder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     fail(errno, "cannot create", to);
   }
   ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
     const int renameError = errno;
-    ::unlink(to.c_str());  // the empty reservation, never a file of worth
+    ::unlinkat(toFolder, to.c_str(), 0);  // the empty reservation, never a file of worth
     fail(renameError, "cannot rename to", to);
   }
   return true;
@@ -450,27 +456,19 @@ bool replacesAFile(const fs::path& path) {
   return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;  // flushed also when unsure
 }
 
-void syncFileSystemsOf(const std::vector<std::string>& folders) {
-  std::vector<dev_t> flushed;
-  int firstError = 0;
-  std::string failedFolder;
-  for (const std::string& folder : folders) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    struct stat status {};
-    if (error == 0 && ::fstat(fd, &status) != 0) error = errno;
-    if (error == 0 && std::find(flushed.begin(), flushed.end(), status.st_dev) == flushed.end()) {
-      error = injectedFault(Operation::Sync);
-      if (error == 0 && ::syncfs(fd) != 0) error = errno;
-      if (error == 0) flushed.push_back(status.st_dev);
-    }
-    if (fd >= 0) ::close(fd);
-    if (error != 0 && firstError == 0) {
-      firstError = error;
-      failedFolder = folder;
-    }
+void FileSystemFlush::flushFileSystemOf(const std::string& folder) {
+  const int fd = openFolderOfAnyLength(folder);
+  int error = fd < 0 ? errno : 0;
+  struct stat status {};
+  if (error == 0 && ::fstat(fd, &status) != 0) error = errno;
+  const bool due = error == 0 && std::find(tried_.begin(), tried_.end(), status.st_dev) == tried_.end();
+  if (due) {
+    tried_.push_back(status.st_dev);
+    error = injectedFault(Operation::Sync);
+    if (error == 0 && ::syncfs(fd) != 0) error = errno;
   }
-  if (firstError != 0) fail(firstError, "cannot flush the file system of", failedFolder);
+  if (fd >= 0) ::close(fd);
+  if (error != 0) fail(error, "cannot flush the file system of", folder);
 }
 
 }  // namespace strovia::fileio

@@ -26,7 +26,7 @@ enum class Operation {
   // renameWithoutReplacing): a hook that answers EINVAL or EPERM makes the program fall back.
   ExclusiveRename,
   HardLink,
-  // The flush of a whole file system (syncFileSystemsOf).
+  // The flush of a whole file system (FileSystemFlush).
   Sync,
   // The flush of a folder, which makes the names renamed into it durable (syncFolder).
   FolderSync,
@@ -219,6 +219,11 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // exclusively under `to` reserves the name and the rename goes over it. True when `from` is now
 // `to`; false when the name was taken (`from` is left as it was). Throws std::system_error.
 [[nodiscard]] bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for names relative to the folders open as `fromFolder` and `toFolder` (AT_FDCWD: the
+// names are paths), so that a folder reached one step at a time (a path longer than the system
+// takes) is renamed into as any other.
+[[nodiscard]] bool renameWithoutReplacingAt(int fromFolder, const std::string& from, int toFolder,
+                                            const std::string& to);
 
 // Asks the kernel to start writing the dirty pages of the open file `fd` to the disk and returns
 // without waiting for them. A large file that is flushed at its end (an archive part, a verified
@@ -246,9 +251,19 @@ void syncFolder(const std::string& folder);
 // in place of a good copy; a new name replaces nothing and needs no flush.
 [[nodiscard]] bool replacesAFile(const std::filesystem::path& path);
 
-// Flushes every file system that holds one of `folders` to the disk, one syncfs for each (files
-// written there unflushed are durable afterwards). A folder that cannot be opened, or a flush that
-// fails, throws std::system_error naming the folder, after the other file systems were flushed.
-void syncFileSystemsOf(const std::vector<std::string>& folders);
+// The flush of the file systems that hold files written unflushed, one syncfs for each, after
+// which those files are durable. The folders are given one at a time, so that a caller can tell
+// which of its files a failed flush concerns.
+class FileSystemFlush {
+ public:
+  // Flushes the file system that holds `folder` (of any length), unless this object tried it
+  // already. A folder that cannot be opened, or a flush that fails,
+  // throws std::system_error naming the folder; a file system whose flush failed is not tried
+  // again.
+  void flushFileSystemOf(const std::string& folder);
+
+ private:
+  std::vector<dev_t> tried_;
+};
 
 }  // namespace strovia::fileio

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -107,6 +108,12 @@ mode_t fileMode(const Entry& entry) {
   }
   mode_t mode = (entry.externalAttributes & 1) ? 0444 : 0666;
   return mode & ~mask;
+}
+
+// Whether anything (a file, folder or link) has the name `name` in the folder open as `folder`.
+bool nameTaken(int folder, const std::string& name) {
+  struct stat existing {};
+  return ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool isFolderEntry(const Entry& entry) {
@@ -254,8 +261,8 @@ void copyData(const ArchiveFile& archive, const Entry& entry, std::uint64_t data
 
 }  // namespace
 
-void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder,
-                   bool flushEachFile) {
+bool extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t dataEnd, const std::string& folder,
+                   bool flushEachFile, bool keepExisting) {
   MemberPath where = splitMemberName(entry.name);
   bool folderOnly = where.isFolder || isFolderEntry(entry);
   if (entry.flags & kFlagEncrypted) {
@@ -272,15 +279,20 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     where.folders.push_back(where.leaf);
     where.leaf.clear();
   }
-  for (const std::string& part : where.folders) {
+  for (std::size_t at = 0; at < where.folders.size(); ++at) {
+    const std::string& part = where.folders[at];
+    // A folder member whose folder is there has nothing to add.
+    if (keepExisting && folderOnly && at + 1 == where.folders.size() && nameTaken(dir.get(), part)) return false;
     shown += (shown.empty() || shown.back() == '/' ? "" : "/") + part;
     dir = openChildFolder(dir, part, shown);
   }
-  if (folderOnly) return;
+  if (folderOnly) return true;
 
   std::string target = shown + (shown.back() == '/' ? "" : "/") + where.leaf;
   struct stat existing {};
   const bool replacing = ::fstatat(dir.get(), where.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  // What is there is kept without a byte of the member read.
+  if (replacing && keepExisting) return false;
   if (replacing && S_ISDIR(existing.st_mode)) {
     throw ZipError(ZipErrc::ExtractTargetError, "A folder is in the way of the file " + target);
   }
@@ -330,11 +342,23 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     if (unnamed) nameTemporary([&](const std::string& name) { return fileio::linkUnnamedAt(out.get(), dir.get(), name); });
     if (::close(out.release()) != 0) targetError("Cannot finish writing", target, errno);
     testPausePointWhenArmed("extracted");
+    if (keepExisting) {
+      // The name is taken only while it is free, in one step, so that a file that appeared since
+      // the test above is kept as well; the extracted data then goes.
+      bool placed = false;
+      try {
+        placed = fileio::renameWithoutReplacingAt(dir.get(), temporary, dir.get(), where.leaf);
+      } catch (const std::system_error& error) {
+        targetError("Cannot put the extracted file in place as", target, error.code().value());
+      }
+      if (!placed) ::unlinkat(dir.get(), temporary.c_str(), 0);
+      return placed;
+    }
     if (int fault = fileio::injectedFault(fileio::Operation::Rename)) {
       targetError("Cannot put the extracted file in place as", target, fault);
     }
     if (!flushed) {
-      if (::renameat2(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str(), RENAME_NOREPLACE) == 0) return;
+      if (::renameat2(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str(), RENAME_NOREPLACE) == 0) return true;
       if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
         targetError("Cannot put the extracted file in place as", target, errno);
       }
@@ -344,6 +368,7 @@ void extractMember(const ArchiveFile& archive, const Entry& entry, std::uint64_t
     if (::renameat(dir.get(), temporary.c_str(), dir.get(), where.leaf.c_str()) != 0) {
       targetError("Cannot put the extracted file in place as", target, errno);
     }
+    return true;
   } catch (...) {
     out.reset();
     if (!temporary.empty()) ::unlinkat(dir.get(), temporary.c_str(), 0);

@@ -43,13 +43,16 @@ std::chrono::system_clock::time_point ZipMember::ModificationDate() const {
 std::uint64_t ZipMember::UncompressedSize() const { return entry_->uncompressedSize; }
 std::uint64_t ZipMember::CompressedSize() const { return entry_->compressedSize; }
 
-void ZipMember::Extract(const std::string& folder, ExtractFlush flush) const {
+Extracted ZipMember::Extract(const std::string& folder, ExtractFlush flush, ExistingFile existing) const {
   std::shared_ptr<Session> session = session_.lock();
   if (!session || !session->file) {
     throw ZipError(ZipErrc::NoArchiveOpen, "The archive of the member " + entry_->name + " is no longer open");
   }
   BusyGuard busy(*session);
-  zip::extractMember(*session->file, *entry_, session->dataEnd, folder, flush == ExtractFlush::EachFile);
+  return zip::extractMember(*session->file, *entry_, session->dataEnd, folder, flush == ExtractFlush::EachFile,
+                            existing == ExistingFile::Keep)
+             ? Extracted::InPlace
+             : Extracted::ExistingKept;
 }
 
 // ---- ZipFiles ----

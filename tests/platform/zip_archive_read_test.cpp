@@ -1,6 +1,7 @@
 // Reading and extracting: archives of other writers (Info-ZIP, Python, ZIP64) and crafted ones
 // that must be refused without writing anything outside the target folder.
 
+#include "platform/base/file_io.h"
 #include "platform/event_pump.h"
 #include "platform/zip_archive.h"
 #include "support/test_environment.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -385,6 +387,66 @@ TEST_F(ZipReadTest, ExtractFlushingReplacedFilesOnlyPlacesNewAndReplacedFiles) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator((target / memberNameOf(fresh)).parent_path())) ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+// Answered No to replacing, an extraction keeps whatever has the member's name: a file, folder or
+// link there before it starts, and a file that appears at the last moment, before the extracted
+// file takes its name, whichever way of renaming without replacing the file system offers
+// (renameat2, else a hard link, else an exclusive placeholder). A free name takes the file.
+TEST_F(ZipReadTest, ExtractKeepingExistingFilesReplacesNothing) {
+  struct Way {
+    const char* what;
+    int exclusiveRename;  // the errno value the kernel answers (0: offered)
+    int hardLink;
+  };
+  const Way ways[] = {{"renameat2", 0, 0}, {"a hard link", EINVAL, 0}, {"an exclusive placeholder", EINVAL, EPERM}};
+  const fs::path file = add("data/a.txt", "archived\n");
+  const fs::path archive = root / "a.zip";
+  ZipArchive zip;
+  zip.Create(archive.string());
+  zip.Files.AddFileByName(file.string(), 6, true, false);
+  zip.Close();
+  zip.Open(archive.string());
+  const ZipMember member = zip.Files.Item(0);
+  using strovia::fileio::Operation;
+  using strovia::platform::ExistingFile;
+  using strovia::platform::Extracted;
+  struct HookRemoved {
+    ~HookRemoved() { strovia::fileio::setFaultHook(nullptr); }
+  } hookRemoved;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const fs::path into = root / way.what;
+    const fs::path out = into / memberNameOf(file);
+    const auto keeping = [&](ExtractFlush flush) { return member.Extract(into.string(), flush, ExistingFile::Keep); };
+    bool appear = false;  // the user's file appears just before the extracted one takes its name
+    strovia::fileio::setFaultHook([&](Operation operation) {
+      if (operation == Operation::Rename && appear) writeFile(out, "made meanwhile");
+      if (operation == Operation::ExclusiveRename) return way.exclusiveRename;
+      if (operation == Operation::HardLink) return way.hardLink;
+      return 0;
+    });
+    EXPECT_EQ(keeping(ExtractFlush::ReplacedFilesOnly), Extracted::InPlace);
+    EXPECT_EQ(readFile(out), "archived\n");
+    writeFile(out, "the user's");
+    EXPECT_EQ(keeping(ExtractFlush::ReplacedFilesOnly), Extracted::ExistingKept);
+    EXPECT_EQ(readFile(out), "the user's");
+    fs::remove(out);
+    fs::create_symlink("nowhere", out);
+    EXPECT_EQ(keeping(ExtractFlush::EachFile), Extracted::ExistingKept);
+    EXPECT_EQ(fs::read_symlink(out), "nowhere");
+    fs::remove(out);
+    fs::create_directory(out);
+    EXPECT_EQ(keeping(ExtractFlush::ReplacedFilesOnly), Extracted::ExistingKept);
+    EXPECT_TRUE(fs::is_empty(out));
+    fs::remove(out);
+    appear = true;
+    EXPECT_EQ(keeping(ExtractFlush::ReplacedFilesOnly), Extracted::ExistingKept);
+    EXPECT_EQ(readFile(out), "made meanwhile");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), fs::directory_iterator()), 1)
+        << "the extracted data stayed beside it";
+  }
+  zip.Close();
 }
 
 // While a member's data is written, nothing of it has a name in the target folder: an extraction

@@ -217,4 +217,21 @@ TEST_F(RestoreBatchTest, AFailedFlushAtTheEndIsToldAsAProblem) {
   EXPECT_EQ(reportsOf("cmdRestore_Click of Formular frmRestore"), 1);
 }
 
+TEST_F(RestoreBatchTest, AFailedFlushNamesAFileItWasToMakeDurable) {
+  const fs::path a = source("s/a.txt", "A");
+  const fs::path b = source("t/b.txt", "B");
+  archive("a.zip", {a});
+  archive("b.zip", {b});
+  forms::frmRestore& w = openWindowWithRoot();
+  search(w, "*.txt");
+  ASSERT_EQ(w.FG3.Rows(), 3);
+  fs::remove(archives / "b.zip");  // b.txt, the last row, is not restored
+  strovia::test::FailingIo flushes(fileio::Operation::Sync, 1);
+  restoreRows(w, 1, 2, platform::vbNo);
+  EXPECT_EQ(readFile(restored(memberOf(a))), "A");
+  EXPECT_EQ(boxPrompts(), (std::vector<std::string>{"Overwrite existing files ?", "There was a problem restoring b.txt",
+                                                    "There was a problem restoring b.txt",
+                                                    "There was a problem restoring a.txt", "text 185"}));
+}
+
 }  // namespace

@@ -69,15 +69,20 @@ class RestoreWindowOn : public Base {
     return target;
   }
 
-  // A ZIP file written by Python with members of any name (crafted ones included).
+  // A ZIP file written by Python with members of any name (crafted ones included); a name ending
+  // in ".cry" (any case) is encrypted with the archive password.
   fs::path craftedArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& members) {
-    const fs::path target = archives / name;
+    const bool encrypted = restore::isEncryptedArchiveName(name);
+    const fs::path target = encrypted ? makeTempDir("plain") / "a.zip" : archives / name;
     std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
     for (const auto& [member, content] : members) script += "z.writestr(" + pyText(member) + ", " + pyText(content) + ")\n";
     script += "z.close()\n";
     std::string output;
     EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", script, target.string()}, &output), 0) << output;
-    return target;
+    if (!encrypted) return target;
+    const fs::path part = archives / name;
+    EXPECT_TRUE(clsBlowfish().EncryptFile(target.string(), part.string(), true, crypto::archiveKey(kPassword), false));
+    return part;
   }
 
   // Opens a fresh restore window (Form_Load runs).
