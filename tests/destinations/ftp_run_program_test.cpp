@@ -326,6 +326,10 @@ struct ListingCase {
   bool noSizeMdtm;
 };
 
+void PrintTo(const ListingCase& listing, std::ostream* out) {
+  *out << listing.form << (listing.noSizeMdtm ? ", without SIZE and MDTM" : "");
+}
+
 class ListingFormFtpRunProgram : public FtpRunProgram, public ::testing::WithParamInterface<ListingCase> {
  protected:
   ListingFormFtpRunProgram() : FtpRunProgram(serverOf(GetParam())) {}

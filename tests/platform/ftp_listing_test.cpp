@@ -17,6 +17,8 @@ struct ListLine {
   std::optional<ListedEntry> entry;  // nothing: the line is left out
 };
 
+void PrintTo(const ListLine& line, std::ostream* out) { *out << line.what; }
+
 class ListLines : public ::testing::TestWithParam<ListLine> {};
 
 TEST_P(ListLines, GiveTheNameSizeAndKind) {
