@@ -55,6 +55,9 @@ constexpr const char* kUploadPlace = "Zip_Copy error_ftp";
 
 enum class CopyResult { Delivered, MediumFull, Failed, Stopped };
 
+// How often one upload moves to another number because the server holds its name.
+constexpr int kMostRenumberings = 3;
+
 class Delivery {
  public:
   Delivery(bool cleanTemp, bool burnNow) : form_(fMainForm()), run_(engine::runState()), cleanTemp_(cleanTemp), burnNow_(burnNow) {}
@@ -117,8 +120,10 @@ class Delivery {
       if (!upload()) return finish(false);
 
       // The age clean-up follows the run's last part (engine/age_cleanup_plan.h).
-      // With the recorder the clears ride on the disc image and take effect when it is burnt.
+      // With the recorder the clears ride on the disc image and take effect when it is burnt; a
+      // disc burnt for this part left them to now, when every ticked destination holds the part.
       if (!recorder_) settlePendingClears(true);
+      if (burntNow_) commitBurntPart();
       // A part in the disc image has reached no disc until the image is burnt.
       if (!recorder_ || burnNow_) {
         run_.lastDeliveredPart = shownName();
@@ -454,7 +459,10 @@ class Delivery {
       if (imageFitsDisc()) {
         addedToImage(run_.partId);
         if (burnNow_ && stopped()) return CopyResult::Stopped;
-        if (burnNow_ && !burnDisc()) return CopyResult::Failed;
+        // The part's clears wait for its other destinations: the delivery commits them once the
+        // part is everywhere.
+        if (burnNow_ && !burnDisc(run_.partId)) return CopyResult::Failed;
+        burntNow_ = burnNow_;
         return CopyResult::Delivered;
       }
       writer.RemoveImage2CD("", run_.g_ZipTempPath);
@@ -481,10 +489,21 @@ class Delivery {
     playAnimation("websend.avi");
     // The run log is closed before it is sent, so the server gets all of it.
     if (form_.chkWriteLog.ticked()) run_.LogFileNo.close();
-    // Only a part that the run continued may take the place of a file on the server; any other
-    // upload fails where the server holds its name (looked for just before the rename).
-    const bool replace = run_.partContinued;
-    const bool sent = ftpServer().FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace);
+    // Only a part that the run continued may take the place of a file on the server, and only
+    // while that file is still the copy the run continued; any other upload fails where the server
+    // holds its name (asked for just before the rename). With the server as the only destination
+    // the part then goes up under the next number that the server does not hold.
+    bool replace = run_.partContinued;
+    std::optional<platform::RemoteFile> onlyReplacing;
+    if (replace) onlyReplacing = run_.continuedServerCopy;
+    bool sent = false;
+    for (int renumbered = 0;; ++renumbered) {
+      sent = ftpServer().FTPcopy_files(false, run_.g_ZipTempPath, run_.g_ZipFileName, replace, onlyReplacing);
+      if (sent || drive_ || renumbered == kMostRenumberings || !ftpServer().nameTaken()) break;
+      if (!renumberOnServer(replace)) break;
+      replace = false;
+      onlyReplacing.reset();
+    }
     stopAnimation();
     if (sent) engine::keepPartInTotals(run_.partId);
     if (!sent) {
@@ -497,7 +516,7 @@ class Delivery {
     if (runLogDeliverable()) {
       showStatus(kTextUploading);
       playAnimation("websend.avi");
-      const bool logSent = ftpServer().FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log", replace);
+      const bool logSent = ftpServer().FTPcopy_files(false, runLog_, run_.g_ZipFileName + ".log", replace, std::nullopt);
       stopAnimation();
       if (!logSent) {
         QVZ_ErrorLog::ReportError(true, product::kProductName, kUploadPlace, step_, 0,
@@ -506,6 +525,43 @@ class Delivery {
       }
     }
     return true;
+  }
+
+  // The FTP server holds the part's name: another run's file, or another copy than the one this
+  // run continued. The part takes the next number whose name the server does not hold (each name
+  // asked for itself), and the run says so. False when none is left or the server cannot tell
+  // (reported).
+  bool renumberOnServer(bool continued) {
+    const std::string taken = run_.g_ZipFileName;
+    const std::string ending = taken.ends_with(".cry") ? ".cry" : "";
+    for (int number = run_.partNumber + 1; number <= engine::kMaxPartNumber; ++number) {
+      const std::string name = engine::archiveFileName(run_.partBaseName, number) + ending;
+      const platform::RemoteFile onServer = ftpServer().FTPask_file(name);
+      if (onServer.present()) continue;
+      if (!onServer.absent()) break;
+      engine::renumberPart(number);
+      const std::string note =
+          continued ? "The part " + taken + " on the FTP server changed after this run fetched it: its continuation is "
+                                            "delivered as a new part, " + name
+                    : "Another run took the name " + taken + " on the FTP server meanwhile: the part is delivered as " + name;
+      QVZ_ErrorLog::ReportError(false, product::kProductName, kUploadPlace, step_, 0, note);
+      run_.deliveryNotes.push_back(note);
+      return true;
+    }
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kUploadPlace, step_, 0,
+                              "The FTP server holds " + taken +
+                                  ", and no later part number could be found free there: " + langText(kTextNotCopied));
+    return false;
+  }
+
+  // The part burnt onto the disc for this delivery has reached every ticked destination: its
+  // pending clears take effect, as the burn would have committed them.
+  void commitBurntPart() {
+    try {
+      engine::archiveStateStore().commitPart(run_.partId);
+    } catch (...) {
+      reportCurrentException(kZipCopyPlace, step_);
+    }
   }
 
   // The name under which the part reached its destination, as the archive-state store records it
@@ -627,6 +683,7 @@ class Delivery {
   bool drive_ = false;
   bool recorder_ = false;
   bool encrypted_ = false;        // encrypted in this delivery: not again after a new medium
+  bool burntNow_ = false;         // the disc was burnt with the part, whose clears it left to the delivery
   long members_ = 0;              // the members of the part, as its check found them
   bool logNotWholeReported_ = false;
   std::string plainArchive_;      // the part in the temporary folder, as the writer left it

@@ -18,10 +18,16 @@
 //      asks for a new one and the delivery starts again there. With the CD recorder the archive
 //      and its run log go into the disc image instead (destinations/disc_image.h);
 //   6. the e-mail status line (no e-mail is sent in this version);
-//   7. to the FTP server (chkFTP): archive and run log are uploaded (destinations/ftp_upload.h);
+//   7. to the FTP server (chkFTP): archive and run log are uploaded (destinations/ftp_upload.h).
+//      A part the run continued replaces the server's copy only while that copy is still the one
+//      the run brought over (its size and time, asked just before the rename); any other part
+//      never replaces a file of its name. With the server as the only destination, a name the
+//      server holds moves the part to the next number the server does not hold (each asked for
+//      by name), and the run says so in the error log and in its report;
 //   8. the part's pending archive-bit clears and copies are committed in the archive-state store
-//      under the name the part was delivered under (with the CD recorder: once its disc has been
-//      burnt), and the part's own files are removed from the temporary folder when `CleanTemp`
+//      under the name the part was delivered under, only once every ticked destination holds it
+//      (with the CD recorder: once its disc has been burnt and, with the FTP server ticked too,
+//      the upload has succeeded), and the part's own files are removed from the temporary folder when `CleanTemp`
 //      allows it (never with the CD recorder, whose image refers to them, and only inside a
 //      temporary folder that passes the guard of common/temp_folder_guard.h).
 // The age clean-up is no step of a part's delivery: the run starts it once, after its last part

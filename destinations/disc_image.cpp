@@ -43,7 +43,7 @@ bool imageIsEmpty() { return discRecorder().imageBytesNeeded() <= 0; }
 
 void addedToImage(const std::string& partId) { partsInImage().insert(partId); }
 
-bool burnDisc() {
+bool burnDisc(const std::string& heldPart) {
   bool written = false;
   try {
     written = discRecorder().BurnCD();
@@ -60,6 +60,7 @@ bool burnDisc() {
     } else {
       engine::takePartOutOfTotals(part);
     }
+    if (written && part == heldPart) continue;  // its delivery commits it
     try {
       if (written) {
         engine::archiveStateStore().commitPart(part);

@@ -65,8 +65,10 @@ void addedToImage(const std::string& partId);
 
 // Burns the image (BurnCD) and commits the archive-state parts that rode on it, or discards them
 // when the burn failed; a failed burn fails the run (what rode on the image stays in the temporary
-// folder). True when the disc was written.
-[[nodiscard]] bool burnDisc();
+// folder). `heldPart`, when the burn succeeds, stays in the run's totals but is not committed: its
+// delivery commits it once the part has reached its other destinations too (the FTP server).
+// True when the disc was written.
+[[nodiscard]] bool burnDisc(const std::string& heldPart = {});
 
 // The disc in the recorder is full or cannot take a session: asks for the next disc (text 308)
 // until one is prepared (OpenCopy2CD). False on Cancel; an unattended run ("/run") cannot wait for

@@ -45,6 +45,8 @@ std::string stepOf(const FtpRequest& command) {
       return "entering the folder " + command.remote;
     case FtpOperation::Send:
       return "uploading " + command.remote;
+    case FtpOperation::Ask:
+      return "asking for " + command.remote;
     case FtpOperation::Get:
       return "fetching " + command.remote;
     case FtpOperation::Delete:

@@ -190,9 +190,13 @@ void connectFtp(forms::MainForm& form) {
 }
 
 void plugFtpTransfers(engine::DestinationCalls& runCalls, FtpServer& server) {
-  server.FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote, bool replaceExisting) {
-    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote, replaceExisting);
+  server.FTPcopy_files = [](bool createFolders, const std::string& local, const std::string& remote, bool replaceExisting,
+                            const std::optional<platform::RemoteFile>& onlyReplacing) {
+    return A_Strovia_InetFTP::FTPcopy_files(createFolders, local, remote, replaceExisting, onlyReplacing);
   };
+  server.nameTaken = [] { return A_Strovia_InetFTP::Inet2().NameTaken(); };
+  server.FTPask_file = [](const std::string& name) { return A_Strovia_InetFTP::FTPask_file(name); };
+  runCalls.FTPask_file = [](const std::string& name) { return A_Strovia_InetFTP::FTPask_file(name); };
   runCalls.FTPListDirectory = [](const std::string& folder, bool create) {
     return A_Strovia_InetFTP::FTPListDirectory(folder, create);
   };

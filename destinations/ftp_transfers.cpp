@@ -96,7 +96,7 @@ void clearFlags() {
 }  // namespace
 
 bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
-                   bool replaceExisting) {
+                   bool replaceExisting, const std::optional<strovia::platform::RemoteFile>& onlyReplacing) {
   constexpr const char* kPlace = "FTPcopy_files of Modul QVZ_InetFTP";
   return runTransfer(kPlace, strovia::kTextFtpConnectionClosed, false, [&] {
     const std::string folder = remoteFolderOf(remotePath);
@@ -108,6 +108,7 @@ bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::
     const std::string profile = fMainForm().cmbProfiles.Text();
     send.matches = [profile](const std::string& name) { return strovia::engine::isPartOfProfile(name, profile); };
     send.replaceExisting = replaceExisting;
+    send.onlyReplacing = onlyReplacing;
     if (!SendCommand(send)) {
       if (Inet2().NameTaken()) {
         QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, kPlace, 0, 0, Inet2().ResponseInfo());
@@ -117,6 +118,18 @@ bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::
     strovia::destinations::showFtpText(strovia::kTextFtpUploaded);
     return true;
   });
+}
+
+strovia::platform::RemoteFile FTPask_file(const std::string& remoteName) {
+  strovia::platform::RemoteFile answer;
+  static_cast<void>(runTransfer("FTPask_file of Modul QVZ_InetFTP", strovia::kTextFtpConnectionClosed, true, [&] {
+    if (!FTP_ini(false, "")) return false;
+    clearFlags();
+    if (!SendCommand({FtpOperation::Ask, remoteName, ""})) return false;
+    answer = Inet2().AskedFile();
+    return true;
+  }));
+  return answer;
 }
 
 bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,

@@ -12,6 +12,7 @@
 // password is never shown or logged.
 //
 // Transfers (ftp_transfers.cpp), each a whole session of its own: FTPcopy_files uploads one file,
+// FTPask_file asks whether the remote folder holds one name (and its size and time),
 // FTPretrieve_files fetches the files that match a mask, FTPdelete_files deletes one file,
 // FTPListDirectory lists the remote folder into lstServerFiles.
 //
@@ -60,10 +61,16 @@ const FtpRefusal& lastRefusal();
 
 // ---- Transfers ----
 // `replaceExisting` false: the upload never takes the place of a file of its name on the server (it
-// is looked for just before the rename); such a clash fails the upload and is written to the error
-// log by name.
+// is asked for just before the rename); such a clash fails the upload and is written to the error
+// log by name. `onlyReplacing`: with `replaceExisting`, the upload replaces the server's file only
+// while it is still that copy (same size and time); another copy fails the upload in the same way.
+// Inet2().NameTaken() tells such a clash from other failures.
 [[nodiscard]] bool FTPcopy_files(bool createFolders, const std::string& localPath, const std::string& remotePath,
-                   bool replaceExisting = true);
+                   bool replaceExisting = true,
+                   const std::optional<strovia::platform::RemoteFile>& onlyReplacing = std::nullopt);
+// Whether the profile's remote folder holds `remoteName`, asked for that name itself; Unknown when
+// the server could not be asked (the failure is logged) or its answers tell nothing.
+[[nodiscard]] strovia::platform::RemoteFile FTPask_file(const std::string& remoteName);
 [[nodiscard]] bool FTPretrieve_files(const std::string& subFolder, const std::string& mask, const std::string& localFolder,
                        const std::string& localName);
 [[nodiscard]] bool FTPdelete_files(bool createFolders, const std::string& remoteName);

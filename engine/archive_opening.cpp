@@ -343,18 +343,28 @@ class PartOpening {
 
   // Appending with the drive and the FTP server ticked: the drive's latest part (named now) may be
   // continued only when it is the latest everywhere and the server's copy of it is absent or has
-  // the same size. Without a listing of the server only the drive counts.
+  // the same size. The server is asked for that name itself (a line of its listing that the
+  // program cannot read hides nothing); a server that cannot tell keeps the part as it is. What it
+  // said is kept: the upload replaces only that copy. Without a listing of the server only the
+  // drive counts.
   bool driveAndServerAgree() {
     if (!ftp_ || run_.serverNotListed) return true;
     if (serverHighest_ > driveHighest_) return false;
     const std::string name = run_.g_ZipFileName;
-    if (std::find(serverNames_.begin(), serverNames_.end(), name) == serverNames_.end()) return true;
+    const platform::RemoteFile onServer = destinationCalls().FTPask_file(name);
+    if (onServer.absent()) {
+      serverCopy_ = onServer;
+      return true;
+    }
+    if (!onServer.present()) return false;
     const std::string onDrive = run_.g_ZipDestPath + (encrypted_ ? ".cry" : "");
     std::error_code ec;
     if (!fileExists(onDrive)) return false;
     const std::uintmax_t driveSize = fs::file_size(onDrive, ec);
-    const std::optional<std::uint64_t> serverSize = destinationCalls().FTPListedSize(name);
-    return !ec && serverSize && *serverSize == driveSize;
+    const std::optional<std::uint64_t> serverSize = onServer.size ? onServer.size : destinationCalls().FTPListedSize(name);
+    if (ec || !serverSize || *serverSize != driveSize) return false;
+    serverCopy_ = onServer;
+    return true;
   }
 
   static constexpr long kStepBringOverFromDrive = 81;
@@ -429,10 +439,18 @@ class PartOpening {
 
   static constexpr long kStepFetchFromFtpServer = 83;
   // Appending with FTP as the only destination: the part is fetched from the server and decrypted
-  // in place. Nothing on the server: the part begins here.
+  // in place. The server is asked for the part's name first (its size and time, kept to check
+  // before the continuation replaces it); nothing there: the part begins here. A part the server
+  // holds but that could not be fetched is left alone, and the next number follows.
   Chosen fetchFromFtpServer() {
     playAnimation("ftpdownload.avi");
     step_ = kStepFetchFromFtpServer;
+    const platform::RemoteFile onServer = destinationCalls().FTPask_file(run_.g_ZipFileName);
+    if (onServer.absent()) {
+      stopAnimation();
+      form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
+      return Chosen::Named;
+    }
     if (!destinationCalls().FTPretrieve_files("", run_.g_ZipFileName, QVZ_File_Dir::sParsePath(run_.g_ZipTempPath),
                                               QVZ_File_Dir::sParseFile(run_.g_ZipTempPath))) {
       stopAnimation();
@@ -440,6 +458,12 @@ class PartOpening {
     }
     form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
     continuing_ = fileExists(run_.g_ZipTempPath);
+    if (!continuing_ && onServer.present()) {
+      stopAnimation();
+      putNewsLine("The latest part " + run_.g_ZipFileName + " on the FTP server could not be fetched: a new part is started");
+      return Chosen::AfterCurrent;
+    }
+    serverCopy_ = onServer;
     const auto notDecrypted = continuing_ && encrypted_
                                   ? decryptPart(run_.g_ZipTempPath, run_.g_ZipTempPath, run_.g_ZipFileName)
                                   : std::nullopt;
@@ -475,12 +499,30 @@ class PartOpening {
       reportPartNumbersUsedUp(run_, newPart_);
       return false;
     }
+    if (!skipNamesTheServerHolds()) return false;
     nameThePart(run_, currentBaseName(), number_, encrypted_);
     if (drive_ || form_.chkSendEmail.ticked()) form_.txtZipArchive.setText(run_.g_ZipTempPath);
     if (ftpOnly_) form_.txtZipArchive.setText("... " + form_.txtFTPdir.Text() + "/" + run_.g_ZipFileName);
     continuing_ = false;
+    serverCopy_.reset();
     run_.partLock.reset();
     return true;
+  }
+
+  // A new part never takes a name that the FTP server holds: each name is asked for itself (a line
+  // of the folder's listing that the program cannot read hides nothing), and a name the server
+  // holds moves the part to the next number. A server that cannot tell leaves the number as it is:
+  // the upload asks again before its rename. False when the numbers are used up (reported).
+  bool skipNamesTheServerHolds() {
+    if (!ftp_ || run_.serverNotListed) return true;
+    for (;;) {
+      const std::string name = archiveFileName(currentBaseName(), number_) + (encrypted_ ? ".cry" : "");
+      if (!destinationCalls().FTPask_file(name).present()) return true;
+      if (++number_ > kMaxPartNumber) {
+        reportPartNumbersUsedUp(run_, newPart_);
+        return false;
+      }
+    }
   }
 
   static constexpr long kStepOpenOrCreate = 11;
@@ -532,6 +574,8 @@ class PartOpening {
     // Only a part brought over is replaced at its destination; a new one never replaces a file.
     run_.partContinued = continuing_;
     if (!continuing_) run_.partLock.reset();
+    run_.continuedServerCopy.reset();
+    if (continuing_ && serverCopy_) run_.continuedServerCopy = serverCopy_;
 
     step_ = kStepShowName;
     if (drive_) form_.txtZipArchive.setText(run_.g_ZipDestPath + (encrypted_ ? ".cry" : ""));
@@ -552,6 +596,8 @@ class PartOpening {
   bool ftp_ = false;
   bool ftpOnly_ = false;
   bool continuing_ = false;  // the part to open was brought over from the destination
+  // The server's copy of the part brought over, as the server described it before it was fetched.
+  std::optional<platform::RemoteFile> serverCopy_;
   std::string baseName_;
   long highest_ = 0;         // the highest part number of the period found at any destination
   std::string highestName_;

@@ -18,10 +18,16 @@
 // disc) ticked too, the run numbers from the drive and goes on (runState().serverNotListed), and
 // its uploads then never replace a file of their name on the server.
 //
+// Whether the server holds a name is asked for that name itself (FTPask_file), never read from the
+// folder's listing alone, so a listing line the program cannot read never counts as "no such file":
+// a new part skips every number whose name the server holds. Appending with FTP alone asks for the
+// latest part before fetching it, and keeps the server's answer (size and time) in
+// runState().continuedServerCopy: the upload replaces only that copy.
+//
 // Appending with the drive and the server ticked continues the drive's latest part only when no
 // part on the server lies beyond it and the server's copy of it is absent or has the same size
-// (as the listing gives it: a listing without sizes counts as a different size); otherwise the run
-// starts the next number beyond all. A part in the destination folder is continued only under an
+// (as the server gives it, asked for by name; a size it does not give counts as a different size);
+// otherwise the run starts the next number beyond all. A part in the destination folder is continued only under an
 // exclusive lock (platform/instance_lock.h), held in runState().partLock until its delivery: a part
 // that another run holds, or whose file system offers no lock, is left alone, and the next number
 // follows.

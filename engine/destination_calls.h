@@ -9,6 +9,7 @@
 #include "common/seam.h"
 #include "engine/age_cleanup_plan.h"
 #include "engine/archive_state_store.h"
+#include "platform/internet_transfer.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,9 @@ struct DestinationCalls {
       FTPretrieve_files{seams, "FTPretrieve_files"};
   // The size of the file `name` as FTPListDirectory's last listing gave it; nothing when it gave none.
   Seam<std::optional<std::uint64_t>(const std::string& name)> FTPListedSize{seams, "FTPListedSize"};
+  // A_Strovia_InetFTP.FTPask_file: whether the profile's FTP folder holds `name`, with its size and
+  // time, asked for that name itself (not read from a listing); Unknown when it could not be asked.
+  Seam<platform::RemoteFile(const std::string& name)> FTPask_file{seams, "FTPask_file"};
 };
 
 // The program's one set of the run's calls into the destinations.

@@ -74,6 +74,11 @@ void printRecordNotUpdated() {
     std::fprintf(stderr, "%s: %s\n", product::kAppName, line.c_str());
 }
 
+// What a delivery did otherwise than the user would assume (a part under another number).
+void printDeliveryNotes(std::FILE* to) {
+  for (const std::string& note : runState().deliveryNotes) std::fprintf(to, "%s: %s\n", product::kAppName, note.c_str());
+}
+
 // The line of a run that took no file: how many files the filters left out, when they left out
 // any; else that no file was new or changed.
 std::string nothingTakenLine() {
@@ -99,11 +104,13 @@ void printReport(RunOutcome outcome) {
     if (const std::string anew = storeStartedAnewLine(); !anew.empty())
       std::fprintf(stderr, "%s: %s\n", product::kAppName, anew.c_str());
     printRecordNotUpdated();
+    printDeliveryNotes(stderr);
     return;
   }
   if (const std::string anew = storeStartedAnewLine(); !anew.empty())
     std::printf("%s: %s\n", product::kAppName, anew.c_str());
   printRecordNotUpdated();
+  printDeliveryNotes(stdout);
   const std::string totals =
       totalFilesText() + (runState().TotalFiles == 1 ? " file, " : " files, ") + totalSizeText() + " MB";
   if (form.optBuMode(forms::kModeFileSync).Value()) {

@@ -13,6 +13,7 @@
 #include "engine/flat_names.h"
 #include "engine/run_log.h"
 #include "platform/base/work_stop.h"
+#include "platform/internet_transfer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -60,6 +61,10 @@ struct RunState {
   // run holds locked in partLock (the destination folder) while it works on it.
   bool partContinued = false;
   std::shared_ptr<platform::InstanceLock> partLock;
+  // The server's copy of a continued part as the server described it before the run fetched it
+  // (its size and time): the upload replaces the server's file only while it is still that copy.
+  // Nothing: no copy on the server was looked at.
+  std::optional<platform::RemoteFile> continuedServerCopy;
   // The FTP server could not be listed when the run's first part was opened (the drive or disc is
   // ticked too, so the run went on with the drive's numbers).
   bool serverNotListed = false;
@@ -81,6 +86,9 @@ struct RunState {
   // in the error log. The run delivers to the other destinations, clears no archive bit, so that
   // the next run takes the files again, and counts as failed.
   std::string destinationNotAvailable;
+  // What a delivery did otherwise than the user would assume (a part delivered under another
+  // number than it was opened with): said again in the run's report.
+  std::vector<std::string> deliveryNotes;
   // Chosen files the run could not back up (engine/files_not_backed_up.h): their count and the
   // first one with its reason. Any such file fails the run.
   long filesNotBackedUp = 0;

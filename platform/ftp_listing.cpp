@@ -50,8 +50,41 @@ std::optional<ListedEntry> parseMlsdLine(const std::string& line) {
   return entry;
 }
 
-// A LIST line in the Unix form ("drwxr-xr-x 2 user group 4096 Jan 1 12:00 name") or the DOS form
-// ("01-01-24 12:00PM <DIR> name", "01-01-24 12:00PM 1234 name").
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool isMonthName(const std::string& text) {
+  static constexpr const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+  const std::string lower = lowerCase(text);
+  for (const char* month : kMonths) {
+    if (lower == month) return true;
+  }
+  return false;
+}
+
+// "HH:MM" or "HH:MM:SS".
+bool isClockTime(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 2) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ':' && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return text.size() == colon + 3 || (text.size() == colon + 6 && text[colon + 3] == ':');
+}
+
+// "YYYY-MM-DD".
+bool isIsoDate(const std::string& text) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' && allDigits(text.substr(0, 4)) &&
+         allDigits(text.substr(5, 2)) && allDigits(text.substr(8, 2));
+}
+
+// A LIST line in the Unix form, with or without the group column, its date as "Jan 1 12:00",
+// "Jan 1 2024" or "2024-01-01 12:00" ("drwxr-xr-x 2 user group 4096 Jan 1 12:00 name",
+// "-rw-r--r-- 1 user 1234 2024-01-01 12:00 name"), or the DOS form ("01-01-24 12:00PM <DIR> name",
+// "01-01-24 12:00PM 1234 name"). The size is the number just before the date, the name all that
+// follows the date.
 std::optional<ListedEntry> parseListLine(const std::string& line) {
   std::vector<std::pair<std::size_t, std::size_t>> fields;  // start, end of the first fields
   std::size_t pos = 0;
@@ -63,26 +96,48 @@ std::optional<ListedEntry> parseListLine(const std::string& line) {
     fields.emplace_back(start, pos);
     return true;
   };
+  auto field = [&](std::size_t index) { return line.substr(fields[index].first, fields[index].second - fields[index].first); };
+  // The name: everything after field `last`, past the blanks that follow it.
+  auto nameAfter = [&](std::size_t last) -> std::optional<std::string> {
+    std::size_t at = fields[last].second;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size()) return std::nullopt;
+    return line.substr(at);
+  };
   if (line.empty()) return std::nullopt;
   const char kind = line[0];
   if (kind == 'd' || kind == '-' || kind == 'l') {
-    for (int i = 0; i < 8; ++i) {
-      if (!nextField()) return std::nullopt;
+    // The mode, the link count, the owner, at most a group, the size, and a date of two or three
+    // fields: eight fields at most before the name.
+    constexpr std::size_t kMostFields = 8;
+    while (fields.size() < kMostFields && nextField()) {
     }
-    if (kind == 'l') return std::nullopt;
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size()) return std::nullopt;
-    return ListedEntry{line.substr(pos), kind == 'd', std::nullopt,
-                       sizeValue(line.substr(fields[4].first, fields[4].second - fields[4].first))};
+    for (std::size_t date = 3; date + 1 < fields.size(); ++date) {
+      if (!allDigits(field(date - 1))) continue;
+      std::size_t last = 0;
+      if (isIsoDate(field(date)) && isClockTime(field(date + 1))) {
+        last = date + 1;
+      } else if (date + 2 < fields.size() && isMonthName(field(date)) && field(date + 1).size() <= 2 &&
+                 allDigits(field(date + 1)) && (isClockTime(field(date + 2)) || (allDigits(field(date + 2)) && field(date + 2).size() == 4))) {
+        last = date + 2;
+      } else {
+        continue;
+      }
+      if (kind == 'l') return std::nullopt;
+      const std::optional<std::string> name = nameAfter(last);
+      if (!name) return std::nullopt;
+      return ListedEntry{*name, kind == 'd', std::nullopt, sizeValue(field(date - 1))};
+    }
+    return std::nullopt;
   }
   if (std::isdigit(static_cast<unsigned char>(kind))) {
     for (int i = 0; i < 3; ++i) {
       if (!nextField()) return std::nullopt;
     }
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    if (pos >= line.size()) return std::nullopt;
-    const std::string third = line.substr(fields[2].first, fields[2].second - fields[2].first);
-    return ListedEntry{line.substr(pos), third == "<DIR>", std::nullopt, sizeValue(third)};
+    const std::optional<std::string> name = nameAfter(2);
+    if (!name) return std::nullopt;
+    const std::string third = field(2);
+    return ListedEntry{*name, third == "<DIR>", std::nullopt, sizeValue(third)};
   }
   return std::nullopt;
 }

@@ -75,6 +75,8 @@ std::string commandText(const FtpRequest& request) {
       return "CD " + request.remote;
     case FtpOperation::Send:
       return "SEND " + request.local + " " + request.remote;
+    case FtpOperation::Ask:
+      return "ASK " + request.remote;
     case FtpOperation::Get:
       return "GET " + request.remote + " " + request.local;
     case FtpOperation::Delete:
@@ -168,6 +170,7 @@ struct InternetTransfer::Session {
   bool dispatching = false;
   bool failed = false;
   bool nameTaken = false;  // a Send that must not replace found its name on the server
+  RemoteFile asked;        // the answer of the last Ask
   std::map<std::string, std::uint64_t> listedSizes;  // of the last listing
   bool receiving = false;  // data moved in the current step
   bool receivingRaised = false;
@@ -364,6 +367,101 @@ struct InternetTransfer::Session {
     }
   }
 
+  // ---- Asking for one name ----
+
+  // A request in the current folder that only sends `lines` (a "*" before a command lets it fail);
+  // the list lives as long as the step.
+  Step quoteStep(std::initializer_list<std::string> lines, std::function<void(CURLcode)> done) {
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines) list = curl().slist_append(list, line.c_str());
+    auto commands = std::make_shared<SlistHolder>(list, curl().slist_free_all);
+    return Step{[this, commands](CURL* handle) {
+                  curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  curl().easy_setopt(handle, CURLOPT_NOBODY, 1L);
+                  curl().easy_setopt(handle, CURLOPT_POSTQUOTE, commands->get());
+                },
+                std::move(done)};
+  }
+
+  static bool replyIs(const std::string& reply, const char* code) { return reply.compare(0, 3, code) == 0; }
+
+  // Whether the server holds a file `name` in the current folder, asked for that name: "SIZE" and
+  // "MDTM" (in binary mode, in which servers answer SIZE); a "213" to either says it is there, a
+  // "550" to either (and no "213") that it is not. A server that knows neither is asked for a
+  // listing of that one name. `then` gets the answer; a request that failed (the connection)
+  // answers Unknown.
+  using AskUse = std::function<void(CURLcode result, const RemoteFile& file)>;
+  Step askStep(const std::string& name, AskUse then) {
+    return quoteStep({"*TYPE I", "*SIZE " + name, "*MDTM " + name}, [this, name, then](CURLcode result) {
+      RemoteFile file;
+      if (result != CURLE_OK || replies.size() < 2) return then(result, file);
+      const std::string sizeReply = replies[replies.size() - 2];
+      const std::string timeReply = replies.back();
+      if (replyIs(sizeReply, "213")) {
+        file.presence = RemoteFile::Presence::Present;
+        std::string value = sizeReply.size() > 4 ? sizeReply.substr(4) : std::string();
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        if (!value.empty() && value.size() <= 19 && value.find_first_not_of("0123456789") == std::string::npos)
+          file.size = std::stoull(value);
+      }
+      if (replyIs(timeReply, "213")) {
+        file.presence = RemoteFile::Presence::Present;
+        file.modified = parseMdtmReply(timeReply);
+      }
+      if (!file.present() && (replyIs(sizeReply, "550") || replyIs(timeReply, "550"))) {
+        file.presence = RemoteFile::Presence::Absent;
+      }
+      if (file.presence != RemoteFile::Presence::Unknown) return then(result, file);
+      steps.push_front(nameListingStep(name, then));
+    });
+  }
+
+  // "NLST name": the name is there when the listing names it (alone or after a folder path); a
+  // listing without it, or a "450" or "550" (no such file), says it is not.
+  Step nameListingStep(const std::string& name, AskUse then) {
+    auto raw = std::make_shared<std::string>();
+    return Step{[this, raw, name](CURL* handle) {
+                  raw->clear();
+                  curl().easy_setopt(handle, CURLOPT_URL, urlOf(folder).c_str());
+                  curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, ("NLST " + name).c_str());
+                  curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendData);
+                  curl().easy_setopt(handle, CURLOPT_WRITEDATA, raw.get());
+                },
+                [this, raw, name, then](CURLcode result) {
+                  RemoteFile file;
+                  long code = 0;
+                  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+                  if (result == CURLE_OK) {
+                    file.presence = RemoteFile::Presence::Absent;
+                    std::size_t start = 0;
+                    while (start < raw->size()) {
+                      std::size_t end = raw->find('\n', start);
+                      if (end == std::string::npos) end = raw->size();
+                      std::string line = raw->substr(start, end - start);
+                      if (!line.empty() && line.back() == '\r') line.pop_back();
+                      start = end + 1;
+                      if (line == name || endsWith(line, "/" + name)) file.presence = RemoteFile::Presence::Present;
+                    }
+                  } else if (code == 450 || code == 550) {
+                    file.presence = RemoteFile::Presence::Absent;
+                    result = CURLE_OK;
+                  }
+                  then(result, file);
+                }};
+  }
+
+  // "ASK": the answer is kept for AskedFile; only a failed request fails the operation.
+  std::deque<Step> askSteps(const FtpRequest& request) {
+    if (!isPlainEntryName(request.remote)) throw Error(kInvalidCall, "The remote name is not a plain file name");
+    std::deque<Step> asking;
+    asking.push_back(askStep(request.remote, [this](CURLcode result, const RemoteFile& file) {
+      asked = file;
+      if (result != CURLE_OK) return finish(false, result);
+      finish(true);
+    }));
+    return asking;
+  }
+
   // ---- Upload (Send) ----
 
   // One upload and what its steps learn on the way.
@@ -376,6 +474,7 @@ struct InternetTransfer::Session {
     std::function<bool(const std::string&)> ownName;  // leftovers of which final names are the caller's
     bool nameListed = false;                          // the starting listing showed the name
     bool replaceExisting = true;                      // it may take the place of a file of its name
+    std::optional<RemoteFile> onlyReplacing;          // ... and then only of this copy
     std::vector<ListedEntry> leftovers;               // the caller's leftover uploads in that listing
     std::optional<std::int64_t> tempTime;             // the server's time of the new temporary file
     std::vector<SlistHolder> commands;                // kept alive while libcurl may read them
@@ -459,26 +558,37 @@ struct InternetTransfer::Session {
     }));
   }
 
-  // An upload that must not replace: the folder is listed just before the rename, and a file of
-  // the name there (another run's) fails the request; the temporary file goes.
+  // An upload that must not replace, or may replace only the copy it continued: its name is asked
+  // for just before the rename (never read from a folder listing, whose lines the program may not
+  // understand). A file there that it may not replace fails the request with NameTaken(); an answer
+  // that tells nothing fails it too. The temporary file goes.
   void renameWhenAllowed(const std::shared_ptr<Upload>& upload) {
-    if (upload->replaceExisting) return steps.push_back(renameStep(upload));
-    steps.push_back(listingStep(
-        [this, upload](CURLcode result, bool mlsd, const std::string& raw) {
-          if (result != CURLE_OK) return failAfterDeletingTemp(upload, refusalOf(result));
-          for (const ListedEntry& entry : parseListing(raw, mlsd)) {
-            if (entry.name != upload->name) continue;
-            steps.push_back(commandStep(upload, {"*DELE " + upload->temp}, [this, upload](CURLcode) {
-              finish(false, CURLE_QUOTE_ERROR);
-              nameTaken = true;
-              responseCode = 0;
-              responseInfo = "The server already holds " + upload->name + ": the upload was not renamed onto it";
-            }));
-            return;
-          }
-          steps.push_back(renameStep(upload));
-        },
-        !mlsdRefused));
+    if (upload->replaceExisting && !upload->onlyReplacing) return steps.push_back(renameStep(upload));
+    steps.push_back(askStep(upload->name, [this, upload](CURLcode result, const RemoteFile& found) {
+      if (result != CURLE_OK) return failAfterDeletingTemp(upload, refusalOf(result));
+      if (found.absent() || (upload->replaceExisting && found.sameCopyAs(*upload->onlyReplacing))) {
+        upload->nameListed = found.present();
+        return steps.push_back(renameStep(upload));
+      }
+      std::string why;
+      if (!found.present()) {
+        why = "The server's answers did not tell whether it holds " + upload->name +
+              ": the upload was not renamed onto it";
+      } else if (!upload->replaceExisting) {
+        why = "The server already holds " + upload->name + ": the upload was not renamed onto it";
+      } else {
+        why = "The server's copy of " + upload->name +
+              " is no longer the one this upload continued (its size or time changed): the upload was not renamed "
+              "onto it";
+      }
+      const bool taken = found.present();
+      steps.push_back(quoteStep({"*DELE " + upload->temp}, [this, taken, why](CURLcode) {
+        finish(false, CURLE_QUOTE_ERROR);
+        nameTaken = taken;
+        responseCode = 0;
+        responseInfo = why;
+      }));
+    }));
   }
 
   // 3. The temporary file takes the name.
@@ -577,6 +687,7 @@ struct InternetTransfer::Session {
     chunkPosition = 0;
     failed = false;
     nameTaken = false;
+    asked = RemoteFile{};
     responseCode = 0;
     responseInfo.clear();
     receivingRaised = false;
@@ -665,6 +776,7 @@ struct InternetTransfer::Session {
     upload->size = static_cast<curl_off_t>(size);
     upload->ownName = request.matches;
     upload->replaceExisting = request.replaceExisting;
+    upload->onlyReplacing = request.onlyReplacing;
     upload->file.reset(std::fopen(request.local.c_str(), "rb"));
     if (!upload->file) throw Error(75, "Path/File access error: " + request.local);
     std::deque<Step> sending;
@@ -781,6 +893,9 @@ void InternetTransfer::Execute(const FtpRequest& request) {
     case FtpOperation::Send:
       steps = s.uploadSteps(request);
       break;
+    case FtpOperation::Ask:
+      steps = s.askSteps(request);
+      break;
     case FtpOperation::Get:
       steps = s.downloadSteps(request);
       break;
@@ -825,6 +940,8 @@ std::string InternetTransfer::ResponseInfo() const { return session_->responseIn
 bool InternetTransfer::Failed() const { return session_->failed; }
 
 bool InternetTransfer::NameTaken() const { return session_->nameTaken; }
+
+const RemoteFile& InternetTransfer::AskedFile() const { return session_->asked; }
 
 std::optional<std::uint64_t> InternetTransfer::ListedSize(const std::string& name) const {
   const auto found = session_->listedSizes.find(name);

@@ -33,11 +33,20 @@
 //                   the name, then the aside file is deleted. When the second rename is refused too,
 //                   the aside file is renamed back; when that fails as well, the upload fails naming
 //                   the aside file, which no clean-up ever deletes.
+//                 An upload that must not replace (replaceExisting false), or may replace only the
+//                 copy it continued (onlyReplacing), asks for its name (as Ask does) just before
+//                 the rename: a file of the name that it may not replace, or an answer that tells
+//                 nothing, fails the request and deletes the temporary file.
 //                 After a successful upload, leftovers of broken uploads are deleted: only entries
 //                 of the starting listing whose temporary name parses (uploadTempTarget) to a name
 //                 that the request's `matches` accepts, and whose server time (MLSD "modify" or
 //                 MDTM) lies more than an hour before the server time of this upload's own
 //                 temporary file. An entry without a time, and every upload still moving, is kept.
+//   Ask           asks the server about one name of the current folder, by that name itself:
+//                 "SIZE name" and "MDTM name" (after "TYPE I", in which every server answers SIZE);
+//                 where the server knows neither, a listing of that one name ("NLST name"). The
+//                 answer is AskedFile(); a folder listing is never read for it, so a listing line
+//                 that cannot be parsed never makes a name count as absent.
 //   Get           downloads a file of the current folder to a local path, under a temporary name
 //                 beside it that is renamed into place only when the whole file has arrived.
 //   Delete        DELE of a file in the current folder.
@@ -61,7 +70,24 @@
 
 namespace strovia::platform {
 
-enum class FtpOperation { List, MakeFolder, ChangeFolder, Send, Get, Delete, Close };
+enum class FtpOperation { List, MakeFolder, ChangeFolder, Send, Ask, Get, Delete, Close };
+
+// What the server answers about one name, asked for that name itself: whether it holds a file of
+// the name (Unknown when its answers tell nothing, or the question failed), and the file's size
+// (SIZE) and modification time (MDTM, seconds since 1970 UTC) where the server gives them.
+struct RemoteFile {
+  enum class Presence { Unknown, Absent, Present };
+  Presence presence = Presence::Unknown;
+  std::optional<std::uint64_t> size;
+  std::optional<std::int64_t> modified;
+
+  bool present() const { return presence == Presence::Present; }
+  bool absent() const { return presence == Presence::Absent; }
+  // Whether both answers name the same copy: present, with the same size and time, both known.
+  bool sameCopyAs(const RemoteFile& other) const {
+    return present() && other.present() && size && modified && size == other.size && modified == other.modified;
+  }
+};
 
 struct FtpRequest {
   FtpRequest(FtpOperation operation_, std::string remote_ = {}, std::string local_ = {})
@@ -73,14 +99,19 @@ struct FtpRequest {
   // List with a mask: whether a file name matches it (the caller's mask rules). Send: whether a
   // leftover upload of this final name is the caller's to clean up (empty: none is).
   std::function<bool(const std::string& name)> matches;
-  // Send: false when the upload must never take the place of a file of its name. The folder is
-  // listed once the upload is whole, just before the rename; when the listing shows the name, the
-  // temporary file is deleted and the request fails with NameTaken() set.
+  // Send: false when the upload must never take the place of a file of its name. The name is asked
+  // for once the upload is whole, just before the rename; when the server holds it, the temporary
+  // file is deleted and the request fails with NameTaken() set (an answer that tells nothing fails
+  // it without).
   bool replaceExisting = true;
+  // Send with replaceExisting: the file of the name is replaced only while it is still this copy
+  // (the same size and time, asked just before the rename); otherwise the request fails as above.
+  // An absent name is simply taken.
+  std::optional<RemoteFile> onlyReplacing;
 };
 
 // The text the news box shows for a request: "DIR", "DIR mask", "MKDIR name", "CD name",
-// "SEND local remote", "GET remote local", "DELETE  name" (two blanks), "CLOSE".
+// "SEND local remote", "ASK name", "GET remote local", "DELETE  name" (two blanks), "CLOSE".
 std::string commandText(const FtpRequest& request);
 
 // True when `name` is a plain name of one folder entry: not empty, not "." or "..", no "/" or "\",
@@ -160,8 +191,11 @@ class InternetTransfer {
   std::string ResponseInfo() const;
   // Whether the last finished operation failed (state 11 was raised for it).
   bool Failed() const;
-  // Whether the last Send that must not replace failed because the server already held its name.
+  // Whether the last Send that must not replace failed because the server already held its name
+  // (or, with onlyReplacing, held another copy under it).
   bool NameTaken() const;
+  // The answer of the last Ask (Unknown after any other operation).
+  const RemoteFile& AskedFile() const;
   // The size in bytes of the file `name` as the last listing gave it (MLSD "size", or the size
   // field of a LIST line); nothing when that listing gave none or did not hold the name.
   std::optional<std::uint64_t> ListedSize(const std::string& name) const;

@@ -377,7 +377,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
   makePart(kPart, source);
   std::vector<std::string> uploads;
   destinations::ftpServer().FTPcopy_files = [&](bool createFolders, const std::string& local, const std::string& remote,
-                                    bool replaceExisting) {
+                                    bool replaceExisting, const auto&) {
     EXPECT_FALSE(createFolders);
     EXPECT_FALSE(replaceExisting);  // a new part never takes the place of a file on the server
     uploads.push_back(remote + " <- " + readFile(local).substr(0, 2));
@@ -394,7 +394,7 @@ TEST_F(ArchiveDelivery, ToTheFtpServerOnlyArchiveAndRunLogAreUploaded) {
 TEST_F(ArchiveDelivery, AFailedUploadIsReportedAndKeepsTheArchive) {
   form->chkFTP.setValue(1);
   makePart(kPart, source);
-  destinations::ftpServer().FTPcopy_files = [](bool, const std::string&, const std::string&, bool) { return false; };
+  destinations::ftpServer().FTPcopy_files = [](bool, const std::string&, const std::string&, bool, const auto&) { return false; };
   EXPECT_FALSE(Zip_Copy(true, true));
   EXPECT_EQ(prompts(), std::vector<std::string>{"text 141\r\ntext 142\r\ntext 143"});
   EXPECT_EQ(ui.boxes()[0].title, "text 109");
@@ -667,7 +667,7 @@ class DeliveryBesideAnotherRun : public ArchiveDelivery {
 TEST_F(DeliveryBesideAnotherRun, APartWhoseNameWasTakenMeanwhileTakesTheNextFreeNumber) {
   form->chkFTP.setValue(1);
   std::vector<std::string> uploads;
-  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool replace) {
+  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool replace, const auto&) {
     uploads.push_back(remote + (replace ? " (replacing)" : ""));
     return true;
   };
@@ -738,7 +738,7 @@ TEST_F(DeliveryBesideAnotherRun, ARunLogThatCannotBeCopiedIsSaidBesideTheDeliver
 TEST_F(DeliveryBesideAnotherRun, ARunLogThatCouldNotBeWrittenWholeIsNotDelivered) {
   form->chkFTP.setValue(1);
   std::vector<std::string> uploads;
-  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool) {
+  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string&, const std::string& remote, bool, const auto&) {
     uploads.push_back(remote);
     return true;
   };

@@ -53,7 +53,7 @@ TEST_P(AStopOnceACopyHasBegun, LetsThatCopyEndWholeAndBeginsNoOther) {
   const std::string source = sourceFile("data.txt", std::string(300000, 'x') + "the data to keep");
   const std::string archive = makePart(kStoppedPart, source);
   std::vector<std::string> uploads;
-  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string& local, const std::string& remote, bool) {
+  destinations::ftpServer().FTPcopy_files = [&](bool, const std::string& local, const std::string& remote, bool, const auto&) {
     uploads.push_back(remote + (readFile(local).starts_with("PK") ? " (archive)" : ""));
     return true;
   };

@@ -46,22 +46,29 @@ class FtpRunProgram : public InstalledProgramTest {
     writeSettings("writer", "w-secret");
   }
 
-  void writeSettings(const std::string& user, const std::string& password) {
-    writeFile(programFolder() / "profiles" / (g_UserName + ".pfl"),
-              "[Settings]\r\ntxtFTPserver=127.0.0.1\r\ntxtFTPport=" + std::to_string(server_.port()) +
-                  "\r\ntxtFTPuser=" + user + "\r\ntxtFTPpassword=" + password + "\r\n");
+  // `sections`: more of the program settings after theirs (a recorder list), in `folder` (empty:
+  // the installation's program folder); the server at `port` (0: server_).
+  void writeSettings(const std::string& user, const std::string& password, const std::string& sections = "",
+                     const fs::path& folder = {}, int port = 0) {
+    writeFile((folder.empty() ? programFolder() : folder) / "profiles" / (g_UserName + ".pfl"),
+              "[Settings]\r\ntxtFTPserver=127.0.0.1\r\ntxtFTPport=" + std::to_string(port == 0 ? server_.port() : port) +
+                  "\r\ntxtFTPuser=" + user + "\r\ntxtFTPpassword=" + password + "\r\n" + sections);
   }
 
-  void writeProfile(const std::vector<std::string>& settings) {
+  // The profile backs up `data` (empty: data_) through the temporary folder `temp` (empty: temp_)
+  // in the program folder `folder` (empty: the installation's).
+  void writeProfile(const std::vector<std::string>& settings, const fs::path& folder = {}, const fs::path& data = {},
+                    const fs::path& temp = {}) {
     // The given settings come first: the first of two equal keys counts.
     std::string text = "[Settings]\r\n";
     for (const std::string& line : settings) text += line + "\r\n";
     text += "chkDrive=0\r\nchkFTP=1\r\ntxtFTPdir=backup\r\nchkWriteLog=1\r\n";
-    text += "txtPathTemp=" + temp_.string() + "\r\n";
+    text += "txtPathTemp=" + (temp.empty() ? temp_ : temp).string() + "\r\n";
     text += "[SourceFoldersFiles]\r\n";
-    text += (data_ / "letters").string() + "=2\r\n";
-    text += (data_ / "photos").string() + "=2\r\n";
-    writeFile(programFolder() / "profiles" / g_UserName / (std::string(kRemoteProfile) + ".pfl"), text);
+    text += ((data.empty() ? data_ : data) / "letters").string() + "=2\r\n";
+    text += ((data.empty() ? data_ : data) / "photos").string() + "=2\r\n";
+    writeFile((folder.empty() ? programFolder() : folder) / "profiles" / g_UserName / (std::string(kRemoteProfile) + ".pfl"),
+              text);
   }
 
   std::vector<std::string> arguments() const { return {"/run", "/profile:" + std::string(kRemoteProfile)}; }
@@ -95,6 +102,10 @@ class FtpRunProgram : public InstalledProgramTest {
   }
 
   std::string member(const fs::path& file) const { return file.string().substr(1); }
+  static std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // The file's path field in the run log (its path shortened in the middle when it is long).
   static std::string logField(const fs::path& file) { return engine::pathField(file.string()); }
 
@@ -220,6 +231,141 @@ TEST_F(FtpRunProgram, ARunThatCannotLogInSaysInTheErrorLogWhichStepTheServerRefu
   EXPECT_NE(log.find("530 "), std::string::npos) << log;
   expectNoSecretAnywhere("bad-Secret-7", output);
 }
+
+// The CD recorder (an image file) and the FTP server ticked, and the server refuses the upload
+// (its quota is used up): the disc is written, but the part's files are not recorded as backed up,
+// so the next run, against a server that works, delivers them.
+TEST_F(FtpRunProgram, ARefusedUploadBesideADiscLeavesTheFilesToTheNextRun) {
+  FtpServerOptions full;
+  full.refuseUploads = true;
+  LocalFtpServer refusing(full);
+  ASSERT_TRUE(refusing.running()) << refusing.startError();
+  fs::create_directories(refusing.root() / "backup");
+  fs::create_directories(server_.root() / "backup");
+  const std::string recorders = "[CDRecorders]\r\n" + (makeTempDir("discs") / "backup.iso").string() + "=50\r\n";
+  writeSettings("writer", "w-secret", recorders, {}, refusing.port());
+  writeProfile({"chkAppendArchive=0", "chkDrive=1", "chkUseCDRecorder=1", "cboDevices=0", "txtMaxZIPsize=5"});
+  std::string output;
+  EXPECT_EQ(run(arguments(), &output), 1) << output;
+  EXPECT_TRUE(refusing.files().empty()) << output;
+
+  writeSettings("writer", "w-secret", recorders);
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  std::vector<std::string> parts;
+  for (const std::string& file : server_.files()) {
+    if (file.ends_with(".zip")) parts.push_back(file);
+  }
+  ASSERT_EQ(parts.size(), 1u) << output;
+  EXPECT_EQ(members(server_.root() / parts.front()),
+            sorted({member(data_ / "letters/anna.txt"), member(data_ / "photos/one.raw")}))
+      << output;
+}
+
+// Two computers (two program folders, the same profile name) continue the latest part of one
+// FTP folder at once: B fetches it and is held before its delivery while A continues it again.
+// B's continuation must not take the place of A's newer copy: it goes up as a new part.
+TEST_F(FtpRunProgram, AContinuationOfACopyThatChangedMeanwhileGoesUpAsANewPart) {
+  writeProfile({"chkAppendArchive=1"});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path folder = server_.root() / "backup";
+  ASSERT_TRUE(fs::exists(folder / todaysPart(0))) << output;
+
+  const fs::path other = makeInstallation() / "Strovia";
+  const fs::path otherData = makeTempDir("other-data");
+  writeFile(otherData / "letters/B1.txt", "Dear B,\nthe other computer writes this.\n");
+  writeFile(otherData / "photos/b.raw", noise(3000, 5));
+  writeSettings("writer", "w-secret", "", other);
+  writeProfile({"chkAppendArchive=1"}, other, otherData, makeTempDir("other-t") / "temp_qvz");
+  const fs::path pause = makeTempDir("pause");
+  std::string otherOutput;
+  int otherStatus = -1;
+  std::thread held([&] {
+    otherStatus = runProgram({"env", "STROVIA_HOME=" + other.string(), "STROVIA_TEST_PAUSE=" + pause.string(),
+                              STROVIA_PROGRAM_PATH, "/run", "/profile:" + std::string(kRemoteProfile)},
+                             &otherOutput);
+  });
+  const bool reached = reachedPausePoint(pause, "delivery");
+  if (reached) {
+    writeFile(data_ / "letters/A2.txt", "Dear A,\nthe second run of the first computer adds this.\n");
+    EXPECT_EQ(run(arguments(), &output), 0) << output;
+  }
+  writeFile(pause / "delivery.go", "");
+  held.join();
+  ASSERT_TRUE(reached) << otherOutput;
+  EXPECT_EQ(otherStatus, 0) << otherOutput;
+  EXPECT_NE(otherOutput.find("changed after this run fetched it"), std::string::npos) << "the run says so:\n"
+                                                                                       << otherOutput;
+
+  // A's part holds what A's records list; B's continuation is a part of its own.
+  EXPECT_EQ(members(folder / todaysPart(0)),
+            sorted({member(data_ / "letters/A2.txt"), member(data_ / "letters/anna.txt"), member(data_ / "photos/one.raw")}))
+      << output;
+  EXPECT_EQ(members(folder / todaysPart(1)),
+            sorted({member(otherData / "letters/B1.txt"), member(otherData / "photos/b.raw"),
+                    member(data_ / "letters/anna.txt"), member(data_ / "photos/one.raw")}))
+      << otherOutput;
+  EXPECT_TRUE(fs::exists(folder / (todaysPart(1) + ".log"))) << otherOutput;
+
+  // Nothing changed on either computer: each finds every file backed up.
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_NE(output.find("No file was new or changed."), std::string::npos) << output;
+  ASSERT_EQ(runProgram({"env", "STROVIA_HOME=" + other.string(), STROVIA_PROGRAM_PATH, "/run",
+                        "/profile:" + std::string(kRemoteProfile)},
+                       &otherOutput),
+            0)
+      << otherOutput;
+  EXPECT_NE(otherOutput.find("No file was new or changed."), std::string::npos) << otherOutput;
+}
+
+// A server without MLSD whose LIST lines take another form: the date as "2026-12-14 17:10", no
+// group column, or a date the program cannot read (then only asking for each name shows what the
+// server holds); a server that knows neither SIZE nor MDTM is asked for a listing of the one name.
+struct ListingCase {
+  const char* form;
+  bool noSizeMdtm;
+};
+
+void PrintTo(const ListingCase& listing, std::ostream* out) {
+  *out << listing.form << (listing.noSizeMdtm ? ", without SIZE and MDTM" : "");
+}
+
+class ListingFormFtpRunProgram : public FtpRunProgram, public ::testing::WithParamInterface<ListingCase> {
+ protected:
+  ListingFormFtpRunProgram() : FtpRunProgram(serverOf(GetParam())) {}
+  static FtpServerOptions serverOf(const ListingCase& listing) {
+    FtpServerOptions options;
+    options.noMlsd = true;
+    options.listForm = listing.form;
+    options.noSizeMdtm = listing.noSizeMdtm;
+    return options;
+  }
+};
+
+TEST_P(ListingFormFtpRunProgram, ASecondRunWritesTheNextPartAndLeavesTheFirstWhole) {
+  writeFile(data_ / "letters/bert.txt", "Dear Bert,\nyou go into part 1.\n");
+  writeProfile({"chkAppendArchive=0"});
+  std::string output;
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  const fs::path folder = server_.root() / "backup";
+  const std::vector<std::string> all = {member(data_ / "letters/anna.txt"), member(data_ / "letters/bert.txt"),
+                                        member(data_ / "photos/one.raw")};
+  ASSERT_EQ(members(folder / todaysPart(1)), all) << output;
+
+  writeFile(data_ / "letters/anna.txt", "Dear Anna,\nthe second run takes this letter.\n");
+  ASSERT_EQ(run(arguments(), &output), 0) << output;
+  EXPECT_EQ(members(folder / todaysPart(1)), all) << "part 1 keeps its three files:\n" << output;
+  EXPECT_EQ(members(folder / todaysPart(2)), std::vector<std::string>{member(data_ / "letters/anna.txt")}) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(NoMlsd, ListingFormFtpRunProgram,
+                         ::testing::Values(ListingCase{"iso", false}, ListingCase{"no-group", false},
+                                           ListingCase{"dotted-date", false}, ListingCase{"dotted-date", true}),
+                         [](const ::testing::TestParamInfo<ListingCase>& info) {
+                           std::string name = info.param.form;
+                           std::erase(name, '-');
+                           return name + (info.param.noSizeMdtm ? "WithoutSizeOrMdtm" : "");
+                         });
 
 class SlowFtpRunProgram : public FtpRunProgram {
  protected:

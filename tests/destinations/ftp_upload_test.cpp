@@ -104,6 +104,28 @@ TEST_F(FtpUploadTest, ARefusedRenameNeverCostsTheServersEarlierCopy) {
   }
 }
 
+// A continued part replaces the server's file only while it is still the copy the run continued:
+// the same size and time as the server gives them, asked for by name just before the rename.
+TEST_F(FtpUploadTest, AContinuedPartReplacesOnlyTheCopyItContinued) {
+  put(part(4), "the copy this run fetched", 1h);
+  const platform::RemoteFile fetched = A_Strovia_InetFTP::FTPask_file(part(4));
+  ASSERT_TRUE(fetched.present());
+  EXPECT_EQ(fetched.size, std::optional<std::uint64_t>(25));
+  EXPECT_TRUE(fetched.modified);
+  EXPECT_TRUE(A_Strovia_InetFTP::FTPask_file(part(5)).absent());
+
+  // Another run replaced it meanwhile with a copy of the same size: its time tells them apart.
+  put(part(4), "the copy another run made", 10min);
+  EXPECT_FALSE(FTPcopy_files(false, localFile(part(4), "the continuation"), part(4), true, fetched));
+  EXPECT_TRUE(A_Strovia_InetFTP::Inet2().NameTaken());
+  EXPECT_EQ(serverFolder(), (std::map<std::string, std::string>{{part(4), "the copy another run made"}}));
+
+  // The copy as the server holds it now may be replaced.
+  EXPECT_TRUE(FTPcopy_files(false, localFile(part(4), "the continuation"), part(4), true,
+                            A_Strovia_InetFTP::FTPask_file(part(4))));
+  EXPECT_EQ(serverFolder(), (std::map<std::string, std::string>{{part(4), "the continuation"}}));
+}
+
 TEST_F(FtpUploadTest, AnAsideCopyLeftByAFailedPutBackIsNotDeletedByTheNextRuns) {
   FtpServerOptions locked;
   locked.refuseRntoFrom = "*.strovia-*";

@@ -445,6 +445,18 @@ class OpenZipDriveAndServer : public OpenZip {
       }
       return std::nullopt;
     };
+    // Asked by name, the server answers for the same files.
+    engine::destinationCalls().FTPask_file = [files](const std::string& name) {
+      platform::RemoteFile answer;
+      answer.presence = platform::RemoteFile::Presence::Absent;
+      for (const auto& file : files) {
+        if (file.first != name) continue;
+        answer.presence = platform::RemoteFile::Presence::Present;
+        answer.size = file.second;
+        answer.modified = 1;
+      }
+      return answer;
+    };
   }
   std::uint64_t sizeOf(const std::string& name) const { return fs::file_size(destination / name); }
 };

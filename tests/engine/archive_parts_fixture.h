@@ -56,6 +56,7 @@ class ArchivePartsTest : public MainFormTest {
     engine::destinationCalls().FTPListDirectory = nullptr;
     engine::destinationCalls().FTPretrieve_files = nullptr;
     engine::destinationCalls().FTPListedSize = nullptr;
+    engine::destinationCalls().FTPask_file = nullptr;
   }
   void TearDown() override {
     engine::resetRunState();
@@ -64,6 +65,7 @@ class ArchivePartsTest : public MainFormTest {
     engine::destinationCalls().FTPListDirectory = nullptr;
     engine::destinationCalls().FTPretrieve_files = nullptr;
     engine::destinationCalls().FTPListedSize = nullptr;
+    engine::destinationCalls().FTPask_file = nullptr;
     MainFormTest::TearDown();
   }
 

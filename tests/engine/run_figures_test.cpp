@@ -99,7 +99,7 @@ class RunFiguresTest : public BackupRunTest {
       form->lstServerFiles.Clear();
       return true;
     };
-    destinations::ftpServer().FTPcopy_files = [this](bool, const std::string&, const std::string&, bool) {
+    destinations::ftpServer().FTPcopy_files = [this](bool, const std::string&, const std::string&, bool, const auto&) {
       return !refuseUpload;
     };
   }

@@ -24,6 +24,12 @@ LocalFtpServer::LocalFtpServer(FtpServerOptions options)
   if (options.noReplace) argv.push_back("--no-replace");
   if (options.hideDotNames) argv.push_back("--hide-dot-names");
   if (options.refuseRnfr) argv.push_back("--refuse-rnfr");
+  if (options.refuseUploads) argv.push_back("--refuse-uploads");
+  if (options.noSizeMdtm) argv.push_back("--no-size-mdtm");
+  if (!options.listForm.empty()) {
+    argv.push_back("--list-form");
+    argv.push_back(options.listForm);
+  }
   if (!options.refuseRntoFrom.empty()) {
     argv.push_back("--refuse-rnto-from");
     argv.push_back(options.refuseRntoFrom);

@@ -22,6 +22,11 @@ struct FtpServerOptions {
   bool hideDotNames = false;    // LIST leaves out names that begin with "." (MLSD still shows them)
   bool refuseRnfr = false;      // every RNFR is refused
   std::string refuseRntoFrom;   // RNTO is refused when the RNFR name matches this glob (empty: never)
+  // LIST lines as "iso" (date "2026-12-14 17:10"), "no-group" or "dotted-date" (date
+  // "14.12.2026 17:10", which clients do not read); empty: the usual form.
+  std::string listForm;
+  bool refuseUploads = false;   // every STOR is refused with "552" (a full quota)
+  bool noSizeMdtm = false;      // the server knows neither SIZE nor MDTM
   int lifetimeSeconds = 240;
   std::filesystem::path root;   // the folder to serve (empty: a new temporary folder)
 };

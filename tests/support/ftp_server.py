@@ -2,6 +2,7 @@
 
     ftp_server.py ROOT [--lifetime SECONDS] [--no-mlsd] [--crafted-listing] [--rate BYTES]
                   [--no-replace] [--hide-dot-names] [--refuse-rnfr] [--refuse-rnto-from GLOB]
+                  [--list-form iso|no-group] [--refuse-uploads] [--no-size-mdtm]
 
 Users: "writer" / "w-secret" may read and write everything below ROOT, "reader" / "r-secret" may
 only read; "writer@origin.example" / "w-secret" is the writer as a client behind an FTP proxy logs
@@ -23,8 +24,10 @@ after --lifetime seconds (default 120), or when its standard input closes.
 import argparse
 import fnmatch
 import os
+import re
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -32,9 +35,34 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+_UNIX_LINE = re.compile(r"^(\S+\s+\S+\s+\S+)(\s+\S+)(\s+\d+) (\w{3} [ \d]\d [ \d]\d:?\d\d) (.*)$", re.S)
+
+
+def other_form(line, form):
+    """A LIST line of pyftpdlib's Unix form in another common form."""
+    match = _UNIX_LINE.match(line)
+    if not match:
+        return line
+    head, group, size, date, rest = match.groups()
+    if form == "no-group":
+        return head + size + " " + date + " " + rest
+    if form == "iso":
+        return head + group + size + " " + time.strftime("%Y-%m-%d %H:%M", time.localtime()) + " " + rest
+    if form == "dotted-date":
+        return head + group + size + " " + time.strftime("%d.%m.%Y %H:%M", time.localtime()) + " " + rest
+    return line
+
+
 class ListingFS(AbstractedFS):
     crafted = False  # listings below the root also name "../evil"
     hide_dots = False  # set while a LIST that hides dot names runs
+    list_form = ""  # "iso" or "no-group": LIST lines in another form
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        for line in super().format_list(basedir, listing, ignore_err):
+            if self.list_form:
+                line = other_form(line.decode("utf8"), self.list_form).encode("utf8")
+            yield line
 
     def listdir(self, path):
         names = super().listdir(path)
@@ -56,6 +84,9 @@ def main():
     parser.add_argument("--hide-dot-names", action="store_true")
     parser.add_argument("--refuse-rnfr", action="store_true")
     parser.add_argument("--refuse-rnto-from", default="")
+    parser.add_argument("--list-form", default="", choices=["", "iso", "no-group", "dotted-date"])
+    parser.add_argument("--refuse-uploads", action="store_true")
+    parser.add_argument("--no-size-mdtm", action="store_true")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -73,6 +104,12 @@ def main():
                 return super().ftp_LIST(path)
             finally:
                 self.fs.hide_dots = False
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.refuse_uploads:
+                self.respond("552 Quota exceeded.")
+                return
+            return super().ftp_STOR(file, mode)
 
         def ftp_RNFR(self, path):
             if args.refuse_rnfr:
@@ -94,8 +131,14 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.passive_ports = None
+    left_out = set()
     if args.no_mlsd:
-        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+        left_out |= {"MLSD", "MLST"}
+    if args.no_size_mdtm:
+        left_out |= {"SIZE", "MDTM"}
+    if left_out:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
+    ListingFS.list_form = args.list_form
     ListingFS.crafted = args.crafted_listing
     if args.rate > 0:
         class Throttled(ThrottledDTPHandler):
