@@ -32,6 +32,7 @@
 #include <set>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -105,7 +106,26 @@ struct SelectionCase {
   int to;    // the row the gesture ends on
 };
 
-class GridSelection : public RestoreViewTest, public ::testing::WithParamInterface<SelectionCase> {};
+// The restore window's view showing the rows that a search for "*.bin" finds in an archive of
+// `files`.
+class ShownResults : public RestoreViewTest {
+ protected:
+  void TearDown() override {
+    view.reset();
+    RestoreViewTest::TearDown();
+  }
+  QTableWidget* showResults(const std::vector<fs::path>& files) {
+    archive("a.zip", files);
+    forms::frmRestore& w = openWindowWithRoot();
+    view = std::make_unique<ui::RestoreView>(w);
+    search(w, "*.bin");
+    view->show();
+    return view->grid();
+  }
+  std::unique_ptr<ui::RestoreView> view;
+};
+
+class GridSelection : public ShownResults, public ::testing::WithParamInterface<SelectionCase> {};
 
 // The grid's Row is where the selection began and RowSel where it ended, whichever way it went;
 // the restore runs from the one to the other.
@@ -113,12 +133,8 @@ TEST_P(GridSelection, RowIsWhereItBeganAndRowSelWhereItEnded) {
   const SelectionCase& c = GetParam();
   std::vector<fs::path> files;
   for (int i = 1; i <= 5; ++i) files.push_back(source("g/" + std::to_string(i) + ".bin", std::to_string(i)));
-  archive("a.zip", files);
-  forms::frmRestore& w = openWindowWithRoot();
-  ui::RestoreView view(w);
-  search(w, "*.bin");
-  view.show();
-  QTableWidget* grid = view.grid();
+  QTableWidget* grid = showResults(files);
+  forms::frmRestore& w = *restore;
   ASSERT_EQ(grid->rowCount(), 5);
   const auto cell = [&](int modelRow) { return grid->visualItemRect(grid->item(modelRow - 1, 2)).center(); };
   QWidget* cells = grid->viewport();
@@ -151,7 +167,7 @@ TEST_P(GridSelection, RowIsWhereItBeganAndRowSelWhereItEnded) {
   ASSERT_EQ(grid->selectedRanges().size(), 1);
   EXPECT_EQ(grid->selectedRanges().front().topRow(), std::min(began, c.to) - 1);
   EXPECT_EQ(grid->selectedRanges().front().bottomRow(), std::max(began, c.to) - 1);
-  view.hide();
+  view->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, GridSelection,
@@ -180,7 +196,7 @@ struct ShownSelectionCase {
 };
 void PrintTo(const ShownSelectionCase& c, std::ostream* os) { *os << c.name; }
 
-class ShownSelection : public RestoreViewTest, public ::testing::WithParamInterface<ShownSelectionCase> {};
+class ShownSelection : public ShownResults, public ::testing::WithParamInterface<ShownSelectionCase> {};
 
 // The restore writes the files of exactly the rows the table shows selected, however they were
 // selected: the grid's selection, Row to RowSel, is those rows.
@@ -195,12 +211,8 @@ TEST_P(ShownSelection, TheRowsRestoredAreTheRowsShownSelected) {
     const auto date = platform::fromLocalTime(2005, 2, 15, 10) - std::chrono::minutes(i);
     test::setModificationTime(files.back().string(), date);
   }
-  archive("a.zip", files);
-  forms::frmRestore& w = openWindowWithRoot();
-  ui::RestoreView view(w);
-  search(w, "*.bin");
-  view.show();
-  QTableWidget* grid = view.grid();
+  QTableWidget* grid = showResults(files);
+  forms::frmRestore& w = *restore;
   ASSERT_EQ(grid->rowCount(), kFiles);
   if (c.sortedByDate) {
     QHeaderView* header = grid->horizontalHeader();
@@ -243,7 +255,7 @@ TEST_P(ShownSelection, TheRowsRestoredAreTheRowsShownSelected) {
   for (const auto& entry : fs::recursive_directory_iterator(root))
     if (entry.is_regular_file()) written.insert(entry.path().filename().string());
   EXPECT_EQ(written, expected);
-  view.hide();
+  view->hide();
 }
 
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
