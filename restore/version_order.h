@@ -6,11 +6,13 @@
 //   part after the highest of its own kind). Its parts follow each other by the date or period in
 //   their names, then by their part number, both read as numbers (the unnumbered part first): part
 //   10 of a day comes after part 9, week 10 after week 9, whatever order the names have as text.
-//   Within one part a later member is the newer. A part whose name the program does not make is a
-//   series of its own.
+//   Within one part a later member is the newer; two parts of one name (in two folders) follow
+//   each other as below, by their files' writing and then their paths. A part whose name the
+//   program does not make is a series of its own.
 // - Of each series the newest version counts; among those, the one with the newest stored date;
 //   on equal stored dates (they are kept in steps of two seconds) the one whose part file was
-//   written later; then the one whose part path comes later as text.
+//   written later (a part whose writing could not be read counts as the earlier); then the one
+//   whose part path comes later as text.
 
 #include "engine/archive_names.h"
 
