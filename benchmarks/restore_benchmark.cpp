@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class AllMembersView : public restore::RestoreView {
   void rowTaken() override {}
   restore::RowSource sourceOfRow(int row) override {
     const auto& [name, index] = members_[static_cast<std::size_t>(row - 1)];
-    return {archive_, name, std::to_string(index), {}};
+    return {archive_, name, std::to_string(index), {}, std::nullopt};
   }
   void decrypting() override {}
   void decrypted() override {}

@@ -18,7 +18,9 @@
 #include "platform/controls/controls.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ class frmRestore : public controls::Window {
     std::string archivePath;
     std::string memberName;
     std::chrono::system_clock::time_point modified;  // the member's stored date
+    std::optional<std::filesystem::file_time_type> archiveWritten;  // when the archive's file was written
   };
   const std::vector<ResultSource>& results() const { return results_; }
   // The source of grid row `row`; throws when the row stands for no search result.

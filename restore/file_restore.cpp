@@ -40,12 +40,12 @@ long positionOf(const std::string& indexText) {
 
 // A row that names a member to restore.
 struct PlannedRow {
-  PlannedRow(std::string shown, RowSource from, std::string to, int row)
+  PlannedRow(std::string shown, RowSource from, std::string to)
       : name(std::move(shown)),
         source(std::move(from)),
         target(std::move(to)),
         position(positionOf(source.memberIndex)),
-        version(source.archivePath, position, source.modified, row) {}
+        version(source.archivePath, position, source.modified, source.archiveWritten) {}
 
   std::string name;  // the file name shown in the row, for messages
   RowSource source;
@@ -222,7 +222,7 @@ void restoreRows(const RestoreRequest& request, platform::ZipArchive& zip, WorkC
       restoreStep(state, view, 71, [&] { view.rowTaken(); });
       continue;
     }
-    planned.emplace_back(state.nameInHand, std::move(source), std::move(target), row);
+    planned.emplace_back(state.nameInHand, std::move(source), std::move(target));
   }
 
   // The rows of each target file, the files in the order their first rows come.

@@ -21,6 +21,8 @@
 #include "restore/work_copies.h"
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +36,8 @@ struct RowSource {
   std::string memberName;   // the member's stored name
   std::string memberIndex;  // the member's position in the archive when it was found, as text
   std::chrono::system_clock::time_point modified;  // the member's stored date
+  // When the archive's file was last written, as the search found it; none when it could not be read.
+  std::optional<std::filesystem::file_time_type> archiveWritten;
 };
 
 struct RestoreRequest {

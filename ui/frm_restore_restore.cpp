@@ -30,7 +30,8 @@ class frmRestore::RestoreProgress : public restore::RestoreView {
   void rowTaken() override { w_.ProgressBar3.setValue(w_.ProgressBar3.Value() + 1); }
   restore::RowSource sourceOfRow(int row) override {
     const ResultSource& source = w_.resultOfRow(row);
-    return {source.archivePath, source.memberName, w_.FG3.TextMatrix(row, restore::kColIndex), source.modified};
+    return {source.archivePath, source.memberName, w_.FG3.TextMatrix(row, restore::kColIndex), source.modified,
+            source.archiveWritten};
   }
   void decrypting() override { w_.openAnimation("extract1.avi"); }
   void decrypted() override { w_.openAnimation("35driveani.AVI"); }

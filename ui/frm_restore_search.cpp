@@ -15,7 +15,13 @@
 #include "restore/archive_list.h"
 #include "restore/archive_search.h"
 #include "restore/result_row.h"
+#include "restore/version_order.h"
 #include "restore/work_copies.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace strovia::forms {
 
@@ -50,7 +56,10 @@ class frmRestore::SearchProgress : public restore::SearchView {
   }
   void memberFound(const restore::MemberRow& row, const std::string& archivePath, bool firstInArchive) override {
     w_.FG3.AddItem(restore::resultRowCells(row));
-    w_.results_.push_back({archivePath, row.storedName, row.modified});
+    auto written = archivesWritten_.find(archivePath);
+    if (written == archivesWritten_.end())
+      written = archivesWritten_.emplace(archivePath, restore::partWrittenAt(archivePath)).first;
+    w_.results_.push_back({archivePath, row.storedName, row.modified, written->second});
     w_.FG3.setRowData(w_.FG3.Rows() - 1, static_cast<long>(w_.results_.size()));
     countUp(w_.lblFoundFiles);
     if (firstInArchive) countUp(w_.lblFoundArchives);
@@ -60,6 +69,9 @@ class frmRestore::SearchProgress : public restore::SearchView {
 
  private:
   frmRestore& w_;
+  // When each archive's file was written, read once: a restore weighs versions of equal stored
+  // dates by it.
+  std::map<std::string, std::optional<std::filesystem::file_time_type>> archivesWritten_;
 };
 
 void frmRestore::cmdSearch_Click() {

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace strovia::qt {
 
@@ -315,18 +317,35 @@ void GridBinding::reportSelection() {
   const int currentRow = widget_->currentRow();
   const int currentCol = widget_->currentColumn();
   if (currentRow < 0 || currentCol < 0) return;
-  // The table's current cell is where the selection ended: a drag, a Shift+click or a Shift+arrow
-  // key moves it. Where it began, the grid's Row and Col, is the selection's opposite corner.
+  // The grid's selection is the rows and columns the table shows selected. Their end, RowSel and
+  // ColSel, is the table's current cell where that lies on the selection's edge (a drag, a
+  // Shift+click or a Shift+arrow key moves it there), and Row and Col the opposite edge. A current
+  // cell elsewhere (Ctrl+A leaves it where it was; a style may move it alone) does not cut the
+  // selection short: it then runs from its first row to its last.
   int row = currentRow;
   int col = currentCol;
+  int rowSel = currentRow;
+  int colSel = currentCol;
   if (!ranges.isEmpty()) {
-    const QTableWidgetSelectionRange& range = ranges.front();
-    row = currentRow == range.topRow() ? range.bottomRow() : range.topRow();
-    col = currentCol == range.leftColumn() ? range.rightColumn() : range.leftColumn();
+    int top = ranges.front().topRow();
+    int bottom = ranges.front().bottomRow();
+    int left = ranges.front().leftColumn();
+    int right = ranges.front().rightColumn();
+    for (const QTableWidgetSelectionRange& range : ranges) {
+      top = std::min(top, range.topRow());
+      bottom = std::max(bottom, range.bottomRow());
+      left = std::min(left, range.leftColumn());
+      right = std::max(right, range.rightColumn());
+    }
+    const auto ends = [](int current, int first, int last) {
+      return current == first && first != last ? std::pair(last, first) : std::pair(first, last);
+    };
+    std::tie(row, rowSel) = ends(currentRow, top, bottom);
+    std::tie(col, colSel) = ends(currentCol, left, right);
   }
   const int fixed = model_.FixedRows();
   Writing reporting(reporting_);
-  model_.raiseUserSelection(row + fixed, col, currentRow + fixed, currentCol);
+  model_.raiseUserSelection(row + fixed, col, rowSel + fixed, colSel);
 }
 
 }  // namespace strovia::qt

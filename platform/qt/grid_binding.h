@@ -6,10 +6,13 @@
 // grid with Redraw off is brought up to date when Redraw returns). Widget to model: a mouse
 // button released over the cells or a header reports the selection (raiseUserSelection) and then
 // Click; a double click raises DblClick; a selection changed from the keyboard is reported
-// without a Click. The grid's Row and Col are the cell where the selection began, RowSel and
-// ColSel the one where it ended (the table's current cell, which a drag, a Shift+click or a
-// Shift+arrow key moves). A click on a column's header selects that column of every row, as the
-// system's grid does.
+// without a Click. The grid's selection, Row and Col to RowSel and ColSel, spans exactly the cells
+// the table shows selected, however they were selected (a drag, a Shift+click, Shift+arrow or page
+// keys, Ctrl+A): RowSel and ColSel are where it ended (the table's current cell, which those
+// gestures move to the selection's edge), Row and Col where it began; where the current cell is
+// not on the selection's edge (Ctrl+A leaves it where it was) the selection runs from its first
+// row to its last. A click on a column's header selects that column of every row, as the system's
+// grid does.
 //
 // A cell's control characters (a file name may hold a TAB or a line break) show as the visible
 // escapes of the logs ("\t" for a TAB), so that each cell reads on one line; the model keeps the

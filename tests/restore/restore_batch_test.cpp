@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 class RestoreBatchTest : public RestoreWindowTest {
  protected:
   // Three parts, each holding its own version of data/a.txt between two files of its own; the
-  // version's text names its part. The program makes no such part names, so only the versions'
-  // stored dates can order them: all alike, or the version of `newest` a day later.
+  // version's text names its part, and the parts are written in the order of their names. The
+  // program makes no such part names, so the versions' stored dates order them (all alike, or the
+  // version of `newest` a day later), and on equal dates the part written last.
   fs::path threeVersions(const std::string& newest = "") {
     const fs::path file = sources / "data" / "a.txt";
     const auto day = platform::fromLocalTime(2005, 2, 15, 9, 0, 0);
@@ -66,8 +67,8 @@ TEST_F(RestoreBatchTest, EachArchiveIsOpenedOnceForAllItsRows) {
 }
 
 // Three parts whose names the program does not make hold versions of one file; the rows run down
-// or up, answered Yes or No. (Archive parts under the names the program makes:
-// part_chain_restore_test.cpp.)
+// or up, answered Yes or No: the same version either way. (Archive parts under the names the
+// program makes: part_chain_restore_test.cpp.)
 struct OneFileCase {
   const char* what;
   const char* newest;  // the part whose version is dated newest ("" for all dated alike)
@@ -81,7 +82,7 @@ struct OneFileCase {
 
 class RowsNamingOneFile : public RestoreBatchTest, public ::testing::WithParamInterface<OneFileCase> {};
 
-TEST_P(RowsNamingOneFile, LeaveTheVersionDatedNewestAndOnATieTheLaterRows) {
+TEST_P(RowsNamingOneFile, LeaveTheVersionDatedNewestAndOnATieThePartWrittenLast) {
   const OneFileCase& c = GetParam();
   const fs::path file = threeVersions(c.newest);
   const fs::path target = restored(memberOf(file));
@@ -119,15 +120,15 @@ const std::vector<std::string> kLastPartGone = {
 INSTANTIATE_TEST_SUITE_P(
     Versions, RowsNamingOneFile,
     ::testing::Values(
-        OneFileCase{"yes: the later row's", "", false, platform::vbYes, true, "", "version of p3.zip", {}},
-        OneFileCase{"yes upward: the later row's", "", true, platform::vbYes, false, "", "version of p3.zip", {}},
-        OneFileCase{"no: the later row's", "", false, platform::vbNo, false, "", "version of p3.zip", {}},
-        OneFileCase{"no upward: the later row's", "", true, platform::vbNo, false, "", "version of p3.zip", {}},
+        OneFileCase{"yes: the part written last", "", false, platform::vbYes, true, "", "version of p3.zip", {}},
+        OneFileCase{"yes upward: the part written last", "", true, platform::vbYes, false, "", "version of p3.zip", {}},
+        OneFileCase{"no: the part written last", "", false, platform::vbNo, false, "", "version of p3.zip", {}},
+        OneFileCase{"no upward: the part written last", "", true, platform::vbNo, false, "", "version of p3.zip", {}},
         OneFileCase{"yes upward: the newest dated", "p1.zip", true, platform::vbYes, true, "", "version of p1.zip", {}},
         OneFileCase{"no: the newest dated", "p2.zip", false, platform::vbNo, false, "", "version of p2.zip", {}},
         OneFileCase{"no over an existing file: every row passed over", "", false, platform::vbNo, true, "", "on disk",
                     {}},
-        OneFileCase{"no, the first part gone: the later row's", "", false, platform::vbNo, false, "p1.zip",
+        OneFileCase{"no, the first part gone: the part written last", "", false, platform::vbNo, false, "p1.zip",
                     "version of p3.zip", kFirstPartGone},
         OneFileCase{"yes, the last part gone: the version before it", "", false, platform::vbYes, false, "p3.zip",
                     "version of p2.zip", kLastPartGone}));

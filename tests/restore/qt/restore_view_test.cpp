@@ -9,6 +9,8 @@
 #include "ui/qt/window_views.h"
 #include "ui/restore_window.h"
 #include "restore/result_row.h"
+#include "platform/clock.h"
+#include "support/file_times.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,13 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <chrono>
 #include <cmath>
+#include <set>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -100,7 +106,26 @@ struct SelectionCase {
   int to;    // the row the gesture ends on
 };
 
-class GridSelection : public RestoreViewTest, public ::testing::WithParamInterface<SelectionCase> {};
+// The restore window's view showing the rows that a search for "*.bin" finds in an archive of
+// `files`.
+class ShownResults : public RestoreViewTest {
+ protected:
+  void TearDown() override {
+    view.reset();
+    RestoreViewTest::TearDown();
+  }
+  QTableWidget* showResults(const std::vector<fs::path>& files) {
+    archive("a.zip", files);
+    forms::frmRestore& w = openWindowWithRoot();
+    view = std::make_unique<ui::RestoreView>(w);
+    search(w, "*.bin");
+    view->show();
+    return view->grid();
+  }
+  std::unique_ptr<ui::RestoreView> view;
+};
+
+class GridSelection : public ShownResults, public ::testing::WithParamInterface<SelectionCase> {};
 
 // The grid's Row is where the selection began and RowSel where it ended, whichever way it went;
 // the restore runs from the one to the other.
@@ -108,12 +133,8 @@ TEST_P(GridSelection, RowIsWhereItBeganAndRowSelWhereItEnded) {
   const SelectionCase& c = GetParam();
   std::vector<fs::path> files;
   for (int i = 1; i <= 5; ++i) files.push_back(source("g/" + std::to_string(i) + ".bin", std::to_string(i)));
-  archive("a.zip", files);
-  forms::frmRestore& w = openWindowWithRoot();
-  ui::RestoreView view(w);
-  search(w, "*.bin");
-  view.show();
-  QTableWidget* grid = view.grid();
+  QTableWidget* grid = showResults(files);
+  forms::frmRestore& w = *restore;
   ASSERT_EQ(grid->rowCount(), 5);
   const auto cell = [&](int modelRow) { return grid->visualItemRect(grid->item(modelRow - 1, 2)).center(); };
   QWidget* cells = grid->viewport();
@@ -146,7 +167,7 @@ TEST_P(GridSelection, RowIsWhereItBeganAndRowSelWhereItEnded) {
   ASSERT_EQ(grid->selectedRanges().size(), 1);
   EXPECT_EQ(grid->selectedRanges().front().topRow(), std::min(began, c.to) - 1);
   EXPECT_EQ(grid->selectedRanges().front().bottomRow(), std::max(began, c.to) - 1);
-  view.hide();
+  view->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, GridSelection,
@@ -160,6 +181,100 @@ INSTANTIATE_TEST_SUITE_P(Gestures, GridSelection,
                          [](const ::testing::TestParamInfo<SelectionCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// How the user selects rows with the keyboard or the mouse, from a clicked row on.
+enum class RowsGesture { Keys, DragUp };
+
+struct ShownSelectionCase {
+  const char* name;
+  RowsGesture gesture;
+  bool sortedByDate;  // the grid is sorted by its date column first
+  int from;           // the row clicked or pressed first (model rows, 1 the first)
+  int to;             // a drag's last row
+  Qt::Key key = Qt::Key_unknown;  // the key pressed after the click (Keys)
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+void PrintTo(const ShownSelectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ShownSelection : public ShownResults, public ::testing::WithParamInterface<ShownSelectionCase> {};
+
+// The restore writes the files of exactly the rows the table shows selected, however they were
+// selected: the grid's selection, Row to RowSel, is those rows.
+TEST_P(ShownSelection, TheRowsRestoredAreTheRowsShownSelected) {
+  const ShownSelectionCase& c = GetParam();
+  constexpr int kFiles = 40;
+  std::vector<fs::path> files;
+  for (int i = 1; i <= kFiles; ++i) {
+    const std::string name = (i < 10 ? "0" : "") + std::to_string(i) + ".bin";
+    files.push_back(source("g/" + name, name));
+    // Dated against the order of the names, so that a sort by date turns the rows round.
+    const auto date = platform::fromLocalTime(2005, 2, 15, 10) - std::chrono::minutes(i);
+    test::setModificationTime(files.back().string(), date);
+  }
+  QTableWidget* grid = showResults(files);
+  forms::frmRestore& w = *restore;
+  ASSERT_EQ(grid->rowCount(), kFiles);
+  if (c.sortedByDate) {
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint dateHeader(header->sectionViewportPosition(restore::kColDate) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dateHeader);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, dateHeader);
+    ASSERT_EQ(w.FG3.TextMatrix(1, restore::kColName), std::to_string(kFiles) + ".bin");
+  }
+  const auto cell = [&](int modelRow) {
+    grid->scrollToItem(grid->item(modelRow - 1, 2));
+    return grid->visualItemRect(grid->item(modelRow - 1, 2)).center();
+  };
+  QWidget* cells = grid->viewport();
+  switch (c.gesture) {
+    case RowsGesture::DragUp:
+      QTest::mousePress(cells, Qt::LeftButton, {}, cell(c.from));
+      for (int row = c.from - 1; row >= c.to; --row) QTest::mouseMove(cells, cell(row));
+      QTest::mouseRelease(cells, Qt::LeftButton, {}, cell(c.to));
+      break;
+    case RowsGesture::Keys:
+      QTest::mouseClick(cells, Qt::LeftButton, {}, cell(c.from));
+      QTest::keyClick(grid, c.key, c.modifiers);
+      break;
+  }
+
+  // The rows shown selected, as the table shows them (model rows).
+  std::set<int> shown;
+  for (const QModelIndex& index : grid->selectionModel()->selectedIndexes()) shown.insert(index.row() + 1);
+  ASSERT_GT(shown.size(), 1u);
+  std::set<int> inModel;
+  for (int row = std::min(w.FG3.Row(), w.FG3.RowSel()); row <= std::max(w.FG3.Row(), w.FG3.RowSel()); ++row)
+    inModel.insert(row);
+  EXPECT_EQ(inModel, shown);
+
+  std::set<std::string> expected;
+  for (const int row : shown) expected.insert(w.FG3.TextMatrix(row, restore::kColName));
+  ui.answerNextBox(platform::vbNo);
+  w.cmdRestore_Click();
+  std::set<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) written.insert(entry.path().filename().string());
+  EXPECT_EQ(written, expected);
+  view->hide();
+}
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, ShownSelection,
+    ::testing::Values(ShownSelectionCase{"CtrlAFromRow5", RowsGesture::Keys, false, 5, 0, Qt::Key_A, kCtrl},
+                      ShownSelectionCase{"CtrlAFromRow9", RowsGesture::Keys, false, 9, 0, Qt::Key_A, kCtrl},
+                      ShownSelectionCase{"CtrlAFromRow6SortedByDate", RowsGesture::Keys, true, 6, 0, Qt::Key_A, kCtrl},
+                      ShownSelectionCase{"CtrlAFromTheFirstRow", RowsGesture::Keys, false, 1, 0, Qt::Key_A, kCtrl},
+                      ShownSelectionCase{"CtrlAFromTheLastRow", RowsGesture::Keys, false, 40, 0, Qt::Key_A, kCtrl},
+                      ShownSelectionCase{"ShiftPageDown", RowsGesture::Keys, false, 3, 0, Qt::Key_PageDown, kShift},
+                      ShownSelectionCase{"ShiftPageDownSortedByDate", RowsGesture::Keys, true, 2, 0, Qt::Key_PageDown,
+                                         kShift},
+                      ShownSelectionCase{"ShiftPageUp", RowsGesture::Keys, false, 30, 0, Qt::Key_PageUp, kShift},
+                      ShownSelectionCase{"DragUp", RowsGesture::DragUp, false, 8, 3},
+                      ShownSelectionCase{"DragUpSortedByDate", RowsGesture::DragUp, true, 7, 2}),
+    [](const ::testing::TestParamInfo<ShownSelectionCase>& info) { return std::string(info.param.name); });
 
 // The widgets of one container that a user sees side by side (the tool and status bars' own
 // inner widgets are theirs).
