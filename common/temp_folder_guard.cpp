@@ -60,6 +60,18 @@ bool liesWithin(const std::string& path, const std::string& folder) {
   return isAtOrBelow(resolvedPath(path).string(), resolvedPath(folder).string());
 }
 
+bool liesWithinOnDisk(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  const platform::MountPlaces mounts = platform::MountPlaces::current();
+  const auto inner = mounts.placeOf(resolvedPath(path).string());
+  const auto outer = mounts.placeOf(resolvedPath(folder).string());
+  return inner && outer && platform::liesWithinOnDisk(*inner, *outer);
+}
+
+bool liesWithinByPathOrOnDisk(const std::string& path, const std::string& folder) {
+  return liesWithin(path, folder) || liesWithinOnDisk(path, folder);
+}
+
 fs::path FolderResolver::resolve(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -85,6 +97,15 @@ ResolvedFolders::ResolvedFolders(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
     if (!folder.empty()) folders_.push_back(resolvedPath(folder));
   }
+  if (folders_.empty()) return;
+  mounts_ = platform::MountPlaces::current();
+  for (const fs::path& folder : folders_) {
+    if (auto place = placeOf(folder)) places_.push_back(std::move(*place));
+  }
+}
+
+std::optional<platform::PlaceOnDisk> ResolvedFolders::placeOf(const fs::path& resolved) const {
+  return mounts_.placeOf(resolved.string());
 }
 
 bool ResolvedFolders::hold(const std::string& path) const {
@@ -97,7 +118,20 @@ bool ResolvedFolders::holdResolved(const fs::path& inner) const {
   for (const fs::path& folder : folders_) {
     if (isAtOrBelow(inner.string(), folder.string())) return true;
   }
-  return false;
+  if (places_.empty()) return false;
+  const auto place = placeOf(inner);
+  return place && std::any_of(places_.begin(), places_.end(),
+                              [&](const platform::PlaceOnDisk& folder) { return platform::liesWithinOnDisk(*place, folder); });
+}
+
+bool ResolvedFolders::isOneOf(const std::string& path) const {
+  if (path.empty() || folders_.empty()) return false;
+  const fs::path resolved = resolvedPath(path);
+  if (std::find(folders_.begin(), folders_.end(), resolved) != folders_.end()) return true;
+  const auto place = placeOf(resolved);
+  return place && std::any_of(places_.begin(), places_.end(), [&](const platform::PlaceOnDisk& folder) {
+           return place->device == folder.device && place->path == folder.path;
+         });
 }
 
 }  // namespace strovia

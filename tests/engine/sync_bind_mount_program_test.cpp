@@ -4,6 +4,7 @@
 
 #include "common/system_info.h"
 #include "support/installed_program.h"
+#include "support/private_mounts.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,8 @@ class SyncOntoABindMount : public InstalledProgramTest {
 };
 
 TEST_F(SyncOntoABindMount, ASyncIntoItselfThroughAMountCreatesNothingInTheSourceAndFails) {
-  std::string probe;
-  if (runProgram({"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$1\"", "sh", elsewhere_.string()}, &probe) != 0)
-    GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm): " << probe;
+  if (const auto refusal = privateMountsRefusal(elsewhere_.string()))
+    GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm): " << *refusal;
 
   struct Case {
     const char* what;

@@ -29,6 +29,10 @@ struct PrivateRun {
 std::string tmpfsMount(int kibibytes);
 std::string readOnlyMount();
 
+// Why no private user and mount namespace in which a mount works can be made here (what
+// `unshare -Urm` said, trying a bind mount of `folder` on itself); nothing when one can.
+std::optional<std::string> privateMountsRefusal(const std::string& folder);
+
 // Runs the test in hand again inside a private namespace in which `mountCommand` has run on
 // `folder`; the second run finds `folder` in mountedFolder(). Nothing when no such namespace can be
 // made here.
