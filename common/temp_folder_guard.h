@@ -9,7 +9,9 @@
 //   - it neither is nor holds a ticked source (inside one it is accepted: the walk leaves it out,
 //     so "/" can be ticked).
 // Paths are compared as the file system resolves them ("." and ".." removed, symbolic links
-// followed, relative paths taken from the current folder), so a link cannot lead around the test.
+// followed, relative paths taken from the current folder), so a link cannot lead around the test,
+// and by where the folders lie on the disk, so a mount that shows a folder a second time in another
+// place (a bind mount) cannot either.
 
 #include "platform/mounts.h"
 
