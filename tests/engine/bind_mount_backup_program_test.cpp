@@ -51,10 +51,8 @@ class BackupThroughABindMount : public InstalledProgramTest {
   // A run into `destination`, in a mount namespace of its own in which `folder` is also mounted on
   // mountPoint_.
   int runWithBindMount(const fs::path& folder, const fs::path& destination, std::string* output) {
-    return runProgram({"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\" /run \"$4\" \"$5\"", "sh",
-                       folder.string(), mountPoint_.string(), STROVIA_PROGRAM_PATH,
-                       "/profile:" + std::string(kProfile), "/dir:" + destination.string()},
-                      output);
+    return runProgramWithBindMount(folder.string(), mountPoint_.string(),
+                                   {"/run", "/profile:" + std::string(kProfile), "/dir:" + destination.string()}, output);
   }
 
   // The archive parts in `folder`, by name.

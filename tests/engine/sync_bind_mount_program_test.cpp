@@ -40,10 +40,8 @@ class SyncOntoABindMount : public InstalledProgramTest {
 
   // The run, in a mount namespace of its own in which `folder` is also mounted on `mountPoint`.
   int runWithBindMount(const fs::path& folder, const fs::path& mountPoint, std::string* output) {
-    return runProgram({"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\" /run \"$4\" \"$5\"", "sh",
-                       folder.string(), mountPoint.string(), STROVIA_PROGRAM_PATH,
-                       "/profile:" + std::string(kMirrorProfile), "/dir:" + elsewhere_.string()},
-                      output);
+    return runProgramWithBindMount(folder.string(), mountPoint.string(),
+                                   {"/run", "/profile:" + std::string(kMirrorProfile), "/dir:" + elsewhere_.string()}, output);
   }
 
   // Every entry below `folder`: a file with its bytes, a folder as "folder".

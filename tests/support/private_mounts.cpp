@@ -21,6 +21,14 @@ std::optional<std::string> privateMountsRefusal(const std::string& folder) {
   return probe;
 }
 
+int runProgramWithBindMount(const std::string& folder, const std::string& mountPoint,
+                            const std::vector<std::string>& arguments, std::string* output) {
+  std::vector<std::string> argv = {"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                                   "sh", folder, mountPoint, STROVIA_PROGRAM_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runProgram(argv, output);
+}
+
 // The mount commands name the folder "$3" (the shell's third argument).
 std::string tmpfsMount(int kibibytes) { return "mount -t tmpfs -o size=" + std::to_string(kibibytes) + "k tmpfs \"$3\""; }
 
