@@ -13,8 +13,10 @@
 #include "platform/base/text.h"
 #include "platform/ui_services.h"
 #include "profiles/command_line.h"
+#include "profiles/profile_list.h"
 #include "profiles/profile_name.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +86,35 @@ void refuseUnknownProfile(const std::string& name) {
   step([&] { QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 21, kErrNoProfile, "Profile not found: \"" + name + "\""); });
 }
 
+// The profile a "/run" start backs up: the named one, else the one stored as current (the stored
+// position in the list of "Standard" and the user's profile files; "Standard" outside it).
+std::string profileOfRun(const profiles::CommandLine& line, StartupSteps& steps) {
+  if (line.profile) return *line.profile;
+  std::string name = profiles::kStandardProfile;
+  step([&] {
+    std::vector<std::string> names = {profiles::kStandardProfile};
+    for (const std::string& file : profiles::profileFileNames()) {
+      if (std::none_of(names.begin(), names.end(), [&](const std::string& listed) { return sameProfileName(listed, file); }))
+        names.push_back(file);
+    }
+    const int position = wholeNumber(steps.profileIndexSetting());
+    if (position >= 0 && position < static_cast<int>(names.size())) name = names[static_cast<std::size_t>(position)];
+  });
+  return name;
+}
+
+// A "/run" start while another instance runs for the user (the window, perhaps in the tray, or
+// another run) backs up nothing: the error log says so, since the box's text of an unattended start
+// reaches no one.
+void reportRunNotStarted(const profiles::CommandLine& line, StartupSteps& steps) {
+  const std::string name = profileOfRun(line, steps);
+  step([&] {
+    QVZ_ErrorLog::ReportError(false, product::kProductName, kPlace, 11, 0,
+                              "The backup of the profile \"" + name + "\" did not take place: " + product::kAppName +
+                                  " was already running for this user (in the window, the tray or another run).");
+  });
+}
+
 }  // namespace
 
 std::string absoluteFolder(const std::string& folder) {
@@ -121,6 +152,7 @@ StartupResult runStartup(const std::vector<std::string>& arguments, StartupSteps
       platform::MsgBox(langText(kTextAlreadyRunning) + "\r\n" + langText(kTextCancelled),
                        platform::vbOKOnly | platform::vbExclamation, std::string(product::kAppName) + " Info");
     });
+    if (line.run) reportRunNotStarted(line, steps);
     return {true, kExitAlreadyRunning};
   }
   // The error log's header, when the log is new.

@@ -24,17 +24,35 @@ fs::path resolvedPath(const std::string& path) {
 
 namespace {
 
-// Why the temporary folder may not share its place with `other`; empty when it does not. A
-// temporary folder inside `other` is refused only when `insideRefused` (the destination); inside a
-// ticked source it is accepted, as the walk leaves it out.
-std::string clash(const fs::path& temp, const std::string& otherText, const std::string& what, bool insideRefused) {
+// Where the temporary folder lies, by its path and on the disk.
+struct TempPlace {
+  fs::path path;
+  std::optional<platform::PlaceOnDisk> onDisk;
+  const platform::MountPlaces& mounts;
+};
+
+// Why the temporary folder may not share its place with `other`, by their paths or on the disk (a
+// mount may show one of them in another place); empty when it does not. A temporary folder inside
+// `other` is refused only when `insideRefused` (the destination); inside a ticked source it is
+// accepted, as the walk leaves it out.
+std::string clash(const TempPlace& temp, const std::string& otherText, const std::string& what, bool insideRefused) {
   if (otherText.empty()) return {};
   const fs::path other = resolvedPath(otherText);
-  if (temp == other) return "The temporary folder " + temp.string() + " is the " + what + ".";
-  if (insideRefused && isAtOrBelow(temp.string(), other.string()))
-    return "The temporary folder " + temp.string() + " lies inside the " + what + " " + other.string() + ".";
-  if (isAtOrBelow(other.string(), temp.string()))
-    return "The temporary folder " + temp.string() + " holds the " + what + " " + other.string() + ".";
+  const std::string tempText = temp.path.string();
+  if (temp.path == other) return "The temporary folder " + tempText + " is the " + what + ".";
+  if (insideRefused && isAtOrBelow(tempText, other.string()))
+    return "The temporary folder " + tempText + " lies inside the " + what + " " + other.string() + ".";
+  if (isAtOrBelow(other.string(), tempText))
+    return "The temporary folder " + tempText + " holds the " + what + " " + other.string() + ".";
+  const auto otherOnDisk = temp.mounts.placeOf(other.string());
+  if (!temp.onDisk || !otherOnDisk) return {};
+  const bool tempInOther = platform::liesWithinOnDisk(*temp.onDisk, *otherOnDisk);
+  const bool otherInTemp = platform::liesWithinOnDisk(*otherOnDisk, *temp.onDisk);
+  const std::string byMount = " on the disk (a mount shows it in another place).";
+  if (tempInOther && otherInTemp) return "The temporary folder " + tempText + " is the " + what + " " + other.string() + byMount;
+  if (insideRefused && tempInOther)
+    return "The temporary folder " + tempText + " lies inside the " + what + " " + other.string() + byMount;
+  if (otherInTemp) return "The temporary folder " + tempText + " holds the " + what + " " + other.string() + byMount;
   return {};
 }
 
@@ -48,9 +66,11 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
     return "The temporary folder " + temp.string() + " is not a folder named " + kTempFolderName + ".";
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0' && temp == resolvedPath(home))
     return "The temporary folder " + temp.string() + " is the home folder.";
-  if (std::string why = clash(temp, destination, "destination folder", true); !why.empty()) return why;
+  const platform::MountPlaces mounts = platform::MountPlaces::current();
+  const TempPlace place{temp, mounts.placeOf(temp.string()), mounts};
+  if (std::string why = clash(place, destination, "destination folder", true); !why.empty()) return why;
   for (const std::string& source : tickedSources) {
-    if (std::string why = clash(temp, source, "ticked source", false); !why.empty()) return why;
+    if (std::string why = clash(place, source, "ticked source", false); !why.empty()) return why;
   }
   return {};
 }
@@ -58,6 +78,18 @@ std::string tempFolderRefusal(const std::string& tempFolder, const std::string& 
 bool liesWithin(const std::string& path, const std::string& folder) {
   if (path.empty() || folder.empty()) return false;
   return isAtOrBelow(resolvedPath(path).string(), resolvedPath(folder).string());
+}
+
+bool liesWithinOnDisk(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  const platform::MountPlaces mounts = platform::MountPlaces::current();
+  const auto inner = mounts.placeOf(resolvedPath(path).string());
+  const auto outer = mounts.placeOf(resolvedPath(folder).string());
+  return inner && outer && platform::liesWithinOnDisk(*inner, *outer);
+}
+
+bool liesWithinByPathOrOnDisk(const std::string& path, const std::string& folder) {
+  return liesWithin(path, folder) || liesWithinOnDisk(path, folder);
 }
 
 fs::path FolderResolver::resolve(const std::string& folder) {
@@ -85,6 +117,15 @@ ResolvedFolders::ResolvedFolders(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
     if (!folder.empty()) folders_.push_back(resolvedPath(folder));
   }
+  if (folders_.empty()) return;
+  mounts_ = platform::MountPlaces::current();
+  for (const fs::path& folder : folders_) {
+    if (auto place = placeOf(folder)) places_.push_back(std::move(*place));
+  }
+}
+
+std::optional<platform::PlaceOnDisk> ResolvedFolders::placeOf(const fs::path& resolved) const {
+  return mounts_.placeOf(resolved.string());
 }
 
 bool ResolvedFolders::hold(const std::string& path) const {
@@ -97,7 +138,20 @@ bool ResolvedFolders::holdResolved(const fs::path& inner) const {
   for (const fs::path& folder : folders_) {
     if (isAtOrBelow(inner.string(), folder.string())) return true;
   }
-  return false;
+  if (places_.empty()) return false;
+  const auto place = placeOf(inner);
+  return place && std::any_of(places_.begin(), places_.end(),
+                              [&](const platform::PlaceOnDisk& folder) { return platform::liesWithinOnDisk(*place, folder); });
+}
+
+bool ResolvedFolders::isOneOf(const std::string& path) const {
+  if (path.empty() || folders_.empty()) return false;
+  const fs::path resolved = resolvedPath(path);
+  if (std::find(folders_.begin(), folders_.end(), resolved) != folders_.end()) return true;
+  const auto place = placeOf(resolved);
+  return place && std::any_of(places_.begin(), places_.end(), [&](const platform::PlaceOnDisk& folder) {
+           return place->device == folder.device && place->path == folder.path;
+         });
 }
 
 }  // namespace strovia

@@ -9,9 +9,14 @@
 //   - it neither is nor holds a ticked source (inside one it is accepted: the walk leaves it out,
 //     so "/" can be ticked).
 // Paths are compared as the file system resolves them ("." and ".." removed, symbolic links
-// followed, relative paths taken from the current folder), so a link cannot lead around the test.
+// followed, relative paths taken from the current folder), so a link cannot lead around the test,
+// and by where the folders lie on the disk, so a mount that shows a folder a second time in another
+// place (a bind mount) cannot either.
+
+#include "platform/mounts.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +41,14 @@ inline bool tempFolderUsable(const std::string& tempFolder, const std::string& d
 // comparison as the guard's).
 bool liesWithin(const std::string& path, const std::string& folder);
 
+// True when `path` is `folder` or lies inside it where the file system keeps them, whichever mounts
+// show them: a bind mount shows a folder a second time in another place, where its path tells
+// nothing of where it lies. False when no mount holds one of them.
+bool liesWithinOnDisk(const std::string& path, const std::string& folder);
+
+// True when `path` is `folder` or lies inside it, by their paths (liesWithin) or on the disk.
+bool liesWithinByPathOrOnDisk(const std::string& path, const std::string& folder);
+
 // `path` as the file system resolves it ("." and ".." removed, symbolic links followed, relative
 // paths taken from the current folder), without a trailing "/".
 std::filesystem::path resolvedPath(const std::string& path);
@@ -53,18 +66,26 @@ class FolderResolver {
   std::vector<std::pair<std::string, std::filesystem::path>> chain_;
 };
 
-// Folders resolved once, for a test of many paths against them (the walk's entries).
+// Folders resolved once, with their places on the disk and the mounts as they are now, for a test
+// of many paths against them (the walk's entries): each path is tested by its path and on the disk
+// (as liesWithinByPathOrOnDisk tests), at the cost of a look at the mounts read here.
 class ResolvedFolders {
  public:
   explicit ResolvedFolders(const std::vector<std::string>& folders = {});
-  // True when `path` is one of the folders or lies inside one (as liesWithin compares).
+  // True when `path` is one of the folders or lies inside one.
   bool hold(const std::string& path) const;
   // The same for a path resolved by resolvedPath, so that one path tested against several sets
   // is resolved once.
   bool holdResolved(const std::filesystem::path& resolved) const;
+  // True when `path` is one of the folders itself, by its path or on the disk.
+  bool isOneOf(const std::string& path) const;
 
  private:
+  std::optional<platform::PlaceOnDisk> placeOf(const std::filesystem::path& resolved) const;
+
   std::vector<std::filesystem::path> folders_;
+  std::vector<platform::PlaceOnDisk> places_;  // of the folders that a mount holds
+  platform::MountPlaces mounts_;
 };
 
 }  // namespace strovia

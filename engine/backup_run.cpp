@@ -595,13 +595,13 @@ class BackupRun {
     return Open_Zip(false);
   }
 
-  // File copy mode: a ticked folder that is the destination or holds it would take in its own
-  // copies, run after run.
+  // File copy mode: a ticked folder that is the destination or holds it (by its path or on the
+  // disk, whichever mount shows the destination) would take in its own copies, run after run.
   bool copiesLandOutsideSources() {
     if (!form_.chkDrive.ticked() || recorder()) return true;
     const std::string destination = form_.txtPathBackUp.Text();
     for (const std::string& source : tickedSources()) {
-      if (!liesWithin(destination, source)) continue;
+      if (!liesWithinByPathOrOnDisk(destination, source)) continue;
       const std::string text = "The ticked folder " + source + " is the destination folder or holds it: the copies would land inside it";
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0, text);
       MsgBox(text, platform::vbCritical, langText(kTextErrorTitle));
@@ -624,14 +624,16 @@ class BackupRun {
     // The part being written and the destination's archives are never read back into the backup.
     destination_ = form_.chkDrive.ticked() && !recorder() ? form_.txtPathBackUp.Text() : "";
     sources_ = tickedSources();
-    // Resolved once for the run: the walk asks for every list entry.
+    // Resolved once for the run, with their places on the disk: the walk asks for every list entry,
+    // and a bind mount may show the destination or the temporary folder inside a ticked folder.
     resolvedTemp_ = ResolvedFolders({run_.TempDir});
     resolvedDestination_ = ResolvedFolders({destination_});
     std::vector<std::string> sourcesInDestination;
     for (const std::string& source : sources_) {
-      if (!destination_.empty() && liesWithin(source, destination_)) sourcesInDestination.push_back(source);
+      if (resolvedDestination_.hold(source)) sourcesInDestination.push_back(source);
     }
     resolvedSourcesInDestination_ = ResolvedFolders(sourcesInDestination);
+    destinationFolders_.clear();
     copyingAhead_ = copiesAheadApply();
     startFlatNames();
     // Up to 1024 files compressed ahead, no more than can wait prepared with their files open; 256
@@ -780,11 +782,15 @@ class BackupRun {
     return sources;
   }
 
-  // Whether the walk passes over a file directly in the destination folder: the program's own
-  // archive parts, run logs and staged copies, of any profile.
-  bool isProgramFileInDestination(const std::string& folder, const std::string& file) const {
+  // Whether the walk passes over a file directly in the destination folder (by its path or on the
+  // disk): the program's own archive parts, run logs and staged copies, of any profile. Each folder
+  // is tested once a run.
+  bool isProgramFileInDestination(const std::string& folder, const std::string& file) {
     if (destination_.empty() || !isProgramFileName(QVZ_File_Dir::sParseFile(file))) return false;
-    return liesWithin(folder, destination_) && liesWithin(destination_, folder);
+    auto known = destinationFolders_.find(folder);
+    if (known == destinationFolders_.end())
+      known = destinationFolders_.emplace(folder, resolvedDestination_.isOneOf(folder)).first;
+    return known->second;
   }
 
   // The files of one folder entry, listed now or by the look-ahead. False when the Stop button
@@ -1149,6 +1155,7 @@ class BackupRun {
   ResolvedFolders resolvedTemp_;
   ResolvedFolders resolvedDestination_;
   ResolvedFolders resolvedSourcesInDestination_;
+  std::unordered_map<std::string, bool> destinationFolders_;  // folder -> is the destination
   FolderResolver entryFolders_;  // resolves the walk's entries, each from its parent
   FolderResolver aheadFolders_;  // the same for the look-ahead, which runs in front of the walk
   bool copyingAhead_ = false;  // copiesAheadApply, for the run

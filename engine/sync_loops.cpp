@@ -1,11 +1,10 @@
 #include "engine/sync_loops.h"
 
-#include "platform/mounts.h"
+#include "common/temp_folder_guard.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -27,23 +26,13 @@ std::vector<FolderIdentity>& entered(Side side) {
   return side == Side::Source ? source : destination;
 }
 
-std::optional<strovia::platform::PlaceOnDisk> placeOf(const std::string& folder) {
-  std::error_code ec;
-  const fs::path real = fs::canonical(folder, ec);
-  if (ec) return std::nullopt;
-  return strovia::platform::placeOnDisk(real.string());
-}
-
 }  // namespace
 
 std::string diskPairRefusal(const std::string& source, const std::string& destination) {
-  const auto sourcePlace = placeOf(source);
-  const auto destinationPlace = placeOf(destination);
-  if (!sourcePlace || !destinationPlace) return {};
-  if (strovia::platform::liesWithinOnDisk(*destinationPlace, *sourcePlace))
+  if (strovia::liesWithinOnDisk(destination, source))
     return "The destination folder " + destination + " is or lies inside the source folder " + source +
            " on the disk (a mount shows it in another place): the folders are not synchronized.";
-  if (strovia::platform::liesWithinOnDisk(*sourcePlace, *destinationPlace))
+  if (strovia::liesWithinOnDisk(source, destination))
     return "The source folder " + source + " lies inside the destination folder " + destination +
            " on the disk (a mount shows it in another place): the folders are not synchronized.";
   return {};

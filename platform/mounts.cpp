@@ -73,9 +73,7 @@ bool holds(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_view mountInfo) {
-  std::optional<PlaceOnDisk> place;
-  std::size_t closest = 0;
+MountPlaces::MountPlaces(std::string_view mountInfo) {
   std::istringstream lines{std::string(mountInfo)};
   std::string line;
   while (std::getline(lines, line)) {
@@ -83,27 +81,38 @@ std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_vi
     std::istringstream fields(line);
     std::string id, parent, device, root, mountPoint;
     if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
-    root = decodeField(root);
-    mountPoint = decodeField(mountPoint);
-    if (!holds(mountPoint, folder) || mountPoint.size() < closest) continue;
-    closest = mountPoint.size();
-    std::string below = mountPoint == "/" ? folder : folder.substr(mountPoint.size());
-    std::string path = root == "/" ? below : root + below;
-    if (path.empty()) path = "/";
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
-    place = PlaceOnDisk{device, path};
+    mounts_.push_back({device, decodeField(root), decodeField(mountPoint)});
   }
-  return place;
+}
+
+MountPlaces MountPlaces::current() {
+  const std::optional<std::string> text = readTable(kMountInfoFile);
+  return MountPlaces(text ? std::string_view(*text) : std::string_view());
+}
+
+std::optional<PlaceOnDisk> MountPlaces::placeOf(const std::string& folder) const {
+  const Mount* closest = nullptr;
+  for (const Mount& mount : mounts_) {
+    if (holds(mount.mountPoint, folder) && (!closest || mount.mountPoint.size() >= closest->mountPoint.size()))
+      closest = &mount;
+  }
+  if (!closest) return std::nullopt;
+  const std::string below = closest->mountPoint == "/" ? folder : folder.substr(closest->mountPoint.size());
+  std::string path = closest->root == "/" ? below : closest->root + below;
+  if (path.empty()) path = "/";
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return PlaceOnDisk{closest->device, path};
+}
+
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_view mountInfo) {
+  return MountPlaces(mountInfo).placeOf(folder);
 }
 
 bool liesWithinOnDisk(const PlaceOnDisk& inner, const PlaceOnDisk& outer) {
   return inner.device == outer.device && holds(outer.path, inner.path);
 }
 
-std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder) {
-  const std::optional<std::string> text = readTable(kMountInfoFile);
-  return text ? placeOnDisk(folder, *text) : std::nullopt;
-}
+std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder) { return MountPlaces::current().placeOf(folder); }
 
 bool isRemovableDevice(const std::string& device, const fs::path& sysRoot) {
   if (device.rfind("/dev/", 0) != 0) return false;

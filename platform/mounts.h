@@ -40,9 +40,29 @@ struct PlaceOnDisk {
 
 inline constexpr const char* kMountInfoFile = "/proc/self/mountinfo";
 
-// The place of `folder` (absolute, without links or "." and ".." parts) by the mount information's
-// text (the kernel's mountinfo): the last listed mount whose mount point holds it most closely
-// (a mount on top of another hides it). Nothing when no mount holds it.
+// The mounts of the mount information's text (the kernel's mountinfo), read once for the places
+// of many folders (a walk's folders).
+class MountPlaces {
+ public:
+  explicit MountPlaces(std::string_view mountInfo = {});
+  // The process's own mounts; none when they cannot be read.
+  static MountPlaces current();
+
+  // The place of `folder` (absolute, without links or "." and ".." parts): the last listed mount
+  // whose mount point holds it most closely (a mount on top of another hides it). Nothing when no
+  // mount holds it.
+  std::optional<PlaceOnDisk> placeOf(const std::string& folder) const;
+
+ private:
+  struct Mount {
+    std::string device;
+    std::string root;
+    std::string mountPoint;
+  };
+  std::vector<Mount> mounts_;
+};
+
+// MountPlaces(mountInfo).placeOf(folder).
 std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder, std::string_view mountInfo);
 // The same by the process's own mount information; nothing when it cannot be read.
 std::optional<PlaceOnDisk> placeOnDisk(const std::string& folder);

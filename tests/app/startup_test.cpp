@@ -199,6 +199,34 @@ TEST_F(Startup, SecondInstanceIsRefusedWithItsMessage) {
   EXPECT_EQ(result.exitStatus, kExitAlreadyRunning);
 }
 
+// A refused "/run" names in the error log the profile it would have backed up; a refused start of
+// the window logs nothing (its box says it to the user).
+TEST_F(Startup, SecondInstanceOfARunLogsTheProfileThatWasNotBackedUp) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string logged;  // "" for no line
+  } cases[] = {
+      {"a named profile", {"/run", "/profile:Daily"}, "The backup of the profile \"Daily\" did not take place"},
+      {"the stored profile", {"/run"}, "The backup of the profile \"Standard\" did not take place"},
+      {"the window", {"/profile:Daily"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps.anotherInstance = true;
+    ui.answerNextBox(platform::vbOK);
+    const int before = reportsOf("Main of Modul A_Strovia_Main");
+    EXPECT_EQ(start(c.arguments).exitStatus, kExitAlreadyRunning);
+    const auto lines = logLines();
+    if (c.logged.empty()) {
+      EXPECT_EQ(reportsOf("Main of Modul A_Strovia_Main"), before);
+      continue;
+    }
+    ASSERT_EQ(reportsOf("Main of Modul A_Strovia_Main"), before + 1);
+    EXPECT_NE(lines.back().find(c.logged + ": Strovia was already running"), std::string::npos) << lines.back();
+  }
+}
+
 TEST_F(Startup, FailingStepIsLoggedAndSkipped) {
   steps.failing.emplace("Load_Settings", Error(53, "File not found"));
   steps.failing.emplace("lockSingleInstance", Error(75, "cannot lock"));

@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 #include "common/system_info.h"
+#include "platform/clock.h"
 #include "platform/zip_archive.h"
 #include "support/file_times.h"
 #include "support/installed_program.h"

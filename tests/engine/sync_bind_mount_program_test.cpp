@@ -4,6 +4,7 @@
 
 #include "common/system_info.h"
 #include "support/installed_program.h"
+#include "support/private_mounts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,8 @@ class SyncOntoABindMount : public InstalledProgramTest {
 
   // The run, in a mount namespace of its own in which `folder` is also mounted on `mountPoint`.
   int runWithBindMount(const fs::path& folder, const fs::path& mountPoint, std::string* output) {
-    return runProgram({"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\" /run \"$4\" \"$5\"", "sh",
-                       folder.string(), mountPoint.string(), STROVIA_PROGRAM_PATH,
-                       "/profile:" + std::string(kMirrorProfile), "/dir:" + elsewhere_.string()},
-                      output);
+    return runProgramWithBindMount(folder.string(), mountPoint.string(),
+                                   {"/run", "/profile:" + std::string(kMirrorProfile), "/dir:" + elsewhere_.string()}, output);
   }
 
   // Every entry below `folder`: a file with its bytes, a folder as "folder".
@@ -58,9 +57,8 @@ class SyncOntoABindMount : public InstalledProgramTest {
 };
 
 TEST_F(SyncOntoABindMount, ASyncIntoItselfThroughAMountCreatesNothingInTheSourceAndFails) {
-  std::string probe;
-  if (runProgram({"unshare", "-Urm", "sh", "-c", "mount --bind \"$1\" \"$1\"", "sh", elsewhere_.string()}, &probe) != 0)
-    GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm): " << probe;
+  if (const auto refusal = privateMountsRefusal(elsewhere_.string()))
+    GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm): " << *refusal;
 
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/private_mounts.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -129,6 +130,55 @@ TEST_F(TempFolderGuard, FoldersResolvedFromTheirParentsMatchTheFullResolution) {
   for (const std::string& folder : walk) {
     EXPECT_EQ(resolver.resolve(folder), strovia::resolvedPath(folder)) << folder;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The folder "mirror" shows "backups" a second time (a bind mount, in a private mount namespace of
+// a second run of this test): the guard and the walk's left-out folders know each folder wherever
+// the mount shows it.
+TEST_F(TempFolderGuard, KnowsAFolderThatAMountShowsInAnotherPlace) {
+  namespace test = strovia::test;
+  if (!test::insidePrivateMounts()) {
+    fs::create_directories(root_ / "backups" / "temp_qvz");
+    fs::create_directories(root_ / "mirror");
+    const auto run = test::rerunInPrivateMounts("mount --bind \"$3/backups\" \"$3/mirror\"", root_.string());
+    if (!run) GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm)";
+    EXPECT_EQ(run->status, 0) << run->output;
+    return;
+  }
+  const fs::path root = test::mountedFolder();
+  const auto at = [&](const std::string& relative) { return (root / relative).string(); };
+  struct Case {
+    std::string temp;
+    std::string destination;
+    std::vector<std::string> sources;
+    std::string why;  // "" when accepted
+  } cases[] = {
+      {at("mirror/temp_qvz"), at("backups/temp_qvz"), {}, "is the destination folder"},
+      {at("mirror/temp_qvz"), at("backups"), {}, "lies inside the destination folder"},
+      {at("backups/temp_qvz"), at("mirror/temp_qvz/archives"), {}, "holds the destination folder"},
+      {at("mirror/temp_qvz"), at("prog"), {at("backups/temp_qvz/keep.txt")}, "holds the ticked source"},
+      {at("mirror/temp_qvz"), at("prog"), {at("backups")}, ""},  // inside a ticked source: left out by the walk
+  };
+  for (const Case& c : cases) {
+    const std::string why = tempFolderRefusal(c.temp, c.destination, c.sources);
+    if (c.why.empty()) {
+      EXPECT_EQ(why, "") << c.temp;
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << "temp " << c.temp << " dest " << c.destination << ": " << why;
+    }
+  }
+
+  const strovia::ResolvedFolders backups({at("backups")});
+  EXPECT_TRUE(backups.hold(at("mirror/temp_qvz")));
+  EXPECT_TRUE(backups.isOneOf(at("mirror")));
+  EXPECT_FALSE(backups.isOneOf(at("mirror/temp_qvz")));
+  EXPECT_FALSE(backups.hold(at("prog")));
+  EXPECT_TRUE(strovia::liesWithinOnDisk(at("mirror/temp_qvz"), at("backups")));
+  EXPECT_FALSE(strovia::liesWithin(at("mirror/temp_qvz"), at("backups"))) << "by their paths they lie apart";
 }
 
 }  // namespace

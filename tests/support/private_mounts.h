@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace strovia::test {
 
@@ -28,6 +29,15 @@ struct PrivateRun {
 // folder made a read-only view of itself.
 std::string tmpfsMount(int kibibytes);
 std::string readOnlyMount();
+
+// Why no private user and mount namespace in which a mount works can be made here (what
+// `unshare -Urm` said, trying a bind mount of `folder` on itself); nothing when one can.
+std::optional<std::string> privateMountsRefusal(const std::string& folder);
+
+// Runs the program binary with `arguments` in a private user and mount namespace of its own, in
+// which `folder` is also mounted on `mountPoint` (a bind mount); returns its exit status.
+int runProgramWithBindMount(const std::string& folder, const std::string& mountPoint,
+                            const std::vector<std::string>& arguments, std::string* output);
 
 // Runs the test in hand again inside a private namespace in which `mountCommand` has run on
 // `folder`; the second run finds `folder` in mountedFolder(). Nothing when no such namespace can be
