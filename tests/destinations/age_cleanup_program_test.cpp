@@ -376,6 +376,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AnotherPathCase{"BindMountTwoProfiles", Reached::BindMount, true}),
     [](const ::testing::TestParamInfo<AnotherPathCase>& info) { return std::string(info.param.name); });
 
+// A part deleted by hand from the destination folder has its files taken again by the next run
+// with the clean-up, also when that run reaches the folder through a bind mount.
+TEST_F(AgeCleanUpProgram, APartDeletedByHandIsNoticedThroughABindMount) {
+  if (const std::string why = noMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  Profile q{"Q", {folder("a"), folder("s")}, first_.string()};
+  runProfile(q);
+  for (const fs::path& part : parts()) {
+    fs::remove(part);
+    fs::remove(part.string() + ".log");
+  }
+  const fs::path mountPoint = makeTempDir("media") / "bind";
+  fs::create_directories(mountPoint);
+  q.destination = mountPoint.string();
+  q.cleanUp = true;
+  runProfileWithBindMount(q, first_, mountPoint);
+  expectEveryFileHasACopy({folder("a"), folder("s")});
+}
+
 // QA's destination is away (its folder missing) while other runs delete aged parts of their own:
 // no file whose latest copy lies in the away folder is taken again, except by QA's own run into
 // another folder, which takes again the files recorded in an away part whose name it deletes (an
