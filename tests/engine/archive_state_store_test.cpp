@@ -18,11 +18,20 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace strovia::engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file whose latest copy was recorded in `part`, and whether forgetting a deleted part's copies
+// should forget it.
+struct RecordedCopy {
+  const char* file;
+  std::string part;
+  bool forgotten;
+};
 
 class ArchiveStateStoreTest : public ::testing::Test {
  protected:
@@ -30,6 +39,25 @@ class ArchiveStateStoreTest : public ::testing::Test {
     test::writeFile(folder / "data/report.txt", "first version");
   }
   std::string file(const std::string& name = "report.txt") const { return (folder / "data" / name).string(); }
+
+  // Writes each file and records its copy, each in a part of its own delivered as `part`.
+  void recordCopies(const std::vector<RecordedCopy>& recorded) {
+    int number = 0;
+    for (const RecordedCopy& r : recorded) {
+      test::writeFile(folder / "data" / r.file, r.file);
+      const std::string id = "part-" + std::to_string(++number);
+      store.recordPendingClear(id, file(r.file));
+      store.commitPart(id, r.part);
+    }
+  }
+
+  // Each file forgotten (its bit set, its copy unknown) or kept as the table says.
+  void expectForgotten(const std::vector<RecordedCopy>& recorded) {
+    for (const RecordedCopy& r : recorded) {
+      EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
+      EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
+    }
+  }
 
   fs::path folder;
   ArchiveStateStore store;
@@ -121,11 +149,7 @@ TEST_F(ArchiveStateStoreTest, ForgettingTheCopiesInADeletedPartSetsTheBitOfEachF
   fs::create_directories(backup);
   fs::create_directory_symlink(backup, folder / "link");
   const std::string part = "Standard_Strovia_d_20050215__1.zip";
-  struct Recorded {
-    const char* file;
-    std::string part;
-    bool forgotten;
-  } recorded[] = {
+  const std::vector<RecordedCopy> recorded = {
       {"located.txt", (backup / part).string(), true},
       {"double slash.txt", backup.parent_path().string() + "//backup/" + part, true},
       {"dot slash.txt", backup.string() + "/./" + part, true},
@@ -136,19 +160,10 @@ TEST_F(ArchiveStateStoreTest, ForgettingTheCopiesInADeletedPartSetsTheBitOfEachF
       {"server.txt", "ftp:backup/" + part, false},
       {"file copy.txt", "", false},
   };
-  int number = 0;
-  for (const Recorded& r : recorded) {
-    test::writeFile(folder / "data" / r.file, r.file);
-    const std::string id = "part-" + std::to_string(++number);
-    store.recordPendingClear(id, file(r.file));
-    store.commitPart(id, r.part);
-  }
+  recordCopies(recorded);
 
   EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string()), (backup / (part + ".log")).string()}), 5);
-  for (const Recorded& r : recorded) {
-    EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
-    EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
-  }
+  expectForgotten(recorded);
   EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string())}), 0) << "once";
 }
 
@@ -168,11 +183,7 @@ TEST_F(ArchiveStateStoreTest, ARecordedPartIsTheDeletedPartWhenItIsTheSameFileOr
   test::writeFile(folder / "second/backup" / part, "another part of the same name");
   fs::create_directories(folder / "empty");
   fs::create_directory_symlink(folder / "loop", folder / "loop");  // cannot be tested: ELOOP
-  struct Recorded {
-    const char* file;
-    std::string part;
-    bool forgotten;
-  } recorded[] = {
+  const std::vector<RecordedCopy> recorded = {
       {"hard link.txt", (folder / "hard/another name.zip").string(), true},
       {"renamed parent.txt", (folder / "old-media/backup" / part).string(), true},
       {"removed link.txt", throughLink, true},
@@ -183,19 +194,10 @@ TEST_F(ArchiveStateStoreTest, ARecordedPartIsTheDeletedPartWhenItIsTheSameFileOr
       {"untestable.txt", (folder / "loop" / part).string(), false},
       {"server.txt", "ftp:backup/" + part, false},
   };
-  int number = 0;
-  for (const Recorded& r : recorded) {
-    test::writeFile(folder / "data" / r.file, r.file);
-    const std::string id = "part-" + std::to_string(++number);
-    store.recordPendingClear(id, file(r.file));
-    store.commitPart(id, r.part);
-  }
+  recordCopies(recorded);
 
   store.forgetCopiesIn({(backup / part).string(), (backup / (part + ".log")).string()});
-  for (const Recorded& r : recorded) {
-    EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
-    EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
-  }
+  expectForgotten(recorded);
 }
 
 // A store written by an earlier version: pending rows without the columns of copies, no table of
