@@ -172,6 +172,8 @@ engine::AgeCleanUpPlan planAgeCleanUp(const char* place) {
     plan.parts.merge(agedArchives(resolved, form.cmbProfiles.Text(), static_cast<engine::ArchivePeriod>(index),
                                   plan.days, plan.keepSince, place));
   }
+  plan.deleting = engine::PartsBeingDeleted(plan.parts);
+  if (struct stat status {}; stat(resolved.c_str(), &status) == 0) plan.folderFile = std::pair(status.st_dev, status.st_ino);
   plan.on = true;
   return plan;
 }

@@ -53,8 +53,9 @@ int deleteAgedArchives(const std::set<std::string>& paths, long days, std::chron
 engine::AgeCleanUpPlan planAgeCleanUp(const char* place);
 // Deletes what is still aged of the plan's files, showing the clean-up's animation and status.
 // Before it deletes anything, every file whose latest copy one of them holds loses its record of
-// being backed up (ArchiveStateStore::forgetCopiesIn), whichever profile took it there and whether
-// or not this run walked it: the next run of any profile that ticks it takes it again. When the
+// being backed up (ArchiveStateStore::forgetCopiesIn), whichever profile took it there, whether
+// or not this run walked it and however the folder was reached when it was recorded
+// (engine::PartsBeingDeleted): the next run of any profile that ticks it takes it again. When the
 // record cannot be updated, nothing is deleted (reported under `place`).
 void runAgeCleanUp(const engine::AgeCleanUpPlan& plan, const char* place);
 

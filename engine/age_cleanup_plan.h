@@ -8,28 +8,35 @@
 // clean-up itself runs once, after the run's last part, and only when every part was delivered and
 // every chosen file stored; it deletes no archive beyond the plan (destinations/age_cleanup.h).
 //
-// Archive parts are matched by where they lie (engine/part_location.h), not by how the destination
-// folder was typed: the plan's folder and parts are resolved locations, and so is a recorded part
-// before it is compared with them.
+// A recorded part is one the clean-up deletes by engine/part_location.h's PartsBeingDeleted, the
+// test the clean-up itself clears records by: the same file however the destination folder is
+// reached now, or a path that leads to no file under the name of a part it deletes. A recorded part
+// has gone from the destination folder when the folder it was recorded in is the cleaned folder
+// (by location, or the same folder by device and inode) and holds no such entry now.
 
 #include "engine/part_location.h"
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace strovia::engine {
 
 struct AgeCleanUpPlan {
   bool on = false;              // the clean-up is due at the end of this run
   std::string folder;           // the folder it cleans, resolved, with a trailing "/"
+  std::optional<std::pair<dev_t, ino_t>> folderFile;  // that folder's device and inode, when it exists
   std::set<std::string> parts;  // what it will delete there: resolved locations
   long days = 0;                // the age limit
   std::chrono::system_clock::time_point keepSince;  // nothing modified since then is deleted
-  // Whether a recorded part in the folder is still there, once asked (a few parts per run).
-  std::map<std::string, bool> present;
-  PartLocations locations;   // the recorded parts' folders, each resolved once
+  PartsBeingDeleted deleting;   // the parts, to match recorded parts against
+  // Whether a recorded part has gone from the folder, once asked (a few parts per run).
+  std::map<std::string, bool> gone;
   bool storeFailed = false;  // the archive-state store could not be read (reported once)
 };
 

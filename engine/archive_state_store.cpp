@@ -421,17 +421,17 @@ std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path
 int ArchiveStateStore::forgetCopiesIn(const std::set<std::string>& locations) {
   if (locations.empty()) return 0;
   // The recorded parts as they are written in the store: the locations themselves (as this version
-  // records them), and any other text that names one of them. The texts are gathered before the
-  // write transaction, so that resolving folders does not hold other runs' commits; a part
-  // committed meanwhile is recorded under its location, which is among them.
+  // records them), and any other text that names one of them (PartsBeingDeleted decides). The
+  // texts are gathered before the write transaction, so that testing paths does not hold other
+  // runs' commits; a part committed meanwhile is recorded under its location, which is among them.
   std::set<std::string> recorded = locations;
   {
     flushPending();
     Statement parts(*this, "SELECT DISTINCT part FROM copies");
-    PartLocations resolve;
+    PartsBeingDeleted deleting(locations);
     while (parts.step()) {
       const std::string part = parts.text(0);
-      if (!recorded.count(part) && locations.count(resolve.of(part))) recorded.insert(part);
+      if (!recorded.count(part) && deleting.includes(part)) recorded.insert(part);
     }
   }
   execute("BEGIN IMMEDIATE");

@@ -99,9 +99,10 @@ class ArchiveStateStore {
   // The parts at `locations` (engine/part_location.h) are about to be deleted: every file whose
   // latest copy one of them holds loses its record, so that its archive bit is set again (as for
   // a file never backed up) and its copy is no longer known, whichever run or profile recorded it.
-  // A recorded part is matched by where it lies: one recorded by an earlier version under its
-  // folder as typed then is resolved now. One write transaction: a file that another run records
-  // meanwhile in a part of its own keeps that record. Returns how many files lost their record.
+  // A recorded part is one of them by PartsBeingDeleted (engine/part_location.h): the same file
+  // however its folder is reached now, or a path that leads to no file under one of their names.
+  // One write transaction: a file that another run records meanwhile in a part of its own keeps
+  // that record. Returns how many files lost their record.
   int forgetCopiesIn(const std::set<std::string>& locations);
   // The number of pending clears of a part (for tests and checks).
   int pendingCount(const std::string& partId);

@@ -75,6 +75,29 @@ TEST_F(AgeCleanUpRun, FilesUnchangedSinceAnAgedPartAreTakenAgainBeforeItIsDelete
   EXPECT_FALSE(fs::exists(destination / kPart3));
 }
 
+// The destination folder is renamed between the run that made the aged part and the run that
+// deletes it: the part's recorded path leads nowhere now, and its files are taken again under the
+// folder's new name before the part goes.
+TEST_F(AgeCleanUpRun, FilesOfAnAgedPartInARenamedFolderAreTakenAgainBeforeItIsDeleted) {
+  tick(docs);
+  run();
+  ASSERT_EQ(members(destination / kPart1), (std::vector<std::string>{memberName(first), memberName(second)}));
+  ageFirstPart();
+  const fs::path renamed = root / "renamed backup";
+  fs::rename(destination, renamed);
+  form->txtPathBackUp.setText(renamed.string());
+  const fs::path third = docs / "c.txt";
+  writeFile(third, "charlie");
+
+  run();
+  EXPECT_EQ(g_RunOutcome, RunOutcome::Completed);
+  EXPECT_FALSE(fs::exists(renamed / kPart1));
+  EXPECT_EQ(members(renamed / kPart2),
+            (std::vector<std::string>{memberName(first), memberName(second), memberName(third)}));
+  run();
+  EXPECT_EQ(runState().TotalFiles, 0) << "every file has its copy in the second part";
+}
+
 // Another program holds the record of backed-up files while the clean-up would clear the records
 // of what the aged part holds: the part is not deleted, and the error log says why. Once the record
 // is free, the next run that delivers a part deletes it.

@@ -18,11 +18,20 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace strovia::engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file whose latest copy was recorded in `part`, and whether forgetting a deleted part's copies
+// should forget it.
+struct RecordedCopy {
+  const char* file;
+  std::string part;
+  bool forgotten;
+};
 
 class ArchiveStateStoreTest : public ::testing::Test {
  protected:
@@ -30,6 +39,25 @@ class ArchiveStateStoreTest : public ::testing::Test {
     test::writeFile(folder / "data/report.txt", "first version");
   }
   std::string file(const std::string& name = "report.txt") const { return (folder / "data" / name).string(); }
+
+  // Writes each file and records its copy, each in a part of its own delivered as `part`.
+  void recordCopies(const std::vector<RecordedCopy>& recorded) {
+    int number = 0;
+    for (const RecordedCopy& r : recorded) {
+      test::writeFile(folder / "data" / r.file, r.file);
+      const std::string id = "part-" + std::to_string(++number);
+      store.recordPendingClear(id, file(r.file));
+      store.commitPart(id, r.part);
+    }
+  }
+
+  // Each file forgotten (its bit set, its copy unknown) or kept as the table says.
+  void expectForgotten(const std::vector<RecordedCopy>& recorded) {
+    for (const RecordedCopy& r : recorded) {
+      EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
+      EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
+    }
+  }
 
   fs::path folder;
   ArchiveStateStore store;
@@ -121,34 +149,55 @@ TEST_F(ArchiveStateStoreTest, ForgettingTheCopiesInADeletedPartSetsTheBitOfEachF
   fs::create_directories(backup);
   fs::create_directory_symlink(backup, folder / "link");
   const std::string part = "Standard_Strovia_d_20050215__1.zip";
-  struct Recorded {
-    const char* file;
-    std::string part;
-    bool forgotten;
-  } recorded[] = {
+  const std::vector<RecordedCopy> recorded = {
       {"located.txt", (backup / part).string(), true},
       {"double slash.txt", backup.parent_path().string() + "//backup/" + part, true},
       {"dot slash.txt", backup.string() + "/./" + part, true},
       {"link.txt", (folder / "link" / part).string(), true},
       {"later part.txt", (backup / "Standard_Strovia_d_20050216__1.zip").string(), false},
-      {"other folder.txt", (folder / "elsewhere" / part).string(), false},
+      // No such folder: a part of that name that leads to no file is the part deleted.
+      {"other folder.txt", (folder / "elsewhere" / part).string(), true},
       {"server.txt", "ftp:backup/" + part, false},
       {"file copy.txt", "", false},
   };
-  int number = 0;
-  for (const Recorded& r : recorded) {
-    test::writeFile(folder / "data" / r.file, r.file);
-    const std::string id = "part-" + std::to_string(++number);
-    store.recordPendingClear(id, file(r.file));
-    store.commitPart(id, r.part);
-  }
+  recordCopies(recorded);
 
-  EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string()), (backup / (part + ".log")).string()}), 4);
-  for (const Recorded& r : recorded) {
-    EXPECT_EQ(store.archiveBitSet(file(r.file)), r.forgotten) << r.file;
-    EXPECT_EQ(store.latestCopy(file(r.file)).has_value(), !r.forgotten) << r.file;
-  }
+  EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string()), (backup / (part + ".log")).string()}), 5);
+  expectForgotten(recorded);
   EXPECT_EQ(store.forgetCopiesIn({partLocation((backup / part).string())}), 0) << "once";
+}
+
+// The deleted part lies on disk, and the records name parts by paths that reach it another way or
+// lead nowhere now: a recorded part is that part when its path leads to the same file (device and
+// inode), or leads to no file and carries its name. A path that leads to another file, or cannot be
+// tested, keeps its record, and so does a part away under another name.
+TEST_F(ArchiveStateStoreTest, ARecordedPartIsTheDeletedPartWhenItIsTheSameFileOrLeadsNowhereUnderItsName) {
+  const fs::path backup = folder / "media/backup";
+  const std::string part = "Q_Strovia_d_20050215__1.zip";
+  test::writeFile(backup / part, "the part's bytes");
+  fs::create_directories(folder / "hard");
+  fs::create_hard_link(backup / part, folder / "hard/another name.zip");
+  fs::create_directory_symlink(backup, folder / "link since removed");
+  const std::string throughLink = (folder / "link since removed" / part).string();
+  fs::remove(folder / "link since removed");
+  test::writeFile(folder / "second/backup" / part, "another part of the same name");
+  fs::create_directories(folder / "empty");
+  fs::create_directory_symlink(folder / "loop", folder / "loop");  // cannot be tested: ELOOP
+  const std::vector<RecordedCopy> recorded = {
+      {"hard link.txt", (folder / "hard/another name.zip").string(), true},
+      {"renamed parent.txt", (folder / "old-media/backup" / part).string(), true},
+      {"removed link.txt", throughLink, true},
+      {"file on the way.txt", file("report.txt") + "/" + part, true},
+      {"gone from another folder.txt", (folder / "empty" / part).string(), true},
+      {"same name, another file.txt", (folder / "second/backup" / part).string(), false},
+      {"away under another name.txt", (folder / "old-media/backup/Q_Strovia_d_20050215__2.zip").string(), false},
+      {"untestable.txt", (folder / "loop" / part).string(), false},
+      {"server.txt", "ftp:backup/" + part, false},
+  };
+  recordCopies(recorded);
+
+  store.forgetCopiesIn({(backup / part).string(), (backup / (part + ".log")).string()});
+  expectForgotten(recorded);
 }
 
 // A store written by an earlier version: pending rows without the columns of copies, no table of
