@@ -20,6 +20,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <cerrno>
+#include <thread>
+#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -163,6 +169,64 @@ int runProgram(const std::vector<std::string>& argv, std::string* output) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (output) *output = collected;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<int> runProgramWithin(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                                    std::string* output) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string collected;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  bool killed = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      // Killed, and read to the end: what the program wrote until then is still shown.
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    if (!killed && poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      collected.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // End of output: the program (and any child that held the pipe) is gone, or was killed.
+    if (!killed) break;
+    if (n <= 0) break;
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  if (!killed && waitpid(pid, &status, WNOHANG) == 0) {
+    // The output ended but the program is still there: it gets the rest of its time.
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= until) {
+        kill(pid, SIGKILL);
+        killed = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (killed) waitpid(pid, &status, 0);
+  if (output) *output = collected;
+  if (killed) return std::nullopt;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
