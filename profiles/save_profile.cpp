@@ -16,6 +16,7 @@
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_list.h"
+#include "profiles/profile_name.h"
 #include "profiles/profile_paths.h"
 #include "profiles/profile_values.h"
 
@@ -60,8 +61,10 @@ void saveProfile() {
     strovia::forms::MainForm& form = fMainForm();
     saved = &form;
     form.profileNotSaved.clear();
+    // The file named in the report of a failure before the name is checked below, for a name that
+    // can name one.
     name = strovia::trimBlanks(form.cmbProfiles.Text());
-    file = profileFile(name);
+    if (isValidProfileName(name)) file = profileFile(name);
     g_ProfilesDir = userProfileFolder();
     createProfileFolders(true);
     step = 20;
