@@ -12,11 +12,6 @@
 namespace QVZ_ErrorLog {
 namespace {
 
-std::string& noticeLine() {
-  static std::string line;
-  return line;
-}
-
 void setTopMost(bool onTop) {
   strovia::ErrorDisplay* display = strovia::errorlog::display();
   if (display && display->setTopMost) display->setTopMost(onTop);
@@ -36,9 +31,7 @@ void showNotice(const std::string& text, const std::string& place) {
     strovia::reportCurrentException(place, 1);
   }
   try {
-    const std::string& line = noticeLine();
-    MsgBox(line.empty() ? text : text + "\r\n\r\n" + line, vbOKOnly | vbInformation | vbSystemModal,
-           strovia::langText(strovia::kTextInfoTitle));
+    MsgBox(text, vbOKOnly | vbInformation | vbSystemModal, strovia::langText(strovia::kTextInfoTitle));
   } catch (...) {
     strovia::reportCurrentException(place, 2);
   }
@@ -50,10 +43,6 @@ void showNotice(const std::string& text, const std::string& place) {
 }
 
 }  // namespace
-
-NoticeLine::NoticeLine(std::string line) : previous_(std::exchange(noticeLine(), std::move(line))) {}
-
-NoticeLine::~NoticeLine() { noticeLine() = std::move(previous_); }
 
 void InNTVersion() {
   showNotice("This function is only available for Win NT,2k,XP,2003", "InNTVersion of Modul QVZ_ErrorLog");

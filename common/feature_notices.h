@@ -7,19 +7,6 @@
 
 namespace QVZ_ErrorLog {
 
-// While one lives, every notice adds its line below the notice's own text: the error report names
-// there where it writes its archive, as its walk through the set-ups shows the e-mail notice.
-class NoticeLine {
- public:
-  explicit NoticeLine(std::string line);
-  ~NoticeLine();
-  NoticeLine(const NoticeLine&) = delete;
-  NoticeLine& operator=(const NoticeLine&) = delete;
-
- private:
-  std::string previous_;
-};
-
 // "This function is only available for Win NT,2k,XP,2003": the option needs a system that this one
 // is not (on Linux every such option answers with it).
 void InNTVersion();

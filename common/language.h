@@ -8,7 +8,9 @@
 // "T" (upper case), four decimal digits, one TAB, the text; blanks at the ends of the line and of the
 // text are dropped, further TABs belong to the text. Every other line (empty, not beginning with
 // "T", without a TAB or with its TAB last) is ignored, so lines beginning with "#" serve as comments.
-// A number given twice: the later line wins. A number missing from the file reads as "".
+// A number given twice: the later line wins. A text of the shipped English file that the file
+// lacks is taken from the English file built into the program (common/builtin_english.h), and the
+// error log names the ids so taken, once per load; a number that neither holds reads as "".
 
 #include <string>
 #include <vector>

@@ -86,6 +86,13 @@ void Ini_TTS() {
       g_speechRegistered = true;
     }
     QVZ_Registry::SaveSettingLM(speechSettingsKey(), "Settings", "TTS", -1);
+  } catch (const strovia::platform::SpeechServiceSilent& silent) {
+    // The service is there but does not answer: no package is missing, so no notice. The program
+    // goes on without speech, and the error log says why there is none.
+    g_speechRegistered = false;
+    g_SpeechVoice.reset();
+    QVZ_ErrorLog::ReportError(false, strovia::product::kProductName, kRecoveryPlace, 1, silent.number(),
+                              std::string(silent.what()) + ": the program goes on without speech");
   } catch (...) {
     speechRecovery();
   }

@@ -6,7 +6,9 @@
 // (platform/sound_devices.h); only a machine without one clears "Enable voice & sound". Speech goes
 // through speech-dispatcher (platform/speech.h): when the service is missing, only speech is off,
 // the event sounds still play, and a notice names the packages that bring it, once per user (the
-// registry value "TTS": -1 set up, 0 notice shown).
+// registry value "TTS": -1 set up, 0 notice shown). A speech service that takes the connection but
+// does not answer in time (platform/speech.h) turns speech off for this start without a notice: the
+// error log says so.
 //
 // Sounds are the desktop sound theme's events (platform/event_sounds.h); the sound-scheme events
 // are named by their theme counterparts: "close" is "complete". Other sound files are read from the
@@ -26,7 +28,8 @@ namespace QVZ_PlaySound {
 bool HasSound();
 
 // Makes the speech object and, with a sound output, registers the program with the speech service.
-// When that fails speech is off and the notice is shown unless it was shown before.
+// When that fails speech is off and the notice is shown unless it was shown before; when the service
+// does not answer in time speech is off and the error log says so.
 void Ini_TTS();
 
 // Speaks `text` through the speech object (flags 1) when the program is registered with the speech

@@ -277,6 +277,7 @@ class BackupRun {
     run_.lastDeliveredSize = 0;
     run_.lastDeliveredMembers = 0;
     run_.errorReportsAtStart = errorlog::reportCount();
+    run_.boxesAtStart = platform::shownBoxes().count;
     run_.damagedStoreAside.clear();
     forgetStoreTrouble();
     run_.partContinued = false;
@@ -582,8 +583,13 @@ class BackupRun {
     line_ = kStepArchiveLimits;
     if (!checkArchiveLimits()) return false;
     const double maxZipSize = readArchiveLimits()->maxZipSize;
-    if (maxZipSize * 1.2 > destinationCalls().Get_DiskFree(run_.TempDir)) {
-      MsgBox(langText(kTextTempTooSmall1) + kCrLf + langText(kTextTempTooSmall2) + kCrLf + langText(kTextTempTooSmall3),
+    if (const double free = destinationCalls().Get_DiskFree(run_.TempDir); maxZipSize * 1.2 > free) {
+      const std::string figures = "The temporary folder " + run_.TempDir + " has " +
+                                  formatDisplayNumber(free / kBytesPerMegabyte, 1, false) + " MB free; " +
+                                  formatDisplayNumber(maxZipSize * 1.2 / kBytesPerMegabyte, 1, false) +
+                                  " MB are needed.";
+      MsgBox(langText(kTextTempTooSmall1) + kCrLf + langText(kTextTempTooSmall2) + kCrLf + langText(kTextTempTooSmall3) +
+                 kCrLf + figures,
              platform::vbCritical, langText(kTextErrorTitle));
       return false;
     }

@@ -17,6 +17,7 @@
 #include "platform/base/text.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "platform/ui_services.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/backup_statistics.h"
 
@@ -86,15 +87,33 @@ std::string nothingTakenLine() {
   return filtered.empty() ? "No file was new or changed." : filtered;
 }
 
+// Why a run ended that logged nothing itself: the text of the last box shown since it began (a
+// refusal such as too little room in the temporary folder), its lines joined by blanks; without
+// one, the status text.
+std::string reasonOfEnd(forms::MainForm& form) {
+  const platform::ShownBoxes boxes = platform::shownBoxes();
+  if (boxes.count == runState().boxesAtStart) return trimBlanks(form.txtNews.Text());
+  std::string reason;
+  for (const char c : boxes.lastPrompt) {
+    if (c != '\r' && c != '\n') {
+      reason += c;
+    } else if (!reason.empty() && reason.back() != ' ') {
+      reason += ' ';
+    }
+  }
+  return trimBlanks(reason);
+}
+
 void printReport(RunOutcome outcome) {
   auto& form = fMainForm();
   const std::string profile = "\"" + profileName(form) + "\"";
   if (outcome != RunOutcome::Completed) {
     const char* how = outcome == RunOutcome::Stopped ? "was stopped" : "failed";
-    // The message below points to the error log: a run that wrote nothing there says so there.
+    // The message below points to the error log: a run that wrote nothing there says so there, in
+    // the words of the box that refused it when one did, else by the status text.
     if (errorlog::reportCount() == runState().errorReportsAtStart)
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRunEndPlace, 1, 0,
-                                "The backup of profile " + profile + " " + how + ": " + trimBlanks(form.txtNews.Text()));
+                                "The backup of profile " + profile + " " + how + ": " + reasonOfEnd(form));
     std::fprintf(stderr, "%s: the backup of profile %s %s; the error log holds the details: %s\n", product::kAppName,
                  profile.c_str(), how, errorlog::logFile().c_str());
     if (const std::string notBackedUp = notBackedUpText(); !notBackedUp.empty())

@@ -177,6 +177,9 @@ struct RunState {
   std::vector<std::string> deliveredFiles;
   // The error log's report count when the run began: a failed run that added none adds one.
   std::size_t errorReportsAtStart = 0;
+  // How many message boxes had been shown when the run began: that line names the last box shown
+  // since, the one that refused the run, instead of the status text.
+  std::size_t boxesAtStart = 0;
   // Where the run put a damaged archive-state store before it started a new one; empty: none.
   std::string damagedStoreAside;
 };

@@ -287,6 +287,8 @@ class MainForm : public controls::Window {
   SeamSet seams{"fMainForm"};
   // Profile store.
   Seam<void()> saveSettings{seams, "saveSettings"};  // A_Strovia_Sub.Save_Settings: settings, then the current profile
+  // Why the last save of the current profile could not write its file, naming it; "" when it could.
+  std::string profileNotSaved;
   Seam<void()> loadSettings{seams, "loadSettings"};  // A_Strovia_Sub.Load_Settings: settings and the current profile
   // A_Strovia_Sub.read_Backup_Statistic: the statistics labels.
   Seam<void()> readBackupStatistic{seams, "readBackupStatistic"};

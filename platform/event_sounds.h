@@ -3,7 +3,9 @@
 // plain beep that stands in for a sound where none is wanted or possible.
 //
 // Playing is asynchronous and never fails loudly: without a sound server nothing is heard, and the
-// beep then falls back to the terminal's bell when standard error is a terminal.
+// beep then falls back to the terminal's bell when standard error is a terminal. The program never
+// waits on the sound server: a server that takes the connection and never answers leaves the
+// program silent, and its end waits at most a few seconds for it.
 
 #include <string>
 #include <vector>

@@ -4,20 +4,36 @@
 // (espeak-ng with Debian's speech-dispatcher-espeak-ng).
 //
 // Making the object connects to nothing; Register connects the program to the service under its
-// name and fails when the service is missing (Debian installs the daemon only on request). Speak
-// hands a text to the service and returns at once; the service speaks it in the background.
+// name and fails when the service is missing (Debian installs the daemon only on request), or when it
+// takes the connection but does not answer within kSpeechAnswerWait: the program never waits longer
+// on it. Speak hands a text to the service and returns at once; the service speaks it in the
+// background. Every call to the service runs on the object's own thread (platform/service_thread.h),
+// so a service that stops answering later holds that thread only.
 //
 // Tests never speak: the test environment installs a fake service of its own.
 
+#include "platform/base/error.h"
+
+#include <chrono>
 #include <memory>
 #include <string>
 
 namespace strovia::platform {
 
+// How long Register waits for the speech service's answer.
+inline constexpr std::chrono::seconds kSpeechAnswerWait{3};
+
+// The speech service took the connection but did not answer in time.
+class SpeechServiceSilent : public Error {
+ public:
+  using Error::Error;
+};
+
 class SpeechVoice {
  public:
   virtual ~SpeechVoice() = default;
-  // Connects to the speech service as `applicationName`; throws strovia::Error when it cannot.
+  // Connects to the speech service as `applicationName`; throws SpeechServiceSilent when the service
+  // does not answer within kSpeechAnswerWait, strovia::Error when it cannot be reached.
   virtual void Register(const std::string& site, const std::string& applicationName) = 0;
   // Speaks `text` when registered; `flags` 1 speaks it as a message of the program.
   virtual void Speak(const std::string& text, int flags) = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,27 @@ bool openWithDesktop(const std::string& target) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+std::mutex g_shownBoxesMutex;
+ShownBoxes g_shownBoxes;
+
+}  // namespace
+
+int MsgBox(const std::string& prompt, int style, const std::string& title) {
+  {
+    const std::lock_guard<std::mutex> lock(g_shownBoxesMutex);
+    ++g_shownBoxes.count;
+    g_shownBoxes.lastPrompt = prompt;
+  }
+  return uiServices().MsgBox(prompt, style, title);
+}
+
+ShownBoxes shownBoxes() {
+  const std::lock_guard<std::mutex> lock(g_shownBoxesMutex);
+  return g_shownBoxes;
 }
 
 int HeadlessUiServices::MsgBox(const std::string& prompt, int style, const std::string& title) {

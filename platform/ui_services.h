@@ -7,6 +7,7 @@
 // Message boxes take one style value, the sum of buttons + icon + default button + modality, and
 // answer with one of the answer values below.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,13 +96,20 @@ class ScopedUiServices {
 };
 
 // The two boxes under the names the program's code calls them by, through the services in use.
-inline int MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = {}) {
-  return uiServices().MsgBox(prompt, style, title);
-}
+// MsgBox counts the boxes it shows and keeps the last one's text (shownBoxes).
+int MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = {});
 inline std::string InputBox(const std::string& prompt, const std::string& title = {},
                             const std::string& defaultText = {}) {
   return uiServices().InputBox(prompt, title, defaultText);
 }
+
+// How many message boxes MsgBox has shown since the program started, and the text of the last one:
+// the end of an unattended run names in the error log the box that ended it (engine/run_end.cpp).
+struct ShownBoxes {
+  std::size_t count = 0;
+  std::string lastPrompt;
+};
+ShownBoxes shownBoxes();
 
 // What may be opened: a link of an allowed kind, an existing regular file, or nothing.
 enum class OpenTarget { Refused, Link, File };

@@ -9,11 +9,14 @@
 #include "common/error_log.h"
 #include "common/ini_file.h"
 #include "common/program_values.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
 #include "forms/main_form.h"
 #include "platform/controls/controls.h"
 #include "profiles/a_strovia_sub.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_list.h"
+#include "profiles/profile_name.h"
 #include "profiles/profile_paths.h"
 #include "profiles/profile_values.h"
 
@@ -51,14 +54,24 @@ namespace A_Strovia_Sub {
 void saveProfile() {
   using namespace strovia::profiles;
   long step = 10;
+  strovia::forms::MainForm* saved = nullptr;
+  std::string name;
+  std::string file;
   try {
     strovia::forms::MainForm& form = fMainForm();
+    saved = &form;
+    form.profileNotSaved.clear();
+    // The file named in the report of a failure before the name is checked below, for a name that
+    // can name one.
+    name = strovia::trimBlanks(form.cmbProfiles.Text());
+    if (isValidProfileName(name)) file = profileFile(name);
     g_ProfilesDir = userProfileFolder();
     createProfileFolders(true);
     step = 20;
-    const std::string name = currentProfileName(form);
+    name = currentProfileName(form);
     step = 30;
-    form.INI.INIFile(profileFile(name));
+    file = profileFile(name);
+    form.INI.INIFile(file);
     step = 40;
     clsINI::FileEdit edit = form.INI.EditFile();
     for (const ProfileKey* key : profileKeysInWriterOrder()) {
@@ -80,7 +93,12 @@ void saveProfile() {
     step = kListStep;
     add_profile(name, form.cmbProfiles.ListCount());
   } catch (...) {
+    const strovia::ErrorDescription why = strovia::describeCurrentException();
     strovia::reportCurrentException(kSaveProfilePlace, step);
+    // What a Save in the window tells the user (the exit's save leaves it to the error log).
+    if (saved)
+      saved->profileNotSaved = "The profile \"" + name + "\" was not saved" + (file.empty() ? "" : " to " + file) +
+                               ": " + why.text;
   }
 }
 

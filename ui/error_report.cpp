@@ -2,13 +2,15 @@
 
 #include "common/capture.h"
 #include "common/error_log.h"
-#include "common/feature_notices.h"
 #include "common/file_operations.h"
 #include "common/handler_steps.h"
 #include "common/internet.h"
+#include "common/language.h"
 #include "common/shared_folders.h"
+#include "common/text_ids.h"
 #include "forms/main_form.h"
 #include "platform/event_pump.h"
+#include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "ui/maker_pages.h"
 
@@ -75,7 +77,6 @@ void packReport(forms::MainForm& form, std::unique_ptr<platform::ZipArchive>& zi
   step = 1;
   zip = std::make_unique<platform::ZipArchive>();
   zip->Create(errorReportArchive());
-  const QVZ_ErrorLog::NoticeLine where("The error report is written to:\r\n" + errorReportArchive());
   step = 2;
   for (const char* name : {"error.log", "login.gif"}) {
     const std::string file = commonFolder() + "/" + name;
@@ -103,8 +104,9 @@ void packReport(forms::MainForm& form, std::unique_ptr<platform::ZipArchive>& zi
       case 4:
       case 5:
         ++setUp;
+        // The e-mail set-up is not pressed: it has nothing to show but a notice that the function
+        // is not available. Its pass pictures the media settings once more.
         if (setUp == 1) form.cmdSetupMedia.raiseClick();
-        if (setUp == 2) form.cmdSetupEmail.raiseClick();
         if (setUp == 3) {
           form.cmdSetupFTP.raiseClick();
           ++tab;
@@ -129,6 +131,9 @@ void packReport(forms::MainForm& form, std::unique_ptr<platform::ZipArchive>& zi
   zip.reset();
   step = 5;
   form.SSTab1.setTab(0);
+  step = 6;
+  platform::MsgBox("The error report is written to:\r\n" + errorReportArchive(), platform::vbInformation,
+                   langText(kTextInfoTitle));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 //   login.gif   of the Common folder, when it exists
 //   tmp0.bmp .. tmp7.bmp, one per pass of the walk through the tabs whose tab is shown:
 //     0, 1, 2   tabs 0, 1 and 2
-//     3, 4, 5   tab 3 with the media settings, after the e-mail set-up's notice, with the FTP settings
+//     3, 4, 5   tab 3 with the media settings (twice), with the FTP settings
 //     6         tab 4
 //     7         tab 5 with its inner tabs on the first
 //   A hidden tab gives no picture. Each picture (of the program's own window, QVZ_Capture) lives in
-//   the Common folder only until it is packed. The e-mail set-up's notice names where the archive
-//   is written.
+//   the Common folder only until it is packed. The e-mail set-up is not pressed: it would only show
+//   a notice that the function is not available. A box then names where the archive was written.
 // At its end the report shows the window's first tab; what the set-up buttons pressed for the
 // pictures changed (the frame shown on the Backup Media tab, the drive destination's tick, which
 // the profile would keep) and the Schedule tab's inner tab are put back as they were before the

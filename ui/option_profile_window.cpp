@@ -53,7 +53,17 @@ void cmdSaveProfile(forms::MainForm& form) {
   logOnError(place, 60, [&] { form.cmbProfiles.setText(name); });
   // The Sources tab names the profile saved to, in the list's spelling.
   logOnError(place, 65, [&] { form.txtProfile.setText(name); });
-  logOnError(place, 70, [&] { form.saveSettings(); });
+  logOnError(place, 70, [&] {
+    form.profileNotSaved.clear();
+    form.saveSettings();
+  });
+  // A profile that could not be written is not lost without a word: the window still holds it.
+  if (!form.profileNotSaved.empty()) {
+    logOnError(place, 75, [&] {
+      platform::MsgBox(form.profileNotSaved, platform::vbCritical, langText(kTextErrorTitle));
+    });
+    return;
+  }
   if (lowerAscii(trimBlanks(previous)) == lowerAscii(name)) return;
   logOnError(place, 80, [&] {
     engine::copyFolderTreeState(profiles::profileFile(trimBlanks(previous).empty() ? "Standard" : previous),

@@ -47,9 +47,9 @@ TEST_F(Language, EntryLinesAreTrimmedAndOtherLinesSkipped) {
   writeLanguage("test.lng",
                 "  T0001\tFirst  \r\n"
                 "T0012\t  two blanks either side  \r\n"
-                "t0002\tlower-case t: ignored\r\n"
-                "T0003 no tab: ignored\r\n"
-                "T0004\t\r\n"                            // the TAB is the last character: ignored
+                "t0050\tlower-case t: ignored\r\n"
+                "T0051 no tab: ignored\r\n"
+                "T0058\t\r\n"                            // the TAB is the last character: ignored
                 "T0005\ttext\twith\ttabs\r\n"            // further TABs belong to the text
                 "# comment\r\n"
                 "\r\n"
@@ -57,17 +57,18 @@ TEST_F(Language, EntryLinesAreTrimmedAndOtherLinesSkipped) {
   ASSERT_TRUE(set_language("test.lng"));
   EXPECT_EQ(langText(1), "First");
   EXPECT_EQ(langText(12), "two blanks either side");
-  EXPECT_EQ(langText(2), "");
-  EXPECT_EQ(langText(3), "");
-  EXPECT_EQ(langText(4), "");
+  // Numbers that neither this file nor the built-in English texts hold read as "".
+  EXPECT_EQ(langText(50), "");
+  EXPECT_EQ(langText(51), "");
+  EXPECT_EQ(langText(58), "");
   EXPECT_EQ(langText(5), "text\twith\ttabs");
   EXPECT_EQ(langText(300), "last");
-  EXPECT_EQ(g_LangText.size(), 301u);  // upper bound 300, the gaps empty
-  EXPECT_EQ(langText(299), "");
+  EXPECT_EQ(langText(296), "");
   EXPECT_EQ(langText(301), "");
+  EXPECT_EQ(langText(5000), "");
   EXPECT_EQ(langText(-1), "");
   EXPECT_TRUE(ui.boxes().empty());
-  EXPECT_TRUE(logLines().empty());
+  EXPECT_EQ(reportsOf("set_language of Modul QVZ_Language"), 1) << "the texts taken from English";
 }
 
 TEST_F(Language, LaterLineWinsAndReloadStartsAFreshTable) {
@@ -80,10 +81,38 @@ TEST_F(Language, LaterLineWinsAndReloadStartsAFreshTable) {
   EXPECT_EQ(langText(200), "");
 }
 
-TEST_F(Language, FileWithoutEntriesLoadsAnEmptyTable) {
+TEST_F(Language, FileWithoutEntriesShowsEveryTextInEnglish) {
   writeLanguage("empty.lng", "# nothing here\r\n\r\n");
   EXPECT_TRUE(set_language("empty.lng"));
-  EXPECT_TRUE(g_LangText.empty());
+  EXPECT_EQ(langText(213), "New backup profile");
+  EXPECT_EQ(langText(strovia::kTextEmptyValue), "");
+}
+
+// A user's language file that lacks texts: each is shown from the English texts built into the
+// program, not as an empty box, and the error log names the ids taken so, once per load; the media
+// panel's empty value stays empty and is not named.
+TEST_F(Language, ATextTheFileLacksIsShownInEnglishAndItsIdIsLoggedOnce) {
+  const fs::path shipped = fs::path(STROVIA_SOURCE_DIR) / "resources/Common/language/english.lng";
+  std::istringstream in(strovia::test::readFile(shipped));
+  std::string own;
+  std::string line;
+  std::string question;
+  while (std::getline(in, line)) {
+    if (line.rfind("T0216\t", 0) == 0) question = line.substr(6, line.size() - 7);  // without its CR
+    if (line.rfind("T0216\t", 0) == 0 || line.rfind("T0217\t", 0) == 0) continue;
+    own += line + "\n";
+  }
+  ASSERT_FALSE(question.empty());
+  writeLanguage("english.lng", own);
+  ASSERT_TRUE(set_language("english.lng"));
+  EXPECT_EQ(langText(strovia::kTextReallyDeleteProfile), question);
+  EXPECT_EQ(langText(strovia::kTextDeleteProfileTitle), "Delete profile");
+  EXPECT_EQ(langText(strovia::kTextEmptyValue), "");
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 1u) << strovia::test::joinedLines(lines);
+  EXPECT_NE(lines[0].find("  set_language of Modul QVZ_Language  "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" lacks the texts T0216, T0217: "), std::string::npos) << lines[0];
+  EXPECT_TRUE(ui.boxes().empty());
 }
 
 TEST_F(Language, MissingFileShowsTheFatalBoxAndLogsNothing) {

@@ -145,6 +145,24 @@ TEST_F(SoundTest, AnUnattendedRunLeavesTheNoticeForAStartWithAUser) {
   EXPECT_EQ(storedTts(), strovia::RegValue(0));
 }
 
+// A speech service that takes the connection and never answers is not a missing one: no notice
+// of packages to install, nothing stored; speech is off for this start, the sounds stay, and the
+// error log says why, once.
+TEST_F(SoundTest, ASpeechServiceThatDoesNotAnswerTurnsOffSpeechAndIsLoggedOnce) {
+  speech.serviceAnswers = false;
+  startUp();
+  EXPECT_TRUE(g_HasSound);
+  QVZ_PlaySound::Speak("unheard");
+  EXPECT_TRUE(speech.spoken.empty());
+  QVZ_PlaySound::PlaySoundOnce("close", true);
+  EXPECT_EQ(sounds.played, std::vector<std::string>{"complete"});
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(storedTts(), strovia::RegValue("missing"));
+  ASSERT_EQ(reportsOf(" Ini_TTS of Modul QVZ_PlaySound "), 1) << strovia::test::joinedLines(logLines());
+  EXPECT_NE(logLines().back().find("did not answer"), std::string::npos) << logLines().back();
+  EXPECT_NE(logLines().back().find("without speech"), std::string::npos) << logLines().back();
+}
+
 TEST_F(SoundTest, NoSpeechObjectAtAllIsTheSameAsAMissingService) {
   speech.objectAvailable = false;
   ui.answerNextBox(vbOK);

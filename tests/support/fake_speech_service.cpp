@@ -10,6 +10,8 @@ class FakeVoice : public SpeechVoice {
   explicit FakeVoice(FakeSpeechService& service) : service_(service) {}
   void Register(const std::string& site, const std::string& applicationName) override {
     if (!service_.serviceRunning) throw Error(429, "The speech service (speech-dispatcher) cannot be reached");
+    if (!service_.serviceAnswers)
+      throw SpeechServiceSilent(429, "The speech service (speech-dispatcher) took the connection but did not answer");
     service_.registered.push_back(applicationName);
     registered_ = true;
   }

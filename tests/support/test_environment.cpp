@@ -20,6 +20,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <cerrno>
+#include <thread>
+#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,16 +144,23 @@ std::string randomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-int runProgram(const std::vector<std::string>& argv, std::string* output) {
+namespace {
+
+// Starts `argv` (no shell) with its standard output and error into a pipe, whose reading end goes
+// to `readEnd`; -1 when it cannot be started.
+pid_t startWithOutputPipe(const std::vector<std::string>& argv, int& readEnd) {
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) {
     close(pipeFds[0]);
     close(pipeFds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    // dup2 clears close-on-exec on the copies the program keeps.
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -155,14 +168,70 @@ int runProgram(const std::vector<std::string>& argv, std::string* output) {
     _exit(127);
   }
   close(pipeFds[1]);
+  readEnd = pipeFds[0];
+  return pid;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv, std::string* output) {
+  int readEnd = -1;
+  const pid_t pid = startWithOutputPipe(argv, readEnd);
+  if (pid < 0) return -1;
   std::string collected;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) collected.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
+  while ((n = read(readEnd, buffer, sizeof buffer)) > 0) collected.append(buffer, static_cast<size_t>(n));
+  close(readEnd);
   int status = 0;
   waitpid(pid, &status, 0);
   if (output) *output = collected;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<int> runProgramWithin(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                                    std::string* output) {
+  int readEnd = -1;
+  const pid_t pid = startWithOutputPipe(argv, readEnd);
+  if (pid < 0) return std::nullopt;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::string collected;
+  bool killed = false;
+  int status = 0;
+  // The output is read until it ends; the program is waited for until it has ended; whichever is
+  // not done when the time is up, the program is killed (what it wrote until then is kept).
+  bool outputOpen = true;
+  bool ended = false;
+  for (;;) {
+    // A program that has ended is done with, even while a child it left holds its output open.
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    if (ended && !outputOpen) break;
+    if (ended) {
+      pollfd pending{readEnd, POLLIN, 0};
+      if (poll(&pending, 1, 0) <= 0) break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0 && !ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      killed = true;
+      break;
+    }
+    const int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, 20));
+    if (!outputOpen) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+      continue;
+    }
+    pollfd readable{readEnd, POLLIN, 0};
+    if (poll(&readable, 1, slice) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(readEnd, buffer, sizeof buffer);
+    if (n > 0) collected.append(buffer, static_cast<size_t>(n));
+    if (n == 0 || (n < 0 && errno != EINTR)) outputOpen = false;
+  }
+  close(readEnd);
+  if (output) *output = collected;
+  if (killed) return std::nullopt;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

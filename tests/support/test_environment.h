@@ -5,6 +5,7 @@
 // ever powers the computer off or makes a noise; no sound output and no speech service are seen
 // (platform/sound_devices.h, platform/speech.h), so no test speaks.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,10 @@ std::string randomBytes(std::size_t size, unsigned seed);
 
 // Runs a program with arguments (no shell), returns its exit status; output goes to `output` when given.
 int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// As runProgram, but a program still running after `limit` is killed: nothing is returned then.
+std::optional<int> runProgramWithin(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                                    std::string* output = nullptr);
 
 // Sets (or, with no value, removes) an environment variable for the lifetime of the guard.
 class ScopedEnvironmentVariable {

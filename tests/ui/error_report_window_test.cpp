@@ -1,4 +1,4 @@
-// The error report presses the media, e-mail and FTP set-up buttons for its pictures: the pictures
+// The error report presses the media and FTP set-up buttons for its pictures: the pictures
 // show each set-up, and afterwards the window shows what it showed before the "bug report" link was
 // clicked (but for its first tab), in each backup mode, also when the report stops on a failure.
 
@@ -106,7 +106,7 @@ TEST_P(ErrorReportWindow, PicturesShowEachSetUpAndTheWindowIsAsBeforeAfterwards)
   const std::vector<std::string> before = window();
   form->lblBugReport(0).raiseClick();
 
-  // Tabs 0 to 2; tab 3 with the media settings, after the e-mail notice, with the FTP settings;
+  // Tabs 0 to 2; tab 3 with the media settings (twice), with the FTP settings;
   // tab 4; tab 5 on its first inner tab. A hidden tab gives no picture.
   const std::string frames = GetParam().ftpFrameShown ? " FTP" : " destination";
   std::vector<std::string> expected;
@@ -122,7 +122,7 @@ TEST_P(ErrorReportWindow, PicturesShowEachSetUpAndTheWindowIsAsBeforeAfterwards)
 
   EXPECT_EQ(window(), before);
   EXPECT_EQ(form->chkDrive.Value(), GetParam().mode == forms::kModeFileCopy ? vbChecked : vbUnchecked);
-  EXPECT_EQ(ui.boxes().size(), 1u) << "the e-mail set-up's notice, and nothing else";
+  EXPECT_EQ(ui.boxes().size(), 1u) << "where the archive was written, and nothing else";
   // The Backup Media tab shows the frame it showed: in File copy mode, whose set-up buttons are
   // hidden, the destination folder.
   EXPECT_EQ(form->Frame3.Visible(), !GetParam().ftpFrameShown);

@@ -5,6 +5,7 @@
 #include "platform/autostart.h"
 #include "platform/visual_style.h"
 #include "profiles/profile_store_fixture.h"
+#include "support/private_mounts.h"
 #include "support/scoped_home.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,33 @@ TEST_F(SaveProfileAs, RefusedNamesWriteNothing) {
   }
   EXPECT_FALSE(fs::exists(userFolder()));
   EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+// A profile folder the program cannot write to (a read-only mount, so also for root): the Save
+// says so in a box that names the profile's file and the reason, and writes nothing.
+TEST_F(SaveProfileAs, AProfileThatCannotBeWrittenIsNamedInABox) {
+  if (!test::insidePrivateMounts()) {
+    // A program folder of its own, whose user profile folder the second run sees read-only.
+    const fs::path userProfiles = test::makeTempDir("home") / "profiles/TESTER";
+    fs::create_directories(userProfiles);
+    fs::permissions(userProfiles.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(userProfiles, fs::perms::owner_all, fs::perm_options::replace);
+    const auto run = test::rerunInPrivateMounts(test::readOnlyMount(), userProfiles.string());
+    if (!run) GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm)";
+    EXPECT_EQ(run->status, 0) << run->output;
+    return;
+  }
+  const fs::path userProfiles = test::mountedFolder();
+  const test::ScopedEnvironmentVariable home("STROVIA_HOME", userProfiles.parent_path().parent_path().string());
+  saveAs("Mine");
+  const std::string file = (userProfiles / "Mine.pfl").string();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_NE(ui.boxes()[0].prompt.find("\"Mine\" was not saved to " + file + ": "), std::string::npos)
+      << ui.boxes()[0].prompt;
+  EXPECT_NE(ui.boxes()[0].prompt.find("Read-only file system"), std::string::npos) << ui.boxes()[0].prompt;
+  EXPECT_EQ(ui.boxes()[0].style, platform::vbCritical);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ui.unexpectedCount(), 1) << "the box only tells";
 }
 
 class WindowOptions : public test::MainFormTest {

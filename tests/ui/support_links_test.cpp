@@ -85,10 +85,10 @@ TEST_F(SupportLinksTest, TheReportPacksTheLogAndOnePictureOfEachPassThenOpensThe
   std::vector<std::string> expected = {member("error.log"), member("login.gif")};
   for (int pass = 0; pass < 8; ++pass) expected.push_back(member("tmp" + std::to_string(pass) + ".bmp"));
   EXPECT_EQ(members(), expected);
-  // Tabs 0, 1 and 2; tab 3 three times (media, e-mail notice, FTP); tab 4; tab 5.
+  // Tabs 0, 1 and 2; tab 3 three times (media twice, FTP); tab 4; tab 5.
   const int tabs[] = {0, 1, 2, 3, 3, 3, 4, 5};
   for (int pass = 0; pass < 8; ++pass) EXPECT_EQ(pictureOfPass(pass), "BM picture of tab " + std::to_string(tabs[pass]));
-  EXPECT_EQ(calls, (std::vector<std::string>{"media settings", "e-mail notice", "FTP settings"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"media settings", "FTP settings"}));
   EXPECT_EQ(captured, std::vector<std::string>(8, "fMainForm"));
   // The pictures lived only until they were packed; the window is back on its first tab.
   for (int pass = 0; pass < 8; ++pass) EXPECT_FALSE(fs::exists(commonFolder() + "/tmp" + std::to_string(pass) + ".bmp"));
@@ -96,14 +96,14 @@ TEST_F(SupportLinksTest, TheReportPacksTheLogAndOnePictureOfEachPassThenOpensThe
   EXPECT_EQ(ui.opened(), std::vector<std::string>{ui::maker::kProblemReportPage});
 }
 
-// The one box the report shows, the e-mail set-up's notice, says where the archive goes; the same
-// notice shown later, outside a report, says only its own text.
-TEST_F(SupportLinksTest, TheReportsNoticeNamesWhereTheArchiveIsWritten) {
+// The report does not press the e-mail set-up, whose only answer is a notice that the function is
+// not available: its one box says where the archive was written; the set-up pressed by the user
+// still gives its notice.
+TEST_F(SupportLinksTest, TheReportShowsNoNoticeOfTheEmailSetUpOnlyWhereTheArchiveIsWritten) {
   form->cmdSetupEmail.Click = [this] { ui::cmdSetupEmail_Click(*form); };
   form->lblBugReport(0).raiseClick();
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_EQ(ui.boxes()[0].prompt, "text 21\r\ntext 22\r\n\r\nThe error report is written to:\r\n" +
-                                      ui::errorReportArchive());
+  EXPECT_EQ(ui.boxes()[0].prompt, "The error report is written to:\r\n" + ui::errorReportArchive());
   EXPECT_TRUE(fs::exists(ui::errorReportArchive()));
 
   ui.clear();
