@@ -30,13 +30,16 @@ TEST_F(RunWhileTheWindowIsOpen, TheRunEndsWithStatusThreeAndTheErrorLogNamesTheP
   const fs::path destination = makeTempDir("destination");
 
   // The window is started and waited for (up to 30 seconds, by its title); then the run, whose exit
-  // status is printed; then the window is ended.
+  // status is printed; then the window is ended. The refused run has loaded the window's libraries
+  // (Qt, D-Bus), which keep allocations for the life of the process, so a sanitizer build checks it
+  // for leaks no more than the test programs that link Qt.
   const std::string script =
       "unset QT_QPA_PLATFORM WAYLAND_DISPLAY; \"$1\" & pid=$!; found=0; i=0; while [ $i -lt 150 ]; do "
       "if xwininfo -root -tree | grep -F \"\\\"$2\\\"\" >/dev/null; then found=1; break; fi; "
       "if ! kill -0 $pid 2>/dev/null; then wait $pid; echo \"the window ended with status $? before it showed\"; exit 1; fi; "
       "sleep 0.2; i=$((i+1)); done; "
-      "if [ $found = 1 ]; then \"$1\" /run /profile:Nightly \"/dir:$3\"; echo \"run status: $?\"; fi; "
+      "if [ $found = 1 ]; then ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" \"$1\" /run /profile:Nightly \"/dir:$3\"; "
+      "echo \"run status: $?\"; fi; "
       "kill $pid; wait $pid; [ $found = 1 ]";
   std::string output;
   ASSERT_EQ(runProgram({"xvfb-run", "-a", "-e", "/dev/stderr", "-s", "-screen 0 1280x1024x24 -noreset", "sh", "-c",
