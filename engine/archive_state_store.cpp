@@ -175,6 +175,12 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     execute("CREATE TABLE IF NOT EXISTS copies (path TEXT PRIMARY KEY NOT NULL, part TEXT NOT NULL)");
     // The names of this run's parts committed so far, for files split over several parts.
     execute("CREATE TABLE IF NOT EXISTS delivered_parts (part_id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL)");
+    // Whose copy each file of a "File copy" without the sub-folder structure is: the file `path`
+    // and the identity of its latest copy there, found by the copy's inode.
+    execute(
+        "CREATE TABLE IF NOT EXISTS flat_copies (path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL,"
+        " inode INTEGER NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER NOT NULL)");
+    execute("CREATE INDEX IF NOT EXISTS flat_copies_by_file ON flat_copies (inode, device)");
     addMissingColumns();
   } catch (...) {
     sqlite3_close(db_);
@@ -192,11 +198,13 @@ ArchiveStateStore::~ArchiveStateStore() {
   lookUp_.reset();
   insertPending_.reset();
   copyLookUp_.reset();
+  flatCopyLookUp_.reset();
   sqlite3_close(db_);
 }
 
 std::vector<std::string> ArchiveStateStore::missingPendingColumns() {
-  std::vector<std::string> missing{"clears", "first_part_id"};
+  std::vector<std::string> missing{"clears", "first_part_id", "copy_device", "copy_inode", "copy_size",
+                                   "copy_modified_ns"};
   Statement columns(*this, "PRAGMA table_info(pending)");
   while (columns.step()) std::erase(missing, columns.text(1));
   return missing;
@@ -209,8 +217,8 @@ void ArchiveStateStore::addMissingColumns() {
   execute("BEGIN IMMEDIATE");
   try {
     for (const std::string& column : missingPendingColumns()) {
-      execute(column == "clears" ? "ALTER TABLE pending ADD COLUMN clears INTEGER NOT NULL DEFAULT 1"
-                                 : "ALTER TABLE pending ADD COLUMN first_part_id TEXT");
+      const std::string type = column == "clears" ? "INTEGER NOT NULL DEFAULT 1" : column == "first_part_id" ? "TEXT" : "INTEGER";
+      execute(("ALTER TABLE pending ADD COLUMN " + column + " " + type).c_str());
     }
     execute("COMMIT");
   } catch (...) {
@@ -276,6 +284,7 @@ void ArchiveStateStore::endLookUpBatch() {
   lookedUp_ = 0;
   if (lookUp_) lookUp_->reset();
   if (copyLookUp_) copyLookUp_->reset();
+  if (flatCopyLookUp_) flatCopyLookUp_->reset();
   // Ending a read cannot lose anything: should COMMIT fail, the transaction is rolled back.
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -309,6 +318,16 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
 void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
                                           const FileIdentity& identity, bool clearsBit,
                                           const std::string& firstPartId) {
+  insertPending(partId, path, identity, clearsBit, firstPartId, nullptr);
+}
+
+void ArchiveStateStore::recordPendingFlatCopy(const std::string& partId, const std::string& path,
+                                              const FileIdentity& identity, bool clearsBit, const FileIdentity& copy) {
+  insertPending(partId, path, identity, clearsBit, "", &copy);
+}
+
+void ArchiveStateStore::insertPending(const std::string& partId, const std::string& path, const FileIdentity& identity,
+                                      bool clearsBit, const std::string& firstPartId, const FileIdentity* copy) {
   // Pending clears are written in batches: one transaction per file would cost a write per file.
   // A read transaction open for look-ups cannot take writes safely once another program has
   // written: it ends first.
@@ -321,7 +340,8 @@ void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::
     insertPending_ = std::make_unique<Statement>(
         *this,
         "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns, clears,"
-        " first_part_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        " first_part_id, copy_device, copy_inode, copy_size, copy_modified_ns)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
   }
   Statement& insert = insertPending_->reset();
   insert.bind(1, partId)
@@ -333,6 +353,7 @@ void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::
       .bind(7, identity.changedNs)
       .bind(8, std::int64_t{clearsBit ? 1 : 0});
   if (!firstPartId.empty() && firstPartId != partId) insert.bind(9, firstPartId);
+  if (copy) insert.bind(10, copy->device).bind(11, copy->inode).bind(12, copy->size).bind(13, copy->modifiedNs);
   insert.step();
   insert.reset();
   if (batched_ >= kBatchSize) flushPending();
@@ -374,6 +395,23 @@ int ArchiveStateStore::commitPart(const std::string& partId, const std::string& 
                    " ON CONFLICT (path) DO UPDATE SET part = excluded.part");
     copy.bind(1, partId).bind(2, deliveredAs);
     copy.step();
+    // The part's flat copies: a record that names another file for the same destination file is
+    // out of date (its inode was freed and used again), and each file's latest copy replaces its
+    // earlier one.
+    Statement stale(*this,
+                    "DELETE FROM flat_copies WHERE rowid IN (SELECT f.rowid FROM pending p JOIN flat_copies f"
+                    " ON f.inode = p.copy_inode AND f.device = p.copy_device"
+                    " WHERE p.part_id = ?1 AND p.copy_inode IS NOT NULL AND f.path <> p.path)");
+    stale.bind(1, partId);
+    stale.step();
+    Statement flat(*this,
+                   "INSERT INTO flat_copies (path, device, inode, size, modified_ns)"
+                   " SELECT path, copy_device, copy_inode, copy_size, copy_modified_ns FROM pending"
+                   " WHERE part_id = ?1 AND copy_inode IS NOT NULL"
+                   " ON CONFLICT (path) DO UPDATE SET device = excluded.device, inode = excluded.inode,"
+                   " size = excluded.size, modified_ns = excluded.modified_ns");
+    flat.bind(1, partId);
+    flat.step();
     Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
     remove.bind(1, partId);
     remove.step();
@@ -416,6 +454,39 @@ std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path
   if (query.step()) part = query.text(0);
   query.reset();
   return part;
+}
+
+std::vector<std::string> ArchiveStateStore::flatCopiesOf(const FileIdentity& copy) {
+  joinLookUpBatch();
+  if (!flatCopyLookUp_) {
+    flatCopyLookUp_ = std::make_unique<Statement>(
+        *this,
+        "SELECT path FROM flat_copies WHERE inode = ?1 AND device = ?2 AND size = ?3 AND modified_ns = ?4"
+        " ORDER BY path");
+  }
+  Statement& query = flatCopyLookUp_->reset();
+  query.bind(1, copy.inode).bind(2, copy.device).bind(3, copy.size).bind(4, copy.modifiedNs);
+  std::vector<std::string> files;
+  while (query.step()) files.push_back(query.text(0));
+  query.reset();
+  return files;
+}
+
+void ArchiveStateStore::forgetRecordsOf(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  flushPending();
+  execute("BEGIN IMMEDIATE");
+  try {
+    Statement forget(*this, "DELETE FROM cleared WHERE path = ?1");
+    for (const std::string& path : paths) {
+      forget.reset().bind(1, path);
+      forget.step();
+    }
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 int ArchiveStateStore::forgetCopiesIn(const std::set<std::string>& locations) {
