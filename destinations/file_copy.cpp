@@ -268,13 +268,10 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
   }
 }
 
-// Without the sub-folder structure the store also notes whose copy the destination's file is,
-// with its archive-bit clear when `clears`, committed with the copy's part as that clear is.
-void recordFlatCopy(const std::string& file, const std::optional<engine::FileIdentity>& identity,
-                    const std::string& part, bool clears, const struct stat& copied, long step) {
+// Without the sub-folder structure the store notes whose copy the destination's file now is.
+void recordFlatCopy(const std::string& file, const struct stat& copied, long step) {
   try {
-    const std::optional<engine::FileIdentity> read = identity ? identity : engine::fileIdentity(file);
-    if (read) engine::archiveStateStore().recordPendingFlatCopy(part, file, *read, clears, engine::fileIdentity(copied));
+    engine::archiveStateStore().recordFlatCopy(file, engine::fileIdentity(copied));
   } catch (...) {
     reportCurrentException(kCopyNowPlace, step);
   }
@@ -425,12 +422,8 @@ bool Copy_Now(const std::string& file) {
     bool result = true;
     try {
       if (!recorder) noteFolderCopy(destination);
-      const bool clears = run.resetArchiveBit && run.ArchiveBitSet;
-      if (copied) {
-        recordFlatCopy(file, identity, part, clears, *copied, step);
-      } else if (clears) {
-        clearArchiveBit(file, identity, part, step);
-      }
+      if (copied) recordFlatCopy(file, *copied, step);
+      if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, part, step);
     } catch (...) {
       reportCurrentException(kCopyNowPlace, step);
       result = false;

@@ -199,12 +199,12 @@ ArchiveStateStore::~ArchiveStateStore() {
   insertPending_.reset();
   copyLookUp_.reset();
   flatCopyLookUp_.reset();
+  insertFlatCopy_.reset();
   sqlite3_close(db_);
 }
 
 std::vector<std::string> ArchiveStateStore::missingPendingColumns() {
-  std::vector<std::string> missing{"clears", "first_part_id", "copy_device", "copy_inode", "copy_size",
-                                   "copy_modified_ns"};
+  std::vector<std::string> missing{"clears", "first_part_id"};
   Statement columns(*this, "PRAGMA table_info(pending)");
   while (columns.step()) std::erase(missing, columns.text(1));
   return missing;
@@ -217,8 +217,8 @@ void ArchiveStateStore::addMissingColumns() {
   execute("BEGIN IMMEDIATE");
   try {
     for (const std::string& column : missingPendingColumns()) {
-      const std::string type = column == "clears" ? "INTEGER NOT NULL DEFAULT 1" : column == "first_part_id" ? "TEXT" : "INTEGER";
-      execute(("ALTER TABLE pending ADD COLUMN " + column + " " + type).c_str());
+      execute(column == "clears" ? "ALTER TABLE pending ADD COLUMN clears INTEGER NOT NULL DEFAULT 1"
+                                 : "ALTER TABLE pending ADD COLUMN first_part_id TEXT");
     }
     execute("COMMIT");
   } catch (...) {
@@ -315,33 +315,26 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   recordPendingCopy(partId, path, identity, true);
 }
 
-void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
-                                          const FileIdentity& identity, bool clearsBit,
-                                          const std::string& firstPartId) {
-  insertPending(partId, path, identity, clearsBit, firstPartId, nullptr);
-}
-
-void ArchiveStateStore::recordPendingFlatCopy(const std::string& partId, const std::string& path,
-                                              const FileIdentity& identity, bool clearsBit, const FileIdentity& copy) {
-  insertPending(partId, path, identity, clearsBit, "", &copy);
-}
-
-void ArchiveStateStore::insertPending(const std::string& partId, const std::string& path, const FileIdentity& identity,
-                                      bool clearsBit, const std::string& firstPartId, const FileIdentity* copy) {
-  // Pending clears are written in batches: one transaction per file would cost a write per file.
-  // A read transaction open for look-ups cannot take writes safely once another program has
-  // written: it ends first.
+void ArchiveStateStore::beginWriteBatch() {
+  // Writes of a run go in batches: one transaction per file would cost a write per file. A read
+  // transaction open for look-ups cannot take writes safely once another program has written: it
+  // ends first.
   if (batched_ == 0) {
     endLookUpBatch();
     execute("BEGIN");
   }
   ++batched_;
+}
+
+void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
+                                          const FileIdentity& identity, bool clearsBit,
+                                          const std::string& firstPartId) {
+  beginWriteBatch();
   if (!insertPending_) {
     insertPending_ = std::make_unique<Statement>(
         *this,
         "INSERT OR REPLACE INTO pending (part_id, path, device, inode, size, modified_ns, changed_ns, clears,"
-        " first_part_id, copy_device, copy_inode, copy_size, copy_modified_ns)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        " first_part_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   }
   Statement& insert = insertPending_->reset();
   insert.bind(1, partId)
@@ -353,7 +346,19 @@ void ArchiveStateStore::insertPending(const std::string& partId, const std::stri
       .bind(7, identity.changedNs)
       .bind(8, std::int64_t{clearsBit ? 1 : 0});
   if (!firstPartId.empty() && firstPartId != partId) insert.bind(9, firstPartId);
-  if (copy) insert.bind(10, copy->device).bind(11, copy->inode).bind(12, copy->size).bind(13, copy->modifiedNs);
+  insert.step();
+  insert.reset();
+  if (batched_ >= kBatchSize) flushPending();
+}
+
+void ArchiveStateStore::recordFlatCopy(const std::string& path, const FileIdentity& copy) {
+  beginWriteBatch();
+  if (!insertFlatCopy_) {
+    insertFlatCopy_ = std::make_unique<Statement>(
+        *this, "INSERT OR REPLACE INTO flat_copies (path, device, inode, size, modified_ns) VALUES (?1, ?2, ?3, ?4, ?5)");
+  }
+  Statement& insert = insertFlatCopy_->reset();
+  insert.bind(1, path).bind(2, copy.device).bind(3, copy.inode).bind(4, copy.size).bind(5, copy.modifiedNs);
   insert.step();
   insert.reset();
   if (batched_ >= kBatchSize) flushPending();
@@ -395,23 +400,6 @@ int ArchiveStateStore::commitPart(const std::string& partId, const std::string& 
                    " ON CONFLICT (path) DO UPDATE SET part = excluded.part");
     copy.bind(1, partId).bind(2, deliveredAs);
     copy.step();
-    // The part's flat copies: a record that names another file for the same destination file is
-    // out of date (its inode was freed and used again), and each file's latest copy replaces its
-    // earlier one.
-    Statement stale(*this,
-                    "DELETE FROM flat_copies WHERE rowid IN (SELECT f.rowid FROM pending p JOIN flat_copies f"
-                    " ON f.inode = p.copy_inode AND f.device = p.copy_device"
-                    " WHERE p.part_id = ?1 AND p.copy_inode IS NOT NULL AND f.path <> p.path)");
-    stale.bind(1, partId);
-    stale.step();
-    Statement flat(*this,
-                   "INSERT INTO flat_copies (path, device, inode, size, modified_ns)"
-                   " SELECT path, copy_device, copy_inode, copy_size, copy_modified_ns FROM pending"
-                   " WHERE part_id = ?1 AND copy_inode IS NOT NULL"
-                   " ON CONFLICT (path) DO UPDATE SET device = excluded.device, inode = excluded.inode,"
-                   " size = excluded.size, modified_ns = excluded.modified_ns");
-    flat.bind(1, partId);
-    flat.step();
     Statement remove(*this, "DELETE FROM pending WHERE part_id = ?1");
     remove.bind(1, partId);
     remove.step();

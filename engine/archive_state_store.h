@@ -13,7 +13,7 @@
 //   ArchiveStateStore& store = archiveStateStore();
 //   store.recordPendingClear(partId, path, identityWhenRead);   // the writer, after storing
 //   store.recordPendingCopy(partId, path, identity, false);     // stored without clearing its bit
-//   store.recordPendingFlatCopy(partId, path, identity, clears, copy);  // a File copy's copy, flat
+//   store.recordFlatCopy(path, copyIdentity);                  // a flat File copy's copy, named
 //   store.commitPart(partId, deliveredAs);                      // the delivery, after success
 //   store.discardPart(partId);                                  // the delivery, after failure
 //   store.forgetCopiesIn(locations);                            // the age clean-up, before it deletes
@@ -84,12 +84,12 @@ class ArchiveStateStore {
   // when that part was not committed before.
   void recordPendingCopy(const std::string& partId, const std::string& path, const FileIdentity& identity,
                          bool clearsBit, const std::string& firstPartId = "");
-  // recordPendingCopy for a "File copy" without the sub-folder structure, whose copy of `path` is
-  // the destination's file `copy` (its device, inode, size and modification time count): once the
-  // part is committed, the store knows whose copy that file is (flatCopiesOf).
-  void recordPendingFlatCopy(const std::string& partId, const std::string& path, const FileIdentity& identity,
-                             bool clearsBit, const FileIdentity& copy);
-  // The files whose recorded copy (recordPendingFlatCopy) is the file `copy` as it is now, in the
+  // A "File copy" without the sub-folder structure has just named its copy of `path` in the
+  // destination: the file `copy` (its device, inode, size and modification time count) is that
+  // file's latest copy there. Recorded at once (in the batch of the run's writes), not with the
+  // copy's part: whatever becomes of the part's clears, that file is that copy.
+  void recordFlatCopy(const std::string& path, const FileIdentity& copy);
+  // The files whose latest recorded copy (recordFlatCopy) is the file `copy` as it is now, in the
   // order of their paths: none for a file that no run of this version copied.
   std::vector<std::string> flatCopiesOf(const FileIdentity& copy);
   // The files at `paths` lose their records now (one write transaction), so that their archive
@@ -128,8 +128,8 @@ class ArchiveStateStore {
   // Adds the columns that a store made by an earlier version lacks.
   void addMissingColumns();
   std::vector<std::string> missingPendingColumns();
-  void insertPending(const std::string& partId, const std::string& path, const FileIdentity& identity, bool clearsBit,
-                     const std::string& firstPartId, const FileIdentity* copy);
+  // Opens the batch of writes unless one is open; counts the write about to be made.
+  void beginWriteBatch();
   // Ends the open batch of pending clears, or the open batch of look-ups.
   void flushPending();
   // Opens a batch of look-ups unless one is open and young enough, or a write batch serves.
@@ -150,6 +150,7 @@ class ArchiveStateStore {
   std::unique_ptr<Statement> insertPending_;
   std::unique_ptr<Statement> copyLookUp_;
   std::unique_ptr<Statement> flatCopyLookUp_;
+  std::unique_ptr<Statement> insertFlatCopy_;
 };
 
 // The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on
