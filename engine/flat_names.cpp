@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace strovia::engine {
@@ -56,9 +57,10 @@ void FlatNames::start(bool flat, CaseTest caseMatters) {
   caseMatters_.reset();
   // The memory of an earlier run's claims goes too.
   std::vector<Claim>().swap(slots_);
-  std::string().swap(names_);
+  std::vector<std::unique_ptr<char[]>>().swap(names_);
   std::vector<std::string>().swap(folders_);
   used_ = 0;
+  namesEnd_ = 0;
 }
 
 bool FlatNames::caseMatters() {
@@ -66,12 +68,29 @@ bool FlatNames::caseMatters() {
   return *caseMatters_;
 }
 
-std::string_view FlatNames::nameAt(const Claim& claim) const { return std::string_view(names_.c_str() + claim.name); }
+std::string_view FlatNames::nameAt(const Claim& claim) const {
+  return std::string_view(names_[claim.name >> kBlockBits].get() + (claim.name & ((1U << kBlockBits) - 1)));
+}
 
-bool FlatNames::isOf(const Claim& claim, std::string_view folder) const { return folders_[claim.folder] == folder; }
+bool FlatNames::isOf(const Claim& claim, std::string_view folder) const { return folders_[claim.folderAndTag >> 8] == folder; }
 
 std::string FlatNames::pathOf(const Claim& claim) const {
-  return folders_[claim.folder] + "/" + std::string(nameAt(claim));
+  return folders_[claim.folderAndTag >> 8] + "/" + std::string(nameAt(claim));
+}
+
+std::uint32_t FlatNames::keepName(std::string_view name) {
+  constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+  if (names_.empty() || namesEnd_ + name.size() + 1 > kBlock) {
+    if (names_.size() >= (std::size_t{1} << (32 - kBlockBits)) - 1) throw std::length_error("too many names to claim");
+    names_.push_back(std::make_unique<char[]>(kBlock));
+    namesEnd_ = 0;
+  }
+  char* at = names_.back().get() + namesEnd_;
+  name.copy(at, name.size());
+  at[name.size()] = '\0';
+  const auto kept = static_cast<std::uint32_t>(((names_.size() - 1) << kBlockBits) | namesEnd_);
+  namesEnd_ += name.size() + 1;
+  return kept;
 }
 
 FlatNames::Found FlatNames::find(std::string_view name, std::uint32_t key) const {
@@ -84,7 +103,7 @@ FlatNames::Found FlatNames::find(std::string_view name, std::uint32_t key) const
       found.free = slot;
       return found;
     }
-    if (claim.key != key) continue;
+    if ((claim.folderAndTag & 0xff) != key >> 24) continue;
     const std::string_view held = nameAt(claim);
     if (held == name) {
       found.same = &claim;
@@ -101,7 +120,7 @@ void FlatNames::grow() {
   const std::size_t mask = slots_.size() - 1;
   for (const Claim& claim : old) {
     if (claim.name == kFree) continue;
-    std::size_t slot = claim.key & mask;
+    std::size_t slot = keyOf(nameAt(claim)) & mask;
     while (slots_[slot].name != kFree) slot = (slot + 1) & mask;
     slots_[slot] = claim;
   }
@@ -119,10 +138,11 @@ std::optional<std::string> FlatNames::claim(const std::string& file) {
     grow();
     found = find(name, key);
   }
-  if (folders_.empty() || folders_.back() != folder) folders_.emplace_back(folder);
-  slots_[found.free] = Claim{key, static_cast<std::uint32_t>(folders_.size() - 1), static_cast<std::uint32_t>(names_.size())};
-  names_.append(name);
-  names_.push_back('\0');
+  if (folders_.empty() || folders_.back() != folder) {
+    if (folders_.size() >= (std::size_t{1} << 24)) throw std::length_error("too many folders for the names' claims");
+    folders_.emplace_back(folder);
+  }
+  slots_[found.free] = Claim{keepName(name), static_cast<std::uint32_t>(((folders_.size() - 1) << 8) | (key >> 24))};
   ++used_;
   return std::nullopt;
 }

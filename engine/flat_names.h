@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,15 +46,16 @@ class FlatNames {
   bool flat() const { return flat_; }
 
  private:
-  // One claimed name: a run of many thousand files keeps one of these per name, so it holds no
-  // path of its own. `name` is where the name lies in names_, `folder` the index of its file's
-  // folder in folders_ (the files of one folder share it), `key` the hash of the name in capitals.
+  // One claimed name: a run of many thousand files keeps one of these per name, in eight bytes,
+  // so it holds no path of its own. `name` is where the name lies in the blocks of names_,
+  // `folderAndTag` the index of its file's folder in folders_ (the files of one folder share it)
+  // above the top byte of the hash of the name in capitals, which spares most comparisons.
   struct Claim {
-    std::uint32_t key = 0;
-    std::uint32_t folder = 0;
     std::uint32_t name = kFree;
+    std::uint32_t folderAndTag = 0;
   };
   static constexpr std::uint32_t kFree = 0xffffffffU;
+  static constexpr std::uint32_t kBlockBits = 16;  // the names lie in blocks of 64 KiB
   // Where the name of a file lies among the claims: the claim of that very name, the first claim of
   // a name that differs from it in letter case alone, and the free slot that ends the search.
   struct Found {
@@ -66,6 +68,8 @@ class FlatNames {
   // Whether `claim` is the claim of `folder`/`name`'s file itself.
   bool isOf(const Claim& claim, std::string_view folder) const;
   std::string pathOf(const Claim& claim) const;
+  // Keeps `name` in names_; where it lies.
+  std::uint32_t keepName(std::string_view name);
   void grow();
   bool caseMatters();
 
@@ -74,7 +78,9 @@ class FlatNames {
   std::optional<bool> caseMatters_;
   std::vector<Claim> slots_;  // open addressing, a power of two in size, at most three quarters used
   std::size_t used_ = 0;
-  std::string names_;                 // the claimed names, each followed by a NUL
+  // The claimed names, each followed by a NUL, in blocks that are never moved or left half unused.
+  std::vector<std::unique_ptr<char[]>> names_;
+  std::size_t namesEnd_ = 0;  // where the next name goes in the last block
   std::vector<std::string> folders_;  // the folders of the claiming files, in the order first met
 };
 
