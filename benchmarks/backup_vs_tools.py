@@ -28,6 +28,10 @@ The works, each with its goal (the ratio at most):
                `rsync -a`                                                                 (0.9)
   changed      an incremental run after 1% of the files changed against `rsync -a`        (0.9)
   copy         "File copy" of the mixed tree against `cp -a` followed by `sync`           (1.2)
+  flatcopy     "File copy" of tiny files (200,000, then 50,000) without the sub-folder
+               structure against the same copy with it: the cost of the flat layout's names,
+               in time and in peak memory (the difference is printed; at most 8 MB at 50,000
+               files)                                                                     (1.05)
   sync         "File sync" (with sub-folders, one way) of the mixed tree after 1% of the files
                changed against `rsync -a --delete`                                        (1.0)
   perfolder    ZIP backup of small files, one per folder, against `zip`                   (0.8)
@@ -46,7 +50,7 @@ with the ratio of each pair. Every command's exit status is checked.
 The sizes are options; the defaults are the sizes of the goals' measurements, --quick small ones.
 
   backup_vs_tools.py --program BUILD/app/Strovia/strovia [--quick] [--rounds N] [--mixed-mb N]
-                     [--small-files N] [--perfolder-files N] [--long-files N] [--restore-files N]
+                     [--small-files N] [--flat-files N,N] [--perfolder-files N] [--long-files N] [--restore-files N]
                      [--archives N] [--members N] [--only zip,pigz,copy,...] [--keep]
                      [--search-program BUILD/benchmarks/restore_search_benchmark]
                      [--restore-program BUILD/benchmarks/restore_benchmark]
@@ -153,6 +157,16 @@ def make_small_files(folder, count, per_folder, rng, long_names=False):
             out.write(data[:size])
 
 
+def make_tiny_files(folder, count, per_folder):
+    """count files of a few bytes, each of a name of its own, per_folder files to a folder."""
+    for i in range(count):
+        sub = os.path.join(folder, "d%05d" % (i // per_folder))
+        if i % per_folder == 0:
+            os.makedirs(sub, exist_ok=True)
+        with open(os.path.join(sub, "t%07d.txt" % i), "wb") as out:
+            out.write(b"%d\n" % i)
+
+
 def make_search_archives(root, count, members, rng):
     """count archives of `members` small files each in root/archives, made with `zip`."""
     tree = os.path.join(root, "search-tree")
@@ -231,14 +245,15 @@ GOALS = {
     "unchanged": ("unchanged re-run / rsync -a", 0.9),
     "changed": ("1% changed / rsync -a", 0.9),
     "copy": ("File copy / cp -a + sync", 1.2),
+    "flatcopy": ("File copy of tiny files, flat / structured", 1.05),
     "sync": ("File sync after 1% changed / rsync -a --delete", 1.0),
     "perfolder": ("one file to a folder / zip", 0.8),
     "small": ("small files / zip", 0.8),
     "longpaths": ("long paths / zip", None),
     "search": ("restore search / unzip -l", 0.13),
 }
-ALL_WORKS = ["restore", "zip", "pigz", "large", "encrypted", "unchanged", "changed", "copy", "sync", "perfolder",
-             "small", "longpaths", "search"]
+ALL_WORKS = ["restore", "zip", "pigz", "large", "encrypted", "unchanged", "changed", "copy", "flatcopy", "sync",
+             "perfolder", "small", "longpaths", "search"]
 
 # The ratio of each work measured: name -> (ratio of the medians, ratios of the pairs).
 RESULTS = {}
@@ -261,7 +276,8 @@ def print_summary():
 
 
 def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
-    """ours / theirs: (prepare, measure) pairs; prepare runs untimed before each measurement."""
+    """ours / theirs: (prepare, measure) pairs; prepare runs untimed before each measurement.
+    Returns the medians of the peak memory (MB), ours and theirs."""
     ours_runs, theirs_runs = [], []
     for _ in range(rounds):
         for (prepare, measure), runs in ((ours, ours_runs), (theirs, theirs_runs)):
@@ -283,6 +299,7 @@ def compare(name, rounds, ours, theirs, ours_size=None, theirs_size=None):
         line += " | sizes %.1f MB / %.1f MB = %.3f" % (ours_size() / 1048576, theirs_size() / 1048576,
                                                       ours_size() / max(1, theirs_size()))
     print(line, flush=True)
+    return statistics.median(m for _, m in ours_runs) / 1024, statistics.median(m for _, m in theirs_runs) / 1024
 
 
 def change_files(folder, share, rng):
@@ -327,6 +344,7 @@ def main():
     parser.add_argument("--rounds", type=int)
     parser.add_argument("--mixed-mb", type=int)
     parser.add_argument("--small-files", type=int)
+    parser.add_argument("--flat-files")
     parser.add_argument("--perfolder-files", type=int)
     parser.add_argument("--long-files", type=int)
     parser.add_argument("--restore-files", type=int)
@@ -339,10 +357,10 @@ def main():
     parser.add_argument("--keep", action="store_true")
     options = parser.parse_args()
     # The sizes of the goals' measurements, or small ones for a smoke run.
-    sizes = dict(rounds=3, mixed_mb=570, small_files=50000, perfolder_files=20000, long_files=20000,
-                 restore_files=15000, archives=30, members=5000)
+    sizes = dict(rounds=3, mixed_mb=570, small_files=50000, flat_files="200000,50000", perfolder_files=20000,
+                 long_files=20000, restore_files=15000, archives=30, members=5000)
     if options.quick:
-        sizes = dict(rounds=1, mixed_mb=16, small_files=1500, perfolder_files=1000, long_files=500,
+        sizes = dict(rounds=1, mixed_mb=16, small_files=1500, flat_files="2000", perfolder_files=1000, long_files=500,
                      restore_files=600, archives=5, members=300)
     for key, value in sizes.items():
         if getattr(options, key) is None:
@@ -426,6 +444,24 @@ def main():
             compare("copy", options.rounds,
                     ours(all_files + ["optBuMode0=0", "optBuMode1=-1", "chkInclSubDirStruct=1"], [mixed]),
                     (lambda: shutil.rmtree(theirs_out, ignore_errors=True), copy_tool))
+        if "flatcopy" in chosen:
+            # Each file a name of its own, so that every file is copied in both layouts. The ratio
+            # of the first (largest) count goes into the summary.
+            copy_mode = all_files + ["optBuMode0=0", "optBuMode1=-1"]
+            for count in [int(n) for n in options.flat_files.split(",")]:
+                tree = os.path.join(root, "tiny")
+                make_tiny_files(tree, count, 1000)
+                print("flatcopy: %d tiny files, 1000 to a folder; the tool column is the sub-folder structure" % count,
+                      flush=True)
+                summary = dict(RESULTS)
+                flat_mb, structured_mb = compare("flatcopy", options.rounds,
+                                                 ours(copy_mode + ["chkInclSubDirStruct=0"], [tree]),
+                                                 ours(copy_mode + ["chkInclSubDirStruct=1"], [tree]))
+                print("flatcopy   %d files: peak memory flat %.1f MB, structured %.1f MB, difference %+.1f MB" %
+                      (count, flat_mb, structured_mb, flat_mb - structured_mb), flush=True)
+                if "flatcopy" in summary:
+                    RESULTS["flatcopy"] = summary["flatcopy"]
+                shutil.rmtree(tree)
         if chosen & {"unchanged", "changed"}:
             # The first runs take everything; the measured ones take what changed since.
             incremental = ["cmbBackupTypesListIndex=0"]

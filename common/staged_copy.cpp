@@ -72,7 +72,7 @@ bool StagedCopy::writeVerified() {
   }
 }
 
-void StagedCopy::commit(bool sync, bool keepModificationTime) {
+void StagedCopy::commit(bool sync, bool keepModificationTime, struct ::stat* committed) {
   if (keepModificationTime) {
     try {
       this->keepModificationTime();
@@ -81,16 +81,18 @@ void StagedCopy::commit(bool sync, bool keepModificationTime) {
       // time could not be read.
     }
   }
+  if (committed) *committed = file_.newFileStatus();
   file_.commit(sync);
 }
 
 void StagedCopy::keepModificationTime() { file_.setModificationTime(sourceStatus().st_mtim); }
 
-bool StagedCopy::commitMadeAhead() {
+bool StagedCopy::commitMadeAhead(struct ::stat* committed) {
   if (const int fault = fileio::injectedFault(fileio::Operation::Read))
     throw std::system_error(fault, std::generic_category(), "cannot read " + source_);
   if (const int fault = fileio::injectedFault(fileio::Operation::Write))
     throw std::system_error(fault, std::generic_category(), "cannot write " + target_);
+  if (committed) *committed = file_.newFileStatus();
   return file_.commitUnnamed();
 }
 

@@ -51,16 +51,17 @@ class StagedCopy {
   [[nodiscard]] bool writeVerified();
   // Renames the written file over the target. `sync`: flush it to the disk first (an archive at
   // its destination may be the only copy). `keepModificationTime`: give the target the source's
-  // modification time, as a copy on the desktop does.
-  void commit(bool sync, bool keepModificationTime);
+  // modification time, as a copy on the desktop does. `committed`, when given, gets the status
+  // of the file that now bears the target's name.
+  void commit(bool sync, bool keepModificationTime, struct ::stat* committed = nullptr);
   // Gives the written file the source's modification time now, for a copy made ahead. Throws
   // std::system_error.
   void keepModificationTime();
   // Names a copy made ahead as its target (ReplacingFile::commitUnnamed). A read or write fault
   // that a test injects for this copy strikes here, as it would have struck its writing (throws
   // std::system_error). False when the file system will not name it there: the caller copies
-  // the file afresh.
-  [[nodiscard]] bool commitMadeAhead();
+  // the file afresh. `committed`, when given, gets the status of the file named.
+  [[nodiscard]] bool commitMadeAhead(struct ::stat* committed = nullptr);
   // The status of the source as write opened it (write must have run).
   const struct ::stat& writtenStatus() const { return *sourceStatus_; }
   // Renames the written file to `target` only when nothing of that name exists (an archive part or

@@ -200,17 +200,18 @@ StagedCopy stageCopy(const std::string& file, const std::string& target, const s
 
 // The copy made ahead is named as the target when it was made from the file as the walk read it
 // (`identity`); otherwise the file is copied now.
+// `copied`, when given, gets the status of the copy that bears the target's name.
 Copy copyToFolder(const std::string& file, const std::string& target, const std::string& destination,
-                  const std::optional<engine::FileIdentity>& identity) {
+                  const std::optional<engine::FileIdentity>& identity, struct stat* copied) {
   try {
     if (identity) {
       const std::unique_ptr<StagedCopy> ahead = copiesAhead().take(file, target, *identity);
-      if (ahead && ahead->commitMadeAhead()) return Copy::Made;
+      if (ahead && ahead->commitMadeAhead(copied)) return Copy::Made;
     }
     StagedCopy copy = stageCopy(file, target, destination);
     if (!copy.writeUnchanged(copyBuffer())) return reportNotCopied(file, kChangedWhileCopied, 4, "");
     copy.keepPermissions();  // a script stays executable
-    copy.commit(fileio::replacesAFile(target), true);
+    copy.commit(fileio::replacesAFile(target), true, copied);
     return Copy::Made;
   } catch (const std::exception& error) {
     return reportNotCopied(file, kTextCopyFailed, 4, error.what());
@@ -262,6 +263,28 @@ void clearArchiveBit(const std::string& file, const std::optional<engine::FileId
                      const std::string& part, long step) {
   try {
     engine::archiveStateStore().recordPendingClear(part, file, identity);
+  } catch (...) {
+    reportCurrentException(kCopyNowPlace, step);
+  }
+}
+
+// Without the sub-folder structure the store notes whose copy the destination's file now is.
+void recordFlatCopy(const std::string& file, const struct stat& copied, long step) {
+  try {
+    engine::archiveStateStore().recordFlatCopy(file, engine::fileIdentity(copied));
+  } catch (...) {
+    reportCurrentException(kCopyNowPlace, step);
+  }
+}
+
+// A copy about to be written over the name that `file` holds: the files whose copy it replaces
+// lose their records first, so that each is taken again when it holds the name again. A record
+// that cannot be cleared leaves the copy to be made (the store's own record of the new copy tells
+// those files that it is not theirs).
+void forgetReplacedCopies(const std::string& file, const std::string& target, long step) {
+  try {
+    const std::vector<std::string> replaced = engine::othersCopiedAs(target, file);
+    if (!replaced.empty()) engine::archiveStateStore().forgetRecordsOf(replaced);
   } catch (...) {
     reportCurrentException(kCopyNowPlace, step);
   }
@@ -372,6 +395,8 @@ bool Copy_Now(const std::string& file) {
 
     step = 3;
     const std::string target = copyTarget(file, destination, form.chkInclSubDirStruct.ticked(), recorder);
+    // Into a folder without the sub-folder structure the copy may replace another file's copy.
+    const bool flat = !recorder && !form.chkInclSubDirStruct.ticked();
     if (!recorder) {
       try {
         makeTargetFolder(target, destination);
@@ -379,10 +404,14 @@ bool Copy_Now(const std::string& file) {
         return answerFor(reportNotCopied(file, kTextCopyFailed, step, error.what()));
       }
     }
+    if (flat) forgetReplacedCopies(file, target, step);
     engine::showStatus(kTextCopyingFile);
 
     step = 4;
-    const Copy copy = recorder ? copyToImage(file, target) : copyToFolder(file, target, destination, identity);
+    std::optional<struct stat> copied;
+    if (flat) copied.emplace();
+    const Copy copy = recorder ? copyToImage(file, target)
+                               : copyToFolder(file, target, destination, identity, copied ? &*copied : nullptr);
     if (copy != Copy::Made) return answerFor(copy);
     // The copies that wait for the same sync, or for the burn of the disc image they ride on: the
     // copy's archive-bit clear and its place in the totals take effect with them.
@@ -393,6 +422,7 @@ bool Copy_Now(const std::string& file) {
     bool result = true;
     try {
       if (!recorder) noteFolderCopy(destination);
+      if (copied) recordFlatCopy(file, *copied, step);
       if (run.resetArchiveBit && run.ArchiveBitSet) clearArchiveBit(file, identity, part, step);
     } catch (...) {
       reportCurrentException(kCopyNowPlace, step);

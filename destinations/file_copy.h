@@ -26,6 +26,11 @@
 //     is left out of the totals, keeps its archive bit and answers False; a file that went away
 //     or stopped being a regular file since the walk found it is only reported, as in ZIP mode,
 //     and answers True;
+//   - without the sub-folder structure, into a folder: the files whose copy the new copy replaces
+//     (as the record store notes whose copy each file there is) lose their records before it is
+//     written, so each is taken again when it holds the name again, and once it bears the name the
+//     store notes it as this file's copy (engine/flat_names.h); the disc image is written afresh
+//     and keeps no such note;
 //   - the first copy into a folder in a run removes there the staged copies that killed runs
 //     left (common/staged_leftovers.h);
 //   - a copied file's archive bit is cleared in the archive-state store when "Reset archive bit"

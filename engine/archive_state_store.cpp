@@ -175,6 +175,12 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     execute("CREATE TABLE IF NOT EXISTS copies (path TEXT PRIMARY KEY NOT NULL, part TEXT NOT NULL)");
     // The names of this run's parts committed so far, for files split over several parts.
     execute("CREATE TABLE IF NOT EXISTS delivered_parts (part_id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL)");
+    // Whose copy each file of a "File copy" without the sub-folder structure is: the file `path`
+    // and the identity of its latest copy there, found by the copy's inode.
+    execute(
+        "CREATE TABLE IF NOT EXISTS flat_copies (path TEXT PRIMARY KEY NOT NULL, device INTEGER NOT NULL,"
+        " inode INTEGER NOT NULL, size INTEGER NOT NULL, modified_ns INTEGER NOT NULL)");
+    execute("CREATE INDEX IF NOT EXISTS flat_copies_by_file ON flat_copies (inode, device)");
     addMissingColumns();
   } catch (...) {
     sqlite3_close(db_);
@@ -192,6 +198,8 @@ ArchiveStateStore::~ArchiveStateStore() {
   lookUp_.reset();
   insertPending_.reset();
   copyLookUp_.reset();
+  flatCopyLookUp_.reset();
+  insertFlatCopy_.reset();
   sqlite3_close(db_);
 }
 
@@ -276,6 +284,7 @@ void ArchiveStateStore::endLookUpBatch() {
   lookedUp_ = 0;
   if (lookUp_) lookUp_->reset();
   if (copyLookUp_) copyLookUp_->reset();
+  if (flatCopyLookUp_) flatCopyLookUp_->reset();
   // Ending a read cannot lose anything: should COMMIT fail, the transaction is rolled back.
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -306,17 +315,21 @@ void ArchiveStateStore::recordPendingClear(const std::string& partId, const std:
   recordPendingCopy(partId, path, identity, true);
 }
 
-void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
-                                          const FileIdentity& identity, bool clearsBit,
-                                          const std::string& firstPartId) {
-  // Pending clears are written in batches: one transaction per file would cost a write per file.
-  // A read transaction open for look-ups cannot take writes safely once another program has
-  // written: it ends first.
+void ArchiveStateStore::beginWriteBatch() {
+  // Writes of a run go in batches: one transaction per file would cost a write per file. A read
+  // transaction open for look-ups cannot take writes safely once another program has written: it
+  // ends first.
   if (batched_ == 0) {
     endLookUpBatch();
     execute("BEGIN");
   }
   ++batched_;
+}
+
+void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::string& path,
+                                          const FileIdentity& identity, bool clearsBit,
+                                          const std::string& firstPartId) {
+  beginWriteBatch();
   if (!insertPending_) {
     insertPending_ = std::make_unique<Statement>(
         *this,
@@ -333,6 +346,19 @@ void ArchiveStateStore::recordPendingCopy(const std::string& partId, const std::
       .bind(7, identity.changedNs)
       .bind(8, std::int64_t{clearsBit ? 1 : 0});
   if (!firstPartId.empty() && firstPartId != partId) insert.bind(9, firstPartId);
+  insert.step();
+  insert.reset();
+  if (batched_ >= kBatchSize) flushPending();
+}
+
+void ArchiveStateStore::recordFlatCopy(const std::string& path, const FileIdentity& copy) {
+  beginWriteBatch();
+  if (!insertFlatCopy_) {
+    insertFlatCopy_ = std::make_unique<Statement>(
+        *this, "INSERT OR REPLACE INTO flat_copies (path, device, inode, size, modified_ns) VALUES (?1, ?2, ?3, ?4, ?5)");
+  }
+  Statement& insert = insertFlatCopy_->reset();
+  insert.bind(1, path).bind(2, copy.device).bind(3, copy.inode).bind(4, copy.size).bind(5, copy.modifiedNs);
   insert.step();
   insert.reset();
   if (batched_ >= kBatchSize) flushPending();
@@ -416,6 +442,39 @@ std::optional<std::string> ArchiveStateStore::latestCopy(const std::string& path
   if (query.step()) part = query.text(0);
   query.reset();
   return part;
+}
+
+std::vector<std::string> ArchiveStateStore::flatCopiesOf(const FileIdentity& copy) {
+  joinLookUpBatch();
+  if (!flatCopyLookUp_) {
+    flatCopyLookUp_ = std::make_unique<Statement>(
+        *this,
+        "SELECT path FROM flat_copies WHERE inode = ?1 AND device = ?2 AND size = ?3 AND modified_ns = ?4"
+        " ORDER BY path");
+  }
+  Statement& query = flatCopyLookUp_->reset();
+  query.bind(1, copy.inode).bind(2, copy.device).bind(3, copy.size).bind(4, copy.modifiedNs);
+  std::vector<std::string> files;
+  while (query.step()) files.push_back(query.text(0));
+  query.reset();
+  return files;
+}
+
+void ArchiveStateStore::forgetRecordsOf(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  flushPending();
+  execute("BEGIN IMMEDIATE");
+  try {
+    Statement forget(*this, "DELETE FROM cleared WHERE path = ?1");
+    for (const std::string& path : paths) {
+      forget.reset().bind(1, path);
+      forget.step();
+    }
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 int ArchiveStateStore::forgetCopiesIn(const std::set<std::string>& locations) {

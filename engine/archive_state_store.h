@@ -13,6 +13,7 @@
 //   ArchiveStateStore& store = archiveStateStore();
 //   store.recordPendingClear(partId, path, identityWhenRead);   // the writer, after storing
 //   store.recordPendingCopy(partId, path, identity, false);     // stored without clearing its bit
+//   store.recordFlatCopy(path, copyIdentity);                  // a flat File copy's copy, named
 //   store.commitPart(partId, deliveredAs);                      // the delivery, after success
 //   store.discardPart(partId);                                  // the delivery, after failure
 //   store.forgetCopiesIn(locations);                            // the age clean-up, before it deletes
@@ -83,6 +84,17 @@ class ArchiveStateStore {
   // when that part was not committed before.
   void recordPendingCopy(const std::string& partId, const std::string& path, const FileIdentity& identity,
                          bool clearsBit, const std::string& firstPartId = "");
+  // A "File copy" without the sub-folder structure has just named its copy of `path` in the
+  // destination: the file `copy` (its device, inode, size and modification time count) is that
+  // file's latest copy there. Recorded at once (in the batch of the run's writes), not with the
+  // copy's part: whatever becomes of the part's clears, that file is that copy.
+  void recordFlatCopy(const std::string& path, const FileIdentity& copy);
+  // The files whose latest recorded copy (recordFlatCopy) is the file `copy` as it is now, in the
+  // order of their paths: none for a file that no run of this version copied.
+  std::vector<std::string> flatCopiesOf(const FileIdentity& copy);
+  // The files at `paths` lose their records now (one write transaction), so that their archive
+  // bits are set again: their copies are about to be replaced by other files' copies.
+  void forgetRecordsOf(const std::vector<std::string>& paths);
   // The part was delivered under `deliveredAs` (its location in a folder, engine/part_location.h,
   // or its name on the FTP server; empty for a delivery that is no archive part at a known place):
   // its pending clears become the files' records, and `deliveredAs` the place of their latest
@@ -117,6 +129,8 @@ class ArchiveStateStore {
   // Adds the columns that a store made by an earlier version lacks.
   void addMissingColumns();
   std::vector<std::string> missingPendingColumns();
+  // Opens the batch of writes unless one is open; counts the write about to be made.
+  void beginWriteBatch();
   // Ends the open batch of pending clears, or the open batch of look-ups.
   void flushPending();
   // Opens a batch of look-ups unless one is open and young enough, or a write batch serves.
@@ -136,6 +150,8 @@ class ArchiveStateStore {
   std::unique_ptr<Statement> lookUp_;
   std::unique_ptr<Statement> insertPending_;
   std::unique_ptr<Statement> copyLookUp_;
+  std::unique_ptr<Statement> flatCopyLookUp_;
+  std::unique_ptr<Statement> insertFlatCopy_;
 };
 
 // The program's store of the current user (profiles/<g_UserName>/archive-state.sqlite), opened on

@@ -73,7 +73,8 @@ bool goneSinceListed(const std::string& file) {
 
 }  // namespace
 
-bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker) {
+bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker,
+                       const std::function<bool()>& takenAnyway) {
   try {
     forms::MainForm& form = fMainForm();
     const int type = form.cmbBackupTypes.ListIndex();
@@ -82,7 +83,7 @@ bool storeByBackupType(const std::string& file, const char* place, const std::fu
     // A run that left out a ticked destination clears no bit: the next run takes the file again.
     runState().resetArchiveBit = reset == 1 && runState().destinationNotAvailable.empty();
     form.chkResetArchiveBit.setValue(reset);  // the box shows what the file's storing does
-    if (!takes(form, type, file)) return true;
+    if (!takes(form, type, file) && !(takenAnyway && takenAnyway())) return true;
     return worker();
   } catch (...) {
     // The type could not test the file (its date cannot be read), or handing it on failed: a chosen
@@ -108,7 +109,9 @@ bool CopyByBackupType(const std::string& file) {
   // Without the sub-folder structure, a file whose name an earlier file holds in the destination
   // is never copied, whatever the type.
   if (!claimFlatName(file, kCopyByBackupTypePlace)) return false;
-  return storeByBackupType(file, kCopyByBackupTypePlace, [&] { return fMainForm().Copy_Now(file); });
+  // Nor does the destination keep another file's copy under the name that this file holds.
+  return storeByBackupType(file, kCopyByBackupTypePlace, [&] { return fMainForm().Copy_Now(file); },
+                           [&] { return nameHoldsAnothersCopy(file); });
 }
 
 }  // namespace strovia::engine

@@ -48,12 +48,15 @@ inline constexpr const char* kCopyByBackupTypePlace = "CopyByBackupType of Formu
 // File-copy mode: the same with the main window's Copy_Now, which the file copy provides. Without
 // the sub-folder structure the file first claims its name in the destination (engine/flat_names.h):
 // a file whose name an earlier file holds is counted as not backed up, whatever the type, and the
-// answer is false.
+// answer is false; a file that holds its name is copied whatever the type when the destination's
+// file of that name is recorded as another file's copy (nameHoldsAnothersCopy).
 [[nodiscard]] bool CopyByBackupType(const std::string& file);
 
-// What both share: sets the box from the type and calls `worker` when the type takes the file;
-// an error (the type cannot read the file's date, the worker throws) is logged under `place`, and
-// the file, unless it was deleted since the walk listed it, counted as not backed up.
-[[nodiscard]] bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker);
+// What both share: sets the box from the type and calls `worker` when the type takes the file, or
+// else when `takenAnyway` (when given) says so; an error (the type cannot read the file's date,
+// the worker throws) is logged under `place`, and the file, unless it was deleted since the walk
+// listed it, counted as not backed up.
+[[nodiscard]] bool storeByBackupType(const std::string& file, const char* place, const std::function<bool()>& worker,
+                                     const std::function<bool()>& takenAnyway = nullptr);
 
 }  // namespace strovia::engine

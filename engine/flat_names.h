@@ -14,10 +14,12 @@
 // not (a FAT or exFAT medium: common/name_case.h); there ASCII letters are compared without regard
 // to case. The destination is asked only when two of the run's names differ in letter case alone.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace strovia::engine {
@@ -36,28 +38,50 @@ class FlatNames {
   // another one; nothing when `file` holds it (it claimed it first, or the copies keep their
   // folders).
   [[nodiscard]] std::optional<std::string> claim(const std::string& file);
-  // The file that may hold the name of `file` (another one), without claiming it and without asking
-  // the destination: a name that differs in letter case alone counts as the same until the
-  // destination has been asked. Nothing when no other file holds it.
-  [[nodiscard]] const std::string* heldByAnother(const std::string& file) const;
+  // Whether another file may hold the name of `file`, without claiming it and without asking the
+  // destination: a name that differs in letter case alone counts as the same until the
+  // destination has been asked.
+  [[nodiscard]] bool heldByAnother(const std::string& file) const;
 
   bool flat() const { return flat_; }
 
  private:
-  struct Holder {
-    std::string name;  // the file's name as it is
-    std::string path;
+  // One claimed name: a run of many thousand files keeps one of these per name, in eight bytes,
+  // so it holds no path of its own. `name` is where the name lies in the blocks of names_,
+  // `folderAndTag` the index of its file's folder in folders_ (the files of one folder share it)
+  // above the top byte of the hash of the name in capitals, which spares most comparisons.
+  struct Claim {
+    std::uint32_t name = kFree;
+    std::uint32_t folderAndTag = 0;
   };
-  // The holders of the names that are `file`'s in capitals, and `file`'s name.
-  const std::vector<Holder>* holdersOf(const std::string& file, std::string& name, std::string& key) const;
+  static constexpr std::uint32_t kFree = 0xffffffffU;
+  static constexpr std::uint32_t kBlockBits = 16;  // the names lie in blocks of 64 KiB
+  // Where the name of a file lies among the claims: the claim of that very name, the first claim of
+  // a name that differs from it in letter case alone, and the free slot that ends the search.
+  struct Found {
+    const Claim* same = nullptr;
+    const Claim* caseOnly = nullptr;
+    std::size_t free = 0;
+  };
+  Found find(std::string_view name, std::uint32_t key) const;
+  std::string_view nameAt(const Claim& claim) const;
+  // Whether `claim` is the claim of `folder`/`name`'s file itself.
+  bool isOf(const Claim& claim, std::string_view folder) const;
+  std::string pathOf(const Claim& claim) const;
+  // Keeps `name` in names_; where it lies.
+  std::uint32_t keepName(std::string_view name);
+  void grow();
   bool caseMatters();
 
   bool flat_ = false;
   CaseTest caseTest_;
   std::optional<bool> caseMatters_;
-  // By the name in capitals: the first file of each name as it is (one only, where case does not
-  // count).
-  std::unordered_map<std::string, std::vector<Holder>> holders_;
+  std::vector<Claim> slots_;  // open addressing, a power of two in size, at most three quarters used
+  std::size_t used_ = 0;
+  // The claimed names, each followed by a NUL, in blocks that are never moved or left half unused.
+  std::vector<std::unique_ptr<char[]>> names_;
+  std::size_t namesEnd_ = 0;  // where the next name goes in the last block
+  std::vector<std::string> folders_;  // the folders of the claiming files, in the order first met
 };
 
 // The run's check before a file of "File copy" goes to its backup type: claims its name in the
@@ -65,5 +89,17 @@ class FlatNames {
 // top of the news box and in the error log under `place`, and counted as not backed up with the
 // file that holds the name.
 [[nodiscard]] bool claimFlatName(const std::string& file, const char* place);
+
+// The files other than `file` whose recorded copy is the file at `target` as it is now
+// (ArchiveStateStore::flatCopiesOf): none when nothing is there or no record says whose copy it is.
+// Throws what the store throws, and std::system_error when `target` cannot be tested.
+std::vector<std::string> othersCopiedAs(const std::string& target, const std::string& file);
+
+// Whether the run's "File copy" into a folder without the sub-folder structure finds, under the
+// name that `file` holds, another file's copy: the file is then copied whatever its backup type
+// says, so that the destination never keeps another file's content under its name. Where nothing
+// of that name is there, or no record says whose copy it is (a copy made before such records were
+// kept), the backup type decides. A destination or record that cannot be read takes the file.
+[[nodiscard]] bool nameHoldsAnothersCopy(const std::string& file);
 
 }  // namespace strovia::engine

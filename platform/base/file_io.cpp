@@ -408,6 +408,12 @@ std::size_t ReplacingFile::readBack(std::uint64_t offset, void* buffer, std::siz
   return done;
 }
 
+struct ::stat ReplacingFile::newFileStatus() const {
+  struct ::stat status {};
+  if (::fstat(file_.fd_, &status) != 0) throw std::system_error(errno, std::generic_category(), temporary_.string());
+  return status;
+}
+
 void ReplacingFile::commit(bool sync) {
   if (sync) file_.sync();
   closeAndRename([this] { renameFile(temporary_, target_); });

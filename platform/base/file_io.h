@@ -182,6 +182,9 @@ class ReplacingFile {
   [[nodiscard]] bool commitUnnamed();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
+  // The status of the new file (before it is committed): the file that the target will be.
+  // Throws std::system_error.
+  struct ::stat newFileStatus() const;
 
  private:
   // Closes the new file (reporting a failing close) and renames it with `rename`: the lock of a

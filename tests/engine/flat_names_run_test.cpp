@@ -209,6 +209,16 @@ TEST(FlatNames, TheFirstPathOfANameHoldsIt) {
     }
     EXPECT_EQ(asked, c.asked);
   }
+  // Many names, so that the claims are kept through several growths of their table: each name
+  // stays with its first file.
+  engine::FlatNames many;
+  many.start(true, [] { return true; });
+  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(many.claim("/d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt"));
+  for (int i = 0; i < 5000; i += 7) {
+    EXPECT_EQ(many.claim("/other/f" + std::to_string(i) + ".txt").value_or(""),
+              "/d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt");
+    EXPECT_FALSE(many.claim("/d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt"));
+  }
   engine::FlatNames structure;
   structure.start(false, nullptr);
   EXPECT_FALSE(structure.claim("/x/same.txt"));
