@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace strovia::test {
@@ -38,6 +40,10 @@ class FileCopyStop : public BackupRunTest {
     form->Copy_Now = [this](const std::string& file) {
       asked.push_back(fs::path(file).filename().string());
       inCopy = file;
+      // The window events run at most once in a few milliseconds, and the kernel may copy the large
+      // file within that time after the events the small file's copy let run: once it has passed,
+      // the large file's first block surely lets them run, on a fast machine as on a slow one.
+      if (file.ends_with("2 large.bin")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const bool copied = destinations::Copy_Now(file);
       inCopy.clear();
       return copied;
