@@ -45,6 +45,18 @@ class CdRecorderProgram : public InstalledProgramTest {
 
   int runBackup(std::string* output) { return run({"/run", "/profile:" + std::string(kDiscProfile)}, output); }
 
+  // A run with `moreSettings` writes the disc and adds nothing to the error log below its header.
+  void expectTheDiscWrittenWithoutAnErrorLine(const std::string& moreSettings) {
+    configure(50, 5, moreSettings);
+    std::string output;
+    ASSERT_EQ(runBackup(&output), 0) << output;
+    EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
+    const std::string log = readFile(errorLog());
+    const std::string headerEnd = "########  End of Header  ##########\r\n";
+    ASSERT_NE(log.find(headerEnd), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
+  }
+
   static std::string todaysPart(int number) {
     const std::tm today = platform::localTime(platform::clock().wallNow());
     return engine::archiveFileName(engine::archiveBaseName(kDiscProfile, engine::ArchivePeriod::Daily, today), number);
@@ -120,14 +132,29 @@ TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemp
 // A profile that stored no speed position, with a recorder that reports no speed: the run writes the
 // disc and adds nothing to the error log below its header.
 TEST_F(CdRecorderProgram, NoStoredSpeedPositionWritesTheDiscWithoutAnErrorLine) {
-  configure(50, 5, "cboWriteSpeed=-1\r\n");
+  expectTheDiscWrittenWithoutAnErrorLine("cboWriteSpeed=-1\r\n");
+}
+
+// A speed that the drive the profile was saved with offered (its fourth), and that the image file
+// of this run does not: the disc is written at the speed this drive has.
+TEST_F(CdRecorderProgram, AStoredSpeedThatTheDriveDoesNotOfferWritesTheDiscAtItsOwnSpeed) {
+  expectTheDiscWrittenWithoutAnErrorLine("cboWriteSpeed=3\r\n");
+}
+
+// The image file's folder does not exist: the run fails, naming the image file, not the
+// destination folder, which is there and writable.
+TEST_F(CdRecorderProgram, AnImageFileWithoutItsFolderIsTheDestinationThatIsNotReady) {
+  disc_ = data_ / "no such folder" / "backup.iso";
+  configure(50, 5, "txtPathBackUp=" + (app_ / "destination").string() + "\r\n");
+  fs::create_directories(app_ / "destination");
   std::string output;
-  ASSERT_EQ(runBackup(&output), 0) << output;
-  EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
+  EXPECT_EQ(runBackup(&output), 1) << output;
   const std::string log = readFile(errorLog());
-  const std::string headerEnd = "########  End of Header  ##########\r\n";
-  ASSERT_NE(log.find(headerEnd), std::string::npos) << log;
-  EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
+  EXPECT_NE(log.find("The backup destination is not ready. Insert or mount its medium and press Retry, or press "
+                     "Cancel. (" + disc_.string() + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("(" + (app_ / "destination").string() + ")"), std::string::npos) << log;
 }
 
 // The File copy mode onto a disc: the end of the run names the disc's recorder, not the destination
