@@ -103,12 +103,7 @@ void chkUseCDRecorder_Click() {
       step(4, [&] {
         if (g_CDDeviceIndex >= 0) form.cboDevices.setListIndex(g_CDDeviceIndex);
       });
-      // A stored speed that this drive does not offer (the profile was saved with another drive or
-      // disc) leaves the list at its first entry, the fastest.
-      step(5, [&] {
-        if (g_CDWriteSpeedIndex >= 0 && g_CDWriteSpeedIndex < form.cboWriteSpeed.ListCount())
-          form.cboWriteSpeed.setListIndex(g_CDWriteSpeedIndex);
-      });
+      step(5, [&] { form.cboWriteSpeed.setListIndex(g_CDWriteSpeedIndex); });
       step(6, [&] { form.chkAppendArchive.setValue(vbUnchecked); });
       step(7, [] { static_cast<void>(A_Strovia_Disk::Update_Media()); });  // the panel shows the outcome
     }

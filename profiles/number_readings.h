@@ -1,7 +1,9 @@
 #pragma once
-// The profile's number boxes as a run reads them. The run reads each value through these, and so
-// does the check of a stored profile before a "/run" (stored_choices.h), so that a "/run" refuses
-// exactly the values that the run cannot use, whatever the box's own check would keep:
+// The profile's number boxes as a run reads them. The day filter and the archive limits read their
+// boxes through these, the age clean-up its limit with textToLong (destinations/age_cleanup.cpp),
+// and the check of a stored profile before a "/run" (stored_choices.h) reads each box the same way,
+// so that a "/run" refuses exactly the values that the run cannot use, whatever the box's own check
+// would keep:
 //
 //   txtDeleteArchive  the age clean-up's days: a 32-bit whole number (a fraction rounds, an exact
 //                     half to the even neighbour) of 0 or more

@@ -45,18 +45,6 @@ class CdRecorderProgram : public InstalledProgramTest {
 
   int runBackup(std::string* output) { return run({"/run", "/profile:" + std::string(kDiscProfile)}, output); }
 
-  // A run with `moreSettings` writes the disc and adds nothing to the error log below its header.
-  void expectTheDiscWrittenWithoutAnErrorLine(const std::string& moreSettings) {
-    configure(50, 5, moreSettings);
-    std::string output;
-    ASSERT_EQ(runBackup(&output), 0) << output;
-    EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
-    const std::string log = readFile(errorLog());
-    const std::string headerEnd = "########  End of Header  ##########\r\n";
-    ASSERT_NE(log.find(headerEnd), std::string::npos) << log;
-    EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
-  }
-
   static std::string todaysPart(int number) {
     const std::tm today = platform::localTime(platform::clock().wallNow());
     return engine::archiveFileName(engine::archiveBaseName(kDiscProfile, engine::ArchivePeriod::Daily, today), number);
@@ -132,13 +120,24 @@ TEST_F(CdRecorderProgram, APartThatDoesNotFitTheDiscFailsTheRunAndStaysInTheTemp
 // A profile that stored no speed position, with a recorder that reports no speed: the run writes the
 // disc and adds nothing to the error log below its header.
 TEST_F(CdRecorderProgram, NoStoredSpeedPositionWritesTheDiscWithoutAnErrorLine) {
-  expectTheDiscWrittenWithoutAnErrorLine("cboWriteSpeed=-1\r\n");
+  configure(50, 5, "cboWriteSpeed=-1\r\n");
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
+  const std::string log = readFile(errorLog());
+  const std::string headerEnd = "########  End of Header  ##########\r\n";
+  ASSERT_NE(log.find(headerEnd), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
 }
 
 // A speed that the drive the profile was saved with offered (its fourth), and that the image file
-// of this run does not: the disc is written at the speed this drive has.
+// of this run does not: the disc is written at the speed this drive has (the position beyond its
+// list is logged).
 TEST_F(CdRecorderProgram, AStoredSpeedThatTheDriveDoesNotOfferWritesTheDiscAtItsOwnSpeed) {
-  expectTheDiscWrittenWithoutAnErrorLine("cboWriteSpeed=3\r\n");
+  configure(50, 5, "cboWriteSpeed=3\r\n");
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
 }
 
 // The image file's folder does not exist: the run fails, naming the image file, not the
