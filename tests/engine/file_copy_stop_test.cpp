@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace strovia::test {
@@ -38,6 +40,10 @@ class FileCopyStop : public BackupRunTest {
     form->Copy_Now = [this](const std::string& file) {
       asked.push_back(fs::path(file).filename().string());
       inCopy = file;
+      // The window events run at most once in a few milliseconds (platform/event_pump.cpp): a copy
+      // made faster than that after the last pass would give the Stop no pass to be pressed in,
+      // whatever ran before it. Waiting that long first lets the copy's first pass run them.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       const bool copied = destinations::Copy_Now(file);
       inCopy.clear();
       return copied;
