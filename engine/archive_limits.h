@@ -4,15 +4,13 @@
 // (txtMaxFiles). Limits that cannot work are refused up front with a message, instead of opening
 // new parts without end: a size or count that is blank, no number, 0 or less; a size above what a
 // part can hold (2047 MB: an encrypted part and a piece of a split file are limited to 2 GiB); a
-// count above what a plain ZIP archive can list (65534 members).
+// count above what a plain ZIP archive can list (65534 members). The boxes are read as
+// profiles/number_readings.h says.
 
 #include <optional>
 #include <string>
 
 namespace strovia::engine {
-
-inline constexpr double kLargestPartMegabytes = 2047;
-inline constexpr long kMostMembersPerPart = 65534;
 
 struct ArchiveLimits {
   double maxZipSize = 0;  // bytes

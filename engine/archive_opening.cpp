@@ -9,6 +9,7 @@
 #include "common/text_ids.h"
 #include "crypto/archive_key.h"
 #include "crypto/cls_blowfish.h"
+#include "crypto/cry_failure.h"
 #include "engine/archive_names.h"
 #include "engine/destination_calls.h"
 #include "engine/news_box.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -76,12 +78,45 @@ void removeIfThere(const std::string& path) {
   fs::remove(path, ec);
 }
 
+// A copy into the temporary folder that could not be written there (no room, a read-only folder,
+// no permission): what the restore window says of the same fault, "the copy of NAME cannot be
+// written in the temporary folder FOLDER (REASON)".
+struct TemporaryFolderFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throwTemporaryFolderFault(const std::system_error& error, const std::string& to) {
+  const crypto::CryFailure failure = crypto::outputFailure(error);
+  const std::string name = QVZ_File_Dir::sParseFile(to);
+  const std::string folder = QVZ_File_Dir::sParsePath(to);
+  const std::string reason = " (" + failure.reason + ")";
+  if (failure.kind == crypto::CryFailureKind::NoRoom)
+    throw TemporaryFolderFault("no room for the copy of " + name + " in the temporary folder " + folder + reason);
+  throw TemporaryFolderFault("the copy of " + name + " cannot be written in the temporary folder " + folder + reason);
+}
+
 // Copies a file into the temporary folder: written under a temporary name and renamed into place,
-// letting window events run between blocks. Throws std::system_error.
+// letting window events run between blocks. Throws TemporaryFolderFault when the copy cannot be
+// made or named there, or the temporary folder is full; std::system_error for any other failure
+// (the file cannot be read).
 void copyFile(const std::string& from, const std::string& to) {
-  StagedCopy copy(from, to);
-  copy.write();
-  copy.commit(false, false);
+  std::optional<StagedCopy> copy;
+  try {
+    copy.emplace(from, to);
+  } catch (const std::system_error& error) {
+    throwTemporaryFolderFault(error, to);
+  }
+  try {
+    copy->write();
+  } catch (const std::system_error& error) {
+    if (isMediumFull(error)) throwTemporaryFolderFault(error, to);
+    throw;
+  }
+  try {
+    copy->commit(false, false);
+  } catch (const std::system_error& error) {
+    throwTemporaryFolderFault(error, to);
+  }
 }
 
 // The highest part of the period among `names`; a number past the limit throws.
@@ -400,6 +435,16 @@ class PartOpening {
           continuing_ = true;
         }
       }
+    } catch (const TemporaryFolderFault& fault) {
+      // Nothing can be written into the temporary folder: the box says so, and promises no new part,
+      // which would have to be written there too.
+      reportCurrentException(kOpenZipPlace, step_);
+      stopAnimation();
+      removeIfThere(run_.g_ZipTempPath);
+      MsgBox("The latest archive part could not be brought into the temporary folder: " + std::string(fault.what()) +
+                 ". It is left unchanged.",
+             platform::vbExclamation, langText(kTextErrorTitle));
+      broughtOver = false;
     } catch (const std::exception&) {
       // The part could not be brought over: it stays as it is at the destination.
       reportCurrentException(kOpenZipPlace, step_);

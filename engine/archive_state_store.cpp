@@ -144,6 +144,11 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     const std::error_code error(errno, std::generic_category());
     throw Error(kErrDatabaseBase + SQLITE_CANTOPEN, "cannot open " + file_ + ": " + error.message());
   }
+  struct stat opened {};
+  if (fstat(fd, &opened) == 0) {
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
+  }
   close(fd);
   const int code = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
@@ -187,6 +192,11 @@ ArchiveStateStore::ArchiveStateStore(const std::string& databaseFile) : file_(da
     db_ = nullptr;
     throw;
   }
+}
+
+bool ArchiveStateStore::stillAtItsPath() const {
+  struct stat now {};
+  return ::stat(file_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
 }
 
 ArchiveStateStore::~ArchiveStateStore() {
@@ -622,10 +632,15 @@ ArchiveStateStore& archiveStateStore() {
   return *g_store;
 }
 
+void reopenArchiveStateStoreIfReplaced() {
+  if (g_store && !g_store->stillAtItsPath()) g_store.reset();
+}
+
 void setSingleInstanceLockHeld(bool held) { g_singleInstanceLockHeld = held; }
 
 void startRunOnStore(std::string& putAsideAs) {
   forgetStoreTrouble();
+  reopenArchiveStateStoreIfReplaced();
   const std::string file = archiveStateFile();
   // A file that is no SQLite database at all is put aside before SQLite opens it: SQLite would
   // remove the write-ahead log beside it when it gives up. So is a store that an earlier run

@@ -66,6 +66,9 @@ class ArchiveStateStore {
   ArchiveStateStore& operator=(const ArchiveStateStore&) = delete;
 
   const std::string& file() const { return file_; }
+  // Whether the file at the store's path is still the one it opened (the same device and inode):
+  // not when the file, or a folder above it, was removed or replaced meanwhile.
+  bool stillAtItsPath() const;
 
   // True when the file's bit is set: no record, a record that differs from the file as it is now,
   // or a file that cannot be read.
@@ -141,6 +144,8 @@ class ArchiveStateStore {
   void waitForLocks(bool wait);
 
   std::string file_;
+  std::uint64_t device_ = 0;  // the opened file's identity
+  std::uint64_t inode_ = 0;
   sqlite3* db_ = nullptr;
   int batched_ = 0;  // pending clears written since the batch's BEGIN
   bool batchLookUps_ = false;
@@ -159,6 +164,11 @@ class ArchiveStateStore {
 ArchiveStateStore& archiveStateStore();
 // The file of that store.
 std::string archiveStateFile();
+// Closes that store when its file is no longer the one at its path (the profiles folder or the
+// file was removed or replaced while the program ran): its next use opens the file that lies there
+// now, where other runs and programs find the records and meet its locks. A run does this at its
+// start (startRunOnStore).
+void reopenArchiveStateStoreIfReplaced();
 
 // The program holds its single-instance lock (one instance per user and program folder), so no
 // other instance has the current user's store open: a damaged store may be put aside.

@@ -179,7 +179,7 @@ class BackupRun {
     const bool usable = destinationCalls().Update_Media();
     if (form_.chkDrive.ticked() && !usable) {
       QVZ_ErrorLog::ReportError(false, product::kProductName, kRunPlace, line_, 0,
-                                langText(kTextDestinationNotReady) + " (" + form_.txtPathBackUp.Text() + ")");
+                                langText(kTextDestinationNotReady) + " (" + destinationShown() + ")");
       MsgBox(langText(kTextDestinationNotReady) + kCrLf + langText(kTextCancelled), platform::vbCritical,
              langText(kTextErrorTitle));
       return Next::CleanUp;
@@ -1145,6 +1145,15 @@ class BackupRun {
 
   bool zipMode() const { return form_.optBuMode(forms::kModeZip).Value(); }
   bool recorder() const { return form_.chkUseCDRecorder.ticked(); }
+
+  // The destination as the user knows it: the destination folder, or with the recorder ticked its
+  // device or the image file that a pseudo-recorder ("stdio:" and a path) writes.
+  std::string destinationShown() const {
+    if (!recorder()) return form_.txtPathBackUp.Text();
+    const std::string address = destinationCalls().recorderAddress();
+    constexpr std::string_view kImageFile = "stdio:";
+    return address.starts_with(kImageFile) ? address.substr(kImageFile.size()) : address;
+  }
 
   forms::MainForm& form_;
   RunState& run_;

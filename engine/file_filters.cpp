@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "profiles/mask_matching.h"
 #include "profiles/mask_tables.h"
+#include "profiles/number_readings.h"
 
 #include <sys/stat.h>
 
@@ -123,19 +124,6 @@ std::chrono::sys_days fileDay(const std::string& path) {
   return std::chrono::sys_days(localDate(*modified));
 }
 
-// The day limit of "Excl. files younger than", a whole number of any size: the box keeps whatever
-// whole number the user types, and one too large for a double is larger than any file's age.
-double dayLimit(const std::string& text) {
-  try {
-    return std::nearbyint(textToDouble(text));
-  } catch (const Error& e) {
-    if (e.number() != kErrOverflow) throw Error(e.number(), "the day limit \"" + text + "\" is no whole number");
-    const std::size_t sign = text.find_first_not_of(" \t");
-    const bool negative = sign != std::string::npos && text[sign] == '-';
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-}
-
 // Why the tests failed on a file, without its path (the count names the path).
 std::string filterFailure() {
   try {
@@ -166,7 +154,7 @@ FilterAnswer fileFilterAnswer(const std::string& path) {
     if (form.chkExclOldFiles.Value() == 1 && modifiedDay() < limit) return FilterAnswer::FilteredOut;
     if (form.chkExclYoungFiles.Value() == 1 && modifiedDay() > limit) return FilterAnswer::FilteredOut;
     if (form.chkExclYoungDayFiles.Value() == 1) {
-      const double days = dayLimit(form.txtExclYoungDay.Text());
+      const double days = profiles::dayLimit(form.txtExclYoungDay.Text());
       const auto today = std::chrono::sys_days(localDate(platform::clock().wallNow()));
       const auto age = static_cast<double>(std::llabs((modifiedDay() - today).count()));
       if (age < days) return FilterAnswer::FilteredOut;

@@ -94,7 +94,9 @@ const std::vector<ProfileKey>& profileKeys() {
       {"txtCommandlineAfter", "txtCommandlineAfter", -1, KeyKind::Text, DefaultRule::Fixed, "", 47, 45, 620,
        RunUse::Never},
       {"cboDevices", "cboDevices", -1, KeyKind::Index, DefaultRule::Fixed, "0", 48, 55, 630, RunUse::Recorder},
-      {"cboWriteSpeed", "cboWriteSpeed", -1, KeyKind::Index, DefaultRule::Fixed, "0", 49, 56, 640, RunUse::Recorder},
+      // The write speed decides no file, place or storage; one that the recorder in the drive does not
+      // offer falls back to its fastest.
+      {"cboWriteSpeed", "cboWriteSpeed", -1, KeyKind::Index, DefaultRule::Fixed, "0", 49, 56, 640, RunUse::Never},
       {"chkUseCDRecorder", "chkUseCDRecorder", -1, KeyKind::Check, DefaultRule::Fixed, "0", 50, 53, 650,
        RunUse::Walk},
       {"chkUseBurnProof", "chkUseBurnProof", -1, KeyKind::Check, DefaultRule::Fixed, "0", 51, 54, 660,

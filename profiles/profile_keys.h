@@ -22,7 +22,7 @@
 // number, which numbers its check keeps. Keys that no run goes by: the masks and paths (any text is
 // a value), the look of the window, the programs before and after, the password and whether it is
 // kept (an encrypted run without it does not start), the run log switch, the spare space (room kept
-// free, not which files or where), "Reset archive bit" (the backup type decides it, file by file),
+// free, not which files or where), the CD recorder's write speed, "Reset archive bit" (the backup type decides it, file by file),
 // e-mail and the special backups that cannot be ticked here (their boxes untick themselves), and
 // the second date, which no run reads.
 
@@ -55,7 +55,8 @@ enum class RunUse {
 };
 
 // The whole numbers that a number box of the window keeps: its check, when the user leaves or
-// changes the box, puts every other value right (ui/option_field_checks.cpp).
+// changes the box, puts every other value right (ui/option_field_checks.cpp). A run reads the box
+// as profiles/number_readings.h says, and may use more than these.
 struct WholeRange {
   double least;
   double most;  // infinity: no largest

@@ -1,6 +1,5 @@
 #include "profiles/stored_choices.h"
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "common/number_text.h"
 #include "forms/main_form.h"
 #include "platform/controls/controls.h"
+#include "profiles/number_readings.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_list.h"
 #include "profiles/profile_paths.h"
@@ -69,14 +69,6 @@ std::optional<Number> numberOf(const std::string& text, Number (*convert)(std::s
   }
 }
 
-std::string numberText(double value) { return std::isinf(value) ? "" : wholeNumberText(value); }
-
-// The range of whole numbers in words: "from 1 to 1000", "of 0 or more".
-std::string rangeText(double least, double most) {
-  if (std::isinf(most)) return "of " + numberText(least) + " or more";
-  return "from " + numberText(least) + " to " + numberText(most);
-}
-
 class StoredValues {
  public:
   StoredValues(forms::MainForm& form, clsINI& ini) : form_(form), ini_(ini) {}
@@ -102,7 +94,8 @@ class StoredValues {
         const auto& slider = control<controls::Slider>(key);
         const auto value = numberOf<std::int32_t>(text, textToLong);
         if (value && *value >= slider.Min() && *value <= slider.Max()) return {};
-        return shown(key, text) + " is not a whole number " + rangeText(slider.Min(), slider.Max());
+        return shown(key, text) + " is not a whole number from " + std::to_string(slider.Min()) + " to " +
+               std::to_string(slider.Max());
       }
       case KeyKind::Date:
         try {
@@ -112,10 +105,8 @@ class StoredValues {
           return shown(key, text) + " is no date";
         }
       case KeyKind::Text: {
-        if (!key.keeps) return {};
-        const auto value = numberOf<double>(text, textToDouble);
-        if (value && *value == std::trunc(*value) && *value >= key.keeps->least && *value <= key.keeps->most) return {};
-        return shown(key, text) + " is not a whole number " + rangeText(key.keeps->least, key.keeps->most);
+        const std::string why = unusableNumber(key.key, text);
+        return why.empty() ? why : shown(key, text) + " " + why;
       }
     }
     return {};

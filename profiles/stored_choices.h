@@ -7,17 +7,21 @@
 // period nobody chose, write plain parts or leave out a destination. Such a run is refused instead,
 // naming the key and its value.
 //
-// Each value is read as loading reads it (common/number_text.h), a missing or empty one as the
-// key's default, and only values that the program never writes are refused:
+// Each value is read as loading reads it (common/number_text.h), a number box's as the run reads it
+// (profiles/number_readings.h), a missing or empty one as the key's default, and only values that
+// the program never writes, or that the run cannot use, are refused:
 //   a check box        0 or 1
 //   an option group    exactly one of the group's keys chosen (any number but 0), each a whole number
-//   a list position    an entry of its list (0 to ListCount - 1); for the CD recorder's two lists
-//                      also -1, which a profile saved while the recorder was never ticked holds
+//   a list position    an entry of its list (0 to ListCount - 1); for the CD recorder's list also
+//                      -1, which a profile saved while the recorder was never ticked holds
 //   a slider           a position of the slider
 //   a date             a text that loading reads as a date (common/date_text.h)
-//   a number box       a whole number that the box's check keeps (the row's range)
+//   a number box       a number that the run can use: every value the box keeps, and also one
+//                      typed by hand that the run reads ("1.5" days of the age limit read as 2)
 // A key is checked only when the run goes by it: a date only with its date filter ticked, the
-// recorder's lists only with the recorder ticked, the sync switches only in "File sync".
+// recorder only with the recorder ticked, the sync switches only in "File sync". The write speed
+// is never checked: it decides no file, place or storage, and a speed that the recorder in the
+// drive does not offer falls back to its fastest.
 
 #include <string>
 

@@ -50,8 +50,7 @@ bool sameFolder(const std::string& a, const std::string& b) {
   return resolvedFolder(a) == resolvedFolder(b);
 }
 
-// The whole numbers that the box of the profile key `key` keeps (the key table holds them, so that a
-// "/run" refuses exactly the stored values that the box would not keep).
+// The whole numbers that the box of the profile key `key` keeps (the key table holds them).
 profiles::WholeRange keptNumbers(const char* key) { return *profiles::findProfileKey(key)->keeps; }
 
 // The text as a whole number: its leading value rounded. Throws when it cannot be rounded.

@@ -130,6 +130,32 @@ TEST_F(CdRecorderProgram, NoStoredSpeedPositionWritesTheDiscWithoutAnErrorLine) 
   EXPECT_EQ(log.substr(log.find(headerEnd) + headerEnd.size()), "");
 }
 
+// A speed that the drive the profile was saved with offered (its fourth), and that the image file
+// of this run does not: the disc is written at the speed this drive has (the position beyond its
+// list is logged).
+TEST_F(CdRecorderProgram, AStoredSpeedThatTheDriveDoesNotOfferWritesTheDiscAtItsOwnSpeed) {
+  configure(50, 5, "cboWriteSpeed=3\r\n");
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  EXPECT_TRUE(fs::is_regular_file(extractDisc() / todaysPart(1))) << output;
+}
+
+// The image file's folder does not exist: the run fails, naming the image file, not the
+// destination folder, which is there and writable.
+TEST_F(CdRecorderProgram, AnImageFileWithoutItsFolderIsTheDestinationThatIsNotReady) {
+  disc_ = data_ / "no such folder" / "backup.iso";
+  configure(50, 5, "txtPathBackUp=" + (app_ / "destination").string() + "\r\n");
+  fs::create_directories(app_ / "destination");
+  std::string output;
+  EXPECT_EQ(runBackup(&output), 1) << output;
+  const std::string log = readFile(errorLog());
+  EXPECT_NE(log.find("The backup destination is not ready. Insert or mount its medium and press Retry, or press "
+                     "Cancel. (" + disc_.string() + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("(" + (app_ / "destination").string() + ")"), std::string::npos) << log;
+}
+
 // The File copy mode onto a disc: the end of the run names the disc's recorder, not the destination
 // folder, into which nothing went.
 TEST_F(CdRecorderProgram, AFileCopyOntoTheDiscSaysThatTheFilesWentOntoTheDisc) {

@@ -445,6 +445,29 @@ TEST_F(StoreStartedAnew, OnlyAProgramHoldingItsSingleInstanceLockPutsTheStoreAsi
   for (const std::string& name : namesThere()) EXPECT_FALSE(name.starts_with("archive-state.damaged")) << name;
 }
 
+// The user's profiles folder was removed (or restored from a copy) while the program held the store
+// open: the next run works on the file that lies at the store's path now, so that another program
+// sees its records and its locks, and the run sees theirs.
+TEST_F(StoreStartedAnew, ARunAfterTheStoreWasRemovedWorksOnTheFileAtItsPath) {
+  const fs::path data = test::makeTempDir("data");
+  test::writeFile(data / "a.txt", "a");
+  test::writeFile(data / "b.txt", "b");
+  std::string aside;
+  startRunOnStore(aside);
+  archiveStateStore().recordPendingClear("before", (data / "a.txt").string());
+  archiveStateStore().commitPart("before");
+  fs::remove_all(fs::path(archiveStateFile()).parent_path());
+
+  startRunOnStore(aside);
+  EXPECT_TRUE(archiveStateStore().archiveBitSet((data / "a.txt").string())) << "its records went with the file";
+  archiveStateStore().recordPendingClear("after", (data / "b.txt").string());
+  archiveStateStore().commitPart("after");
+  ArchiveStateStore other(archiveStateFile());
+  EXPECT_FALSE(other.archiveBitSet((data / "b.txt").string())) << "another program reads the run's record";
+  other.recordPendingClear("the other program's part", (data / "a.txt").string());  // its write stays open
+  EXPECT_THROW(archiveStateStore().forgetCopiesIn({"a part"}), Error) << "and the run meets its lock";
+}
+
 // Another program writes into the store and keeps it locked past the wait for it: busy, not
 // damaged, and nothing is renamed.
 TEST_F(StoreStartedAnew, ABusyStoreRenamesNothing) {

@@ -12,6 +12,7 @@
 #include "support/changing_source.h"
 #include "support/file_times.h"
 #include "support/installed_program.h"
+#include "support/private_mounts.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,13 @@ class BackupRunProgram : public InstalledProgramTest {
     for (const auto& [path, bytes] : files_) writeFile(path, bytes);
   }
 
-  // The profile file: the two folders ticked, new numbered parts (no append), the other settings
-  // given as `settings` ("key=value" lines of the section [Settings]).
+  // The profile file: the two folders ticked, new numbered parts (no append, unless `settings` ask
+  // for it), the other settings given as `settings` ("key=value" lines of the section [Settings]).
   void writeProfile(const std::vector<std::string>& settings) {
-    std::string text = "[Settings]\r\nchkAppendArchive=0\r\n";
+    std::string text = "[Settings]\r\n";
+    const bool append = std::any_of(settings.begin(), settings.end(),
+                                    [](const std::string& line) { return line.starts_with("chkAppendArchive="); });
+    if (!append) text += "chkAppendArchive=0\r\n";
     for (const std::string& line : settings) text += line + "\r\n";
     text += "[SourceFoldersFiles]\r\n";
     text += (data_ / "letters").string() + "=2\r\n";
@@ -869,6 +873,44 @@ TEST_F(BackupRunProgram, TheSummarySaysOneFileInTheSingular) {
   ASSERT_EQ(runBackup(&output), 0) << output;
   EXPECT_NE(output.find("is complete: 1 file, "), std::string::npos) << output;
 }
+
+// The latest part of the day is to be continued, but the temporary folder it would be brought into
+// is read-only (mounted so, which holds for root too): the run fails, and says that the temporary
+// folder cannot be written, for a plain part and an encrypted one alike; the part stays as it was.
+class ContinuingIntoAReadOnlyTemporaryFolder : public BackupRunProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContinuingIntoAReadOnlyTemporaryFolder, SaysThatTheTemporaryFolderCannotBeWritten) {
+  if (!insidePrivateMounts()) {
+    const fs::path readOnly = makeTempDir("read-only") / "temp_qvz";
+    fs::create_directories(readOnly);
+    const auto run = rerunInPrivateMounts(readOnlyMount(), readOnly.string());
+    if (!run) GTEST_SKIP() << "no private mount namespace can be made here (unshare -Urm)";
+    EXPECT_EQ(run->status, 0) << run->output;
+    return;
+  }
+  const bool encrypted = GetParam();
+  std::vector<std::string> settings = {"chkAppendArchive=1", "cmbBackupTypesListIndex=3"};
+  if (encrypted) settings.insert(settings.end(), {"chkEncrypt=1", "chkRemeberPassword=1", "txtEncryptPassword=pw"});
+  writeProfile(settings);
+  std::string output;
+  ASSERT_EQ(runBackup(&output), 0) << output;
+  const fs::path part = destination_ / (todaysPart(0) + (encrypted ? ".cry" : ""));
+  ASSERT_TRUE(fs::is_regular_file(part)) << output;
+  const std::string before = readFile(part);
+
+  settings.push_back("txtPathTemp=" + mountedFolder());
+  writeProfile(settings);
+  EXPECT_EQ(runBackup(&output), 1) << output;
+  EXPECT_NE(output.find("cannot be written in the temporary folder " + mountedFolder() + " (Read-only file system)"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("could not be opened"), std::string::npos) << output;
+  EXPECT_EQ(output.find("goes on in a new archive part"), std::string::npos) << output;
+  EXPECT_EQ(readFile(part), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, ContinuingIntoAReadOnlyTemporaryFolder, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Encrypted" : "Plain"); });
 
 }  // namespace
 }  // namespace strovia::test

@@ -40,10 +40,10 @@ class FileCopyStop : public BackupRunTest {
     form->Copy_Now = [this](const std::string& file) {
       asked.push_back(fs::path(file).filename().string());
       inCopy = file;
-      // The window events run at most once in a few milliseconds, and the kernel may copy the large
-      // file within that time after the events the small file's copy let run: once it has passed,
-      // the large file's first block surely lets them run, on a fast machine as on a slow one.
-      if (file.ends_with("2 large.bin")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // The window events run at most once in a few milliseconds (platform/event_pump.cpp): a copy
+      // made faster than that after the last pass would give the Stop no pass to be pressed in,
+      // whatever ran before it. Waiting that long first lets the copy's first pass run them.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       const bool copied = destinations::Copy_Now(file);
       inCopy.clear();
       return copied;

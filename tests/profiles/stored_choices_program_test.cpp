@@ -4,18 +4,21 @@
 // (profiles/profile_keys.h): for every key that a run goes by, values that the program never writes
 // refuse the run, naming the key and its value, and nothing is written anywhere; the values it
 // writes run as they always did. Profiles saved by the program's own profile store run too: a fresh
-// one whose recorder lists were never filled, and one whose number boxes hold the largest numbers
-// the window keeps.
+// one whose recorder lists were never filled, one whose number boxes hold the largest numbers the
+// window keeps, and one for each value a user types into a number box or chooses in a list (the
+// accepted values of these come from the window's own checks, never from the key table).
 
 #include "app/startup.h"
 #include "app/system_startup_steps.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
 #include "common/system_info.h"
+#include "destinations/cd_writer.h"
 #include "forms/main_form.h"
 #include "platform/clock.h"
 #include "profiles/profile_keys.h"
 #include "profiles/profile_values.h"
+#include "support/fake_cd_recording_control.h"
 #include "support/fake_clock.h"
 #include "support/ftp_server.h"
 #include "support/installed_program.h"
@@ -158,15 +161,19 @@ class StoredValuesProgram : public InstalledProgramTest {
 
   // The profile `name` loaded into the main window by the program's own start-up in this process,
   // `change` done to the window, and the profile saved again as the window closes.
-  static void throughTheWindow(const std::string& name, const std::function<void(forms::MainForm&)>& change) {
+  static void throughTheWindow(const std::string& name,
+                               const std::function<void(forms::MainForm&, platform::ScriptedUiServices&)>& change) {
     platform::FakeClock clock{std::chrono::system_clock::now()};
     platform::ScopedClock installedClock{clock};
     platform::ScriptedUiServices ui;
     platform::ScopedUiServices installedUi{ui};
     app::SystemStartupSteps steps(true);
     app::runStartup({"/profile:" + name}, steps);
-    change(fMainForm());
+    change(fMainForm(), ui);
     steps.unloadMainWindow();
+  }
+  static void throughTheWindow(const std::string& name, const std::function<void(forms::MainForm&)>& change) {
+    throughTheWindow(name, [&](forms::MainForm& form, platform::ScriptedUiServices&) { change(form); });
   }
 
   WindowFacts windowFacts() {
@@ -235,10 +242,10 @@ class StoredValuesProgram : public InstalledProgramTest {
         accepted(profiles::dateText(profiles::today()));
         break;
       case KeyKind::Text: {
+        // What the run cannot read; the values typed in the window: AValueTypedInTheWindow.
         const profiles::WholeRange& range = *key.keeps;
         refused(whole(range.least - 1));
-        refused(whole(range.least) + ".5");
-        if (!std::isinf(range.most)) refused(whole(range.most + 1));
+        refused("abc");
         accepted(whole(range.least));
         accepted(largestText(range));
         break;
@@ -377,6 +384,150 @@ TEST_F(StoredValuesProgram, AProfileWithTheLargestNumbersTheWindowKeepsRuns) {
   // Every file is younger than that many days.
   EXPECT_NE(output.find(" is complete: 0 files"), std::string::npos) << output;
 }
+
+// What a user does in the window: types a value into a number box key by key and leaves the box,
+// or chooses a list entry, then saves the profile with the toolbar's Save. Every profile saved so
+// runs under "/run" as the box or list left it, except an age limit that the run cannot read.
+struct TypedCase {
+  const char* name;
+  const char* control;       // the box or list
+  std::string typed;         // what is typed, or the list entry chosen
+  Settings switches;         // what makes the run go by the value
+  std::string saved;         // the value saved: the box's or list's own rule made it so
+  const char* refused = "";  // what a refusal names; empty: the run completes
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) { *out << c.name; }
+
+class AValueTypedInTheWindow : public StoredValuesProgram, public ::testing::WithParamInterface<TypedCase> {
+ protected:
+  // Each character as a key press: the box's change check runs after each one.
+  static void type(controls::TextBox& box, const std::string& text) {
+    box.setText("");
+    for (char c : text) box.setText(box.Text() + c);
+    box.raiseLostFocus();
+  }
+
+  // The profile as the toolbar's Save writes it, keeping its name.
+  static void save(forms::MainForm& form, platform::ScriptedUiServices& ui) {
+    ui.answerNextDialog(form.cmbProfiles.Text());
+    form.tbTools.raiseButtonClick(form.tbTools.Buttons("SaveAs").Index());
+  }
+
+  // A recorder whose drive offers speeds from 16x down: the disc in the drive of the "/run" (an
+  // image file) offers only its default speed.
+  static void useAFastRecorder(const std::string& address) {
+    destinations::setControlFactory([address] {
+      auto control = std::make_unique<test::FakeCdRecordingControl>();
+      control->recorders.push_back({address, "Test", "Fast recorder", 16, false});
+      return control;
+    });
+    ASSERT_TRUE(destinations::recreateControl());
+  }
+  static void useTheRealRecorders() {
+    destinations::setControlFactory({});
+    static_cast<void>(destinations::recreateControl());
+  }
+};
+
+TEST_P(AValueTypedInTheWindow, RunsUnderRunAsTheWindowSavedIt) {
+  const TypedCase& c = GetParam();
+  Settings settings = baseSettings();
+  for (const auto& [key, value] : c.switches) settings[key] = value;
+  writeProfile(settings);
+  const bool recorder = settings["chkUseCDRecorder"] == "1";
+  if (recorder) useAFastRecorder("stdio:" + disc_.string());
+  throughTheWindow(kProfile, [&](forms::MainForm& form, platform::ScriptedUiServices& ui) {
+    controls::Control* control = form.findControl(c.control, -1);
+    if (auto* box = dynamic_cast<controls::TextBox*>(control)) {
+      type(*box, c.typed);
+    } else if (auto* list = dynamic_cast<controls::ListControl*>(control)) {
+      ASSERT_LT(std::stoi(c.typed), list->ListCount()) << c.control;
+      list->setListIndex(std::stoi(c.typed));
+    } else {
+      auto& slider = dynamic_cast<controls::Slider&>(*control);
+      slider.setValue(c.typed == "max" ? slider.Max() : slider.Min());
+    }
+    save(form, ui);
+  });
+  if (recorder) useTheRealRecorders();
+  std::string key;
+  for (const ProfileKey& row : profiles::profileKeys())
+    if (row.control == std::string_view(c.control)) key = row.key;
+  clsINI ini;
+  ini.INIFile(profileFile().string());
+  const std::string saved = ini.GetKeyValue("Settings", key, "");
+  EXPECT_EQ(saved.substr(0, 20), c.saved.substr(0, 20)) << key;
+  EXPECT_EQ(saved.size(), c.saved.size()) << key;
+
+  std::string output;
+  const int status = run({"/run", "/profile:" + std::string(kProfile)}, &output);
+  if (*c.refused) {
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(refusalOf(output).find(c.refused), std::string::npos) << output;
+    return;
+  }
+  EXPECT_EQ(output.find(kRefusal), std::string::npos) << output;
+  if (!roomForParts({{"txtMaxZIPsize", ini.GetKeyValue("Settings", "txtMaxZIPsize", "700")}})) return;
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find(" is complete"), std::string::npos) << output;
+}
+
+const Settings kAgeCleanUp = {{"chkDeleteArchive", "1"}};
+const Settings kDayFilter = {{"chkUsingFilters", "1"}, {"chkExclYoungDayFiles", "1"}};
+const Settings kRecorder = {{"chkUseCDRecorder", "1"}, {"chkDrive", "1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, AValueTypedInTheWindow,
+    ::testing::Values(
+        TypedCase{"AgeLimitFraction", "txtDeleteArchive", "1.5", kAgeCleanUp, "1.5"},
+        TypedCase{"AgeLimitSmallNegativeFraction", "txtDeleteArchive", "-0.4", kAgeCleanUp, "-0.4"},
+        TypedCase{"AgeLimitBlanks", "txtDeleteArchive", " 30 ", kAgeCleanUp, " 30 "},
+        TypedCase{"AgeLimitSign", "txtDeleteArchive", "+7", kAgeCleanUp, "+7"},
+        TypedCase{"AgeLimitExponent", "txtDeleteArchive", "1e3", kAgeCleanUp, "1e3"},
+        TypedCase{"AgeLimitBlank", "txtDeleteArchive", "", kAgeCleanUp, ""},
+        TypedCase{"AgeLimitNegative", "txtDeleteArchive", "-3", kAgeCleanUp, "365"},
+        TypedCase{"AgeLimitLargest", "txtDeleteArchive", "2147483647", kAgeCleanUp, "2147483647"},
+        TypedCase{"AgeLimitNoNumber", "txtDeleteArchive", "abc", kAgeCleanUp, "abc", "txtDeleteArchive=abc"},
+        TypedCase{"AgeLimitBeyondTheRun", "txtDeleteArchive", "2147483648", kAgeCleanUp, "2147483648",
+                  "txtDeleteArchive=2147483648"},
+        TypedCase{"DaysFraction", "txtExclYoungDay", "1.5", kDayFilter, "15"},
+        TypedCase{"DaysNegative", "txtExclYoungDay", "-3", kDayFilter, "3"},
+        TypedCase{"DaysBlanks", "txtExclYoungDay", " 12 ", kDayFilter, "12"},
+        TypedCase{"DaysBlank", "txtExclYoungDay", "", kDayFilter, "0"},
+        TypedCase{"DaysNoNumber", "txtExclYoungDay", "ten", kDayFilter, "0"},
+        // The box writes back the whole number that it reads, until the number is too large for it.
+        TypedCase{"DaysOf400Digits", "txtExclYoungDay", "1" + std::string(399, '0'), kDayFilter,
+                  "99999999999999981139" + std::string(379, '0')},
+        TypedCase{"SizeFraction", "txtMaxZIPsize", "2.5", {}, "2"},
+        TypedCase{"SizeNegative", "txtMaxZIPsize", "-1", {}, "100"},
+        TypedCase{"SizeBlanks", "txtMaxZIPsize", " 7 ", {}, "7"},
+        TypedCase{"SizeBlank", "txtMaxZIPsize", "", {}, "100"},
+        TypedCase{"SizeVeryLong", "txtMaxZIPsize", std::string(40, '9'), {}, "100"},
+        TypedCase{"SizeExponent", "txtMaxZIPsize", "1e3", {}, "1000"},
+        TypedCase{"CountFraction", "txtMaxFiles", "1.5", {}, "2"},
+        TypedCase{"CountNegative", "txtMaxFiles", "-5", {}, "1000"},
+        TypedCase{"CountBeyondTheBox", "txtMaxFiles", "70000", {}, "1000"},
+        TypedCase{"CountLargest", "txtMaxFiles", "64000", {}, "64000"},
+        TypedCase{"CountBlank", "txtMaxFiles", "", {}, "1000"},
+        TypedCase{"CountVeryLong", "txtMaxFiles", std::string(40, '9'), {}, "1000"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AValueTypedInTheWindow,
+    ::testing::Values(TypedCase{"TypeFirst", "cmbBackupTypes", "0", {}, "0"},
+                      TypedCase{"TypeByDate", "cmbBackupTypes", "1", {}, "1"},
+                      TypedCase{"TypeNormal", "cmbBackupTypes", "2", {}, "2"},
+                      TypedCase{"TypeDifferential", "cmbBackupTypes", "4", {}, "4"},
+                      TypedCase{"TypeDaily", "cmbBackupTypes", "5", {}, "5"},
+                      TypedCase{"TypeCopy", "cmbBackupTypes", "3", {}, "3"},
+                      TypedCase{"RatioLeast", "Slider1", "min", {}, "0"},
+                      TypedCase{"RatioMost", "Slider1", "max", {}, "9"},
+                      TypedCase{"Recorder", "cboDevices", "0", kRecorder, "0"},
+                      // A speed of the drive the profile was saved with that the drive of the run
+                      // does not offer: the run writes at the speed it has.
+                      TypedCase{"SpeedOfAnotherDrive", "cboWriteSpeed", "3", kRecorder, "3"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace strovia::test

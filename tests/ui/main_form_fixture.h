@@ -8,6 +8,7 @@
 #include "common/program_folder.h"
 #include "common/program_values.h"
 #include "common/system_info.h"
+#include "engine/archive_state_store.h"
 #include "engine/folder_selection.h"
 #include "forms/main_form.h"
 #include "platform/clock.h"
@@ -26,7 +27,7 @@ class MainFormTest : public FreshErrorLog {
  protected:
   void SetUp() override {
     FreshErrorLog::SetUp();
-    std::filesystem::remove_all(profilesFolder());
+    removeProfilesFolder();
     g_LangText.assign(320, "");
     for (std::size_t n = 1; n < g_LangText.size(); ++n) g_LangText[n] = "text " + std::to_string(n);
     g_UserName = "TESTER";
@@ -45,6 +46,13 @@ class MainFormTest : public FreshErrorLog {
   }
 
   static std::filesystem::path profilesFolder() { return std::filesystem::path(programFolder()) / "profiles"; }
+  // The profiles folder removed with the archive-state store in it: the program's store, opened by
+  // an earlier test, is opened again at its path when next used, so that this test's runs and
+  // "other programs" meet in one file.
+  static void removeProfilesFolder() {
+    std::filesystem::remove_all(profilesFolder());
+    engine::reopenArchiveStateStoreIfReplaced();
+  }
   static std::filesystem::path settingsFile() { return profilesFolder() / "TESTER.pfl"; }
   static void writeSettings(const std::string& settingsSection) {
     writeFile(settingsFile(), "[Settings]\r\n" + settingsSection);

@@ -106,7 +106,7 @@ TEST_F(MainFormTest, CurrentProfileNameAtLoading) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.textBefore) + " / " + c.profileStandard + " / " + (c.profileText ? c.profileText : "-"));
-    std::filesystem::remove_all(profilesFolder());
+    removeProfilesFolder();
     std::string settings = std::string("chkProfileStandard=") + c.profileStandard + "\r\n";
     if (c.profileText) settings += std::string("ProfileText=") + c.profileText + "\r\n";
     writeSettings(settings);

@@ -29,7 +29,12 @@ class Splash : public test::FreshErrorLog {
     QVZ_GetSystemInfos::GetPCInfos();
     g_SplashWait = true;
   }
-  void TearDown() override { platform::setEventPumpBackend(nullptr); }
+  // A test may leave a store that cannot be written (a folder in the file's place): the tests after
+  // it in the same program start without one.
+  void TearDown() override {
+    platform::setEventPumpBackend(nullptr);
+    std::filesystem::remove_all(platform::registryFile());
+  }
 
   static RegValue storedCounter() {
     return QVZ_Registry::GetSettingLM(frmSplash::counterApplicationKey(), "Settings", "UseCounter", RegValue());
