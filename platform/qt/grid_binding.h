@@ -11,7 +11,7 @@
 // keys, Ctrl+A): RowSel and ColSel are where it ended (the table's current cell, which those
 // gestures move to the selection's edge), Row and Col where it began; where the current cell is
 // not on the selection's edge (Ctrl+A leaves it where it was) the selection runs from its first
-// row to its last. A click on a column's header selects that column of every row, as the system's
+// row to its last. A click on a column's header selects that column of every row, as a desktop
 // grid does.
 //
 // A cell's control characters (a file name may hold a TAB or a line break) show as the visible

@@ -909,7 +909,7 @@ TEST_P(ContinuingIntoAReadOnlyTemporaryFolder, SaysThatTheTemporaryFolderCannotB
   EXPECT_EQ(readFile(part), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, ContinuingIntoAReadOnlyTemporaryFolder, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, ContinuingIntoAReadOnlyTemporaryFolder, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Encrypted" : "Plain"); });
 
 }  // namespace
