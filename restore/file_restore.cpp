@@ -141,9 +141,9 @@ class RowRestore {
   // failed flush is shown with a file that it was to make durable.
   void makeDurable() {
     fileio::FileSystemFlush flush;
-    for (const auto& [folder, name] : restoredFolders_) {
-      state_.nameInHand = name;
-      restoreStep(state_, view_, 77, [&] { flush.flushFileSystemOf(folder); });
+    for (const auto& restored : restoredFolders_) {
+      state_.nameInHand = restored.second;
+      restoreStep(state_, view_, 77, [&] { flush.flushFileSystemOf(restored.first); });
     }
   }
 
