@@ -1,7 +1,6 @@
 #include "destinations/age_cleanup.h"
 
 #include "common/error_log.h"
-#include "common/number_text.h"
 #include "common/path_strings.h"
 #include "common/staged_leftovers.h"
 #include "common/temp_folder_guard.h"
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/test_pause.h"
+#include "profiles/number_readings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +155,7 @@ engine::AgeCleanUpPlan planAgeCleanUp(const char* place) {
   const std::string folder = form.txtPathBackUp.Text();
   if (trimBlanks(folder).empty()) return plan;
   try {
-    plan.days = textToLong(form.txtDeleteArchive.Text());
+    plan.days = profiles::ageLimitDays(form.txtDeleteArchive.Text());
   } catch (...) {
     reportCurrentException(place, 2);
     return plan;

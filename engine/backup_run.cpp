@@ -48,6 +48,7 @@
 #include "platform/ui_services.h"
 #include "platform/zip_archive.h"
 #include "platform/base/text.h"
+#include "profiles/number_readings.h"
 #include "profiles/stored_choices.h"
 
 #include <sys/stat.h>
@@ -424,7 +425,7 @@ class BackupRun {
     if (!zipMode() || !form_.chkDeleteArchive.ticked()) return true;
     const std::string text = form_.txtDeleteArchive.Text();
     try {
-      if (textToLong(text) >= 0) return true;
+      if (profiles::ageLimitDays(text) >= 0) return true;
     } catch (...) {
       return true;
     }

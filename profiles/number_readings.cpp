@@ -21,7 +21,7 @@ std::optional<double> number(std::string_view text) {
 // The run's test of each number box: whether it can use the text.
 bool usableAgeLimit(std::string_view text) {
   try {
-    return textToLong(text) >= 0;  // as the age clean-up reads it (destinations/age_cleanup.cpp)
+    return ageLimitDays(text) >= 0;
   } catch (const Error&) {
     return false;
   }
@@ -52,6 +52,8 @@ constexpr NumberBox kNumberBoxes[] = {
 };
 
 }  // namespace
+
+std::int32_t ageLimitDays(std::string_view text) { return textToLong(text); }
 
 double dayLimit(std::string_view text) {
   try {

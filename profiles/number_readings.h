@@ -1,7 +1,6 @@
 #pragma once
-// The profile's number boxes as a run reads them. The day filter and the archive limits read their
-// boxes through these, the age clean-up its limit with textToLong (destinations/age_cleanup.cpp),
-// and the check of a stored profile before a "/run" (stored_choices.h) reads each box the same way,
+// The profile's number boxes as a run reads them. The age clean-up, the day filter and the archive
+// limits read their boxes through these, and the check of a stored profile before a "/run" (stored_choices.h) reads each box the same way,
 // so that a "/run" refuses exactly the values that the run cannot use, whatever the box's own check
 // would keep:
 //
@@ -17,6 +16,7 @@
 // Every reading takes blanks at both ends, a sign, a fraction and an exponent, with "." as the
 // decimal point (common/number_text.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +25,10 @@ namespace strovia::profiles {
 
 inline constexpr double kLargestPartMegabytes = 2047;
 inline constexpr long kMostMembersPerPart = 65534;
+
+// The days of "Delete archives older than", rounded to a 32-bit whole number. Throws strovia::Error
+// for a text that is no number or lies beyond that range.
+std::int32_t ageLimitDays(std::string_view text);
 
 // The day limit of "Excl. files younger than", rounded; a number too large for a double is
 // infinity (with its sign). Throws strovia::Error 13 for a text that is no number.
